@@ -1,0 +1,29 @@
+// A stopwatch on the platform's high-resolution clock.
+//
+// The frame loop, the engine and the game's database and song-browser timing each own one.
+// A timer belongs to the thread that uses it. Call update() once per use: the delta is the time
+// between the last two updates, so two updates in a row give a tiny delta.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "BaseTimer.h"
+
+class Timer {
+public:
+	Timer();
+	~Timer();
+	Timer(const Timer &) = delete;
+	Timer &operator=(const Timer &) = delete;
+
+	void start() { timer->start(); }
+	void update() { timer->update(); }
+
+	double getDelta() const { return timer->getDelta(); }
+	double getElapsedTime() const { return timer->getElapsedTime(); }
+	int64_t getElapsedTimeMS() const { return timer->getElapsedTimeMS(); }
+
+private:
+	std::unique_ptr<BaseTimer> timer;
+};
