@@ -117,6 +117,17 @@ locale_t numericLocale() {
 	return loc;
 }
 
+// Formatting prints numbers with '.' decimals too, so what the engine writes it reads back;
+// the character type stays UTF-8 for "%lc" and friends.
+locale_t formatLocale() {
+	static const locale_t loc = [] {
+		locale_t base = newlocale(LC_ALL_MASK, "C.UTF-8", static_cast<locale_t>(0));
+		if (!base) base = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+		return base;
+	}();
+	return loc;
+}
+
 char16_t lowerUnit(char16_t u) {
 	const wint_t r = towlower_l(static_cast<wint_t>(u), ctypeLocale());
 	return r <= 0xFFFF ? static_cast<char16_t>(r) : u;
@@ -301,17 +312,42 @@ void EngineString::updateUtf8() {
 }
 
 int EngineString::fromUtf8(const char *utf8, int length) {
+	if (!utf8) {
+		releaseBuffers();
+		return 0;
+	}
+	return assignDecoded(reinterpret_cast<const unsigned char *>(utf8), byteCountOf(utf8, length), true);
+}
+
+int EngineString::assignDecoded(const unsigned char *bytes, int byteCount, bool handleByteOrderMark) {
 	releaseBuffers();
-	if (!utf8) return 0;
-	const int byteCount = byteCountOf(utf8, length);
-	const auto *bytes = reinterpret_cast<const unsigned char *>(utf8);
-	const int units = decodeBytes(bytes, byteCount, nullptr, true);
+
+	// Most text is ASCII: then the bytes are the UTF-8 copy as they stand. (No byte-order mark
+	// starts with an ASCII byte; the UTF-32 big-endian one starts with a zero and gives nothing.)
+	int ascii = 0;
+	while (ascii < byteCount && bytes[ascii] != 0 && bytes[ascii] < 0x80) ascii++;
+	if (ascii == byteCount || bytes[ascii] == 0) {
+		if (ascii == 0) {
+			updateUtf8();
+			return 0;
+		}
+		mUnicode = allocUnits(ascii);
+		for (int i = 0; i < ascii; i++) mUnicode[i] = bytes[i];
+		mUtf8 = new char[static_cast<size_t>(ascii) + 1];
+		std::memcpy(mUtf8, bytes, static_cast<size_t>(ascii));
+		mUtf8[ascii] = 0;
+		mLength = mLengthUtf8 = ascii;
+		mIsAsciiOnly = true;
+		return ascii;
+	}
+
+	const int units = decodeBytes(bytes, byteCount, nullptr, handleByteOrderMark);
 	if (units == 0) {
 		updateUtf8();
 		return 0;
 	}
 	char16_t *buffer = allocUnits(units);
-	decodeBytes(bytes, byteCount, buffer, true);
+	decodeBytes(bytes, byteCount, buffer, handleByteOrderMark);
 	adoptUnits(buffer, units);
 	return units;
 }
@@ -339,6 +375,7 @@ EngineString EngineString::format(const char *fmt, ...) {
 	// Printed as UTF-8 and decoded afterwards: "%s" arguments are UTF-8 bytes, and the wide
 	// printf of the C library refuses bytes it cannot convert.
 	char stackBuffer[1024];
+	const locale_t previousLocale = uselocale(formatLocale());
 	va_list args;
 	va_start(args, fmt);
 	va_list retry;
@@ -356,25 +393,17 @@ EngineString EngineString::format(const char *fmt, ...) {
 		out = heapBuffer.get();
 	}
 	va_end(retry);
+	uselocale(previousLocale);
 
-	int units = 0;
+	// A unit never takes fewer bytes than one, so the byte count bounds the unit count from above.
 	const auto *bytes = reinterpret_cast<const unsigned char *>(out);
-	if (fits) {
-		units = decodeBytes(bytes, printed, nullptr, false);
-		fits = units + 1 <= kMaxFormatUnits;
-	}
+	if (fits && printed + 1 > kMaxFormatUnits) fits = decodeBytes(bytes, printed, nullptr, false) + 1 <= kMaxFormatUnits;
 	if (!fits) {
 		printFormatWarning(fmt);
 		result.fromUtf8(fmt);
 		return result;
 	}
-	if (units == 0) {
-		result.updateUtf8();
-		return result;
-	}
-	char16_t *buffer = allocUnits(units);
-	decodeBytes(bytes, printed, buffer, false);
-	result.adoptUnits(buffer, units);
+	result.assignDecoded(bytes, printed, false);
 	return result;
 }
 

@@ -105,6 +105,8 @@ private:
 	void releaseBuffers();
 	// Takes ownership of a NUL-terminated unit buffer of the given length, then rebuilds.
 	void adoptUnits(char16_t *units, int length);
+	// Replaces the text by decoded UTF-8 bytes; returns the number of units.
+	int assignDecoded(const unsigned char *bytes, int byteCount, bool handleByteOrderMark);
 
 	int mLength;
 	int mLengthUtf8;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -195,7 +197,7 @@ TEST(EngineStringFormat, ConversionsAsInPrintf) {
 	    {EngineString::format("[%s]", "h\u00E9 \u65E5\u672C"), "[h\u00E9 \u65E5\u672C]"},
 	    {EngineString::format("\u00E9%s", "x"), "\u00E9x"},
 	    {EngineString::format("%s", EngineString("caf\u00E9").toUtf8()), "caf\u00E9"},
-	    {EngineString::format("%s", ""), ""},
+	    {EngineString::format("%s!", "\xFF"), "\uFFFD!"}, // a stray byte in an argument
 	};
 	for (const auto &c : cases) EXPECT_STREQ(c.got.toUtf8(), c.expected);
 	EXPECT_EQ(EngineString::format("[%s]", "h\u00E9").length(), 4);
@@ -227,6 +229,18 @@ TEST(EngineStringFormat, OutputTooLongWarnsAndGivesTheFormatUnformatted) {
 	const std::string fits(0xFFFFF - 3, 'y');
 	EXPECT_EQ(EngineString::format("a%sb", fits.c_str()).length(), 0xFFFFF - 1);
 	EXPECT_EQ(log.text(), "");
+}
+
+TEST(EngineStringFormat, FormatTooLongItselfWarnsWithoutPrinting) {
+	const std::string hugeFormat(0xFFFFF, 'z');
+	LogCapture log;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+	const EngineString s = EngineString::format(hugeFormat.c_str());
+#pragma GCC diagnostic pop
+	EXPECT_EQ(s.length(), 0xFFFFF);
+	EXPECT_EQ(log.lines(), std::vector<std::string>{"WARNING: Potential vswprintf(" + hugeFormat + ", ...) infinite loop, stopping ..."});
 }
 
 // ---- editing -----------------------------------------------------------------------------
@@ -439,14 +453,48 @@ TEST(EngineStringNumbers, FloatsReadDotDecimalsWhateverTheLocale) {
 	EXPECT_DOUBLE_EQ(EngineString("2.25").toDouble(), 2.25);
 	EXPECT_EQ(EngineString("0.125").toLongDouble(), 0.125L);
 
-	// A comma-decimal locale must not change how settings are read.
-	const char *previous = std::setlocale(LC_NUMERIC, nullptr);
-	const std::string saved = previous ? previous : "C";
-	if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-		EXPECT_FLOAT_EQ(EngineString("1.5").toFloat(), 1.5f);
-		EXPECT_DOUBLE_EQ(EngineString("2.25").toDouble(), 2.25);
+}
+
+// A process whose numeric locale writes comma decimals. The machine may have no such locale
+// installed, so a minimal one is compiled into a scratch folder and found through LOCPATH.
+class CommaDecimalLocale : public ::testing::Test {
+protected:
+	void SetUp() override {
+		char dir[] = "/tmp/rova-locale-XXXXXX";
+		ASSERT_NE(mkdtemp(dir), nullptr);
+		folder = dir;
+		const std::string source = folder + "/comma";
+		FILE *f = std::fopen(source.c_str(), "w");
+		ASSERT_NE(f, nullptr);
+		std::fputs("LC_NUMERIC\ndecimal_point \"<U002C>\"\nthousands_sep \"<U002E>\"\ngrouping 3;3\nEND LC_NUMERIC\n", f);
+		std::fclose(f);
+		const std::string command =
+		    "localedef -c -i " + source + " -f UTF-8 " + folder + "/xx_XX.UTF-8 >/dev/null 2>&1";
+		(void)std::system(command.c_str());
+		setenv("LOCPATH", folder.c_str(), 1);
+		if (!std::setlocale(LC_NUMERIC, "xx_XX.UTF-8") || std::localeconv()->decimal_point[0] != ',')
+			GTEST_SKIP() << "localedef could not build a comma-decimal locale";
 	}
-	std::setlocale(LC_NUMERIC, saved.c_str());
+	void TearDown() override {
+		std::setlocale(LC_NUMERIC, "C");
+		unsetenv("LOCPATH");
+		if (!folder.empty()) (void)std::system(("rm -rf " + folder).c_str());
+	}
+	std::string folder;
+};
+
+TEST_F(CommaDecimalLocale, NumbersAreReadAndFormattedWithDotDecimals) {
+	char probe[16];
+	std::snprintf(probe, sizeof(probe), "%.1f", 1.5);
+	ASSERT_STREQ(probe, "1,5"); // the process locale really is comma-decimal
+
+	EXPECT_FLOAT_EQ(EngineString("1.5").toFloat(), 1.5f);
+	EXPECT_DOUBLE_EQ(EngineString("2.25").toDouble(), 2.25);
+	EXPECT_EQ(EngineString("0.125").toLongDouble(), 0.125L);
+	EXPECT_STREQ(EngineString::format("%g|%.2f", 1.5, 0.25).toUtf8(), "1.5|0.25");
+	// And the locale is left as it was.
+	std::snprintf(probe, sizeof(probe), "%.1f", 1.5);
+	EXPECT_STREQ(probe, "1,5");
 }
 
 // ---- Md5HexDigest and trimStdString -----------------------------------------------------
