@@ -86,6 +86,9 @@ int decodeBytes(const unsigned char *s, int byteCount, char16_t *out, bool handl
 			} else {
 				unit = static_cast<char16_t>(decodeUtf8Sequence(s + pos, mask, continuation) & 0xFFFF);
 				pos += 1 + continuation;
+				// An overlong zero (C0 80) or a code point whose low 16 bits are zero (U+10000)
+				// must not put a terminator inside the text.
+				if (unit == 0) unit = kReplacementUnit;
 			}
 		}
 

@@ -121,7 +121,7 @@ struct Md5HexDigest {
 	char hash[33];
 
 	Md5HexDigest();                   // all zero bytes
-	Md5HexDigest(const char *hex);    // at most 32 bytes, shorter texts padded with zeros
+	Md5HexDigest(const char *hex);    // at most 32 bytes, shorter texts padded with zeros; null: all zero
 
 	bool operator==(const Md5HexDigest &other) const;
 	bool operator==(const EngineString &other) const;
@@ -140,7 +140,8 @@ struct std::hash<Md5HexDigest> {
 // length below 0 means up to the terminator, the terminator counted. With no output only
 // counts. Returns the number of units, not counting a terminator (none is written).
 int decodeUtf8(const char *utf8, int length, char16_t *unitsOut);
-// Encodes units into UTF-8 (three bytes at most per unit). With no output only counts.
+// Encodes units into UTF-8 (three bytes at most per unit; length below 0: up to the zero
+// unit). With no output only counts.
 // Reports through asciiOnly whether every unit was below 0x80. Returns the byte count, not
 // counting a terminator (none is written).
 int encodeUtf8(const char16_t *units, int length, char *utf8Out, bool *asciiOnly);

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
+#include <memory>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,6 +51,8 @@ TEST(EngineStringDecode, TableOfByteSequences) {
 	    {"two bytes", "\xC3\xA9", u"\u00E9"},
 	    {"three bytes", "\xE2\x82\xAC", u"\u20AC"},
 	    {"four bytes keep the low 16 bits", "\xF0\x9F\x98\x80", u"\uF600"},
+	    {"overlong zero is no terminator", "a\xC0\x80" "b", u"a\uFFFDb"},
+	    {"low 16 bits zero is no terminator", "\xF0\x90\x80\x80" "b", u"\uFFFDb"},
 	    {"stray continuation byte", "a\x80" "b", u"a\uFFFDb"},
 	    {"fe and ff are stray", "\xFE\xFF" "", u"\uFFFD\uFFFD"},
 	    {"continuation bytes taken as they come", "\xC3" "A", u"\u00C1"},
@@ -81,6 +85,22 @@ TEST(EngineStringDecode, ByteCountLimitsWhatIsRead) {
 	EngineString s;
 	EXPECT_EQ(s.fromUtf8("xyz"), 3);
 	EXPECT_EQ(bytes(s), "xyz");
+}
+
+TEST(EngineStringDecode, ArbitraryBytesGiveUnitsWhoseUtf8CopyDecodesBack) {
+	// Every heap buffer holds exactly the bytes given, so a read past the count is a sanitizer
+	// error; and whatever the bytes were, the rebuilt UTF-8 copy must mean the same units.
+	std::mt19937 random(1234);
+	for (int round = 0; round < 2000; round++) {
+		const size_t size = random() % 12;
+		std::unique_ptr<char[]> buffer(new char[size ? size : 1]);
+		for (size_t i = 0; i < size; i++) buffer[i] = static_cast<char>(random() % 4 == 0 ? 0x80 | (random() % 0x80) : random());
+		const EngineString s(buffer.get(), static_cast<int>(size));
+		EXPECT_LE(s.length(), static_cast<int>(size));
+		const EngineString again(s.toUtf8(), s.lengthUtf8());
+		ASSERT_EQ(units(again), units(s)) << "round " << round;
+		EXPECT_EQ(std::char_traits<char>::length(s.toUtf8()), static_cast<size_t>(s.lengthUtf8()));
+	}
 }
 
 // ---- encoding --------------------------------------------------------------------------
