@@ -336,7 +336,7 @@ std::vector<ConVar *> ConVarHandler::getConVarsStartingWith(const EngineString &
 // ---------------------------------------------------------------------------------------------
 
 static ConVar emptyDummyConVar("emptyDummyConVar", 42.0f, FCVAR_NONE,
-                        "this placeholder convar is returned by convar->getConVarByName() if no matching convar is found");
+                               "this placeholder convar is returned by convar->getConVarByName() if no matching convar is found");
 
 // Created after sv_cheats and the placeholder: registration never needs it.
 static ConVarHandler g_conVarHandler;

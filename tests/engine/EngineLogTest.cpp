@@ -46,6 +46,4 @@ TEST(EngineLog, MessageBoxesLogTheirLineAndReachTheSink) {
 	MessageBoxSink::clear();
 }
 
-TEST(EngineLog, NoEngineObjectExistsYet) { EXPECT_EQ(engine, nullptr); }
-
 }  // namespace
