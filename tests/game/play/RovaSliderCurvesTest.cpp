@@ -1,0 +1,320 @@
+// Slider curves: equal-distance resampling, positions by progress, the curve types and the arc,
+// stacking, and the limits that keep crafted sliders cheap.
+#include "play/RovaSliderCurves.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "ConVar.h"
+#include "play/RovaSliderCurveTypes.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+ConVar *byName(const char *name) { return convar->getConVarByName(name, false); }
+
+// Sets a setting for the scope of a test and restores it afterwards.
+class ScopedConVar {
+public:
+	ScopedConVar(const char *name, float value) : cv(byName(name)), old(cv->getFloat()) { cv->setValue(value); }
+	~ScopedConVar() { cv->setValue(old); }
+
+private:
+	ConVar *cv;
+	float old;
+};
+
+float pathLength(const std::vector<std::vector<Vector2>> &segments) {
+	float sum = 0.0f;
+	for (const auto &s : segments)
+		for (size_t i = 1; i < s.size(); i++) sum += s[i].distance(s[i - 1]);
+	return sum;
+}
+
+#define EXPECT_VEC_NEAR(a, b, eps)        \
+	do {                                  \
+		const Vector2 va_ = (a);          \
+		const Vector2 vb_ = (b);          \
+		EXPECT_NEAR(va_.x, vb_.x, (eps)); \
+		EXPECT_NEAR(va_.y, vb_.y, (eps)); \
+	} while (0)
+
+const std::vector<Vector2> LINE_200 = {{0, 0}, {200, 0}};
+
+}  // namespace
+
+// ---- equal-distance resampling -------------------------------------------------------------
+
+TEST(RovaSliderCurveTest, PointCountFollowsPixelLengthSeparationAndLimit) {
+	struct Case {
+		float pixelLength;
+		float separation;
+		float maxPoints;
+		size_t points;
+	} cases[] = {
+	    {100.0f, 2.5f, 9999.0f, 41},  // 40 steps
+	    {100.0f, 2.5f, 10.0f, 11},    // capped by the setting
+	    {100.0f, 0.5f, 9999.0f, 101}, // separation below 1 behaves as 1
+	    {100.0f, 500.0f, 9999.0f, 2}, // above 100 as 100
+	    {2.0f, 2.5f, 9999.0f, 1},     // shorter than one step: only the start
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << c.pixelLength << " / " << c.separation << " max " << c.maxPoints);
+		ScopedConVar max("rova_slider_curve_max_points", c.maxPoints);
+		auto curve = RovaSliderCurve::createCurve('L', LINE_200, c.pixelLength, c.separation);
+		EXPECT_EQ(curve->getPoints().size(), c.points);
+		EXPECT_EQ(curve->getOriginalPoints(), curve->getPoints());
+	}
+}
+
+TEST(RovaSliderCurveTest, PointsAreEvenlySpacedAndPointAtHitsThemExactly) {
+	auto curve = RovaSliderCurve::createCurve('L', LINE_200, 100.0f, 2.5f);
+	const auto &points = curve->getPoints();
+	ASSERT_EQ(points.size(), 41u);
+	// Targets are whole distances: 0, 2, 5, 7, 10, ...
+	for (size_t i = 0; i < points.size(); i++) EXPECT_VEC_NEAR(points[i], Vector2(std::trunc(2.5f * i), 0.0f), 1e-4f);
+
+	EXPECT_EQ(curve->pointAt(1.0f), points.back());
+	EXPECT_EQ(curve->pointAt(0.5f), points[20]);
+	EXPECT_EQ(curve->pointAt(0.0f), points[0]);
+	EXPECT_VEC_NEAR(curve->pointAt(0.25f), Vector2(25.0f, 0.0f), 1e-4f);
+	EXPECT_EQ(curve->originalPointAt(1.0f), points.back());
+	// Progress past the end stays at the end.
+	EXPECT_EQ(curve->pointAt(3.0f), points.back());
+
+	EXPECT_NEAR(curve->getStartAngle(), 0.0f, 1e-4f);
+	EXPECT_NEAR(curve->getEndAngle(), 180.0f, 1e-4f);
+}
+
+TEST(RovaSliderCurveTest, PathShorterThanPixelLengthRepeatsItsLastPoint) {
+	auto curve = RovaSliderCurve::createCurve('L', {{0, 0}, {50, 0}}, 100.0f, 2.5f);
+	const auto &points = curve->getPoints();
+	ASSERT_EQ(points.size(), 41u);
+	EXPECT_VEC_NEAR(points[19], Vector2(47.0f, 0.0f), 1e-4f);
+	for (size_t i = 20; i < points.size(); i++) EXPECT_EQ(points[i], Vector2(50.0f, 0.0f)) << i;
+}
+
+TEST(RovaSliderCurveTest, ShortAndNegativeLengthsGiveOneOrNoPoint) {
+	{
+		auto curve = RovaSliderCurve::createCurve('L', {{10, 20}, {200, 20}}, 2.0f, 2.5f);
+		ASSERT_EQ(curve->getPoints().size(), 1u);
+		EXPECT_EQ(curve->getPoints()[0], Vector2(10.0f, 20.0f));
+		EXPECT_EQ(curve->getStartAngle(), 0.0f);
+		EXPECT_EQ(curve->getEndAngle(), 0.0f);
+		EXPECT_EQ(curve->pointAt(0.7f), Vector2(10.0f, 20.0f));
+	}
+	{
+		LogCapture log;
+		auto curve = RovaSliderCurve::createCurve('L', LINE_200, -100.0f, 2.5f);
+		EXPECT_TRUE(curve->getPoints().empty());
+		EXPECT_TRUE(log.contains("RovaSliderCurveEqualDistanceMulti::init() Error: m_curvePoints.size() == 0!!!"));
+		EXPECT_EQ(curve->pointAt(0.5f), Vector2(0.0f, 0.0f));
+	}
+	// A length that is not a number counts as none.
+	for (float length : {NAN, INFINITY, -INFINITY}) {
+		auto curve = RovaSliderCurve::createCurve('B', LINE_200, length, 2.5f);
+		ASSERT_EQ(curve->getPoints().size(), 1u) << length;
+		EXPECT_EQ(curve->pointAt(1.0f), Vector2(0.0f, 0.0f));
+	}
+}
+
+TEST(RovaSliderCurveTest, DegenerateControlPointsNeverCrashAndStayFinite) {
+	const std::vector<std::vector<Vector2>> inputs = {{}, {{5, 5}}, {{5, 5}, {5, 5}}, {{5, 5}, {5, 5}, {5, 5}}};
+	for (char type : {'B', 'L', 'C', 'P', 'X'}) {
+		for (const auto &points : inputs) {
+			SCOPED_TRACE(testing::Message() << type << " with " << points.size() << " points");
+			LogCapture log;
+			auto curve = RovaSliderCurve::createCurve(type, points, 100.0f, 2.5f);
+			for (float t : {0.0f, 0.5f, 1.0f}) {
+				const Vector2 p = curve->pointAt(t);
+				EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+			}
+		}
+	}
+}
+
+TEST(RovaSliderCurveTest, StackOffsetMovesStackedListsOnly) {
+	struct Case {
+		bool hr;
+		Vector2 shift;
+	} cases[] = {{false, {-4, -4}}, {true, {-4, 4}}};
+	for (const Case &c : cases) {
+		auto curve = RovaSliderCurve::createCurve('B', {{0, 0}, {100, 0}, {100, 100}}, 150.0f, 2.5f);
+		curve->updateStackPosition(4.0f, c.hr);
+		ASSERT_EQ(curve->getPoints().size(), curve->getOriginalPoints().size());
+		for (size_t i = 0; i < curve->getPoints().size(); i++) EXPECT_EQ(curve->getPoints()[i], curve->getOriginalPoints()[i] + c.shift);
+		ASSERT_EQ(curve->getPointSegments().size(), curve->getOriginalPointSegments().size());
+		for (size_t s = 0; s < curve->getPointSegments().size(); s++) {
+			for (size_t i = 0; i < curve->getPointSegments()[s].size(); i++)
+				EXPECT_EQ(curve->getPointSegments()[s][i], curve->getOriginalPointSegments()[s][i] + c.shift);
+		}
+		EXPECT_EQ(curve->pointAt(0.3f), curve->originalPointAt(0.3f) + c.shift);
+	}
+}
+
+TEST(RovaSliderCurveTest, DrawingSegmentsAreTrimmedToThePixelLength) {
+	// Two straight pieces of 100 each; the body must stop half way up the second.
+	auto curve = RovaSliderCurve::createCurve('B', {{0, 0}, {100, 0}, {100, 0}, {100, 100}}, 150.0f, 2.5f);
+	const auto &segments = curve->getPointSegments();
+	ASSERT_EQ(segments.size(), 2u);
+	EXPECT_NEAR(pathLength(segments), 150.0f, 1e-3f);
+	EXPECT_VEC_NEAR(segments.back().back(), Vector2(100.0f, 50.0f), 1e-3f);
+	EXPECT_VEC_NEAR(curve->pointAt(1.0f), Vector2(100.0f, 50.0f), 1e-3f);
+}
+
+// ---- curve types ---------------------------------------------------------------------------
+
+TEST(RovaSliderCurveTypeTest, BezierOfTwoPointsIsItsEnds) {
+	RovaSliderCurveTypeBezier2 bezier({{0, 0}, {30, 40}});
+	EXPECT_EQ(bezier.getCurvePoints(), (std::vector<Vector2>{{0, 0}, {30, 40}}));
+	EXPECT_EQ(bezier.getCurveDistances(), (std::vector<float>{0.0f, 50.0f}));
+	EXPECT_FLOAT_EQ(bezier.getTotalDistance(), 50.0f);
+}
+
+TEST(RovaSliderCurveTypeTest, QuadraticBezierIsFlattenedWithinTolerance) {
+	const Vector2 p0(0, 0), p1(50, 100), p2(100, 0);
+	RovaSliderCurveTypeBezier2 bezier({p0, p1, p2});
+	const auto &points = bezier.getCurvePoints();
+	ASSERT_GT(points.size(), 8u);
+	EXPECT_EQ(points.front(), p0);
+	EXPECT_EQ(points.back(), p2);
+	// Every point lies on the parabola y = 2x - x^2/50, in path order.
+	for (size_t i = 0; i < points.size(); i++) {
+		const float x = points[i].x;
+		EXPECT_NEAR(points[i].y, 2.0f * x - x * x / 50.0f, 0.5f) << i;
+		if (i > 0) {
+			EXPECT_GT(points[i].x, points[i - 1].x);
+		}
+	}
+}
+
+TEST(RovaSliderCurveTypeTest, CatmullRomSpanRunsFromSecondToThirdPoint) {
+	RovaSliderCurveTypeCentripetalCatmullRom span({{0, 0}, {0, 0}, {80, 0}, {80, 0}});
+	ASSERT_EQ(span.getCurvePoints().size(), 12u);  // int(80 / 8) + 2
+	EXPECT_EQ(span.getCurvePoints().front(), Vector2(0, 0));
+	EXPECT_VEC_NEAR(span.getCurvePoints().back(), Vector2(80, 0), 1e-4f);
+
+	// Coinciding points still make a span of positive length with two samples.
+	RovaSliderCurveTypeCentripetalCatmullRom point({{7, 7}, {7, 7}, {7, 7}, {7, 7}});
+	EXPECT_EQ(point.getCurvePoints().size(), 2u);
+
+	LogCapture log;
+	RovaSliderCurveTypeCentripetalCatmullRom wrong({{0, 0}, {1, 1}, {2, 2}});
+	EXPECT_TRUE(wrong.getCurvePoints().empty());
+	EXPECT_TRUE(log.contains("RovaSliderCurveTypeCentripetalCatmullRom() Error: points.size() != 4!!!"));
+}
+
+TEST(RovaSliderCurveTest, ChainsFollowTheirPieces) {
+	// A point on the path at a given progress, for paths of length 141.42 (two 45-degree lines, or
+	// whatever the type makes of the same three points).
+	struct Case {
+		const char *name;
+		char type;
+		std::vector<Vector2> points;
+		Vector2 middle;
+	} cases[] = {
+	    {"repeated point splits the Bezier", 'B', {{0, 0}, {50, 50}, {50, 50}, {100, 0}}, {50, 50}},
+	    {"linear pieces", 'L', {{0, 0}, {50, 50}, {100, 0}}, {50, 50}},
+	    {"one quadratic Bezier", 'B', {{0, 0}, {50, 50}, {100, 0}}, {50, 25}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		auto curve = RovaSliderCurve::createCurve(c.type, c.points, c.type == 'B' && c.points.size() == 3 ? 114.78f : 141.4213f, 2.5f);
+		EXPECT_VEC_NEAR(curve->pointAt(0.0f), Vector2(0, 0), 1e-3f);
+		EXPECT_VEC_NEAR(curve->pointAt(0.5f), c.middle, 0.6f);
+		EXPECT_VEC_NEAR(curve->pointAt(1.0f), Vector2(100, 0), 0.6f);
+	}
+}
+
+TEST(RovaSliderCurveTest, CatmullOfTwoPointsIsTheirLine) {
+	auto curve = RovaSliderCurve::createCurve('C', {{10, 10}, {110, 10}}, 100.0f, 2.5f);
+	ASSERT_EQ(curve->getPoints().size(), 41u);
+	for (float t : {0.0f, 0.3f, 0.5f, 1.0f}) EXPECT_VEC_NEAR(curve->pointAt(t), Vector2(10 + 100 * t, 10), 0.05f);
+}
+
+// ---- circular arc --------------------------------------------------------------------------
+
+TEST(RovaSliderCurveArcTest, ThreePointsMakeTheirCircle) {
+	auto curve = RovaSliderCurve::createCurve('P', {{0, 0}, {50, 50}, {100, 0}}, 157.08f, 2.5f);
+	auto *arc = dynamic_cast<RovaSliderCurveCircumscribedCircle *>(curve.get());
+	ASSERT_NE(arc, nullptr);
+	EXPECT_VEC_NEAR(arc->getCircleCenter(), Vector2(50, 0), 1e-4f);
+	EXPECT_NEAR(arc->getRadius(), 50.0f, 1e-4f);
+	EXPECT_NEAR(arc->getStartAngle(), 90.0f, 1e-3f);
+	EXPECT_NEAR(arc->getEndAngle(), 90.0f, 1e-3f);
+
+	EXPECT_VEC_NEAR(arc->pointAt(0.0f), Vector2(0, 0), 1e-3f);
+	EXPECT_VEC_NEAR(arc->pointAt(0.5f), Vector2(50, 50), 1e-3f);
+	EXPECT_VEC_NEAR(arc->pointAt(1.0f), Vector2(100, 0), 1e-3f);
+
+	// 62.8 steps: 64 points, the last at t = 1, all on the circle.
+	ASSERT_EQ(arc->getPoints().size(), 64u);
+	for (const Vector2 &p : arc->getPoints()) EXPECT_NEAR(p.distance(Vector2(50, 0)), 50.0f, 1e-3f);
+	EXPECT_EQ(arc->getPoints().back(), arc->pointAt(1.0f));
+	ASSERT_EQ(arc->getPointSegments().size(), 1u);
+
+	arc->updateStackPosition(4.0f, false);
+	EXPECT_VEC_NEAR(arc->getCircleCenter(), Vector2(46, -4), 1e-4f);
+	EXPECT_VEC_NEAR(arc->getOriginalCircleCenter(), Vector2(50, 0), 1e-4f);
+	EXPECT_VEC_NEAR(arc->pointAt(0.5f), Vector2(46, 46), 1e-3f);
+}
+
+TEST(RovaSliderCurveArcTest, CollinearAndNearlyCollinearPointsFallBack) {
+	{
+		auto curve = RovaSliderCurve::createCurve('P', {{0, 0}, {50, 0}, {100, 0}}, 100.0f, 2.5f);
+		EXPECT_EQ(dynamic_cast<RovaSliderCurveCircumscribedCircle *>(curve.get()), nullptr);
+		EXPECT_VEC_NEAR(curve->pointAt(0.5f), Vector2(50, 0), 1e-3f);
+	}
+	{
+		// Not collinear for the factory, but too flat to intersect the bisectors: the centre falls
+		// back to (0, 0) and no arc through the points exists around it.
+		LogCapture log;
+		auto curve = RovaSliderCurve::createCurve('P', {{1, 0}, {2, 0.00003f}, {3, 0}}, 100.0f, 2.5f);
+		auto *arc = dynamic_cast<RovaSliderCurveCircumscribedCircle *>(curve.get());
+		ASSERT_NE(arc, nullptr);
+		EXPECT_EQ(arc->getCircleCenter(), Vector2(0, 0));
+		EXPECT_TRUE(arc->getPoints().empty());
+		EXPECT_TRUE(log.contains("RovaSliderCurveCircumscribedCircle::intersect() Error: Vectors are parallel!!!"));
+		EXPECT_TRUE(log.contains("RovaSliderCurveCircumscribedCircle() Error: Cannot find angles between midAng"));
+	}
+	{
+		// 'P' with another point count is a Bezier.
+		auto curve = RovaSliderCurve::createCurve('P', {{0, 0}, {50, 50}, {50, 50}, {100, 0}}, 141.4213f, 2.5f);
+		EXPECT_EQ(dynamic_cast<RovaSliderCurveCircumscribedCircle *>(curve.get()), nullptr);
+	}
+}
+
+TEST(RovaSliderCurveArcTest, CoordinatesAreClampedToTheMaximumLength) {
+	auto curve = RovaSliderCurve::createCurve('P', {{30000, 0}, {32000, 2000}, {34000, 0}}, 6283.185f, 2.5f);
+	float maxX = 0.0f;
+	for (const Vector2 &p : curve->getPoints()) maxX = std::max(maxX, p.x);
+	EXPECT_EQ(maxX, 32768.0f);
+	EXPECT_EQ(curve->pointAt(1.0f).x, 32768.0f);
+}
+
+// ---- limits against crafted sliders --------------------------------------------------------
+
+TEST(RovaSliderCurveLimitsTest, HugeZigzagPathsStayBounded) {
+	// Control points jumping across the whole coordinate range: every piece is as curved and as
+	// long as it can be. Construction must finish with at most max_points + 1 path points.
+	std::vector<Vector2> zigzag;
+	for (int i = 0; i < 40000; i++) zigzag.emplace_back(i % 2 ? 32768.0f : -32768.0f, static_cast<float>((i * 7919) % 65536 - 32768));
+
+	for (char type : {'B', 'L', 'C'}) {
+		SCOPED_TRACE(type);
+		LogCapture log;
+		auto curve = RovaSliderCurve::createCurve(type, zigzag, 32768.0f, 2.5f);
+		EXPECT_LE(curve->getPoints().size(), 10000u);
+		EXPECT_FALSE(curve->getPoints().empty());
+		EXPECT_TRUE(log.contains("RovaSliderCurve::createCurve() Warning: 40000 control points, using the first 16384"));
+	}
+
+	// One Bezier piece of many points, short enough to be flattened in full.
+	std::vector<Vector2> wave;
+	for (int i = 0; i < 3000; i++) wave.emplace_back(static_cast<float>(i) * 0.1f, i % 2 ? 3.0f : -3.0f);
+	auto curve = RovaSliderCurve::createCurve('B', wave, 300.0f, 2.5f);
+	EXPECT_EQ(curve->getPoints().size(), 121u);
+}
