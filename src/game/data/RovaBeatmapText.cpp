@@ -1,0 +1,239 @@
+// The `.rova` line scanner: scanf-style matching by hand, in the C locale.
+#include "data/RovaBeatmapText.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace RovaBeatmapText {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int digitValue(char c) {
+	if (c >= '0' && c <= '9') return c - '0';
+	if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+	if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+	return 99;
+}
+
+int32_t saturate(int64_t value) {
+	return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+// Digits of the base from s[i] on, accumulated with saturation. Returns the index after them.
+size_t accumulate(std::string_view s, size_t i, int base, int64_t &magnitude) {
+	magnitude = 0;
+	while (i < s.size() && digitValue(s[i]) < base) {
+		if (magnitude <= (int64_t{1} << 40)) magnitude = magnitude * base + digitValue(s[i]);
+		i++;
+	}
+	return i;
+}
+
+}  // namespace
+
+LineScanner &LineScanner::space() {
+	while (m_pos < m_line.size() && isSpace(m_line[m_pos])) m_pos++;
+	return *this;
+}
+
+bool LineScanner::literal(std::string_view text) {
+	if (m_line.substr(m_pos, text.size()) != text) return false;
+	m_pos += text.size();
+	return true;
+}
+
+bool LineScanner::readInt(int32_t &value) {
+	space();
+	size_t i = m_pos;
+	bool negative = false;
+	if (i < m_line.size() && (m_line[i] == '+' || m_line[i] == '-')) negative = (m_line[i++] == '-');
+	if (i >= m_line.size() || !isDigit(m_line[i])) return false;
+
+	int64_t magnitude = 0;
+	if (m_line[i] == '0' && i + 1 < m_line.size() && (m_line[i + 1] == 'x' || m_line[i + 1] == 'X') &&
+	    i + 2 < m_line.size() && digitValue(m_line[i + 2]) < 16) {
+		i = accumulate(m_line, i + 2, 16, magnitude);
+	} else if (m_line[i] == '0') {
+		i = accumulate(m_line, i, 8, magnitude);
+	} else {
+		i = accumulate(m_line, i, 10, magnitude);
+	}
+	value = saturate(negative ? -magnitude : magnitude);
+	m_pos = i;
+	return true;
+}
+
+bool LineScanner::readDecimalLong(int32_t &value) {
+	space();
+	size_t i = m_pos;
+	bool negative = false;
+	if (i < m_line.size() && (m_line[i] == '+' || m_line[i] == '-')) negative = (m_line[i++] == '-');
+	if (i >= m_line.size() || !isDigit(m_line[i])) return false;
+	int64_t magnitude = 0;
+	i = accumulate(m_line, i, 10, magnitude);
+	value = saturate(negative ? -magnitude : magnitude);
+	m_pos = i;
+	return true;
+}
+
+// [sign] digits [. digits] [e [sign] digits], at least one mantissa digit. Words such as "nan" and
+// "inf" are no number here.
+bool LineScanner::readNumberToken(std::string_view &token) {
+	space();
+	size_t i = m_pos;
+	if (i < m_line.size() && (m_line[i] == '+' || m_line[i] == '-')) i++;
+	size_t digits = 0;
+	while (i < m_line.size() && isDigit(m_line[i])) i++, digits++;
+	if (i < m_line.size() && m_line[i] == '.') {
+		i++;
+		while (i < m_line.size() && isDigit(m_line[i])) i++, digits++;
+	}
+	if (digits == 0) return false;
+	if (i < m_line.size() && (m_line[i] == 'e' || m_line[i] == 'E')) {
+		size_t j = i + 1;
+		if (j < m_line.size() && (m_line[j] == '+' || m_line[j] == '-')) j++;
+		if (j < m_line.size() && isDigit(m_line[j])) {
+			while (j < m_line.size() && isDigit(m_line[j])) j++;
+			i = j;
+		}
+	}
+	token = m_line.substr(m_pos, i - m_pos);
+	return true;
+}
+
+namespace {
+
+// from_chars does not take a leading "+".
+template <typename T>
+bool convert(std::string_view token, T &value) {
+	if (!token.empty() && token[0] == '+') token.remove_prefix(1);
+	T parsed{};
+	const auto result = std::from_chars(token.data(), token.data() + token.size(), parsed, std::chars_format::general);
+	if (result.ec == std::errc::result_out_of_range) {
+		// Too small underflows to zero; too large would be infinite, which a beatmap never holds.
+		double wide = 0.0;
+		const auto wideResult = std::from_chars(token.data(), token.data() + token.size(), wide, std::chars_format::general);
+		if (wideResult.ec == std::errc() && std::isfinite(wide) && std::fabs(wide) < 1.0) {
+			value = static_cast<T>(std::signbit(wide) ? -0.0 : 0.0);
+			return true;
+		}
+		return false;
+	}
+	if (result.ec != std::errc() || !std::isfinite(parsed)) return false;
+	value = parsed;
+	return true;
+}
+
+}  // namespace
+
+bool LineScanner::readFloat(float &value) {
+	const size_t start = m_pos;
+	std::string_view token;
+	if (!readNumberToken(token) || !convert(token, value)) {
+		m_pos = start;
+		return false;
+	}
+	m_pos = static_cast<size_t>(token.data() + token.size() - m_line.data());
+	return true;
+}
+
+bool LineScanner::readDouble(double &value) {
+	const size_t start = m_pos;
+	std::string_view token;
+	if (!readNumberToken(token) || !convert(token, value)) {
+		m_pos = start;
+		return false;
+	}
+	m_pos = static_cast<size_t>(token.data() + token.size() - m_line.data());
+	return true;
+}
+
+bool LineScanner::readUntil(std::string &value, char stop) {
+	size_t end = m_pos;
+	while (end < m_line.size() && m_line[end] != stop && m_line[end] != '\n') end++;
+	if (end == m_pos) return false;
+	const size_t kept = std::min(end - m_pos, MAX_VALUE_LENGTH);
+	value.assign(m_line.data() + m_pos, kept);
+	m_pos += kept;
+	return true;
+}
+
+void forEachLine(std::string_view text, bool stripCarriageReturn, const std::function<bool(std::string_view)> &onLine) {
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t end = text.find('\n', start);
+		const bool last = (end == std::string_view::npos);
+		if (last) end = text.size();
+		std::string_view line = text.substr(start, end - start);
+		if (stripCarriageReturn && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+		if (!onLine(line)) return;
+		if (last) return;
+		start = end + 1;
+	}
+}
+
+bool isComment(std::string_view line) { return line.size() >= 2 && line[0] == '/' && line[1] == '/'; }
+
+bool contains(std::string_view line, std::string_view header) { return line.find(header) != std::string_view::npos; }
+
+bool parseVersionLine(std::string_view line, int &version) {
+	LineScanner s(line);
+	int32_t value = 0;
+	if (!s.space().literal("rova") || !s.space().literal("file") || !s.space().literal("format") || !s.space().literal("v") ||
+	    !s.readInt(value))
+		return false;
+	version = value;
+	return true;
+}
+
+bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabaseBeatmap::TimingPoint &point) {
+	LineScanner s(line);
+	double time = 0.0;
+	float msPerBeat = 0.0f;
+	int32_t fields[6] = {};  // meter, sample type, sample set, volume, uninherited, effects
+	if (!s.readDouble(time) || !s.separator(",") || !s.readFloat(msPerBeat)) return false;
+	int count = 2;
+	while (count < 8 && s.separator(",") && s.readInt(fields[count - 2])) count++;
+
+	point = RovaDatabaseBeatmap::TimingPoint();
+	point.offset = static_cast<int32_t>(std::clamp(std::round(time), static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+	point.msPerBeat = msPerBeat;
+	point.sortHack = sortHack;
+	if (count >= 7) {
+		point.sampleType = fields[1];
+		point.sampleSet = fields[2];
+		point.volume = fields[3];
+		point.timingChange = (fields[4] == 1);
+		point.kiai = (count == 8 && fields[5] > 0);
+	}
+	return true;
+}
+
+void sortTimingPoints(std::vector<RovaDatabaseBeatmap::TimingPoint> &timingpoints) {
+	std::sort(timingpoints.begin(), timingpoints.end(),
+	          [](const RovaDatabaseBeatmap::TimingPoint &a, const RovaDatabaseBeatmap::TimingPoint &b) {
+		          if (a.offset != b.offset) return a.offset < b.offset;
+		          const bool aUninherited = a.msPerBeat >= 0.0f;
+		          const bool bUninherited = b.msPerBeat >= 0.0f;
+		          if (aUninherited != bUninherited) return aUninherited;
+		          return a.sortHack < b.sortHack;
+	          });
+}
+
+void trimSpaces(std::string &text) {
+	const size_t first = text.find_first_not_of(' ');
+	if (first == std::string::npos) {
+		text.clear();
+		return;
+	}
+	const size_t last = text.find_last_not_of(' ');
+	text = text.substr(first, last - first + 1);
+}
+
+}  // namespace RovaBeatmapText

@@ -1,0 +1,80 @@
+// Reading the `.rova` text format: lines, section headers and the key patterns.
+//
+// Beatmap lines are matched the way C scanf matches its patterns: a blank in a pattern skips any
+// run of white space (none included), literal text must match exactly, and a line matches a key
+// once every conversion of its pattern has succeeded; whatever follows is ignored. This scanner is
+// that matcher by hand, independent of the user's locale: numbers always use "." decimals, and
+// "nan" and "inf" are never numeric values of a beatmap.
+//
+// The metadata parser and the full parser both read through it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data/RovaDatabaseBeatmap.h"
+
+namespace RovaBeatmapText {
+
+// Longest text value of a key (the rest of a longer value is cut off).
+constexpr size_t MAX_VALUE_LENGTH = 1023;
+
+// A cursor over one line.
+class LineScanner {
+public:
+	explicit LineScanner(std::string_view line) : m_line(line) {}
+
+	// A blank of the pattern: skips spaces, tabs, "\r", "\v", "\f" (never fails).
+	LineScanner &space();
+	// Literal text (no white-space skipping inside).
+	bool literal(std::string_view text);
+	// A pattern's " text " between conversions: white space, the literal, white space.
+	bool separator(std::string_view text) {
+		if (!space().literal(text)) return false;
+		space();
+		return true;
+	}
+
+	// Conversions; each skips leading white space like its scanf counterpart and fails without
+	// consuming anything when no number starts here.
+	bool readInt(int32_t &value);          // %i: sign, then 0x hexadecimal, leading 0 octal, or decimal
+	bool readDecimalLong(int32_t &value);  // %ld: decimal; 32-bit (saturating)
+	bool readFloat(float &value);          // %f: finite decimal float
+	bool readDouble(double &value);        // %lf
+	// %1023[^c]: one or more characters up to c (or the end), at most MAX_VALUE_LENGTH kept; fails
+	// on an empty run. With stop 0, up to the end of the line.
+	bool readUntil(std::string &value, char stop = '\0');
+
+	std::string_view rest() const { return m_line.substr(m_pos); }
+
+private:
+	bool readNumberToken(std::string_view &token);
+
+	std::string_view m_line;
+	size_t m_pos = 0;
+};
+
+// Splits text into lines at "\n". For file contents a "\r" before the line end is removed too;
+// in-memory beatmap texts keep it. The callback returns false to stop.
+void forEachLine(std::string_view text, bool stripCarriageReturn, const std::function<bool(std::string_view)> &onLine);
+
+bool isComment(std::string_view line);
+bool contains(std::string_view line, std::string_view header);
+
+// " rova file format v %i \n"
+bool parseVersionLine(std::string_view line, int &version);
+
+// A [TimingPoints] line of eight, seven or two fields (in that order of preference; a line of two
+// to six fields reads as a two-field line). False when it is none of them.
+bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabaseBeatmap::TimingPoint &point);
+
+// Ascending offset; at equal offsets uninherited (msPerBeat >= 0) before inherited; then file order.
+void sortTimingPoints(std::vector<RovaDatabaseBeatmap::TimingPoint> &timingpoints);
+
+// Leading and trailing characters 32 removed, in place.
+void trimSpaces(std::string &text);
+
+}  // namespace RovaBeatmapText

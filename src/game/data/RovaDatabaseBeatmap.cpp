@@ -1,0 +1,422 @@
+// The beatmap record: construction, the set summary, the timing lookup and the metadata parser.
+#include "data/RovaDatabaseBeatmap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string_view>
+
+#include "ConVar.h"
+#include "Engine.h"
+#include "File.h"
+#include "Md5.h"
+#include "data/RovaBeatmapText.h"
+
+ConVar rova_mod_random("rova_mod_random", false, FCVAR_NONVANILLA);
+ConVar rova_mod_random_seed("rova_mod_random_seed", 0, FCVAR_NONE,
+                            "0 = random seed every reload, any other value will force that value to be used as the seed");
+ConVar rova_mod_random_circle_offset_x_percent("rova_mod_random_circle_offset_x_percent", 1.0f, FCVAR_NONE,
+                                               "how much the randomness affects things");
+ConVar rova_mod_random_circle_offset_y_percent("rova_mod_random_circle_offset_y_percent", 1.0f, FCVAR_NONE,
+                                               "how much the randomness affects things");
+ConVar rova_mod_random_slider_offset_x_percent("rova_mod_random_slider_offset_x_percent", 1.0f, FCVAR_NONE,
+                                               "how much the randomness affects things");
+ConVar rova_mod_random_slider_offset_y_percent("rova_mod_random_slider_offset_y_percent", 1.0f, FCVAR_NONE,
+                                               "how much the randomness affects things");
+ConVar rova_mod_random_spinner_offset_x_percent("rova_mod_random_spinner_offset_x_percent", 1.0f, FCVAR_NONE,
+                                                "how much the randomness affects things");
+ConVar rova_mod_random_spinner_offset_y_percent("rova_mod_random_spinner_offset_y_percent", 1.0f, FCVAR_NONE,
+                                                "how much the randomness affects things");
+ConVar rova_mod_reverse_sliders("rova_mod_reverse_sliders", false, FCVAR_NONVANILLA);
+ConVar rova_mod_strict_tracking("rova_mod_strict_tracking", false, FCVAR_NONVANILLA);
+ConVar rova_mod_strict_tracking_remove_slider_ticks(
+    "rova_mod_strict_tracking_remove_slider_ticks", false, FCVAR_CHEAT,
+    "whether the strict tracking mod should remove slider ticks or not, this changed after its initial implementation in zirra");
+ConVar rova_show_approach_circle_on_first_hidden_object("rova_show_approach_circle_on_first_hidden_object", true, FCVAR_NONE);
+ConVar rova_stars_stacking("rova_stars_stacking", true, FCVAR_NONE, "respect hitobject stacking before calculating stars/pp");
+ConVar rova_slider_max_repeats("rova_slider_max_repeats", 9000, FCVAR_CHEAT,
+                               "maximum number of repeats allowed per slider (clamp range)");
+ConVar rova_slider_max_ticks("rova_slider_max_ticks", 2048, FCVAR_CHEAT,
+                             "maximum number of ticks allowed per slider (clamp range)");
+ConVar rova_number_max("rova_number_max", 0, FCVAR_NONE,
+                       "0 = disabled, 1/2/3/4/etc. limits visual circle numbers to this number");
+ConVar rova_ignore_beatmap_combo_numbers("rova_ignore_beatmap_combo_numbers", false, FCVAR_NONE,
+                                         "may be used in conjunction with rova_number_max");
+ConVar rova_beatmap_version("rova_beatmap_version", 128, FCVAR_NONE,
+                            "maximum supported .rova file version, above this will simply not load (this was 14 but got "
+                            "bumped to 128 due to zirra backports)");
+ConVar rova_beatmap_max_num_hitobjects(
+    "rova_beatmap_max_num_hitobjects", 40000, FCVAR_NONE,
+    "maximum number of total allowed hitobjects per beatmap (prevent crashing on deliberate game-breaking beatmaps)");
+ConVar rova_beatmap_max_num_slider_scoringtimes(
+    "rova_beatmap_max_num_slider_scoringtimes", 32768, FCVAR_NONE,
+    "maximum number of slider score increase events allowed per slider (prevent crashing on deliberate game-breaking "
+    "beatmaps)");
+
+ConVar *RovaDatabaseBeatmap::m_rova_slider_curve_max_length_ref = nullptr;
+ConVar *RovaDatabaseBeatmap::m_rova_stars_quorin_angles_sliders_ref = nullptr;
+ConVar *RovaDatabaseBeatmap::m_rova_stars_stacking_ref = nullptr;
+ConVar *RovaDatabaseBeatmap::m_rova_debug_pp_ref = nullptr;
+ConVar *RovaDatabaseBeatmap::m_rova_slider_end_inside_check_offset_ref = nullptr;
+
+// Records are created on loader threads as well as on the main thread.
+std::atomic<uint64_t> RovaDatabaseBeatmap::sortHackCounter{0};
+
+namespace {
+
+ConVar *findConVar(const char *name) { return convar != nullptr ? convar->getConVarByName(name, false) : nullptr; }
+
+bool isDebug() {
+	static ConVar *rova_debug = findConVar("rova_debug");
+	return rova_debug != nullptr && rova_debug->getBool();
+}
+
+int roundToInt(float value) {
+	const double rounded = std::round(static_cast<double>(value));
+	if (std::isnan(rounded)) return 0;
+	return static_cast<int>(std::clamp(rounded, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Construction and the set summary
+// ---------------------------------------------------------------------------------------------
+
+RovaDatabaseBeatmap::RovaDatabaseBeatmap(Rova *app, std::string filePath, std::string folder, bool filePathIsInMemoryBeatmap)
+    : version(rova_beatmap_version.getInt()),
+      app(app),
+      folder(std::move(folder)),
+      filePath(std::move(filePath)),
+      filePathIsInMemoryBeatmap(filePathIsInMemoryBeatmap),
+      sortHack(sortHackCounter++) {
+	lastModificationTime = LAST_MODIFICATION_TIME_UNKNOWN + static_cast<int64_t>(sortHack);
+
+	static const bool lookedUp = [] {
+		m_rova_slider_curve_max_length_ref = findConVar("rova_slider_curve_max_length");
+		m_rova_stars_quorin_angles_sliders_ref = findConVar("rova_stars_quorin_angles_sliders");
+		m_rova_stars_stacking_ref = findConVar("rova_stars_stacking");
+		m_rova_debug_pp_ref = findConVar("rova_debug_pp");
+		m_rova_slider_end_inside_check_offset_ref = findConVar("rova_slider_end_inside_check_offset");
+		return true;
+	}();
+	(void)lookedUp;
+}
+
+RovaDatabaseBeatmap::RovaDatabaseBeatmap(Rova *app, std::vector<RovaDatabaseBeatmap *> difficulties)
+    : RovaDatabaseBeatmap(app, std::string(), std::string(), false) {
+	setDifficulties(std::move(difficulties));
+}
+
+RovaDatabaseBeatmap::~RovaDatabaseBeatmap() {
+	for (RovaDatabaseBeatmap *difficulty : difficulties) delete difficulty;
+}
+
+void RovaDatabaseBeatmap::setDifficulties(std::vector<RovaDatabaseBeatmap *> newDifficulties) {
+	for (RovaDatabaseBeatmap *old : difficulties) {
+		if (std::find(newDifficulties.begin(), newDifficulties.end(), old) == newDifficulties.end()) delete old;
+	}
+	difficulties = std::move(newDifficulties);
+	if (difficulties.empty()) return;
+
+	const RovaDatabaseBeatmap *first = difficulties[0];
+	title = first->title;
+	artist = first->artist;
+	creator = first->creator;
+	backgroundImageFileName = first->backgroundImageFileName;
+
+	lengthMS = 0;
+	AR = CS = HP = OD = 0.0f;
+	starsNoMod = 0.0f;
+	minBPM = std::numeric_limits<int>::max();
+	maxBPM = 0;
+	mostCommonBPM = 0;
+	lastModificationTime = 0;
+	for (const RovaDatabaseBeatmap *d : difficulties) {
+		lengthMS = std::max(lengthMS, d->lengthMS);
+		CS = std::max(CS, d->CS);
+		AR = std::max(AR, d->AR);
+		HP = std::max(HP, d->HP);
+		OD = std::max(OD, d->OD);
+		starsNoMod = std::max(starsNoMod, d->starsNoMod);
+		minBPM = std::min(minBPM, d->minBPM);
+		maxBPM = std::max(maxBPM, d->maxBPM);
+		mostCommonBPM = std::max(mostCommonBPM, d->mostCommonBPM);
+		lastModificationTime = std::max(lastModificationTime, d->lastModificationTime);
+	}
+}
+
+void RovaDatabaseBeatmap::updateSetHeuristics() { setDifficulties(difficulties); }
+
+// ---------------------------------------------------------------------------------------------
+// Timing lookup
+// ---------------------------------------------------------------------------------------------
+
+RovaDatabaseBeatmap::TimingInfo RovaDatabaseBeatmap::getTimingInfoForTime(uint32_t positionMS) const {
+	return getTimingInfoForTimeAndTimingPoints(positionMS, timingpoints);
+}
+
+RovaDatabaseBeatmap::TimingInfo RovaDatabaseBeatmap::getTimingInfoForTimeAndTimingPoints(
+    uint32_t positionMS, const std::vector<TimingPoint> &timingpoints) {
+	TimingInfo ti;
+	if (timingpoints.empty()) return ti;
+
+	size_t last = 0, lastUninherited = 0, lastInherited = 0;
+	for (size_t i = 0; i < timingpoints.size(); i++) {
+		if (positionMS < static_cast<uint32_t>(timingpoints[i].offset)) continue;
+		last = i;
+		if (timingpoints[i].timingChange) {
+			lastUninherited = i;
+		} else {
+			lastInherited = i;
+		}
+	}
+
+	const TimingPoint &u = timingpoints[lastUninherited];
+	const TimingPoint &inh = timingpoints[lastInherited];
+	ti.offset = u.offset;
+	ti.beatLengthBase = u.msPerBeat;
+
+	float multiplier = 1.0f;
+	if (lastInherited > lastUninherited && inh.msPerBeat < 0.0f) {
+		multiplier = std::clamp(-inh.msPerBeat / 100.0f, 0.1f, 10.0f);
+	}
+	ti.beatLength = ti.beatLengthBase * multiplier;
+	ti.isNaN = std::isnan(u.msPerBeat) || std::isnan(inh.msPerBeat);
+
+	const TimingPoint &a = timingpoints[last];
+	ti.volume = static_cast<float>(a.volume);
+	ti.sampleType = a.sampleType;
+	ti.sampleSet = a.sampleSet;
+	return ti;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Metadata parser
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+enum class Section { NONE, GENERAL, METADATA, DIFFICULTY, EVENTS, TIMINGPOINTS, COLOURS, HITOBJECTS };
+
+// The section a header line switches to; the current one for any other line.
+Section sectionOf(std::string_view line, Section current) {
+	using RovaBeatmapText::contains;
+	if (contains(line, "[General]")) return Section::GENERAL;
+	if (contains(line, "[Metadata]")) return Section::METADATA;
+	if (contains(line, "[Difficulty]")) return Section::DIFFICULTY;
+	if (contains(line, "[Events]")) return Section::EVENTS;
+	if (contains(line, "[TimingPoints]")) return Section::TIMINGPOINTS;
+	if (contains(line, "[Colours]")) return Section::COLOURS;
+	if (contains(line, "[HitObjects]")) return Section::HITOBJECTS;
+	return current;
+}
+
+using RovaBeatmapText::LineScanner;
+
+// " Key : " (the blank after the colon only where the pattern has one).
+bool key(LineScanner &s, std::string_view name, bool spaceAfterColon) {
+	if (!s.space().literal(name) || !s.space().literal(":")) return false;
+	if (spaceAfterColon) s.space();
+	return true;
+}
+
+bool keyText(std::string_view line, std::string_view name, bool spaceAfterColon, std::string &value) {
+	LineScanner s(line);
+	return key(s, name, spaceAfterColon) && s.readUntil(value);
+}
+
+bool keyFloat(std::string_view line, std::string_view name, float &value) {
+	LineScanner s(line);
+	return key(s, name, true) && s.readFloat(value);
+}
+
+bool keyInt(std::string_view line, std::string_view name, int32_t &value) {
+	LineScanner s(line);
+	return key(s, name, true) && s.readInt(value);
+}
+
+EngineString trimmedText(const std::string &value) { return EngineString(value.c_str(), static_cast<int>(value.size())).trim(); }
+
+// " %i , %i , "name"" with first number 0: the background image.
+bool parseBackgroundLine(std::string_view line, std::string &name) {
+	LineScanner s(line);
+	int32_t type = 0, startTime = 0;
+	if (!s.readInt(type) || !s.separator(",") || !s.readInt(startTime) || !s.separator(",") || !s.literal("\"")) return false;
+	return type == 0 && s.readUntil(name, '"');
+}
+
+}  // namespace
+
+bool RovaDatabaseBeatmap::loadMetadata() {
+	if (isSet()) return false;
+
+	timingpoints.clear();
+	if (isDebug()) Engine::debugLog("RovaDatabaseBeatmap::loadMetadata() : %s\n", filePath.c_str());
+
+	// One read serves both the MD5 and the lines.
+	std::unique_ptr<File> file;
+	std::string_view text;
+	if (filePathIsInMemoryBeatmap) {
+		text = filePath;
+	} else {
+		file = std::make_unique<File>(filePath, File::TYPE::READ);
+		const unsigned char *data = file->canRead() ? file->readFile() : nullptr;
+		if (data == nullptr) {
+			Engine::debugLog("Rova Error: Couldn't read file %s\n", filePath.c_str());
+			return false;
+		}
+		text = std::string_view(reinterpret_cast<const char *>(data), file->getFileSize());
+	}
+	Md5 digest;
+	digest.update(text.data(), static_cast<unsigned>(text.size()));
+	md5hash = Md5HexDigest(digest.finalize().hexdigest().c_str());
+
+	Section section = Section::NONE;
+	bool foundAR = false;
+	bool refused = false;
+	uint64_t timingLine = 0;
+	bool firstLine = true;
+	RovaBeatmapText::forEachLine(text, !filePathIsInMemoryBeatmap, [&](std::string_view line) {
+		// A byte-order mark in front of the first line is not part of the version line.
+		if (firstLine && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+		firstLine = false;
+
+		if (RovaBeatmapText::isComment(line)) return true;
+		section = sectionOf(line, section);
+
+		std::string s;
+		float f = 0.0f;
+		int32_t i = 0;
+		switch (section) {
+			case Section::NONE:
+				if (int v = 0; RovaBeatmapText::parseVersionLine(line, v)) {
+					version = v;
+					if (version > rova_beatmap_version.getInt()) {
+						Engine::debugLog("Ignoring unknown/invalid beatmap version %i\n", version);
+						refused = true;
+						return false;
+					}
+				}
+				break;
+			case Section::GENERAL:
+				if (keyText(line, "AudioFilename", true, s)) {
+					RovaBeatmapText::trimSpaces(s);
+					audioFileName = s;
+				}
+				if (keyFloat(line, "StackLeniency", f)) stackLeniency = f;
+				if (keyInt(line, "PreviewTime", i)) previewTime = i;
+				if (keyInt(line, "Mode", i)) gameMode = i;
+				break;
+			case Section::METADATA:
+				if (keyText(line, "Title", false, s)) title = trimmedText(s);
+				if (keyText(line, "Artist", false, s)) artist = trimmedText(s);
+				if (keyText(line, "Creator", false, s)) creator = trimmedText(s);
+				if (keyText(line, "Version", false, s)) difficultyName = trimmedText(s);
+				if (keyText(line, "Source", false, s)) {
+					RovaBeatmapText::trimSpaces(s);
+					source = s;
+				}
+				if (keyText(line, "Tags", false, s)) {
+					RovaBeatmapText::trimSpaces(s);
+					tags = s;
+				}
+				if (LineScanner sc(line); key(sc, "BeatmapID", true) && sc.readDecimalLong(i)) beatmapID = i;
+				if (keyInt(line, "BeatmapSetID", i)) beatmapSetID = i;
+				break;
+			case Section::DIFFICULTY:
+				if (keyFloat(line, "CircleSize", f)) CS = f;
+				if (keyFloat(line, "ApproachRate", f)) {
+					AR = f;
+					foundAR = true;
+				}
+				if (keyFloat(line, "HPDrainRate", f)) HP = f;
+				if (keyFloat(line, "OverallDifficulty", f)) OD = f;
+				if (keyFloat(line, "SliderMultiplier", f)) sliderMultiplier = f;
+				if (keyFloat(line, "SliderTickRate", f)) sliderTickRate = f;
+				break;
+			case Section::EVENTS:
+				if (parseBackgroundLine(line, s)) {
+					backgroundImageFileName = s;
+					fullBackgroundImageFilePath = folder + backgroundImageFileName;
+				}
+				break;
+			case Section::TIMINGPOINTS:
+				if (TimingPoint tp; RovaBeatmapText::parseTimingPointLine(line, timingLine, tp)) {
+					timingpoints.push_back(tp);
+					timingLine++;
+				}
+				break;
+			case Section::COLOURS:
+				break;
+			case Section::HITOBJECTS:
+				return false;
+		}
+		return true;
+	});
+	if (refused) return false;
+
+	if (gameMode != 0) return false;
+
+	if (timingpoints.empty()) {
+		if (isDebug()) Engine::debugLog("RovaDatabaseBeatmap::loadMetadata() : no timingpoints in beatmap!\n");
+		return false;
+	}
+
+	fullSoundFilePath = folder + audioFileName;
+
+	if (isDebug()) Engine::debugLog("RovaDatabaseBeatmap::loadMetadata() : calculating BPM range ...\n");
+	computeTempoSummary();
+
+	if (!foundAR) AR = OD;
+	return true;
+}
+
+// The tempo range and the tempo that lasts longest, from the uninherited points.
+void RovaDatabaseBeatmap::computeTempoSummary() {
+	RovaBeatmapText::sortTimingPoints(timingpoints);
+
+	std::vector<const TimingPoint *> taken;
+	float maxMs = 0.0f;
+	float minMs = std::numeric_limits<float>::max();
+	for (const TimingPoint &tp : timingpoints) {
+		if (!(tp.msPerBeat >= 0.0f)) continue;
+		taken.push_back(&tp);
+		maxMs = std::max(maxMs, tp.msPerBeat);
+		minMs = std::min(minMs, tp.msPerBeat);
+	}
+	minBPM = (maxMs == 0.0f) ? 0 : roundToInt(60000.0f / maxMs);
+	maxBPM = (minMs == 0.0f || taken.empty()) ? 0 : roundToInt(60000.0f / minMs);
+
+	// Total duration per beat length (to three decimals), in the order the lengths first appear.
+	struct Tempo {
+		double key;
+		int64_t duration;
+	};
+	std::vector<Tempo> tempos;
+	const int64_t lastTime = timingpoints.back().offset;
+	for (size_t k = 0; k < taken.size(); k++) {
+		const TimingPoint &p = *taken[k];
+		int64_t duration = 0;
+		if (p.offset <= lastTime) {
+			const int64_t end = (k + 1 < taken.size()) ? taken[k + 1]->offset : lastTime;
+			const int64_t start = (k == 0) ? 0 : p.offset;
+			duration = std::max<int64_t>(0, end - start);
+		}
+		const double key = std::round(static_cast<double>(p.msPerBeat) * 1000.0) / 1000.0;
+		auto it = std::find_if(tempos.begin(), tempos.end(), [key](const Tempo &t) { return t.key == key; });
+		if (it == tempos.end()) {
+			tempos.push_back({key, duration});
+		} else {
+			it->duration += duration;
+		}
+	}
+
+	mostCommonBPM = 0;
+	const Tempo *winner = nullptr;
+	for (const Tempo &t : tempos) {
+		if (winner == nullptr || t.duration > winner->duration || (t.duration == winner->duration && t.key < winner->key)) winner = &t;
+	}
+	if (winner != nullptr && winner->key != 0.0) mostCommonBPM = roundToInt(static_cast<float>(60000.0 / winner->key));
+}
