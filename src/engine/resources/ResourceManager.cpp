@@ -13,6 +13,7 @@
 #include "Engine.h"
 #include "Resource.h"
 #include "Thread.h"
+#include "audio/Sound.h"
 
 ConVar rm_numthreads("rm_numthreads", 3, FCVAR_NONE,
                      "how many parallel resource loader threads are spawned once on startup (!), and subsequently used during runtime");
@@ -283,4 +284,26 @@ Resource *ResourceManager::checkIfExistsAndHandle(const EngineString &resourceNa
 	if (!m_nextLoadUnmanagedStack.empty()) m_nextLoadUnmanagedStack.pop_back();
 	m_bNextLoadAsync = false;
 	return existing;
+}
+
+template <typename T>
+T *ResourceManager::getResource(const EngineString &resourceName) const {
+	Resource *resource = findResource(resourceName);
+	if (resource == nullptr) {
+		warnMissing(resourceName);
+		return nullptr;
+	}
+	return dynamic_cast<T *>(resource);
+}
+
+Sound *ResourceManager::getSound(const EngineString &resourceName) const { return getResource<Sound>(resourceName); }
+
+Sound *ResourceManager::loadSoundAbs(EngineString filePath, EngineString resourceName, bool stream, bool overlayable, bool threeD, bool loop,
+                                     bool prescan) {
+	if (Resource *existing = checkIfExistsAndHandle(resourceName)) return dynamic_cast<Sound *>(existing);
+
+	auto *sound = new Sound(filePath.toUtf8(), stream, overlayable, threeD, loop, prescan);
+	sound->setName(resourceName.toUtf8());
+	loadResource(sound, true);
+	return sound;
 }

@@ -82,6 +82,10 @@ public:
 	// An empty image of that size, not loaded (the caller fills and loads it); null above 8192.
 	Image *createImage(unsigned int width, unsigned int height, bool mipmapped = false, bool keepInSystemMemory = false);
 
+	// Sounds take absolute paths; the flags are those of the Sound constructor.
+	Sound *loadSoundAbs(EngineString filePath, EngineString resourceName, bool stream = false, bool overlayable = false, bool threeD = false,
+	                    bool loop = false, bool prescan = false);
+
 	// Lookup by name; null when missing or of another type.
 	Image *getImage(const EngineString &resourceName) const;
 	KlFont *getFont(const EngineString &resourceName) const;
@@ -104,6 +108,9 @@ private:
 	Resource *checkIfExistsAndHandle(const EngineString &resourceName);
 	Resource *findResource(const EngineString &resourceName) const;
 	void warnMissing(const EngineString &resourceName) const;
+	// The lookup rule shared by the typed getters.
+	template <typename T>
+	T *getResource(const EngineString &resourceName) const;
 	Image *createImageFromFile(std::string filePath, const EngineString &resourceName, bool mipmapped, bool keepInSystemMemory);
 
 	std::vector<Resource *> m_vResources;

@@ -11,6 +11,8 @@
 #include <thread>
 
 #include "ConVar.h"
+#include "audio/Sound.h"
+#include "platform/MessageBoxSink.h"
 #include "resources/Resource.h"
 #include "support/LogCapture.h"
 
@@ -298,6 +300,52 @@ TEST_F(ResourceManagerTest, ReloadRunsBothHalvesAgainOnTheCallingThread) {
 	rm.reloadResources({resource});
 	EXPECT_EQ(record.asyncCalls, 2);
 	EXPECT_EQ(record.initCalls, 2);
+}
+
+TEST_F(ResourceManagerTest, NamedLoadReusesAnExistingNameAndConsumesTheRequests) {
+	cv("rm_warnings")->setValue(1.0f);
+	ResourceManager rm;
+	Sound *first = rm.loadSoundAbs("no_such_sound.wav", "SOUND");
+	ASSERT_NE(first, nullptr);
+	ASSERT_EQ(rm.getResources().size(), 1u);
+
+	LogCapture log;
+	rm.requestNextLoadUnmanaged();
+	rm.requestNextLoadAsync();
+	EXPECT_EQ(rm.loadSoundAbs("other.wav", "SOUND"), first);
+	EXPECT_TRUE(log.contains("RESOURCE MANAGER: Resource \"SOUND\" already loaded!\n"));
+	EXPECT_EQ(rm.getResources().size(), 1u);
+
+	// Both requests were used up: the next load is managed and synchronous.
+	Record record;
+	rm.loadResource(new RecordingResource(record), true);
+	EXPECT_EQ(rm.getResources().size(), 2u);
+	EXPECT_EQ(record.asyncThread, std::this_thread::get_id());
+	EXPECT_EQ(rm.getSound("SOUND"), first);
+}
+
+TEST_F(ResourceManagerTest, NamesOfAnotherTypeGiveNullAndMissingNamesWarn) {
+	ResourceManager rm;
+	Record record;
+	auto *job = new RecordingResource(record);
+	job->setName("JOB");
+	rm.loadResource(job, true);
+
+	EXPECT_EQ(rm.loadSoundAbs("x.wav", "JOB"), nullptr);  // nothing is created either
+	EXPECT_EQ(rm.getResources().size(), 1u);
+	EXPECT_EQ(rm.getSound("JOB"), nullptr);
+
+	MessageBoxSink::clear();
+	EXPECT_EQ(rm.getSound("job"), nullptr);  // names are case-sensitive
+	EXPECT_TRUE(MessageBoxSink::boxes().empty());
+
+	cv("rm_warnings")->setValue(1.0f);
+	EXPECT_EQ(rm.getSound("NOPE"), nullptr);
+	const auto boxes = MessageBoxSink::boxes();
+	ASSERT_EQ(boxes.size(), 1u);
+	EXPECT_EQ(boxes[0].kind, MessageBoxSink::Kind::Warning);
+	EXPECT_EQ(boxes[0].title, "RESOURCE MANAGER: ");
+	EXPECT_EQ(boxes[0].message, "Resource \"NOPE\" does not exist!");
 }
 
 }  // namespace
