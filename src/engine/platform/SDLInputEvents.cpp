@@ -1,0 +1,15 @@
+// Switching SDL's relative mouse mode for raw input.
+#include "platform/SDLInputEvents.h"
+
+#include "ConVar.h"
+#include "EngineString.h"
+
+namespace SDLInputEvents {
+
+void updateRelativeMode(bool engineHasFocus, bool cursorVisible) {
+	static ConVar *rawInput = convar != nullptr ? convar->getConVarByName("mouse_raw_input", false) : nullptr;
+	const bool wanted = rawInput != nullptr && rawInput->getBool() && engineHasFocus && !cursorVisible;
+	if (static_cast<bool>(SDL_GetRelativeMouseMode()) != wanted) SDL_SetRelativeMouseMode(wanted ? SDL_TRUE : SDL_FALSE);
+}
+
+} // namespace SDLInputEvents
