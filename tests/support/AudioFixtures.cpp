@@ -19,14 +19,21 @@ Signal toneFrom(long onsetFrame, int rate) {
 	};
 }
 
+namespace {
+// The scratch folder's path, in storage that outlives every destructor, for the exit handler.
+char g_scratchDir[512];
+void removeScratchDir() {
+	std::error_code ignored;
+	std::filesystem::remove_all(g_scratchDir, ignored);
+}
+}  // namespace
+
 std::string scratchDir() {
 	static const std::string dir = [] {
 		std::string path = std::filesystem::temp_directory_path().string() + "/rova_audio_" + std::to_string(getpid());
 		std::filesystem::create_directories(path);
-		std::atexit([] {
-			std::error_code ignored;
-			std::filesystem::remove_all(scratchDir(), ignored);
-		});
+		std::snprintf(g_scratchDir, sizeof(g_scratchDir), "%s", path.c_str());
+		std::atexit(removeScratchDir);
 		return path;
 	}();
 	return dir;
