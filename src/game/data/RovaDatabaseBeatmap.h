@@ -19,10 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "Color.h"
 #include "EngineString.h"
+#include "Vectors.h"
+#include "data/RovaDifficultyHitObject.h"
 
 class ConVar;
 class Rova;
+class RovaBeatmap;
 
 class RovaDatabaseBeatmap {
 public:
@@ -145,6 +149,118 @@ public:
 	static ConVar *m_rova_slider_end_inside_check_offset_ref;
 
 	// ---- full load (RovaDatabaseBeatmapLoad.cpp) ----
+	// Result codes of the four steps below (the play start shows and logs them).
+	enum LOAD_RESULT : int {
+		LOAD_RESULT_OK = 0,
+		LOAD_RESULT_METADATA_FAILED = 1,
+		LOAD_RESULT_FILE_UNREADABLE = 2,
+		LOAD_RESULT_NO_TIMINGPOINTS = 3,
+		LOAD_RESULT_NO_HITOBJECTS = 4,
+		LOAD_RESULT_TOO_MANY_HITOBJECTS = 5,
+		LOAD_RESULT_INTERRUPTED = 6,
+	};
+
+	struct BreakData {
+		long startTime = 0;
+		long endTime = 0;
+	};
+
+	struct HitCircleData {
+		int x = 0, y = 0;
+		long time = 0;
+		int sampleType = 0;
+		int comboNumber = 0;
+		int colorCounter = 0;
+		int colorOffset = 0;
+		bool clicked = false;
+	};
+
+	struct SliderScoringTime {
+		enum class TYPE : int { TICK = 0, REPEAT = 1, END = 2 };
+		TYPE type = TYPE::TICK;
+		long time = 0;
+		uint64_t sortHack = 0;
+	};
+
+	struct SliderData {
+		int x = 0, y = 0;
+		char type = 'B';
+		int repeat = 1;
+		float pixelLength = 0.0f;
+		long time = 0;
+		int sampleType = 0;
+		int comboNumber = 0;
+		int colorCounter = 0;
+		int colorOffset = 0;
+		std::vector<Vector2> points;
+		std::vector<int> hitSounds;
+
+		// Filled by computeSliderTimesAndTicks.
+		float sliderTime = 0.0f;
+		float sliderTimeWithoutRepeats = 0.0f;
+		std::vector<float> ticks;
+		std::vector<SliderScoringTime> scoringTimesForStarCalculation;
+	};
+
+	struct SpinnerData {
+		int x = 0, y = 0;
+		long time = 0;
+		int sampleType = 0;
+		long endTime = 0;
+	};
+
+	struct ParsedObjects {
+		int errorCode = LOAD_RESULT_OK;
+		std::vector<HitCircleData> hitcircles;
+		std::vector<SliderData> sliders;
+		std::vector<SpinnerData> spinners;
+		std::vector<BreakData> breaks;
+		std::vector<TimingPoint> timingpoints;
+		std::vector<Color> combocolors;
+		float stackLeniency = 0.7f;
+		float sliderMultiplier = 1.0f;
+		float sliderTickRate = 1.0f;
+		int version = 14;
+	};
+
+	struct DifficultyObjectsResult {
+		int errorCode = LOAD_RESULT_OK;
+		std::vector<RovaDifficultyHitObject> diffobjects;
+		int maxPossibleCombo = 0;
+	};
+
+	// What a play is built from: the objects' data with the position mods applied, in the order
+	// circles, sliders, spinners (the gameplay objects are created from it).
+	struct GameplayLoadResult {
+		int errorCode = LOAD_RESULT_OK;
+		std::vector<HitCircleData> hitcircles;
+		std::vector<SliderData> sliders;
+		std::vector<SpinnerData> spinners;
+		std::vector<BreakData> breaks;
+		std::vector<Color> combocolors;
+		int randomSeed = 0;
+		int maxPossibleCombo = 0;
+	};
+
+	// The whole beatmap text: objects, breaks, colours and timing. dead ends it early (code 6).
+	static ParsedObjects parseBeatmapObjects(const std::string &filePath, bool filePathIsInMemoryBeatmap, const std::atomic<bool> &dead);
+	static ParsedObjects parseBeatmapObjects(const std::string &filePath, bool filePathIsInMemoryBeatmap);
+
+	// Slider durations, tick positions and (for the star calculation) scoring times, in place.
+	static int computeSliderTimesAndTicks(int version, std::vector<SliderData> &sliders, const std::vector<TimingPoint> &timingpoints,
+	                                      float sliderMultiplier, float sliderTickRate, const std::atomic<bool> &dead);
+	static int computeSliderTimesAndTicks(int version, std::vector<SliderData> &sliders, const std::vector<TimingPoint> &timingpoints,
+	                                      float sliderMultiplier, float sliderTickRate);
+
+	// The difficulty records of a beatmap file, stacked, with times divided by the speed. AR and CS
+	// are the values as played.
+	static DifficultyObjectsResult loadDifficultyHitObjects(const std::string &filePath, float AR, float CS, float speedMultiplier,
+	                                                        bool calculateStarsInaccurately, const std::atomic<bool> &dead);
+	static DifficultyObjectsResult loadDifficultyHitObjects(const std::string &filePath, float AR, float CS, float speedMultiplier,
+	                                                        bool calculateStarsInaccurately = false);
+
+	// The play's load on the main thread: metadata, objects, timing; updates the difficulty.
+	static GameplayLoadResult load(RovaDatabaseBeatmap *difficulty, RovaBeatmap *beatmap);
 
 private:
 	void computeTempoSummary();

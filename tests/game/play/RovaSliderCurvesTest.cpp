@@ -68,6 +68,8 @@ TEST(RovaSliderCurveTest, PointCountFollowsPixelLengthSeparationAndLimit) {
 		EXPECT_EQ(curve->getPoints().size(), c.points);
 		EXPECT_EQ(curve->getOriginalPoints(), curve->getPoints());
 	}
+	// The gameplay form reads the separation setting (2.5).
+	EXPECT_EQ(RovaSliderCurve::createCurve('L', LINE_200, 100.0f)->getPoints().size(), 41u);
 }
 
 TEST(RovaSliderCurveTest, PointsAreEvenlySpacedAndPointAtHitsThemExactly) {

@@ -1,0 +1,63 @@
+// Cost of the full beatmap load: parsing, slider timing and the difficulty records (with their
+// curves and stacking) of a map with 5000 sliders of every curve type.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "data/RovaDatabaseBeatmap.h"
+
+namespace {
+
+// count sliders of the four curve types in turn, 300 ms apart.
+std::string slidersMap(int count) {
+	{
+		std::string t = "rova file format v14\n[General]\nStackLeniency: 0.7\n[Difficulty]\nSliderMultiplier:1.6\nSliderTickRate:2\n"
+		                "[TimingPoints]\n0,400,4,2,0,100,1,0\n60000,-75,4,2,0,100,0,0\n[HitObjects]\n";
+		char line[256];
+		for (int i = 0; i < count; i++) {
+			const int x = 40 + (i * 37) % 400, y = 40 + (i * 53) % 300;
+			auto pt = [](int px, int py) { return "|" + std::to_string(px) + ":" + std::to_string(py); };
+			std::string path;
+			switch (i % 4) {
+				case 0: path = "B" + pt(x + 60, y + 40) + pt(x + 120, y - 20) + pt(x + 160, y + 30); break;
+				case 1: path = "L" + pt(x + 60, y + 40); break;
+				case 2: path = "P" + pt(x + 60, y + 40) + pt(x + 120, y - 20); break;
+				default: path = "C" + pt(x + 60, y + 40) + pt(x + 120, y - 20) + pt(x + 160, y + 30); break;
+			}
+			std::snprintf(line, sizeof(line), "%d,%d,%d,%d,0,%s,%d,%d\n", x, y, 1000 + i * 300, i % 8 == 0 ? 6 : 2, path.c_str(), 1 + i % 3, 140 + i % 5 * 20);
+			t += line;
+		}
+		return t;
+	}
+}
+
+const std::string &fiveThousandSliders() {
+	static const std::string text = slidersMap(5000);
+	return text;
+}
+
+void BM_ParseAndTime5000Sliders(benchmark::State &state) {
+	for (auto _ : state) {
+		RovaDatabaseBeatmap::ParsedObjects c = RovaDatabaseBeatmap::parseBeatmapObjects(fiveThousandSliders(), true);
+		benchmark::DoNotOptimize(RovaDatabaseBeatmap::computeSliderTimesAndTicks(c.version, c.sliders, c.timingpoints, c.sliderMultiplier,
+		                                                                         c.sliderTickRate));
+	}
+}
+BENCHMARK(BM_ParseAndTime5000Sliders)->Unit(benchmark::kMillisecond);
+
+// 4999 sliders get their curves at once, 5000 and more leave them to the star calculation.
+void BM_DifficultyObjects(benchmark::State &state) {
+	const int count = static_cast<int>(state.range(0));
+	const std::string path = "bench_sliders_" + std::to_string(count) + ".rova";
+	const std::string text = slidersMap(count);
+	if (FILE *f = std::fopen(path.c_str(), "wb")) {
+		std::fwrite(text.data(), 1, text.size(), f);
+		std::fclose(f);
+	}
+	for (auto _ : state) benchmark::DoNotOptimize(RovaDatabaseBeatmap::loadDifficultyHitObjects(path, 9.0f, 4.0f, 1.0f).diffobjects.size());
+	std::remove(path.c_str());
+}
+BENCHMARK(BM_DifficultyObjects)->Arg(4999)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

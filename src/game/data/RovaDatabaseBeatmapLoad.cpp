@@ -1,0 +1,788 @@
+// The full beatmap load: the whole beatmap text turned into what a play or a difficulty
+// calculation needs.
+//
+// Four static steps of RovaDatabaseBeatmap, in two chains:
+//   play:       load = loadMetadata, parseBeatmapObjects, computeSliderTimesAndTicks, then the
+//               objects' data with the position mods applied
+//   difficulty: loadDifficultyHitObjects = parseBeatmapObjects, computeSliderTimesAndTicks, then
+//               difficulty records, stacked and scaled by the playback speed
+// Every step stops at its first error with a result code (LOAD_RESULT_*). The parse, the timing
+// and the difficulty chain run on loader threads too: they share nothing but the settings they
+// read, and poll the caller's dead flag so that a job can be abandoned at any moment.
+//
+//   settings and small helpers
+//   beatmap text lines
+//   parseBeatmapObjects
+//   computeSliderTimesAndTicks
+//   loadDifficultyHitObjects (records, stacking, speed)
+//   load
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <random>
+#include <string_view>
+
+#include "ConVar.h"
+#include "Engine.h"
+#include "File.h"
+#include "data/RovaBeatmapText.h"
+#include "data/RovaDatabaseBeatmap.h"
+#include "data/RovaDifficultyHitObject.h"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Settings and small helpers
+// ---------------------------------------------------------------------------------------------
+
+// Settings of other files this load reads, looked up once (the record's own settings are shared
+// through its header). A setting whose owner is not part of the build reads as its usual default.
+struct LoadSettings {
+	ConVar *sliderCurveMaxLength;
+	ConVar *starsQuorinAnglesSliders;
+	ConVar *sliderEndInsideCheckOffset;
+	// Game rules of the stacking threshold.
+	ConVar *approachTimeMin, *approachTimeMid, *approachTimeMax;
+	ConVar *modHalvine, *modHalvineMultiplier;
+	ConVar *stackingAROverride;
+};
+
+const LoadSettings &settings() {
+	static const LoadSettings s = [] {
+		auto find = [](const char *name) { return convar->getConVarByName(name, false); };
+		return LoadSettings{
+		    find("rova_slider_curve_max_length"),
+		    find("rova_stars_quorin_angles_sliders"),
+		    find("rova_slider_end_inside_check_offset"),
+		    find("rova_approachtime_min"),
+		    find("rova_approachtime_mid"),
+		    find("rova_approachtime_max"),
+		    find("rova_mod_halvine"),
+		    find("rova_mod_halvine_multiplier"),
+		    find("rova_stacking_ar_override"),
+		};
+	}();
+	return s;
+}
+
+float getFloat(const ConVar *cv, float fallback) { return cv ? cv->getFloat() : fallback; }
+int getInt(const ConVar *cv, int fallback) { return cv ? cv->getInt() : fallback; }
+bool getBool(const ConVar *cv, bool fallback) { return cv ? cv->getBool() : fallback; }
+
+// Every beatmap may produce at most this many slider judgement points (ticks and repeats) in all.
+// The per-slider limits alone would still let 40000 maximal sliders ask for tens of gigabytes.
+constexpr long long MAX_TOTAL_SLIDER_SCORING_TIMES = 1LL << 22;
+
+// Times are 32-bit milliseconds: derived values saturate, and what is not a number is 0.
+long clampTime(double value) {
+	if (std::isnan(value)) return 0;
+	if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+	if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+	return static_cast<long>(value);
+}
+
+int truncateToInt(double value) { return static_cast<int>(clampTime(value)); }
+
+long clampLong32(long value) {
+	return std::clamp<long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+}
+
+float textToFloat(const std::string &text) { return text.empty() ? 0.0f : std::strtof(text.c_str(), nullptr); }
+
+int textToInt(const std::string &text) {
+	if (text.empty()) return 0;
+	const long value = std::strtol(text.c_str(), nullptr, 0);
+	return static_cast<int>(clampLong32(value));
+}
+
+// Pieces between the delimiters, empty ones kept; an empty text gives no pieces.
+std::vector<std::string> split(const std::string &text, char delimiter) {
+	std::vector<std::string> pieces;
+	if (text.empty()) return pieces;
+	size_t start = 0;
+	for (;;) {
+		const size_t at = text.find(delimiter, start);
+		if (at == std::string::npos) {
+			pieces.push_back(text.substr(start));
+			return pieces;
+		}
+		pieces.push_back(text.substr(start, at - start));
+		start = at + 1;
+	}
+}
+
+// A slider multiplier, tick rate or stack leniency the file gives must be a usable number; else
+// the default stands (a zero or negative multiplier would make every slider endless).
+float positiveOr(float value, float fallback) { return std::isfinite(value) && value > 0.0f ? value : fallback; }
+
+// 32-bit PCG hash: the position offsets of the random mod.
+uint32_t pcgHash(uint32_t input) {
+	const uint32_t state = input * 747796405u + 2891336453u;
+	const uint32_t word = ((state >> ((state >> 28u) + 4u)) ^ state) * 277803737u;
+	return (word >> 22u) ^ word;
+}
+
+// The line " %i , %i , ... " of count integers.
+bool readInts(RovaBeatmapText::LineScanner &s, int32_t *values, int count) {
+	for (int i = 0; i < count; i++) {
+		if (i > 0 && !s.separator(",")) return false;
+		if (!s.readInt(values[i])) return false;
+	}
+	return true;
+}
+
+// " key : %f \n"
+bool readKeyFloat(std::string_view line, std::string_view key, float &value) {
+	RovaBeatmapText::LineScanner s(line);
+	return s.space().literal(key) && s.separator(":") && s.readFloat(value);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// parseBeatmapObjects
+// ---------------------------------------------------------------------------------------------
+
+RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(const std::string &filePath, bool filePathIsInMemoryBeatmap) {
+	const std::atomic<bool> dead{false};
+	return parseBeatmapObjects(filePath, filePathIsInMemoryBeatmap, dead);
+}
+
+RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(const std::string &filePath, bool filePathIsInMemoryBeatmap,
+                                                                             const std::atomic<bool> &dead) {
+	ParsedObjects c;
+
+	const float maxLength = getFloat(settings().sliderCurveMaxLength, 32768.0f);
+	const int maxRepeats = rova_slider_max_repeats.getInt();
+	const long long maxObjects = rova_beatmap_max_num_hitobjects.getInt();
+
+	std::unique_ptr<File> file;
+	std::string_view text;
+	if (filePathIsInMemoryBeatmap) {
+		text = filePath;
+	} else {
+		file = std::make_unique<File>(filePath, File::TYPE::READ);
+		const unsigned char *data = file->canRead() ? file->readFile() : nullptr;
+		if (data == nullptr) {
+			c.errorCode = LOAD_RESULT_FILE_UNREADABLE;
+			return c;
+		}
+		text = std::string_view(reinterpret_cast<const char *>(data), file->getFileSize());
+	}
+
+	enum class Section { NONE, GENERAL, DIFFICULTY, EVENTS, TIMINGPOINTS, COLOURS, HITOBJECTS };
+	Section section = Section::NONE;
+
+	uint64_t timingPointSortHack = 0;
+	int comboNumber = 1;
+	int colorCounter = 1;
+	int colorOffset = 0;
+	int objectIndex = 0;
+	bool firstLine = true;
+
+	// Coordinates and lengths of sliders stay within the curve bound.
+	auto clampCoordinate = [maxLength](float v) { return std::trunc(std::clamp(v, -maxLength, maxLength)); };
+
+	RovaBeatmapText::forEachLine(text, !filePathIsInMemoryBeatmap, [&](std::string_view lineView) {
+		if (dead.load()) {
+			c.errorCode = LOAD_RESULT_INTERRUPTED;
+			return false;
+		}
+
+		// A byte-order mark in front of the first line is not part of the version line.
+		if (firstLine && lineView.substr(0, 3) == "\xEF\xBB\xBF") lineView.remove_prefix(3);
+		firstLine = false;
+
+		if (RovaBeatmapText::isComment(lineView)) return true;
+
+		using RovaBeatmapText::contains;
+		if (contains(lineView, "[General]"))
+			section = Section::GENERAL;
+		else if (contains(lineView, "[Difficulty]"))
+			section = Section::DIFFICULTY;
+		else if (contains(lineView, "[Events]"))
+			section = Section::EVENTS;
+		else if (contains(lineView, "[TimingPoints]"))
+			section = Section::TIMINGPOINTS;
+		else if (contains(lineView, "[Colours]"))
+			section = Section::COLOURS;
+		else if (contains(lineView, "[HitObjects]"))
+			section = Section::HITOBJECTS;
+
+		switch (section) {
+			case Section::NONE: {
+				int version = 0;
+				if (RovaBeatmapText::parseVersionLine(lineView, version)) c.version = version;
+				break;
+			}
+
+			case Section::GENERAL: {
+				float value = 0.0f;
+				if (readKeyFloat(lineView, "StackLeniency", value)) c.stackLeniency = value;
+				break;
+			}
+
+			case Section::DIFFICULTY: {
+				float value = 0.0f;
+				if (readKeyFloat(lineView, "SliderMultiplier", value)) c.sliderMultiplier = positiveOr(value, 1.0f);
+				if (readKeyFloat(lineView, "SliderTickRate", value)) c.sliderTickRate = positiveOr(value, 1.0f);
+				break;
+			}
+
+			case Section::EVENTS: {
+				RovaBeatmapText::LineScanner scan(lineView);
+				int32_t v[3] = {};
+				if (readInts(scan, v, 3) && v[0] == 2) c.breaks.push_back(BreakData{v[1], v[2]});
+				break;
+			}
+
+			case Section::TIMINGPOINTS: {
+				TimingPoint tp;
+				if (RovaBeatmapText::parseTimingPointLine(lineView, timingPointSortHack, tp)) {
+					c.timingpoints.push_back(tp);
+					timingPointSortHack++;
+				}
+				break;
+			}
+
+			case Section::COLOURS: {
+				RovaBeatmapText::LineScanner scan(lineView);
+				int32_t index = 0, r = 0, g = 0, b = 0;
+				if (scan.space().literal("Combo") && scan.readInt(index) && scan.separator(":") && scan.readInt(r) && scan.separator(",") &&
+				    scan.readInt(g) && scan.separator(",") && scan.readInt(b))
+					c.combocolors.push_back(COLOR(255, r, g, b));
+				break;
+			}
+
+			case Section::HITOBJECTS: {
+				// x, y, time, type, hitSound; x and y may be written as decimals.
+				int32_t v[5] = {};
+				RovaBeatmapText::LineScanner ints(lineView);
+				if (!readInts(ints, v, 5)) {
+					RovaBeatmapText::LineScanner floats(lineView);
+					float fx = 0.0f, fy = 0.0f;
+					if (!(floats.readFloat(fx) && floats.separator(",") && floats.readFloat(fy) && floats.separator(",") &&
+					      readInts(floats, v + 2, 3)))
+						break;
+					v[0] = truncateToInt(fx);
+					v[1] = truncateToInt(fy);
+				}
+				const int x = v[0], y = v[1], type = v[3], hitSound = v[4];
+				const long time = v[2];
+
+				if (!(type & 0x8)) {
+					const int index = objectIndex++;
+					if (type & 0x4) {
+						if (index > 0) colorCounter++;
+						comboNumber = 1;
+						colorOffset += (type >> 4) & 7;
+					}
+				} else if (type & 0x4) {
+					comboNumber = 1;
+					colorOffset += (type >> 4) & 7;
+				}
+
+				const std::string line(lineView);
+				const char *curLine = line.c_str();
+				if (type & 0x1) {
+					c.hitcircles.push_back(HitCircleData{x, y, time, hitSound, comboNumber, colorCounter, colorOffset, false});
+					comboNumber++;
+				} else if (type & 0x2) {
+					const std::vector<std::string> tokens = split(line, ',');
+					if (tokens.size() < 8) {
+						Engine::debugLog("Invalid slider in beatmap: %s\n\ncurLine = %s\n", filePath.c_str(), curLine);
+						break;
+					}
+
+					const std::vector<std::string> sliderTokens = split(tokens[5], '|');
+					if (sliderTokens.empty()) {
+						Engine::debugLog("Invalid slider tokens: %s\n\nIn beatmap: %s\n", curLine, filePath.c_str());
+						break;
+					}
+
+					SliderData sd;
+					sd.type = sliderTokens[0].empty() ? '\0' : sliderTokens[0][0];
+					for (size_t i = 1; i < sliderTokens.size(); i++) {
+						const std::vector<std::string> xy = split(sliderTokens[i], ':');
+						const bool valid = xy.size() == 2 && xy[0].find_first_of("Ee") == std::string::npos &&
+						                   xy[1].find_first_of("Ee") == std::string::npos;
+						const float px = valid ? textToFloat(xy[0]) : 0.0f;
+						const float py = valid ? textToFloat(xy[1]) : 0.0f;
+						// Text that is no number is no coordinate either.
+						if (!valid || std::isnan(px) || std::isnan(py)) {
+							Engine::debugLog("Invalid slider positions: %s\n\nIn Beatmap: %s\n", curLine, filePath.c_str());
+							continue;
+						}
+						sd.points.emplace_back(clampCoordinate(px), clampCoordinate(py));
+					}
+
+					// The slider starts at its own position.
+					const Vector2 head(clampCoordinate(static_cast<float>(x)), clampCoordinate(static_cast<float>(y)));
+					if (sd.points.empty())
+						sd.points.push_back(head);
+					else if (sd.points[0] != head)
+						sd.points.insert(sd.points.begin(), head);
+					if (sliderTokens.size() == 1) sd.points.push_back(sd.points[0]);
+
+					sd.repeat = std::clamp(truncateToInt(textToFloat(tokens[6])), -maxRepeats, maxRepeats);
+					if (sd.repeat < 0) sd.repeat = 0;
+
+					const float pixelLength = textToFloat(tokens[7]);
+					sd.pixelLength = std::isnan(pixelLength) ? 0.0f : std::clamp(pixelLength, -maxLength, maxLength);
+
+					if (tokens.size() > 8) {
+						for (const std::string &edge : split(tokens[8], '|')) sd.hitSounds.push_back(textToInt(edge));
+					}
+
+					sd.x = x;
+					sd.y = y;
+					sd.time = time;
+					sd.sampleType = hitSound;
+					sd.comboNumber = comboNumber++;
+					sd.colorCounter = colorCounter;
+					sd.colorOffset = colorOffset;
+					c.sliders.push_back(std::move(sd));
+				} else if (type & 0x8) {
+					const std::vector<std::string> tokens = split(line, ',');
+					if (tokens.size() < 6) {
+						Engine::debugLog("Invalid spinner in beatmap: %s\n\ncurLine = %s\n", filePath.c_str(), curLine);
+						break;
+					}
+					const float endTime = textToFloat(tokens[5]);
+					c.spinners.push_back(SpinnerData{x, y, time, hitSound, std::isnan(endTime) ? time : clampTime(endTime)});
+				}
+
+				// Stop as soon as the limit is passed: the outcome is the same error, without first
+				// holding a crafted file's millions of objects.
+				if (static_cast<long long>(c.hitcircles.size() + c.sliders.size() + c.spinners.size()) > maxObjects) {
+					c.errorCode = LOAD_RESULT_TOO_MANY_HITOBJECTS;
+					return false;
+				}
+				break;
+			}
+		}
+		return true;
+	});
+
+	if (c.errorCode == LOAD_RESULT_OK) RovaBeatmapText::sortTimingPoints(c.timingpoints);
+	return c;
+}
+
+// ---------------------------------------------------------------------------------------------
+// computeSliderTimesAndTicks
+// ---------------------------------------------------------------------------------------------
+
+int RovaDatabaseBeatmap::computeSliderTimesAndTicks(int version, std::vector<SliderData> &sliders, const std::vector<TimingPoint> &timingpoints,
+                                                    float sliderMultiplier, float sliderTickRate) {
+	const std::atomic<bool> dead{false};
+	return computeSliderTimesAndTicks(version, sliders, timingpoints, sliderMultiplier, sliderTickRate, dead);
+}
+
+int RovaDatabaseBeatmap::computeSliderTimesAndTicks(int version, std::vector<SliderData> &sliders, const std::vector<TimingPoint> &timingpoints,
+                                                    float sliderMultiplier, float sliderTickRate, const std::atomic<bool> &dead) {
+	if (timingpoints.empty()) return LOAD_RESULT_NO_TIMINGPOINTS;
+
+	sliderMultiplier = positiveOr(sliderMultiplier, 1.0f);
+	sliderTickRate = positiveOr(sliderTickRate, 1.0f);
+
+	const int maxTicks = rova_slider_max_ticks.getInt();
+	const long long maxScoringTimes = rova_beatmap_max_num_slider_scoringtimes.getInt();
+	const bool scoringTimes = getBool(settings().starsQuorinAnglesSliders, true);
+	const long endInsideCheckOffset = getInt(settings().sliderEndInsideCheckOffset, 36);
+
+	uint64_t scoringTimeSortHack = 0;
+	long long totalScoringTimes = 0;
+
+	for (SliderData &s : sliders) {
+		if (dead.load()) return LOAD_RESULT_INTERRUPTED;
+
+		s.ticks.clear();
+		s.scoringTimesForStarCalculation.clear();
+
+		const TimingInfo t = getTimingInfoForTimeAndTimingPoints(static_cast<uint32_t>(s.time), timingpoints);
+
+		// A zero, negative or broken beat length cannot stretch a slider without bound: the
+		// duration of one span is at least 1 ms and stays within the 32-bit time range.
+		const double span = static_cast<double>(t.beatLength) * (s.pixelLength / sliderMultiplier) / 100.0;
+		s.sliderTimeWithoutRepeats = std::isfinite(span) ? static_cast<float>(std::clamp(span, 1.0, 2147483647.0)) : 1.0f;
+		s.sliderTime = static_cast<float>(std::min(static_cast<double>(s.sliderTimeWithoutRepeats) * s.repeat, 2147483647.0));
+
+		// Ticks keep their beat spacing under inherited velocity changes from version 8 on.
+		float tickDistance = (100.0f * sliderMultiplier) / sliderTickRate;
+		if (version >= 8) {
+			const float divisor = t.beatLengthBase == 0.0f ? t.beatLength : t.beatLength / t.beatLengthBase;
+			if (std::isfinite(divisor) && divisor != 0.0f) tickDistance /= divisor;
+		}
+		const float tickFraction = s.pixelLength == 0.0f ? tickDistance : tickDistance / s.pixelLength;
+
+		const double ticksFit = std::ceil(static_cast<double>(s.pixelLength) / tickDistance) - 1.0;
+		const int tickCount = std::min(maxTicks, std::isfinite(ticksFit) ? truncateToInt(ticksFit) : 0);
+		if (tickCount > 0 && !t.isNaN && !std::isnan(s.pixelLength) && !std::isnan(tickDistance)) {
+			// No tick within the last 10 ms of the slider.
+			const float velocity = t.beatLength > 0.0f ? sliderMultiplier * 100.0f * 1000.0f / t.beatLength : sliderMultiplier * 100.0f;
+			const float minDistanceFromEnd = velocity * 0.01f;
+
+			float remaining = s.pixelLength;
+			float fraction = 0.0f;
+			while (static_cast<int>(s.ticks.size()) < tickCount) {
+				remaining -= tickDistance;
+				if (remaining <= minDistanceFromEnd) break;
+				fraction += tickFraction;
+				s.ticks.push_back(fraction);
+			}
+		}
+
+		const long long judgements = static_cast<long long>(s.ticks.size()) * std::abs(s.repeat);
+		if (judgements > maxScoringTimes) return LOAD_RESULT_TOO_MANY_HITOBJECTS;
+		totalScoringTimes += judgements + std::max(0, s.repeat - 1);
+		if (totalScoringTimes > MAX_TOTAL_SLIDER_SCORING_TIMES) return LOAD_RESULT_TOO_MANY_HITOBJECTS;
+
+		if (!scoringTimes) continue;
+
+		const double spanTime = s.sliderTimeWithoutRepeats;
+		auto add = [&](SliderScoringTime::TYPE type, double time) {
+			s.scoringTimesForStarCalculation.push_back(SliderScoringTime{type, clampTime(time), scoringTimeSortHack++});
+		};
+		for (int j = 1; j < s.repeat; j++) add(SliderScoringTime::TYPE::REPEAT, static_cast<double>(s.time) + clampTime(j * spanTime));
+		for (int j = 0; j < s.repeat; j++) {
+			const long spanStart = s.time + clampTime(j * spanTime);
+			for (const float f : s.ticks) {
+				const float g = j % 2 == 0 ? f : 1.0f - f;
+				add(SliderScoringTime::TYPE::TICK, static_cast<double>(clampTime(spanTime * g)) + spanStart);
+			}
+		}
+		const long sliderEnd = clampTime(static_cast<double>(s.time) + clampTime(s.sliderTime));
+		const long halfWay = clampTime(static_cast<double>(s.time) + clampTime(s.sliderTime) / 2);
+		add(SliderScoringTime::TYPE::END, static_cast<double>(std::max(sliderEnd - endInsideCheckOffset, halfWay)));
+
+		std::sort(s.scoringTimesForStarCalculation.begin(), s.scoringTimesForStarCalculation.end(),
+		          [](const SliderScoringTime &a, const SliderScoringTime &b) { return a.time != b.time ? a.time < b.time : a.sortHack < b.sortHack; });
+	}
+
+	return LOAD_RESULT_OK;
+}
+
+// ---------------------------------------------------------------------------------------------
+// loadDifficultyHitObjects
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Game rules used by the stacking: the approach time (with the stacking AR override) and the
+// circle diameter in playfield units.
+float mapDifficultyRange(float value, float min, float mid, float max) {
+	if (value > 5.0f) return mid + (max - mid) * (value - 5.0f) / 5.0f;
+	if (value < 5.0f) return mid - (mid - min) * (5.0f - value) / 5.0f;
+	return mid;
+}
+
+float approachTimeForStacking(float AR) {
+	const LoadSettings &s = settings();
+	const float k = getBool(s.modHalvine, false) ? getFloat(s.modHalvineMultiplier, 2.0f) : 1.0f;
+	const float overrideAR = getFloat(s.stackingAROverride, -1.0f);
+	return mapDifficultyRange(overrideAR >= 0.0f ? overrideAR : AR, getFloat(s.approachTimeMin, 1800.0f) * k, getFloat(s.approachTimeMid, 1200.0f) * k,
+	                          getFloat(s.approachTimeMax, 450.0f) * k);
+}
+
+float rawHitCircleDiameter(float CS) { return std::max(0.0f, (1.0f - 0.7f * (CS - 5.0f) / 5.0f) * 0.5f * 128.0f * 1.00041f); }
+
+using DiffObject = RovaDifficultyHitObject;
+
+bool isNear(Vector2 a, Vector2 b) { return a.distance(b) < 3.0f; }
+
+// Stacking of the difficulty records, as the game stacks its objects: false when interrupted.
+bool stackDifficultyObjects(std::vector<DiffObject> &objects, int version, float AR, float CS, float stackLeniency, const std::atomic<bool> &dead) {
+	const float stackThreshold = approachTimeForStacking(AR) * stackLeniency;
+	const int n = static_cast<int>(objects.size());
+	auto pos = [&](int i) { return objects[i].getOriginalRawPosAt(objects[i].time); };
+	auto end = [&](int i) { return objects[i].getOriginalRawPosAt(objects[i].endTime); };
+
+	if (version < 6) {
+		// Forward: later objects on the start (or the end of a slider) of an earlier one.
+		for (int i = 0; i < n; i++) {
+			if (dead.load()) return false;
+			DiffObject &cur = objects[i];
+			if (cur.stack != 0 && !cur.isSlider()) continue;
+
+			float startTime = static_cast<float>(cur.endTime);
+			if (i + 1 < n && static_cast<float>(objects[i + 1].time) - stackThreshold > startTime) continue;
+
+			int sliderStack = 0;
+			const Vector2 curPos = pos(i);
+			const Vector2 curEnd = cur.isSlider() ? end(i) : curPos;
+			for (int j = i + 1; j < n; j++) {
+				if (static_cast<float>(objects[j].time) - stackThreshold > startTime) break;
+				const Vector2 jPos = pos(j);
+				if (isNear(jPos, curPos)) {
+					cur.stack++;
+					startTime = static_cast<float>(objects[j].endTime);
+				} else if (isNear(jPos, curEnd)) {
+					sliderStack++;
+					objects[j].stack -= sliderStack;
+					startTime = static_cast<float>(objects[j].endTime);
+				}
+			}
+		}
+	} else {
+		// Backward: each object pulls the earlier ones on its spot up by one level.
+		for (int i = n - 1; i >= 0; i--) {
+			if (dead.load()) return false;
+			if (objects[i].stack != 0 || objects[i].isSpinner()) continue;
+
+			int cur = i;
+			if (objects[cur].isCircle()) {
+				for (int k = i - 1; k >= 0; k--) {
+					if (objects[k].isSpinner()) continue;
+					if (static_cast<float>(objects[cur].time) - stackThreshold > static_cast<float>(objects[k].endTime)) break;
+
+					const bool hasDuration = objects[k].endTime != objects[k].time;
+					if (hasDuration && isNear(end(k), pos(cur))) {
+						const int offset = objects[cur].stack - objects[k].stack + 1;
+						const Vector2 kEnd = end(k);
+						for (int j = k + 1; j <= i; j++) {
+							if (isNear(pos(j), kEnd)) objects[j].stack -= offset;
+						}
+						break;
+					}
+					if (isNear(pos(k), pos(cur))) {
+						objects[k].stack = objects[cur].stack + 1;
+						cur = k;
+					}
+				}
+			} else if (objects[cur].isSlider()) {
+				for (int k = i - 1; k >= 0; k--) {
+					if (objects[k].isSpinner()) continue;
+					if (static_cast<float>(objects[cur].time) - stackThreshold > static_cast<float>(objects[k].time)) break;
+
+					const Vector2 kEnd = objects[k].endTime != objects[k].time ? end(k) : pos(k);
+					if (isNear(kEnd, pos(cur))) {
+						objects[k].stack = objects[cur].stack + 1;
+						cur = k;
+					}
+				}
+			}
+		}
+	}
+
+	const float stackOffset = rawHitCircleDiameter(CS) / 128.0f / 1.00041f * 6.4f;
+	for (DiffObject &o : objects) {
+		if (dead.load()) return false;
+		if (o.stack != 0) o.updateStackPosition(stackOffset);
+	}
+	return true;
+}
+
+}  // namespace
+
+RovaDatabaseBeatmap::DifficultyObjectsResult RovaDatabaseBeatmap::loadDifficultyHitObjects(const std::string &filePath, float AR, float CS,
+                                                                                           float speedMultiplier, bool calculateStarsInaccurately) {
+	const std::atomic<bool> dead{false};
+	return loadDifficultyHitObjects(filePath, AR, CS, speedMultiplier, calculateStarsInaccurately, dead);
+}
+
+RovaDatabaseBeatmap::DifficultyObjectsResult RovaDatabaseBeatmap::loadDifficultyHitObjects(const std::string &filePath, float AR, float CS,
+                                                                                           float speedMultiplier, bool calculateStarsInaccurately,
+                                                                                           const std::atomic<bool> &dead) {
+	DifficultyObjectsResult result;
+
+	ParsedObjects c = parseBeatmapObjects(filePath, false, dead);
+	if (c.errorCode != LOAD_RESULT_OK) {
+		result.errorCode = c.errorCode;
+		return result;
+	}
+	result.errorCode = computeSliderTimesAndTicks(c.version, c.sliders, c.timingpoints, c.sliderMultiplier, c.sliderTickRate, dead);
+	if (result.errorCode != LOAD_RESULT_OK) return result;
+
+	long long maxPossibleCombo = static_cast<long long>(c.hitcircles.size() + c.spinners.size());
+	for (const SliderData &s : c.sliders) {
+		maxPossibleCombo += (s.repeat < 1 ? 2 : s.repeat + 1) + static_cast<long long>(s.ticks.size()) * (s.repeat < 1 ? 1 : s.repeat);
+	}
+	result.maxPossibleCombo = static_cast<int>(std::min<long long>(maxPossibleCombo, std::numeric_limits<int>::max()));
+
+	std::vector<DiffObject> &objects = result.diffobjects;
+	objects.reserve(c.hitcircles.size() + c.sliders.size() + c.spinners.size());
+
+	for (const HitCircleData &h : c.hitcircles)
+		objects.emplace_back(DiffObject::TYPE::CIRCLE, Vector2(static_cast<float>(h.x), static_cast<float>(h.y)), static_cast<int32_t>(h.time));
+
+	// Beatmaps with very many sliders get their curves one at a time during the star calculation.
+	const bool calculateCurves = c.sliders.size() < 5000;
+	for (SliderData &s : c.sliders) {
+		if (dead.load()) {
+			result.errorCode = LOAD_RESULT_INTERRUPTED;
+			return result;
+		}
+
+		std::vector<DiffObject::SLIDER_SCORING_TIME> scoringTimes;
+		std::vector<Vector2> points;
+		if (!calculateStarsInaccurately) {
+			scoringTimes.reserve(s.scoringTimesForStarCalculation.size());
+			for (const SliderScoringTime &st : s.scoringTimesForStarCalculation)
+				scoringTimes.push_back(DiffObject::SLIDER_SCORING_TIME{static_cast<DiffObject::SLIDER_SCORING_TIME::TYPE>(st.type),
+				                                                      static_cast<int32_t>(st.time)});
+			points = std::move(s.points);
+		}
+		const int32_t endTime = static_cast<int32_t>(clampTime(static_cast<double>(s.time) + clampTime(s.sliderTime)));
+		objects.emplace_back(DiffObject::TYPE::SLIDER, Vector2(static_cast<float>(s.x), static_cast<float>(s.y)), static_cast<int32_t>(s.time),
+		                     endTime, s.sliderTimeWithoutRepeats, s.type, points, s.pixelLength, std::move(scoringTimes), s.repeat,
+		                     !calculateStarsInaccurately && calculateCurves);
+	}
+
+	for (const SpinnerData &sp : c.spinners)
+		objects.emplace_back(DiffObject::TYPE::SPINNER, Vector2(static_cast<float>(sp.x), static_cast<float>(sp.y)), static_cast<int32_t>(sp.time),
+		                     static_cast<int32_t>(sp.endTime));
+
+	std::sort(objects.begin(), objects.end(),
+	          [](const DiffObject &a, const DiffObject &b) { return a.time != b.time ? a.time < b.time : a.sortHack < b.sortHack; });
+
+	if (rova_stars_stacking.getBool() && !calculateStarsInaccurately) {
+		if (!stackDifficultyObjects(objects, c.version, AR, CS, c.stackLeniency, dead)) {
+			result.errorCode = LOAD_RESULT_INTERRUPTED;
+			return result;
+		}
+	}
+
+	if (speedMultiplier > 0.0f && speedMultiplier != 1.0f && std::isfinite(speedMultiplier)) {
+		for (DiffObject &o : objects) {
+			if (dead.load()) {
+				result.errorCode = LOAD_RESULT_INTERRUPTED;
+				return result;
+			}
+			o.time = static_cast<int32_t>(clampTime(o.time / speedMultiplier));
+			o.endTime = static_cast<int32_t>(clampTime(o.endTime / speedMultiplier));
+			if (!calculateStarsInaccurately) {
+				o.spanDuration /= speedMultiplier;
+				for (DiffObject::SLIDER_SCORING_TIME &st : o.scoringTimes) st.time = static_cast<int32_t>(clampTime(st.time / speedMultiplier));
+			}
+		}
+	}
+
+	return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+// load
+// ---------------------------------------------------------------------------------------------
+
+RovaDatabaseBeatmap::GameplayLoadResult RovaDatabaseBeatmap::load(RovaDatabaseBeatmap *difficulty, RovaBeatmap *beatmap) {
+	(void)beatmap;
+	GameplayLoadResult result;
+
+	if (!difficulty->loadMetadata()) {
+		result.errorCode = LOAD_RESULT_METADATA_FAILED;
+		return result;
+	}
+
+	ParsedObjects c = parseBeatmapObjects(difficulty->filePath, difficulty->filePathIsInMemoryBeatmap);
+	if (c.errorCode != LOAD_RESULT_OK) {
+		result.errorCode = c.errorCode;
+		return result;
+	}
+
+	result.breaks = std::move(c.breaks);
+	result.combocolors = std::move(c.combocolors);
+
+	difficulty->timingpoints = c.timingpoints;
+	difficulty->version = c.version;
+	difficulty->sliderMultiplier = c.sliderMultiplier;
+	difficulty->sliderTickRate = c.sliderTickRate;
+	difficulty->stackLeniency = c.stackLeniency;
+
+	if (difficulty->timingpoints.empty()) {
+		result.errorCode = LOAD_RESULT_NO_TIMINGPOINTS;
+		return result;
+	}
+
+	difficulty->numCircles = static_cast<int>(c.hitcircles.size());
+	difficulty->numSliders = static_cast<int>(c.sliders.size());
+	difficulty->numSpinners = static_cast<int>(c.spinners.size());
+	difficulty->numObjects = difficulty->numCircles + difficulty->numSliders + difficulty->numSpinners;
+	if (difficulty->numObjects < 1) {
+		result.errorCode = LOAD_RESULT_NO_HITOBJECTS;
+		return result;
+	}
+
+	result.errorCode = computeSliderTimesAndTicks(c.version, c.sliders, c.timingpoints, c.sliderMultiplier, c.sliderTickRate);
+	if (result.errorCode != LOAD_RESULT_OK) return result;
+
+	const int fixedSeed = rova_mod_random_seed.getInt();
+	result.randomSeed = fixedSeed != 0 ? fixedSeed : static_cast<int>(std::random_device{}());
+
+	// The position mods change the data the objects are created from.
+	const bool random = rova_mod_random.getBool();
+	const uint32_t seed = static_cast<uint32_t>(result.randomSeed);
+	auto hash = [seed](long v) { return pcgHash(static_cast<uint32_t>(v) + seed); };
+
+	if (random) {
+		const float px = rova_mod_random_circle_offset_x_percent.getFloat();
+		const float py = rova_mod_random_circle_offset_y_percent.getFloat();
+		for (HitCircleData &h : c.hitcircles) {
+			h.x = std::clamp(h.x - truncateToInt(px * static_cast<float>(hash(h.x) & 511) / 8.0f), 0, 512);
+			h.y = std::clamp(h.y - truncateToInt(py * static_cast<float>(hash(h.y) % 384) / 8.0f), 0, 384);
+		}
+	}
+
+	const bool removeTicks = rova_mod_strict_tracking.getBool() && rova_mod_strict_tracking_remove_slider_ticks.getBool();
+	const bool reverse = rova_mod_reverse_sliders.getBool();
+	for (SliderData &sd : c.sliders) {
+		if (removeTicks) sd.ticks.clear();
+		if (random) {
+			const float px = rova_mod_random_slider_offset_x_percent.getFloat();
+			const float py = rova_mod_random_slider_offset_y_percent.getFloat();
+			for (Vector2 &p : sd.points) {
+				const float dx = static_cast<float>(truncateToInt(px * static_cast<float>(hash(truncateToInt(p.x)) & 511) / 3.0f));
+				const float dy = static_cast<float>(truncateToInt(py * static_cast<float>(hash(truncateToInt(p.y)) % 384) / 3.0f));
+				p.x = static_cast<float>(std::clamp(truncateToInt(p.x - dx), 0, 512));
+				p.y = static_cast<float>(std::clamp(truncateToInt(p.y - dy), 0, 384));
+			}
+		}
+		if (reverse) std::reverse(sd.points.begin(), sd.points.end());
+	}
+
+	if (random) {
+		const float px = rova_mod_random_spinner_offset_x_percent.getFloat();
+		const float py = rova_mod_random_spinner_offset_y_percent.getFloat();
+		for (SpinnerData &sp : c.spinners) {
+			uint32_t h = hash(sp.x);
+			float d = static_cast<float>(h & 511) / 1.25f;
+			if (h & 1) d = -d;
+			sp.x = std::clamp(sp.x - truncateToInt(px * d), 0, 512);
+			h = hash(sp.y);
+			d = static_cast<float>(h % 384) / 1.25f;
+			if (h & 1) d = -d;
+			sp.y = std::clamp(sp.y - truncateToInt(py * d), 0, 384);
+		}
+	}
+
+	long long maxPossibleCombo = static_cast<long long>(c.hitcircles.size() + c.spinners.size());
+	for (const SliderData &sd : c.sliders)
+		maxPossibleCombo += std::max(0, sd.repeat - 1) + static_cast<long long>(std::max(1, sd.repeat)) * static_cast<long long>(sd.ticks.size()) + 2;
+	result.maxPossibleCombo = static_cast<int>(std::min<long long>(maxPossibleCombo, std::numeric_limits<int>::max()));
+
+	// The play length, when nothing else knew it: the end of the last object.
+	if (difficulty->lengthMS == 0) {
+		long lastTime = std::numeric_limits<long>::min();
+		long lastEnd = 0;
+		auto consider = [&](long time, long end) {
+			if (time >= lastTime) {
+				lastTime = time;
+				lastEnd = end;
+			}
+		};
+		for (const HitCircleData &h : c.hitcircles) consider(h.time, h.time);
+		for (const SliderData &sd : c.sliders) consider(sd.time, clampTime(static_cast<double>(sd.time) + clampTime(sd.sliderTime)));
+		for (const SpinnerData &sp : c.spinners) consider(sp.time, sp.endTime);
+		difficulty->lengthMS = static_cast<uint32_t>(std::max<long>(0, lastEnd));
+	}
+
+	result.hitcircles = std::move(c.hitcircles);
+	result.sliders = std::move(c.sliders);
+	result.spinners = std::move(c.spinners);
+
+	Engine::debugLog("RovaDatabaseBeatmap::load() loaded %i hitobjects\n", difficulty->numObjects);
+	return result;
+}

@@ -1,0 +1,124 @@
+// Difficulty-calculation records: construction with their curves, stacking and positions in time.
+#include "data/RovaDifficultyHitObject.h"
+
+#include <atomic>
+#include <cmath>
+#include <utility>
+
+#include "ConVar.h"
+#include "play/RovaSliderCurves.h"
+
+// The star calculation's settings that the records themselves read.
+static ConVar rova_stars_quorin_angles_sliders("rova_stars_quorin_angles_sliders", true, FCVAR_NONE,
+                                               "completely enables/disables the new star/pp calc algorithm");
+static ConVar rova_stars_slider_curve_points_separation("rova_stars_slider_curve_points_separation", 20.0f, FCVAR_NONE,
+                                                        "massively reduce curve accuracy for star calculations to save memory/performance");
+
+namespace {
+
+// Every construction takes the next number: the tie-breaker for objects with equal times.
+std::atomic<uint64_t> s_sortHackCounter{0};
+
+}  // namespace
+
+RovaDifficultyHitObject::RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time)
+    : RovaDifficultyHitObject(type, pos, time, time) {}
+
+RovaDifficultyHitObject::RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time, int32_t endTime)
+    : RovaDifficultyHitObject(type, pos, time, endTime, 0.0f, '\0', {}, 0.0f, {}, 0, false) {}
+
+RovaDifficultyHitObject::RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time, int32_t endTime, float spanDuration, char curveType,
+                                                 const std::vector<Vector2> &controlPoints, float pixelLength,
+                                                 std::vector<SLIDER_SCORING_TIME> scoringTimes, int32_t repeats,
+                                                 bool calculateCurveInConstructor)
+    : type(type),
+      pos(pos),
+      time(time),
+      endTime(endTime),
+      spanDuration(spanDuration),
+      curveType(curveType),
+      pixelLength(pixelLength),
+      scoringTimes(std::move(scoringTimes)),
+      repeats(repeats),
+      originalPos(pos),
+      sortHack(s_sortHackCounter++) {
+	if (type == TYPE::SLIDER && rova_stars_quorin_angles_sliders.getBool() && controlPoints.size() >= 2) {
+		if (calculateCurveInConstructor) {
+			curve = RovaSliderCurve::createCurve(curveType, controlPoints, pixelLength, rova_stars_slider_curve_points_separation.getFloat());
+		} else {
+			scheduledCurveAlloc = true;
+			scheduledCurveAllocControlPoints = controlPoints;
+		}
+	}
+}
+
+RovaDifficultyHitObject::~RovaDifficultyHitObject() = default;
+
+RovaDifficultyHitObject::RovaDifficultyHitObject(RovaDifficultyHitObject &&other) noexcept { *this = std::move(other); }
+
+RovaDifficultyHitObject &RovaDifficultyHitObject::operator=(RovaDifficultyHitObject &&other) noexcept {
+	if (this == &other) return *this;
+	type = other.type;
+	pos = other.pos;
+	time = other.time;
+	endTime = other.endTime;
+	spanDuration = other.spanDuration;
+	curveType = other.curveType;
+	pixelLength = other.pixelLength;
+	scoringTimes = std::move(other.scoringTimes);
+	repeats = other.repeats;
+	curve = std::move(other.curve);
+	scheduledCurveAlloc = other.scheduledCurveAlloc;
+	scheduledCurveAllocControlPoints = std::move(other.scheduledCurveAllocControlPoints);
+	scheduledCurveAllocStackOffset = other.scheduledCurveAllocStackOffset;
+	stack = other.stack;
+	originalPos = other.originalPos;
+	sortHack = other.sortHack;
+
+	other.curve.reset();
+	other.scheduledCurveAlloc = false;
+	other.scoringTimes.clear();
+	other.scheduledCurveAllocControlPoints.clear();
+	return *this;
+}
+
+void RovaDifficultyHitObject::updateStackPosition(float stackOffset) {
+	scheduledCurveAllocStackOffset = stackOffset;
+	const float shift = static_cast<float>(stack) * stackOffset;
+	pos = originalPos - Vector2(shift, shift);
+	if (curve) curve->updateStackPosition(shift, false);
+}
+
+void RovaDifficultyHitObject::restackCurve(float stackOffset) {
+	if (curve) curve->updateStackPosition(static_cast<float>(stack) * stackOffset, false);
+}
+
+void RovaDifficultyHitObject::buildPendingCurve() {
+	if (!scheduledCurveAlloc || curve) return;
+	curve = RovaSliderCurve::createCurve(curveType, scheduledCurveAllocControlPoints, pixelLength,
+	                                     rova_stars_slider_curve_points_separation.getFloat());
+	curve->updateStackPosition(static_cast<float>(stack) * scheduledCurveAllocStackOffset, false);
+}
+
+Vector2 RovaDifficultyHitObject::getOriginalRawPosAt(int32_t atTime) const {
+	if (type != TYPE::SLIDER || !curve) return originalPos;
+
+	float t;
+	if (atTime <= time)
+		t = 0.0f;
+	else if (atTime < endTime)
+		t = getSliderProgress(atTime, false);
+	else
+		t = repeats % 2 != 0 ? 1.0f : 0.0f;
+	return curve->originalPointAt(t);
+}
+
+float RovaDifficultyHitObject::getSliderProgress(int32_t atTime, bool raw) const {
+	// A span without duration has no progress to measure.
+	if (!(spanDuration > 0.0f)) return 0.0f;
+	const float p = static_cast<float>(static_cast<int64_t>(atTime) - time) / spanDuration;
+	if (raw) return p;
+	const float f = std::floor(p);
+	const bool even = std::fmod(f, 2.0f) == 0.0f;
+	return even ? p - f : f + 1.0f - p;
+}

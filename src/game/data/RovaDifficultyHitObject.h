@@ -1,0 +1,88 @@
+// The compact per-object record of the difficulty calculation.
+//
+// The full beatmap load produces one record per hit object with its position already stacked and
+// its times already divided by the playback speed. A slider record owns its curve (built at
+// construction, or later from the pending control points when a beatmap has very many sliders, so
+// that only a few curves exist at a time). Records are held by value and moved, never copied: a
+// curve has exactly one owner.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "Vectors.h"
+
+class RovaSliderCurve;
+
+class RovaDifficultyHitObject {
+public:
+	enum class TYPE : uint8_t {
+		INVALID = 0,
+		CIRCLE = 1,
+		SPINNER = 2,
+		SLIDER = 3,
+	};
+
+	struct SLIDER_SCORING_TIME {
+		enum class TYPE : uint8_t {
+			TICK = 0,
+			REPEAT = 1,
+			END = 2,
+		};
+		TYPE type;
+		int32_t time;
+	};
+
+	// A circle; its end time is its time.
+	RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time);
+	// A spinner.
+	RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time, int32_t endTime);
+	// A slider. With calculateCurveInConstructor the curve is built now; without, the control
+	// points are kept and the curve is built lazily by the star calculation.
+	RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time, int32_t endTime, float spanDuration, char curveType,
+	                        const std::vector<Vector2> &controlPoints, float pixelLength, std::vector<SLIDER_SCORING_TIME> scoringTimes,
+	                        int32_t repeats, bool calculateCurveInConstructor);
+	~RovaDifficultyHitObject();
+
+	RovaDifficultyHitObject(RovaDifficultyHitObject &&other) noexcept;
+	RovaDifficultyHitObject &operator=(RovaDifficultyHitObject &&other) noexcept;
+	RovaDifficultyHitObject(const RovaDifficultyHitObject &) = delete;
+	RovaDifficultyHitObject &operator=(const RovaDifficultyHitObject &) = delete;
+
+	// pos = originalPos - stack x stackOffset on both axes; the curve follows.
+	void updateStackPosition(float stackOffset);
+	// Only the curve, with the stack kept (for a curve built after the stacking).
+	void restackCurve(float stackOffset);
+
+	// Unstacked position at a time: along the path for a slider with a curve, else originalPos.
+	Vector2 getOriginalRawPosAt(int32_t time) const;
+	// Progress along the slider: raw, or folded back and forth over the spans.
+	float getSliderProgress(int32_t time, bool raw) const;
+
+	bool isSlider() const { return type == TYPE::SLIDER; }
+	bool isSpinner() const { return type == TYPE::SPINNER; }
+	bool isCircle() const { return type == TYPE::CIRCLE; }
+
+	// Builds the pending curve now (the star calculation's lazy build); nothing without one.
+	void buildPendingCurve();
+
+	TYPE type = TYPE::INVALID;
+	Vector2 pos;
+	int32_t time = 0;
+	int32_t endTime = 0;
+	float spanDuration = 0.0f;
+	char curveType = 0;
+	float pixelLength = 0.0f;
+	std::vector<SLIDER_SCORING_TIME> scoringTimes;
+	int32_t repeats = 0;
+
+	std::unique_ptr<RovaSliderCurve> curve;
+	bool scheduledCurveAlloc = false;
+	std::vector<Vector2> scheduledCurveAllocControlPoints;
+	float scheduledCurveAllocStackOffset = 0.0f;
+
+	int32_t stack = 0;
+	Vector2 originalPos;
+	uint64_t sortHack = 0;
+};
