@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <thread>
 
 #include "ConVar.h"
 #include "audio/AudioChannel.h"
@@ -277,4 +280,54 @@ TEST(SnapAsioBufferSize, SnapsToTheDriversGrid) {
 	for (const Case &c : cases) EXPECT_EQ(snapAsioBufferSize(*c.info, c.requested), c.expected) << c.requested;
 	const SoundEngine::ASIO_BUFFER_INFO broken{2048, 64, 256, -1};
 	EXPECT_EQ(snapAsioBufferSize(broken, 100), 256u);
+}
+
+TEST_F(SoundEngineTest, MissingSystemDeviceShowsASoundErrorAndTheSwitchFallsBack) {
+	SoundEngine soundEngine;
+	startEngine(soundEngine);
+	SoundEngine::OUTPUT_DEVICE gone;
+	gone.id = 99;  // unplugged since the list was made
+	gone.name = "USB Headset";
+	gone.driver = SoundEngine::OUTPUT_DRIVER_SDL;
+	EXPECT_FALSE(soundEngine.switchOutputDevice(gone));
+	const auto boxes = MessageBoxSink::boxes();
+	ASSERT_EQ(boxes.size(), 1u);
+	EXPECT_EQ(boxes[0].title, "Sound Error");
+	EXPECT_EQ(boxes[0].message.rfind("SDL_OpenAudioDevice() failed (", 0), 0u) << boxes[0].message;
+	EXPECT_TRUE(soundEngine.isReady());
+	EXPECT_EQ(soundEngine.getCurrentOutputDevice().name, EngineString("System audio output device"));
+}
+
+// End to end on SDL's disk driver: an effect started through the engine is in the written mix
+// from the first block rendered after the start, with silence before it.
+TEST_F(SoundEngineTest, DiskDriverMixHasTheEffectFromItsStartAndSilenceBefore) {
+	const std::string file = scratchDir() + "/engine_disk.raw";
+	setenv("SDL_AUDIODRIVER", "disk", 1);
+	setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+	auto hit = loadSound(toneWav("disk_hit", 0.2), false, true);
+	uint64_t startedBefore = 0, startedAfter = 0;
+	{
+		SoundEngine soundEngine;
+		startEngine(soundEngine);
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		startedBefore = soundEngine.getMixer()->getRenderedFrames();
+		ASSERT_TRUE(soundEngine.play(hit.get()));
+		startedAfter = soundEngine.getMixer()->getRenderedFrames();
+		for (int i = 0; i < 300 && hit->isPlaying(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+		EXPECT_FALSE(hit->isPlaying()) << "0.2 s of sound should have played within 3 s";
+		std::this_thread::sleep_for(std::chrono::milliseconds(50));
+	}
+	std::vector<float> written;
+	if (FILE *f = std::fopen(file.c_str(), "rb")) {
+		float buffer[1024];
+		while (size_t got = std::fread(buffer, sizeof(float), 1024, f)) written.insert(written.end(), buffer, buffer + got);
+		std::fclose(f);
+	}
+	const long onset = findOnset(written);
+	ASSERT_GE(onset, 0);
+	EXPECT_GE(onset, (long)startedBefore);
+	EXPECT_LE(onset, (long)startedAfter + 1024);
+	EXPECT_EQ(peak(written, 0, onset), 0.0f);
+	EXPECT_NEAR(peak(written, onset, onset + (long)(0.2 * RATE)), 0.5f, 0.01f);
+	EXPECT_EQ(peak(written, onset + (long)(0.2 * RATE) + 1, (long)written.size() / 2), 0.0f);
 }
