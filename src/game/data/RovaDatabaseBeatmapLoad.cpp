@@ -32,6 +32,7 @@
 #include "data/RovaBeatmapText.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaDifficultyHitObject.h"
+#include "data/RovaGameRules.h"
 
 namespace {
 
@@ -45,10 +46,6 @@ struct LoadSettings {
 	ConVar *sliderCurveMaxLength;
 	ConVar *starsQuorinAnglesSliders;
 	ConVar *sliderEndInsideCheckOffset;
-	// Game rules of the stacking threshold.
-	ConVar *approachTimeMin, *approachTimeMid, *approachTimeMax;
-	ConVar *modHalvine, *modHalvineMultiplier;
-	ConVar *stackingAROverride;
 };
 
 const LoadSettings &settings() {
@@ -58,12 +55,6 @@ const LoadSettings &settings() {
 		    find("rova_slider_curve_max_length"),
 		    find("rova_stars_quorin_angles_sliders"),
 		    find("rova_slider_end_inside_check_offset"),
-		    find("rova_approachtime_min"),
-		    find("rova_approachtime_mid"),
-		    find("rova_approachtime_max"),
-		    find("rova_mod_halvine"),
-		    find("rova_mod_halvine_multiplier"),
-		    find("rova_stacking_ar_override"),
 		};
 	}();
 	return s;
@@ -472,31 +463,13 @@ int RovaDatabaseBeatmap::computeSliderTimesAndTicks(int version, std::vector<Sli
 
 namespace {
 
-// Game rules used by the stacking: the approach time (with the stacking AR override) and the
-// circle diameter in playfield units.
-float mapDifficultyRange(float value, float min, float mid, float max) {
-	if (value > 5.0f) return mid + (max - mid) * (value - 5.0f) / 5.0f;
-	if (value < 5.0f) return mid - (mid - min) * (5.0f - value) / 5.0f;
-	return mid;
-}
-
-float approachTimeForStacking(float AR) {
-	const LoadSettings &s = settings();
-	const float k = getBool(s.modHalvine, false) ? getFloat(s.modHalvineMultiplier, 2.0f) : 1.0f;
-	const float overrideAR = getFloat(s.stackingAROverride, -1.0f);
-	return mapDifficultyRange(overrideAR >= 0.0f ? overrideAR : AR, getFloat(s.approachTimeMin, 1800.0f) * k, getFloat(s.approachTimeMid, 1200.0f) * k,
-	                          getFloat(s.approachTimeMax, 450.0f) * k);
-}
-
-float rawHitCircleDiameter(float CS) { return std::max(0.0f, (1.0f - 0.7f * (CS - 5.0f) / 5.0f) * 0.5f * 128.0f * 1.00041f); }
-
 using DiffObject = RovaDifficultyHitObject;
 
 bool isNear(Vector2 a, Vector2 b) { return a.distance(b) < 3.0f; }
 
 // Stacking of the difficulty records, as the game stacks its objects: false when interrupted.
 bool stackDifficultyObjects(std::vector<DiffObject> &objects, int version, float AR, float CS, float stackLeniency, const std::atomic<bool> &dead) {
-	const float stackThreshold = approachTimeForStacking(AR) * stackLeniency;
+	const float stackThreshold = RovaGameRules::getApproachTimeForStacking(AR) * stackLeniency;
 	const int n = static_cast<int>(objects.size());
 	auto pos = [&](int i) { return objects[i].getOriginalRawPosAt(objects[i].time); };
 	auto end = [&](int i) { return objects[i].getOriginalRawPosAt(objects[i].endTime); };
@@ -568,7 +541,7 @@ bool stackDifficultyObjects(std::vector<DiffObject> &objects, int version, float
 		}
 	}
 
-	const float stackOffset = rawHitCircleDiameter(CS) / 128.0f / 1.00041f * 6.4f;
+	const float stackOffset = RovaGameRules::getRawHitCircleDiameter(CS) / 128.0f / 1.00041f * 6.4f;
 	for (DiffObject &o : objects) {
 		if (dead.load()) return false;
 		if (o.stack != 0) o.updateStackPosition(stackOffset);
