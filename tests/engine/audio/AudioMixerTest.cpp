@@ -121,6 +121,22 @@ TEST(AudioMixer, FrequencyChangesSpeedAndPitchAndPositionFollows) {
 	EXPECT_FLOAT_EQ(stream->getFrequency(), (float)RATE);
 }
 
+TEST(AudioMixer, FileAtAnotherRateIsConvertedToTheMixerRate) {
+	// A 48 kHz file on a 44.1 kHz mixer: the tone at 0.25 s still sounds at 0.25 s.
+	const std::string path = scratchDir() + "/rate48k.wav";
+	ASSERT_TRUE(writeSound(path, 48000, 2, 48000, toneFrom(12000, 48000)));
+	AUDIO_ERROR error = AUDIO_OK;
+	auto stream = AudioStream::openFile(path, error);
+	ASSERT_NE(stream, nullptr);
+	stream->setRamp(false);
+	AudioMixer mixer(RATE);
+	mixer.play(stream);
+	const auto out = renderFrames(mixer, RATE / 2);
+	EXPECT_NEAR(findOnset(out), 11025, 1);
+	EXPECT_NEAR(stream->getPositionSeconds(), 0.5, 1e-3);
+	EXPECT_EQ(stream->getFrequency(), 48000.0f);
+}
+
 TEST(AudioMixer, TempoStageKeepsPitchChangesDurationAndMapsPositionBack) {
 	AudioMixer mixer(RATE);
 	auto stream = openToneStream("tempo", 44100, 3.0);
