@@ -142,6 +142,66 @@ bool openDirectory(const std::string &path) {
 	return spawnOpener(resolved);
 }
 
+bool chooseFile(bool folder, const char *filters, const std::string &title, const std::string &initialPath,
+                std::string &chosen) {
+	chosen.clear();
+	std::vector<std::string> args = {"zenity", "--file-selection"};
+	if (folder) args.emplace_back("--directory");
+	if (!title.empty()) args.push_back("--title=" + title);
+	if (!initialPath.empty()) {
+		std::string start = initialPath;
+		if (folder && start.back() != '/') start += '/';
+		args.push_back("--filename=" + start);
+	}
+	for (const char *entry = filters; entry != nullptr && *entry != '\0';) {
+		const std::string description = entry;
+		entry += description.size() + 1;
+		if (*entry == '\0') break;
+		std::string patterns = entry;
+		entry += patterns.size() + 1;
+		for (char &c : patterns)
+			if (c == ';') c = ' ';
+		args.push_back("--file-filter=" + description + " | " + patterns);
+	}
+
+	std::vector<char *> argv;
+	for (std::string &arg : args) argv.push_back(arg.data());
+	argv.push_back(nullptr);
+
+	int output[2];
+	if (pipe2(output, O_CLOEXEC) != 0) return false;
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+	posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+	pid_t pid = 0;
+	const int result = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+	posix_spawn_file_actions_destroy(&actions);
+	close(output[1]);
+	if (result != 0) {
+		close(output[0]);
+		Engine::debugLog("SDLEnvironment: no file dialog available (zenity: %s)\n", std::strerror(result));
+		return false;
+	}
+
+	std::string text;
+	char buffer[4096];
+	for (;;) {
+		const ssize_t n = read(output[0], buffer, sizeof(buffer));
+		if (n > 0) text.append(buffer, static_cast<size_t>(n));
+		else if (n == 0 || errno != EINTR) break;
+	}
+	close(output[0]);
+	int status = 0;
+	while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+	}
+	if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+	while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+	if (text.empty()) return false;
+	chosen = folder ? text + "/skin.ini" : text;
+	return true;
+}
+
 void reapChildren() {
 	std::lock_guard<std::mutex> guard(g_childLock);
 	for (size_t i = 0; i < g_children.size();) {

@@ -33,6 +33,13 @@ bool isOpenableURL(const std::string &url);
 bool openURL(const std::string &url);
 // Hands an existing folder to xdg-open; false for anything that is not a folder.
 bool openDirectory(const std::string &path);
+// Runs the desktop's file dialog (zenity) and waits for it, as a system dialog blocks. filters is
+// a list of description and pattern pairs, each ended by a NUL, the list by a second NUL
+// ("Beatmaps\0*.rova;*.zip\0\0"). A folder choice answers the folder followed by "/skin.ini",
+// so callers take the folder part of it as they do of a chosen file. False, and chosen left
+// empty, when nothing was chosen or no dialog helper is installed.
+bool chooseFile(bool folder, const char *filters, const std::string &title, const std::string &initialPath,
+                std::string &chosen);
 // Collects finished helper processes; the environment calls it once a frame.
 void reapChildren();
 
