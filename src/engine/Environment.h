@@ -104,6 +104,10 @@ public:
 	virtual void setCursorVisible(bool visible) = 0;
 	virtual void setMousePos(int x, int y) = 0;
 	virtual void setCursorClip(bool clip, Rect rect) = 0;
+	// Whether setMousePos really moves the system cursor and setCursorClip really confines it. The
+	// mouse integrates motion itself (sensitivity, raw input) and honours the clip rectangle only
+	// where both work; a platform that cannot warp the pointer answers false.
+	virtual bool canWarpAndConfineCursor() { return true; }
 
 	// ---- keyboard -----------------------------------------------------------------------------
 	virtual EngineString keyCodeToString(unsigned int keyCode) = 0;
