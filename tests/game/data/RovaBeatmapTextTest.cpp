@@ -1,0 +1,138 @@
+// The `.rova` line scanner: number forms as the format's scanf-style patterns read them, and the
+// timing line shapes.
+#include "data/RovaBeatmapText.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+using RovaBeatmapText::LineScanner;
+
+TEST(RovaBeatmapText, IntegerForms) {
+	struct Case {
+		const char *text;
+		bool ok;
+		int32_t value;
+		const char *rest;
+	};
+	const Case cases[] = {
+	    {"12", true, 12, ""},          {"  -7,", true, -7, ","},  {"+3", true, 3, ""},
+	    {"0x1F", true, 31, ""},        {"010", true, 8, ""},      {"08", true, 0, "8"},
+	    {"0x", true, 0, "x"},          {"99999999999", true, INT32_MAX, ""}, {"-99999999999", true, INT32_MIN, ""},
+	    {"abc", false, 0, "abc"},      {"-", false, 0, "-"},      {"", false, 0, ""},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		LineScanner s(c.text);
+		int32_t value = 0;
+		EXPECT_EQ(s.readInt(value), c.ok);
+		if (c.ok) {
+			EXPECT_EQ(value, c.value);
+			EXPECT_EQ(std::string(s.rest()), c.rest);
+		}
+	}
+
+	// The decimal form reads a leading zero as decimal.
+	LineScanner s("0100");
+	int32_t value = 0;
+	ASSERT_TRUE(s.readDecimalLong(value));
+	EXPECT_EQ(value, 100);
+}
+
+TEST(RovaBeatmapText, FloatForms) {
+	struct Case {
+		const char *text;
+		bool ok;
+		float value;
+		const char *rest;
+	};
+	const Case cases[] = {
+	    {"1.5", true, 1.5f, ""},      {".5", true, 0.5f, ""},       {"5.", true, 5.0f, ""},
+	    {"-2e3", true, -2000.0f, ""}, {"+4.25x", true, 4.25f, "x"}, {"1e", true, 1.0f, "e"},
+	    {"1e-50", true, 0.0f, ""},    // underflows to zero
+	    {"1e40", false, 0, ""},       // would be infinite
+	    {"nan", false, 0, ""},        {"inf", false, 0, ""},        {"-infinity", false, 0, ""},
+	    {".", false, 0, ""},          {"1,5", true, 1.0f, ",5"},    // never a decimal comma
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		LineScanner s(c.text);
+		float value = -1.0f;
+		EXPECT_EQ(s.readFloat(value), c.ok);
+		if (c.ok) {
+			EXPECT_EQ(value, c.value);
+			EXPECT_EQ(std::string(s.rest()), c.rest);
+		} else {
+			EXPECT_EQ(std::string(s.rest()), c.text);  // nothing consumed
+		}
+	}
+}
+
+TEST(RovaBeatmapText, TimingLineShapes) {
+	struct Case {
+		const char *line;
+		bool ok;
+		int32_t offset;
+		float msPerBeat;
+		int volume;
+		bool timingChange, kiai;
+	};
+	const Case cases[] = {
+	    {"0,500,4,2,1,60,1,1", true, 0, 500, 60, true, true},
+	    {"0,500,4,2,1,60,0", true, 0, 500, 60, false, false},
+	    {" 10 , -50 , 4 , 2 , 1 , 70 , 0 , 8 ", true, 10, -50, 70, false, true},
+	    {"0,500,4,2,1,60", true, 0, 500, 100, true, false},  // six fields read as two
+	    {"0,500", true, 0, 500, 100, true, false},
+	    {"2.5,500,4,2,1,60,2,0", true, 3, 500, 60, false, false},  // uninherited only for exactly 1
+	    {"-2.5,300", true, -3, 300, 100, true, false},
+	    {"0", false, 0, 0, 0, false, false},
+	    {"0,nan", false, 0, 0, 0, false, false},
+	    {"x,500", false, 0, 0, 0, false, false},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.line);
+		RovaDatabaseBeatmap::TimingPoint tp;
+		EXPECT_EQ(RovaBeatmapText::parseTimingPointLine(c.line, 7, tp), c.ok);
+		if (!c.ok) continue;
+		EXPECT_EQ(tp.offset, c.offset);
+		EXPECT_EQ(tp.msPerBeat, c.msPerBeat);
+		EXPECT_EQ(tp.volume, c.volume);
+		EXPECT_EQ(tp.timingChange, c.timingChange);
+		EXPECT_EQ(tp.kiai, c.kiai);
+		EXPECT_EQ(tp.sortHack, 7u);
+	}
+}
+
+TEST(RovaBeatmapText, LinesAndVersion) {
+	std::vector<std::string> lines;
+	RovaBeatmapText::forEachLine("a\r\nb\n\r\nc\r", true, [&](std::string_view l) {
+		lines.emplace_back(l);
+		return true;
+	});
+	EXPECT_EQ(lines, (std::vector<std::string>{"a", "b", "", "c"}));
+	lines.clear();
+	RovaBeatmapText::forEachLine("a\r\nb", false, [&](std::string_view l) {
+		lines.emplace_back(l);
+		return true;
+	});
+	EXPECT_EQ(lines, (std::vector<std::string>{"a\r", "b"}));
+
+	struct Case {
+		const char *line;
+		bool ok;
+		int version;
+	};
+	const Case cases[] = {
+	    {"rova file format v14", true, 14}, {"  rova  file format v 128  ", true, 128}, {"rovafileformatv7", true, 7},
+	    {"Rova file format v14", false, 0}, {"rova file format 14", false, 0},        {"rova file format v", false, 0},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.line);
+		int version = 0;
+		EXPECT_EQ(RovaBeatmapText::parseVersionLine(c.line, version), c.ok);
+		if (c.ok) {
+			EXPECT_EQ(version, c.version);
+		}
+	}
+}
