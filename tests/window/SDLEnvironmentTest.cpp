@@ -170,6 +170,38 @@ TEST_F(SDLWindow, KeysTextAndMouseButtonsReachTheEngineAsVirtualKeys) {
 	EXPECT_EQ(TestApp::instance->keysDown, (std::vector<int>{65, 2}));
 }
 
+TEST_F(SDLWindow, PenClicksAreDroppedWhileTheStylusSettingIsOn) {
+	ConVar *stylus = convar->getConVarByName("win_realtimestylus");
+	ASSERT_NE(stylus, nullptr);
+	SDL_Event press{};
+	press.type = SDL_MOUSEBUTTONDOWN;
+	press.button.windowID = SDL_GetWindowID(window);
+	press.button.which = SDL_TOUCH_MOUSEID;
+	press.button.button = SDL_BUTTON_LEFT;
+	press.button.state = SDL_PRESSED;
+	SDL_Event release = press;
+	release.type = SDL_MOUSEBUTTONUP;
+	release.button.state = SDL_RELEASED;
+
+	stylus->setValue(1.0f);
+	push(press);
+	push(release);
+	EXPECT_TRUE(TestApp::instance->keysDown.empty());
+
+	stylus->setValue(0.0f);
+	push(press);
+	push(release);
+	EXPECT_EQ(TestApp::instance->keysDown, (std::vector<int>{1}));
+}
+
+TEST_F(SDLWindow, KeyNamesComeFromTheLayoutAndUnknownCodesAsDigits) {
+	EXPECT_EQ(env->keyCodeToString(65), EngineString("A"));
+	EXPECT_EQ(env->keyCodeToString(112), EngineString("F1"));
+	EXPECT_EQ(env->keyCodeToString(13), EngineString("Return"));
+	EXPECT_EQ(env->keyCodeToString(255), EngineString("255"));
+	EXPECT_EQ(env->keyCodeToString(4000), EngineString("4000"));
+}
+
 TEST_F(SDLWindow, SizeMessagesBecomeOneResolutionChangeAtTheNextUpdate) {
 	windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1000, 700);
 	windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1024, 768);

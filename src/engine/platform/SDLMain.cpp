@@ -168,7 +168,9 @@ void onWindowEvent(const SDL_WindowEvent &event) {
 		onFocusLost();
 		break;
 	case SDL_WINDOWEVENT_MINIMIZED:
+		// Deactivated by minimizing: no drawing and no focus until the window comes back.
 		g_bDrawing = false;
+		g_bHasFocus = false;
 		g_bMinimized = true;
 		if (engine != nullptr) engine->onMinimized();
 		break;

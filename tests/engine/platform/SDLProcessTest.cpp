@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -132,6 +134,54 @@ TEST(SDLProcess, DescriptorsBecomeCloseOnExec) {
 	EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
 	EXPECT_EQ(fcntl(0, F_GETFD) & FD_CLOEXEC, 0);  // the standard streams stay inherited
 	close(fd);
+}
+
+// A restart executes this test program again, with no arguments and no descriptor but the
+// standard streams. The new process runs only the probe below (chosen through GTEST_FILTER),
+// which writes what it inherited into the file named by ROVA_RESTART_PROBE.
+TEST(SDLProcessRestartProbe, WritesWhatTheRestartedProcessInherited) {
+	const char *probe = std::getenv("ROVA_RESTART_PROBE");
+	if (probe == nullptr) GTEST_SKIP() << "runs only inside the restart test";
+	std::ofstream out(probe);
+	std::ifstream cmdline("/proc/self/cmdline");
+	const std::string args((std::istreambuf_iterator<char>(cmdline)), {});
+	out << "args " << std::count(args.begin(), args.end(), '\0') << "\n";
+	for (int fd = 3; fd < 1024; fd++) {
+		if (fcntl(fd, F_GETFD) < 0) continue;
+		char target[4096] = {};
+		const std::string link = "/proc/self/fd/" + std::to_string(fd);
+		if (readlink(link.c_str(), target, sizeof(target) - 1) < 0) continue;
+		if (std::getenv("ROVA_RESTART_LEAK") != nullptr && std::string(target) == std::getenv("ROVA_RESTART_LEAK"))
+			out << "leaked " << target << "\n";
+	}
+}
+
+TEST(SDLProcess, RestartExecutesTheRecordedPathWithoutArgumentsOrInheritedDescriptors) {
+	char pattern[] = "/tmp/rova-leak-XXXXXX";
+	const int leak = mkstemp(pattern);  // without close-on-exec, as a careless library would leave it
+	ASSERT_GE(leak, 0);
+	const std::string probe = std::string(pattern) + ".probe";
+
+	const pid_t child = fork();
+	ASSERT_GE(child, 0);
+	if (child == 0) {
+		setenv("GTEST_FILTER", "SDLProcessRestartProbe.*", 1);
+		setenv("ROVA_RESTART_PROBE", probe.c_str(), 1);
+		setenv("ROVA_RESTART_LEAK", pattern, 1);
+		SDLProcess::restartExecutable();
+		_exit(99);  // only reached when the restart failed
+	}
+	int status = 0;
+	ASSERT_EQ(waitpid(child, &status, 0), child);
+	close(leak);
+	unlink(pattern);
+
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+	std::ifstream in(probe);
+	const std::string report((std::istreambuf_iterator<char>(in)), {});
+	unlink(probe.c_str());
+	EXPECT_EQ(report, "args 1\n");
 }
 
 TEST(SDLProcess, NoImeClearsTheInputMethodVariablesAndRestoreBringsThemBack) {
