@@ -14,6 +14,11 @@
 #include "Resource.h"
 #include "Thread.h"
 #include "audio/Sound.h"
+#include "renderer/Image.h"
+#include "renderer/RenderTarget.h"
+#include "renderer/Shader.h"
+#include "renderer/VertexArrayObject.h"
+#include "resources/KlFont.h"
 
 ConVar rm_numthreads("rm_numthreads", 3, FCVAR_NONE,
                      "how many parallel resource loader threads are spawned once on startup (!), and subsequently used during runtime");
@@ -27,6 +32,15 @@ namespace {
 std::mutex g_managerMutex;
 std::mutex g_loadingWorkMutex;
 int g_nextThreadIndex = 0;
+
+// Relative paths are rooted at the folder of their kind; absolute ones are kept.
+std::string rooted(const char *folder, const EngineString &path) {
+	std::string result = path.toUtf8();
+	if (result.empty() || result[0] != '/') result.insert(0, folder);
+	return result;
+}
+
+Graphics *renderer() { return engine != nullptr ? engine->getGraphics() : nullptr; }
 
 void sleepMicroseconds(long long microseconds) {
 	std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
@@ -296,7 +310,114 @@ T *ResourceManager::getResource(const EngineString &resourceName) const {
 	return dynamic_cast<T *>(resource);
 }
 
+Image *ResourceManager::getImage(const EngineString &resourceName) const { return getResource<Image>(resourceName); }
+KlFont *ResourceManager::getFont(const EngineString &resourceName) const { return getResource<KlFont>(resourceName); }
 Sound *ResourceManager::getSound(const EngineString &resourceName) const { return getResource<Sound>(resourceName); }
+Shader *ResourceManager::getShader(const EngineString &resourceName) const { return getResource<Shader>(resourceName); }
+
+template <typename T>
+T *ResourceManager::registerNew(T *resource, const EngineString &resourceName, bool load) {
+	if (resource == nullptr) {
+		dropRequests();
+		return nullptr;
+	}
+	resource->setName(resourceName.toUtf8());
+	loadResource(resource, load);
+	return resource;
+}
+
+void ResourceManager::dropRequests() {
+	if (!m_nextLoadUnmanagedStack.empty()) m_nextLoadUnmanagedStack.pop_back();
+	m_bNextLoadAsync = false;
+}
+
+Image *ResourceManager::createImageFromFile(std::string filePath, const EngineString &resourceName, bool mipmapped, bool keepInSystemMemory) {
+	Graphics *g = renderer();
+	return registerNew(g != nullptr ? g->createImage(std::move(filePath), mipmapped, keepInSystemMemory) : nullptr, resourceName, true);
+}
+
+Image *ResourceManager::loadImage(EngineString filePath, EngineString resourceName, bool mipmapped, bool keepInSystemMemory) {
+	if (Resource *existing = checkIfExistsAndHandle(resourceName)) return dynamic_cast<Image *>(existing);
+	return createImageFromFile(rooted("./materials/", filePath), resourceName, mipmapped, keepInSystemMemory);
+}
+
+Image *ResourceManager::loadImageUnnamed(EngineString filePath, bool mipmapped, bool keepInSystemMemory) {
+	return createImageFromFile(rooted("./materials/", filePath), EngineString(), mipmapped, keepInSystemMemory);
+}
+
+Image *ResourceManager::loadImageAbs(EngineString absoluteFilePath, EngineString resourceName, bool mipmapped, bool keepInSystemMemory) {
+	if (Resource *existing = checkIfExistsAndHandle(resourceName)) return dynamic_cast<Image *>(existing);
+	return createImageFromFile(absoluteFilePath.toUtf8(), resourceName, mipmapped, keepInSystemMemory);
+}
+
+Image *ResourceManager::loadImageAbsUnnamed(EngineString absoluteFilePath, bool mipmapped, bool keepInSystemMemory) {
+	return createImageFromFile(absoluteFilePath.toUtf8(), EngineString(), mipmapped, keepInSystemMemory);
+}
+
+Image *ResourceManager::createImage(unsigned int width, unsigned int height, bool mipmapped, bool keepInSystemMemory) {
+	if (width > static_cast<unsigned int>(Image::MAX_SIZE) || height > static_cast<unsigned int>(Image::MAX_SIZE)) {
+		Engine::showMessageError("Resource Manager Error", EngineString::format("Invalid parameters in createImage(%i, %i, %i)!\n",
+		                                                                         static_cast<int>(width), static_cast<int>(height),
+		                                                                         mipmapped ? 1 : 0));
+		return nullptr;
+	}
+	Graphics *g = renderer();
+	Image *image =
+	    g != nullptr ? g->createImage(static_cast<int>(width), static_cast<int>(height), mipmapped, keepInSystemMemory) : nullptr;
+	return registerNew(image, EngineString(), false);
+}
+
+KlFont *ResourceManager::loadFont(EngineString filePath, EngineString resourceName, int fontSize, bool antialiasing, int fontDPI) {
+	if (Resource *existing = checkIfExistsAndHandle(resourceName)) return dynamic_cast<KlFont *>(existing);
+	return registerNew(new KlFont(rooted("./fonts/", filePath), fontSize, antialiasing, fontDPI), resourceName, true);
+}
+
+Shader *ResourceManager::createShaderFromFiles(EngineString vertexShaderFilePath, EngineString fragmentShaderFilePath,
+                                               const EngineString &resourceName) {
+	Graphics *g = renderer();
+	Shader *shader = g != nullptr ? g->createShaderFromFile(rooted("./shaders/", vertexShaderFilePath), rooted("./shaders/", fragmentShaderFilePath))
+	                              : nullptr;
+	return registerNew(shader, resourceName, true);
+}
+
+Shader *ResourceManager::createShaderFromSources(EngineString vertexShader, EngineString fragmentShader, const EngineString &resourceName) {
+	Graphics *g = renderer();
+	Shader *shader = g != nullptr ? g->createShaderFromSource(vertexShader.toUtf8(), fragmentShader.toUtf8()) : nullptr;
+	return registerNew(shader, resourceName, true);
+}
+
+Shader *ResourceManager::loadShader(EngineString vertexShaderFilePath, EngineString fragmentShaderFilePath, EngineString resourceName) {
+	if (Resource *existing = checkIfExistsAndHandle(resourceName)) return dynamic_cast<Shader *>(existing);
+	return createShaderFromFiles(std::move(vertexShaderFilePath), std::move(fragmentShaderFilePath), resourceName);
+}
+
+Shader *ResourceManager::loadShaderUnnamed(EngineString vertexShaderFilePath, EngineString fragmentShaderFilePath) {
+	return createShaderFromFiles(std::move(vertexShaderFilePath), std::move(fragmentShaderFilePath), EngineString());
+}
+
+Shader *ResourceManager::createShader(EngineString vertexShader, EngineString fragmentShader, EngineString resourceName) {
+	if (Resource *existing = checkIfExistsAndHandle(resourceName)) return dynamic_cast<Shader *>(existing);
+	return createShaderFromSources(std::move(vertexShader), std::move(fragmentShader), resourceName);
+}
+
+Shader *ResourceManager::createShader(EngineString vertexShader, EngineString fragmentShader) {
+	return createShaderFromSources(std::move(vertexShader), std::move(fragmentShader), EngineString());
+}
+
+RenderTarget *ResourceManager::createRenderTarget(int x, int y, int width, int height, Graphics::MULTISAMPLE_TYPE multiSampleType) {
+	Graphics *g = renderer();
+	RenderTarget *target = g != nullptr ? g->createRenderTarget(x, y, width, height, multiSampleType) : nullptr;
+	return registerNew(target, EngineString::format("_RT_%ix%i", width, height), true);
+}
+
+RenderTarget *ResourceManager::createRenderTarget(int width, int height, Graphics::MULTISAMPLE_TYPE multiSampleType) {
+	return createRenderTarget(0, 0, width, height, multiSampleType);
+}
+
+VertexArrayObject *ResourceManager::createVertexArrayObject(Graphics::PRIMITIVE primitive, Graphics::USAGE_TYPE usage, bool keepInSystemMemory) {
+	Graphics *g = renderer();
+	return registerNew(g != nullptr ? g->createVertexArrayObject(primitive, usage, keepInSystemMemory) : nullptr, EngineString(), false);
+}
 
 Sound *ResourceManager::loadSoundAbs(EngineString filePath, EngineString resourceName, bool stream, bool overlayable, bool threeD, bool loop,
                                      bool prescan) {

@@ -17,12 +17,15 @@
 #include <vector>
 
 #include "EngineString.h"
+#include "Graphics.h"
 
 class Resource;
 class Image;
 class KlFont;
 class Sound;
 class Shader;
+class RenderTarget;
+class VertexArrayObject;
 class Thread;
 
 class ResourceManager {
@@ -82,6 +85,24 @@ public:
 	// An empty image of that size, not loaded (the caller fills and loads it); null above 8192.
 	Image *createImage(unsigned int width, unsigned int height, bool mipmapped = false, bool keepInSystemMemory = false);
 
+	// Fonts. Relative paths are rooted at "./fonts/".
+	KlFont *loadFont(EngineString filePath, EngineString resourceName, int fontSize = 16, bool antialiasing = true, int fontDPI = 96);
+
+	// Shaders from two files (relative paths rooted at "./shaders/") or from two source texts.
+	Shader *loadShader(EngineString vertexShaderFilePath, EngineString fragmentShaderFilePath, EngineString resourceName);
+	Shader *loadShaderUnnamed(EngineString vertexShaderFilePath, EngineString fragmentShaderFilePath);
+	Shader *createShader(EngineString vertexShader, EngineString fragmentShader, EngineString resourceName);
+	Shader *createShader(EngineString vertexShader, EngineString fragmentShader);
+
+	// Render targets are named "_RT_<width>x<height>" without the reuse check, and loaded.
+	RenderTarget *createRenderTarget(int x, int y, int width, int height,
+	                                 Graphics::MULTISAMPLE_TYPE multiSampleType = Graphics::MULTISAMPLE_0X);
+	RenderTarget *createRenderTarget(int width, int height, Graphics::MULTISAMPLE_TYPE multiSampleType = Graphics::MULTISAMPLE_0X);
+
+	// Not loaded: the caller fills it first (or draws it unloaded).
+	VertexArrayObject *createVertexArrayObject(Graphics::PRIMITIVE primitive = Graphics::PRIMITIVE_TRIANGLES,
+	                                           Graphics::USAGE_TYPE usage = Graphics::USAGE_STATIC, bool keepInSystemMemory = false);
+
 	// Sounds take absolute paths; the flags are those of the Sound constructor.
 	Sound *loadSoundAbs(EngineString filePath, EngineString resourceName, bool stream = false, bool overlayable = false, bool threeD = false,
 	                    bool loop = false, bool prescan = false);
@@ -112,6 +133,13 @@ private:
 	template <typename T>
 	T *getResource(const EngineString &resourceName) const;
 	Image *createImageFromFile(std::string filePath, const EngineString &resourceName, bool mipmapped, bool keepInSystemMemory);
+	Shader *createShaderFromFiles(EngineString vertexShaderFilePath, EngineString fragmentShaderFilePath, const EngineString &resourceName);
+	Shader *createShaderFromSources(EngineString vertexShader, EngineString fragmentShader, const EngineString &resourceName);
+	// Registers a newly made resource under the name and hands it to loadResource.
+	template <typename T>
+	T *registerNew(T *resource, const EngineString &resourceName, bool load);
+	// Consumes the request flags when nothing could be created.
+	void dropRequests();
 
 	std::vector<Resource *> m_vResources;
 
