@@ -3,14 +3,22 @@
 
 #include <cmath>
 
+#include "Engine.h"
+
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
 float radToDeg(double rad) { return static_cast<float>(rad * 180.0 / PI); }
 
-// The frustum's aspect: screen width over height, each truncated to whole pixels.
-float screenAspect() { return 1.0f; }
+// The frustum's aspect: screen width over height, each truncated to whole pixels (1 while there is
+// no engine, or the screen has no height yet).
+float screenAspect() {
+	if (engine == nullptr) return 1.0f;
+	const int width = engine->getScreenWidth();
+	const int height = engine->getScreenHeight();
+	return height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+}
 
 // Builds a Matrix4 from sixteen values given row by row.
 Matrix4 fromRows(const float rows[16]) {

@@ -26,7 +26,7 @@ double monotonicSeconds() {
 void fatalLimit(const char *message) {
 	Engine::showMessageErrorFatal(EngineString("Engine"), EngineString(message));
 	// Quitting is a request the engine object answers; without an engine there is nobody to ask.
-	// TODO(engine): engine->shutdown() once the engine object has it.
+	if (engine != nullptr) engine->shutdown();
 }
 
 Profiler g_profiler(true);

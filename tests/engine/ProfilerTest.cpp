@@ -4,6 +4,7 @@
 #include "ConVar.h"
 #include "Profiler.h"
 #include "platform/MessageBoxSink.h"
+#include "support/HeadlessEngine.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -252,4 +253,18 @@ TEST(ProfilerGlobal, VprofSwitchesTheEngineProfiler) {
 	vprof->setValue(0.0f);
 	EXPECT_FALSE(profiler->isEnabled());
 	EXPECT_EQ(profiler->getRoot()->getNesting(), 0);
+}
+
+TEST(ProfilerFatal, ALimitAsksTheEngineToShutDown) {
+	HeadlessEngine headless;
+	Profiler p(false, fakeClock);
+	static char names[27][8];
+	for (int i = 0; i < 26; i++) {
+		std::snprintf(names[i], sizeof(names[i]), "f%d", i);
+		p.findOrAddGroup(names[i]);
+	}
+	EXPECT_FALSE(headless->isShuttingDown());
+	std::snprintf(names[26], sizeof(names[26]), "f26");
+	EXPECT_EQ(p.findOrAddGroup(names[26]), -1);
+	EXPECT_TRUE(headless->isShuttingDown());
 }
