@@ -1,6 +1,7 @@
 // Cost of building slider curves of each type at the gameplay and the star-calculation separation.
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
 #include "play/RovaSliderCurves.h"
@@ -40,3 +41,23 @@ void BM_PointAt(benchmark::State &state) {
 BENCHMARK(BM_PointAt);
 
 }  // namespace
+
+// A crafted slider: the most control points a curve uses, jumping across the coordinate range.
+void BM_CreateCurveCrafted(benchmark::State &state) {
+	std::vector<Vector2> zigzag;
+	for (int i = 0; i < RovaSliderCurve::MAX_CONTROL_POINTS; i++)
+		zigzag.emplace_back(i % 2 ? 32768.0f : -32768.0f, static_cast<float>((i * 7919) % 65536 - 32768));
+	const char type = "BLC"[state.range(0)];
+	state.SetLabel(std::string(1, type));
+	for (auto _ : state) benchmark::DoNotOptimize(RovaSliderCurve::createCurve(type, zigzag, 32768.0f, 2.5f));
+}
+BENCHMARK(BM_CreateCurveCrafted)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The same number of points packed into a short, tightly folded path: every Bezier piece is built
+// and flattened, until the curve's budget of flattened points runs out.
+void BM_CreateCurveCraftedFolded(benchmark::State &state) {
+	std::vector<Vector2> wave;
+	for (int i = 0; i < RovaSliderCurve::MAX_CONTROL_POINTS; i++) wave.emplace_back(static_cast<float>(i % 512), i % 2 ? 384.0f : 0.0f);
+	for (auto _ : state) benchmark::DoNotOptimize(RovaSliderCurve::createCurve('B', wave, 32768.0f, 2.5f));
+}
+BENCHMARK(BM_CreateCurveCraftedFolded)->Unit(benchmark::kMillisecond);

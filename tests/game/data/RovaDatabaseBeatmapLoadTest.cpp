@@ -417,3 +417,33 @@ TEST(RovaDatabaseBeatmapGameplayLoadTest, RandomModMovesObjectsByItsSeed) {
 		EXPECT_LE(v, 512);
 	}
 }
+
+// ---- from the file to the path -------------------------------------------------------------
+
+TEST(RovaDatabaseBeatmapCurvesTest, EverySliderOfTheFileBecomesItsPath) {
+	const DB::ParsedObjects c = DB::parseBeatmapObjects(fixture("curves.rova"), false);
+	ASSERT_EQ(c.sliders.size(), 5u);
+	struct Expect {
+		const char *name;
+		Vector2 middle, end;
+		bool arc;
+	} expected[] = {
+	    {"Bezier split at the repeated point", {50, 50}, {100, 0}, false},
+	    {"linear", {50, 50}, {100, 0}, false},
+	    {"Catmull-Rom through two points", {60, 10}, {110, 10}, false},
+	    {"arc", {50, 50}, {100, 0}, true},
+	    {"collinear arc points", {50, 0}, {100, 0}, false},
+	};
+	for (size_t i = 0; i < c.sliders.size(); i++) {
+		SCOPED_TRACE(expected[i].name);
+		const DB::SliderData &s = c.sliders[i];
+		auto curve = RovaSliderCurve::createCurve(s.type, s.points, s.pixelLength);
+		EXPECT_EQ(dynamic_cast<RovaSliderCurveCircumscribedCircle *>(curve.get()) != nullptr, expected[i].arc);
+		EXPECT_NEAR(curve->pointAt(0.0f).x, s.points.front().x, 1e-3f);
+		EXPECT_NEAR(curve->pointAt(0.0f).y, s.points.front().y, 1e-3f);
+		EXPECT_NEAR(curve->pointAt(0.5f).x, expected[i].middle.x, 0.6f);
+		EXPECT_NEAR(curve->pointAt(0.5f).y, expected[i].middle.y, 0.6f);
+		EXPECT_NEAR(curve->pointAt(1.0f).x, expected[i].end.x, 0.6f);
+		EXPECT_NEAR(curve->pointAt(1.0f).y, expected[i].end.y, 0.6f);
+	}
+}
