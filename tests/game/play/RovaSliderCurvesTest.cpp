@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -235,6 +236,13 @@ TEST(RovaSliderCurveTest, CatmullOfTwoPointsIsTheirLine) {
 	auto curve = RovaSliderCurve::createCurve('C', {{10, 10}, {110, 10}}, 100.0f, 2.5f);
 	ASSERT_EQ(curve->getPoints().size(), 41u);
 	for (float t : {0.0f, 0.3f, 0.5f, 1.0f}) EXPECT_VEC_NEAR(curve->pointAt(t), Vector2(10 + 100 * t, 10), 0.05f);
+
+	// Through three points: one span to the middle point, one from it, the path passing through it.
+	auto bend = RovaSliderCurve::createCurve('C', {{0, 0}, {100, 0}, {100, 100}}, 500.0f, 2.5f);
+	float closest = 1e9f;
+	for (const Vector2 &p : bend->getPoints()) closest = std::min(closest, p.distance(Vector2(100, 0)));
+	EXPECT_LT(closest, 1.5f);
+	EXPECT_VEC_NEAR(bend->getPoints().back(), Vector2(100, 100), 1e-3f);
 }
 
 // ---- circular arc --------------------------------------------------------------------------
