@@ -360,7 +360,8 @@ int run(int argc, char **argv) {
 		profiler->beginFrame();
 		profiler->enterScope("Main", "Root");
 
-		profiler->enterScope("Events", "SDL");
+		// The profiler overlay files event handling under its window-message group.
+		profiler->enterScope("Windows", "WndProc");
 		SDL_Event event;
 		while (SDL_PollEvent(&event)) handleEvent(event);
 		profiler->exitScope();
