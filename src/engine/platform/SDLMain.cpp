@@ -16,7 +16,7 @@
 #include "Profiler.h"
 #include "SDLDisplay.h"
 #include "SDLEnvironment.h"
-#include "SDLKeyMap.h"
+#include "SDLInputEvents.h"
 #include "SDLProcess.h"
 #include "Timer.h"
 #include "platform/MessageBoxSink.h"
@@ -195,41 +195,11 @@ void onWindowEvent(const SDL_WindowEvent &event) {
 	}
 }
 
-// Every button reaches the mouse and, as its virtual-key code, the keyboard path. The mouse is
-// captured while a button is held, so a release outside the window still arrives.
-void onMouseButton(const SDL_MouseButtonEvent &event, bool down) {
-	SDL_CaptureMouse(down ? SDL_TRUE : SDL_FALSE);
+// Keys, typed text, buttons, the wheel and raw motion go to the engine's input entry points.
+void dispatchInput(const SDL_Event &event) {
 	if (engine == nullptr) return;
-
-	// Clicks synthesised from pen or touch input, dropped while the stylus setting is on.
-	const bool pen = down && event.which == SDL_TOUCH_MOUSEID && realTimeStylus() != nullptr && realTimeStylus()->getBool();
-	switch (event.button) {
-	case SDL_BUTTON_LEFT:
-		if (pen) return;
-		engine->onMouseLeftChange(down);
-		break;
-	case SDL_BUTTON_RIGHT:
-		if (pen) return;
-		engine->onMouseRightChange(down);
-		break;
-	case SDL_BUTTON_MIDDLE:
-		engine->onMouseMiddleChange(down);
-		break;
-	case SDL_BUTTON_X1:
-		engine->onMouseButton4Change(down);
-		break;
-	case SDL_BUTTON_X2:
-		engine->onMouseButton5Change(down);
-		break;
-	default:
-		return;
-	}
-	const int keyCode = SDLKeyMap::mouseButtonKeyCode(event.button);
-	if (keyCode == 0) return;
-	if (down)
-		engine->onKeyboardKeyDown(keyCode);
-	else
-		engine->onKeyboardKeyUp(keyCode);
+	const bool filterPenClicks = realTimeStylus() != nullptr && realTimeStylus()->getBool();
+	SDLInputEvents::dispatch(event, *engine, filterPenClicks);
 }
 
 }  // namespace
@@ -245,40 +215,14 @@ void handleEvent(const SDL_Event &event) {
 	case SDL_DISPLAYEVENT:
 		requestClientSize();
 		break;
-	case SDL_KEYDOWN:
-		if (engine != nullptr) {
-			const int keyCode = SDLKeyMap::toVirtualKey(event.key.keysym);
-			if (keyCode != 0) engine->onKeyboardKeyDown(keyCode);
-		}
-		break;
-	case SDL_KEYUP:
-		if (engine != nullptr) {
-			const int keyCode = SDLKeyMap::toVirtualKey(event.key.keysym);
-			if (keyCode != 0) engine->onKeyboardKeyUp(keyCode);
-		}
-		break;
-	case SDL_TEXTINPUT:
-		if (engine != nullptr)
-			for (const char16_t unit : SDLKeyMap::utf16Units(event.text.text)) engine->onKeyboardChar(unit);
-		break;
-	case SDL_MOUSEMOTION:
-		if (engine != nullptr) engine->onMouseRawMove(event.motion.xrel, event.motion.yrel, false, false);
-		break;
 	case SDL_MOUSEBUTTONDOWN:
-		onMouseButton(event.button, true);
-		break;
 	case SDL_MOUSEBUTTONUP:
-		onMouseButton(event.button, false);
-		break;
-	case SDL_MOUSEWHEEL:
-		if (engine != nullptr) {
-			const int vertical = SDLKeyMap::wheelDeltaVertical(event.wheel);
-			const int horizontal = SDLKeyMap::wheelDeltaHorizontal(event.wheel);
-			if (vertical != 0) engine->onMouseWheelVertical(vertical);
-			if (horizontal != 0) engine->onMouseWheelHorizontal(horizontal);
-		}
+		// Captured while a button is held, so a release outside the window still arrives.
+		SDL_CaptureMouse(event.type == SDL_MOUSEBUTTONDOWN ? SDL_TRUE : SDL_FALSE);
+		dispatchInput(event);
 		break;
 	default:
+		dispatchInput(event);
 		break;
 	}
 }
@@ -364,6 +308,7 @@ int run(int argc, char **argv) {
 		profiler->enterScope("Windows", "WndProc");
 		SDL_Event event;
 		while (SDL_PollEvent(&event)) handleEvent(event);
+		SDLInputEvents::updateRelativeMode(engine->hasFocus(), env->isCursorVisible());
 		profiler->exitScope();
 
 		if (firstFocusPending && isForeground(window)) {
