@@ -10,7 +10,7 @@ BUILD_PACKAGES := cmake ninja-build g++ pkg-config \
 	libsdl2-dev libglew-dev libfreetype-dev libcurl4-openssl-dev liblzma-dev libjpeg-dev \
 	liblodepng-dev libzip-dev libsoundtouch-dev libmpg123-dev libvorbis-dev libsndfile1-dev \
 	fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
-TEST_PACKAGES := xvfb xauth libgl1-mesa-dri mesa-utils python3 openssl sox lame vorbis-tools
+TEST_PACKAGES := xvfb xauth libgl1-mesa-dri mesa-utils python3 openssl sox lame vorbis-tools xdotool
 OPTIONAL_PACKAGES := ccache
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
