@@ -10,6 +10,7 @@
 #include "Mouse.h"
 #include "MouseListener.h"
 #include "platform/MessageBoxSink.h"
+#include "support/RecordingGraphics.h"
 #include "support/ScriptedEnvironment.h"
 
 namespace {
@@ -344,4 +345,36 @@ TEST_F(MouseFixture, CursorShapeAndVisibilityGoToTheEnvironment) {
 	mouse.setCursorVisible(false);
 	EXPECT_EQ(environment.cursor, 6);
 	EXPECT_FALSE(mouse.isCursorVisible());
+}
+
+// The debug overlay (a cheat setting): crosshair and square at pos, the lag-free position in
+// green, the system cursor and the clip rectangle in red, and the mapped area in green.
+TEST_F(MouseFixture, DebugOverlayMarksPositionsClipAndMappedArea) {
+	RecordingGraphics g;
+	Mouse mouse;
+	mouse.draw(&g);
+	EXPECT_TRUE(g.calls.empty()); // debug_mouse is off
+
+	cvar("sv_cheats")->setValue(1.0f);
+	cvar("debug_mouse")->setValue(1.0f);
+	environment.cursorClipped = true;
+	environment.cursorClip = Rect(10.0f, 20.0f, 300.0f, 200.0f);
+	mouse.setOffset(Vector2(-5.0f, 0.0f));
+	mouse.setScale(Vector2(2.0f, 1.0f));
+	environment.mouse = Vector2(200.0f, 150.0f);
+	mouse.update();
+	mouse.draw(&g);
+	cvar("debug_mouse")->setValue(0.0f);
+	cvar("sv_cheats")->setValue(0.0f);
+
+	EXPECT_EQ(g.calls, (std::vector<std::string>{
+	                       "color ff000000", "line 194 149 -1 149", "line 194 149 799 149", "line 194 149 194 -1",
+	                       "line 194 149 194 599", "color ffffffff", "line 195 150 -1 150", "line 195 150 799 150",
+	                       "line 195 150 195 -1", "line 195 150 195 599",
+	                       "color ff000000", "rect 174 129 40 40", "color ffffffff", "rect 175 130 40 40",
+	                       "color ff00ff00", "rect 185 140 20 20",  // pos before the lag
+	                       "color ffff0000", "rect 190 140 20 20",  // the system cursor
+	                       "rect 10 20 299 199",                    // the clip rectangle
+	                       "color ff00ff00", "rect 5 0 1600 600",   // the mapped area
+	                   }));
 }
