@@ -211,6 +211,79 @@ TEST_F(SDLWindow, KeyNamesComeFromTheLayoutAndUnknownCodesAsDigits) {
 	EXPECT_EQ(env->keyCodeToString(4000), EngineString("4000"));
 }
 
+// Sets a setting for the length of a test.
+struct ScopedSetting {
+	ScopedSetting(const char *name, float value) : setting(convar->getConVarByName(name)), old(setting->getFloat()) {
+		setting->setValue(value);
+	}
+	~ScopedSetting() { setting->setValue(old); }
+	ConVar *setting;
+	float old;
+};
+
+TEST_F(SDLWindow, LoopPaintsEveryThirdBackgroundIterationWithInterleaving) {
+	ScopedSetting interleaved("fps_max_background_interleaved", 3.0f);
+	ScopedSetting background("fps_max_background", 1000.0f);
+	SDLMain::FrameLoop loop(window);
+	loop.iterate();
+	windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+	ASSERT_FALSE(SDLMain::isFocused());
+
+	std::vector<uint32_t> painted;
+	for (int i = 0; i < 7; i++) {
+		const uint32_t counter = loop.getFrameCounter();
+		const size_t before = std::count(TestApp::events.begin(), TestApp::events.end(), "draw");
+		const FrameLimiter::Result waited = loop.iterate();
+		EXPECT_TRUE(waited.limited);
+		if (static_cast<size_t>(std::count(TestApp::events.begin(), TestApp::events.end(), "draw")) > before)
+			painted.push_back(counter);
+	}
+	EXPECT_EQ(painted, (std::vector<uint32_t>{3, 6}));
+
+	// In the foreground every iteration paints.
+	windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+	const size_t before = std::count(TestApp::events.begin(), TestApp::events.end(), "draw");
+	for (int i = 0; i < 4; i++) loop.iterate();
+	EXPECT_EQ(static_cast<size_t>(std::count(TestApp::events.begin(), TestApp::events.end(), "draw")), before + 4);
+}
+
+TEST_F(SDLWindow, LoopLimitsOnlyWithAUsableFrameTarget) {
+	SDLMain::FrameLoop loop(window);
+	windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+	{
+		ScopedSetting fpsMax("fps_max", 0.0f);
+		EXPECT_FALSE(loop.iterate().limited);
+	}
+	{
+		ScopedSetting fpsMax("fps_max", 1000.0f);
+		EXPECT_TRUE(loop.iterate().limited);
+		ScopedSetting unlimited("fps_unlimited", 1.0f);
+		EXPECT_FALSE(loop.iterate().limited);
+	}
+
+	// A background limit of 0 would divide into an endless sleep: no limit instead.
+	windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+	ScopedSetting background("fps_max_background", 0.0f);
+	const FrameLimiter::Result waited = loop.iterate();
+	EXPECT_FALSE(waited.limited);
+	EXPECT_EQ(waited.sleeps, 0);
+}
+
+TEST_F(SDLWindow, LoopEndsInTheIterationTheCloseArrivesIn) {
+	SDLMain::FrameLoop loop(window);
+	SDL_Event close{};
+	close.type = SDL_WINDOWEVENT;
+	close.window.windowID = SDL_GetWindowID(window);
+	close.window.event = SDL_WINDOWEVENT_CLOSE;
+	ASSERT_EQ(SDL_PushEvent(&close), 1);
+	int iterations = 0;
+	while (g_bRunning && iterations < 100) {
+		loop.iterate();
+		iterations++;
+	}
+	EXPECT_EQ(iterations, 1);
+}
+
 TEST_F(SDLWindow, SizeMessagesBecomeOneResolutionChangeAtTheNextUpdate) {
 	windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1000, 700);
 	windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 1024, 768);

@@ -249,6 +249,59 @@ FrameLimiterSettings limiterSettings() {
 
 }  // namespace
 
+FrameLoop::FrameLoop(SDL_Window *window) : window(window), frameTimer(std::make_unique<Timer>()) {
+	frameTimer->start();
+	frameTimer->update();
+
+	// A focus event may have arrived while the engine started; it counts once the window really is
+	// the foreground window.
+	if (g_bHasFocus && isForeground(window)) {
+		if (!engine->hasFocus()) engine->onFocusGained();
+		firstFocusPending = false;
+	} else if (g_bHasFocus) {
+		g_bHasFocus = false;
+	}
+
+	limiter.reset();
+	frameTimer->update();
+}
+
+FrameLoop::~FrameLoop() = default;
+
+FrameLimiter::Result FrameLoop::iterate() {
+	profiler->beginFrame();
+	profiler->enterScope("Main", "Root");
+
+	// The profiler overlay files event handling under its window-message group.
+	profiler->enterScope("Windows", "WndProc");
+	SDL_Event event;
+	while (SDL_PollEvent(&event)) handleEvent(event);
+	SDLInputEvents::updateRelativeMode(engine->hasFocus(), env->isCursorVisible());
+	profiler->exitScope();
+
+	if (firstFocusPending && isForeground(window)) {
+		g_bHasFocus = true;
+		if (!engine->hasFocus()) engine->onFocusGained();
+		firstFocusPending = false;
+	}
+
+	frameTimer->update();
+	engine->setFrameTime(frameTimer->getDelta());
+	engine->onUpdate();
+
+	const bool foreground = !g_bMinimized && g_bHasFocus;
+	if (FrameLimiter::shouldPaint(g_bDrawing, foreground, frameCounter,
+	                              static_cast<uint32_t>(fps_max_background_interleaved.getInt())))
+		engine->onPaint();
+	frameCounter++;
+
+	profiler->enterScope("FPSLimiter", "Sleep");
+	const FrameLimiter::Result waited = limiter.limit(!foreground, limiterSettings());
+	profiler->exitScope();
+	profiler->exitScope();
+	return waited;
+}
+
 int run(int argc, char **argv) {
 	const std::string args = joinArguments(argc, argv);
 	SDLProcess::getExecutablePath();  // recorded now, before anything can rename the file
@@ -274,11 +327,6 @@ int run(int argc, char **argv) {
 
 	applyRefreshRate(window);
 
-	FrameLimiter limiter;
-	Timer frameTimer;
-	frameTimer.start();
-	frameTimer.update();
-
 	SDL_ShowWindow(window);
 	// Typed text arrives as text events from the start; the text boxes read the character events.
 	SDL_StartTextInput();
@@ -288,50 +336,8 @@ int run(int argc, char **argv) {
 	new Engine(environment, args.c_str());  // sets `engine`, owns the environment
 	engine->loadApp();
 
-	bool firstFocusPending = true;
-	if (g_bHasFocus && isForeground(window)) {
-		if (!engine->hasFocus()) engine->onFocusGained();
-		firstFocusPending = false;
-	} else if (g_bHasFocus) {
-		g_bHasFocus = false;
-	}
-
-	limiter.reset();
-	frameTimer.update();
-	uint32_t frameCounter = 0;
-
-	while (g_bRunning) {
-		profiler->beginFrame();
-		profiler->enterScope("Main", "Root");
-
-		// The profiler overlay files event handling under its window-message group.
-		profiler->enterScope("Windows", "WndProc");
-		SDL_Event event;
-		while (SDL_PollEvent(&event)) handleEvent(event);
-		SDLInputEvents::updateRelativeMode(engine->hasFocus(), env->isCursorVisible());
-		profiler->exitScope();
-
-		if (firstFocusPending && isForeground(window)) {
-			g_bHasFocus = true;
-			if (!engine->hasFocus()) engine->onFocusGained();
-			firstFocusPending = false;
-		}
-
-		frameTimer.update();
-		engine->setFrameTime(frameTimer.getDelta());
-		engine->onUpdate();
-
-		const bool foreground = !g_bMinimized && g_bHasFocus;
-		if (FrameLimiter::shouldPaint(g_bDrawing, foreground, frameCounter,
-		                              static_cast<uint32_t>(fps_max_background_interleaved.getInt())))
-			engine->onPaint();
-		frameCounter++;
-
-		profiler->enterScope("FPSLimiter", "Sleep");
-		limiter.limit(!foreground, limiterSettings());
-		profiler->exitScope();
-		profiler->exitScope();
-	}
+	FrameLoop loop(window);
+	while (g_bRunning) loop.iterate();
 
 	const bool restart = environment->isRestartScheduled();
 	delete engine;  // also deletes the environment

@@ -10,6 +10,12 @@
 // gives the matching window message, and updates the window state the loop reads.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+
+#include "FrameLimiter.h"
+
+class Timer;
 union SDL_Event;
 struct SDL_Window;
 
@@ -30,6 +36,28 @@ void handleEvent(const SDL_Event &event);
 // running flag falls first, then the engine asks the application, whose answer cannot keep the
 // window open.
 void onCloseRequest();
+
+// The frame loop over the engine that `engine` points at. Each iteration pumps the events,
+// forwards a pending first focus, updates, paints (in the background only every
+// fps_max_background_interleaved-th iteration) and waits as fps_max and fps_max_background say;
+// it answers how it waited. run() iterates while the running flag is set.
+class FrameLoop {
+public:
+	explicit FrameLoop(SDL_Window *window);
+	~FrameLoop();
+	FrameLoop(const FrameLoop &) = delete;
+	FrameLoop &operator=(const FrameLoop &) = delete;
+
+	FrameLimiter::Result iterate();
+	uint32_t getFrameCounter() const { return frameCounter; }
+
+private:
+	SDL_Window *window;
+	FrameLimiter limiter;
+	std::unique_ptr<Timer> frameTimer;
+	uint32_t frameCounter = 0;
+	bool firstFocusPending = true;
+};
 
 // The loop's window state.
 bool isFocused();
