@@ -1,0 +1,727 @@
+// Star rating and performance points: difficulty preprocessing, strain skills, peaks, totals and pp.
+//
+//   calculateStars            movement preprocessing, strains, skill values, total
+//   computeSliderTravel       the cursor path along a slider
+//   speed / rhythm / aim      the per-object evaluations of the three skills
+//   skillDifficulty           strain peaks per 400 ms section and their weighting
+//   calculatePP               aim, speed and accuracy pp of one play
+#include "data/RovaDifficultyCalculator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "ConVar.h"
+#include "RovaGameServices.h"
+#include "data/RovaGameRules.h"
+#include "play/RovaSliderCurves.h"
+
+ConVar rova_stars_and_pp_zirra_relax_autopilot_nerf_disabled(
+    "rova_stars_and_pp_zirra_relax_autopilot_nerf_disabled", true, FCVAR_NONE,
+    "generally disables all nerfs for relax/autopilot in both star/pp algorithms. since velto has always allowed these, the default is to "
+    "not nerf them.");
+
+namespace {
+
+using DiffObject = RovaDifficultyHitObject;
+using StrainObject = RovaDifficultyCalculator::StrainObject;
+
+// The legacy mod bits the pp read.
+constexpr int MOD_NOFAIL = 0x1;
+constexpr int MOD_HIDDEN = 0x8;
+constexpr int MOD_RELAX = 0x80;
+constexpr int MOD_FLASHLIGHT = 0x400;
+constexpr int MOD_SPUNOUT = 0x1000;
+constexpr int MOD_SCOREV2 = 0x20000000;
+
+constexpr double PI = 3.14159265358979323846;
+
+// Settings of other files, looked up once (a missing one reads as its usual default).
+struct CalculatorSettings {
+	ConVar *starsQuorinAnglesSliders;
+	ConVar *sliderScoreV2;
+};
+
+const CalculatorSettings &settings() {
+	static const CalculatorSettings s = [] {
+		auto find = [](const char *name) { return convar != nullptr ? convar->getConVarByName(name, false) : nullptr; };
+		return CalculatorSettings{find("rova_stars_quorin_angles_sliders"), find("rova_slider_scorev2")};
+	}();
+	return s;
+}
+
+bool newAlgorithmEnabled() {
+	const ConVar *cv = settings().starsQuorinAnglesSliders;
+	return cv == nullptr || cv->getBool();
+}
+
+bool relaxNerfDisabled() { return rova_stars_and_pp_zirra_relax_autopilot_nerf_disabled.getBool(); }
+
+double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
+
+// Back and forth over the spans: 0..1 on even spans, 1..0 on odd ones.
+float fold(float x) {
+	const float m = std::fmod(x, 2.0f);
+	const float f = std::fmod(x, 1.0f);
+	return m >= 1.0f ? 1.0f - f : f;
+}
+
+// The position where a slider ends on its path: its tail on an odd span count, its head on an even.
+Vector2 sliderTail(const DiffObject &o) {
+	if (!o.curve) return o.pos;
+	return o.curve->pointAt(o.repeats % 2 != 0 ? 1.0f : 0.0f);
+}
+
+// Where the cursor leaves an object: a slider's lazy cursor end (computed on demand), else its pos.
+Vector2 lastCursorOf(StrainObject &o, float radius) {
+	if (o.isSlider()) {
+		RovaDifficultyCalculator::computeSliderTravel(o, radius);
+		return o.cursorEndPos;
+	}
+	return o.obj().pos;
+}
+
+double sinSquared(double x) {
+	const double s = std::sin(x);
+	return s * s;
+}
+
+// The weighted difficulty of a skill value that came out of skillDifficulty: (5 x stars - 4)^3 / 1e5.
+double baseValue(double skill) {
+	const double b = 5.0 * std::max(1.0, skill / RovaDifficultyCalculator::STAR_SCALING_FACTOR) - 4.0;
+	return b * b * b / 100000.0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// calculateStars
+// ---------------------------------------------------------------------------------------------
+
+double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObject> &difficultyHitObjects, float CS, float OD,
+                                                float speedMultiplier, bool relax, bool touchDevice, double *aim, double *aimSliderFactor,
+                                                double *speed, double *speedNotes, int upToObjectIndex,
+                                                std::vector<double> *outAimStrains, std::vector<double> *outSpeedStrains) {
+	static const std::atomic<bool> neverDead{false};
+	return calculateStars(difficultyHitObjects, CS, OD, speedMultiplier, relax, touchDevice, aim, aimSliderFactor, speed, speedNotes,
+	                      upToObjectIndex, outAimStrains, outSpeedStrains, neverDead);
+}
+
+double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObject> &difficultyHitObjects, float CS, float OD,
+                                                float speedMultiplier, bool relax, bool touchDevice, double *aim, double *aimSliderFactor,
+                                                double *speed, double *speedNotes, int upToObjectIndex,
+                                                std::vector<double> *outAimStrains, std::vector<double> *outSpeedStrains,
+                                                const std::atomic<bool> &dead) {
+	const bool newAlgorithm = newAlgorithmEnabled();
+
+	const size_t numObjects = upToObjectIndex < 0 ? difficultyHitObjects.size()
+	                                              : std::min(difficultyHitObjects.size(), static_cast<size_t>(upToObjectIndex) + 1);
+
+	// Too few objects: nothing to rate. A lone slider still runs (and ends at the zero-skill stars).
+	if (numObjects < 2 && !(numObjects == 1 && difficultyHitObjects[0].isSlider())) {
+		if (aim) *aim = 0.0;
+		if (aimSliderFactor) *aimSliderFactor = 1.0;
+		if (speed) *speed = 0.0;
+		if (speedNotes) *speedNotes = 0.0;
+		if (outAimStrains) outAimStrains->clear();
+		if (outSpeedStrains) outSpeedStrains->clear();
+		return 0.0;
+	}
+
+	// Circle radius from CS, clamped so that it stays positive.
+	if (!std::isfinite(CS)) CS = 5.0f;
+	CS = std::clamp(CS, 0.0f, 12.142f);
+	const float diameter = (1.0f - 0.7f * (CS - 5.0f) / 5.0f) / 2.0f * 128.0f;
+	float radius = diameter / 2.0f;
+	if (!(radius > 0.0f)) radius = 0.0f;
+
+	// A speed that is not a positive number cannot divide the window; it plays as 1.
+	if (!(speedMultiplier > 0.0f) || !std::isfinite(speedMultiplier)) speedMultiplier = 1.0f;
+	if (!std::isfinite(OD)) OD = 5.0f;
+	const double hitWindow300 = RovaGameRules::getRawHitWindow300(OD);
+	const double fullWindow = 2.0 * hitWindow300 / speedMultiplier;
+
+	// Everything is measured against a circle of radius 50; small circles get a bonus.
+	float scalingFactor = radius > 0.0f ? 50.0f / radius : 0.0f;
+	if (radius < 30.0f) {
+		const float smallCircleBonus = 1.0f + std::min(30.0f - radius, 5.0f) / 50.0f;
+		scalingFactor *= smallCircleBonus;
+	}
+
+	std::vector<StrainObject> objects;
+	objects.reserve(numObjects);
+	for (size_t i = 0; i < numObjects; i++) {
+		if (dead.load()) return 0.0;
+		StrainObject o;
+		o.record = &difficultyHitObjects[i];
+		o.prevIndex = static_cast<int32_t>(i) - 1;
+		o.norm = o.record->pos * scalingFactor;
+		o.cursorEndPos = o.record->pos;
+		o.angle = std::numeric_limits<double>::quiet_NaN();
+		o.objects = &objects;
+		objects.push_back(o);
+	}
+
+	// Movement: jumps from where the cursor left the previous object, slider travel and angles.
+	if (newAlgorithm) {
+		for (size_t i = 1; i < objects.size(); i++) {
+			if (dead.load()) return 0.0;
+			StrainObject &cur = objects[i];
+			StrainObject &prev = objects[i - 1];
+
+			// A lazily built curve is made when its slider is the previous object.
+			prev.record->buildPendingCurve();
+
+			if (cur.isSlider()) {
+				// A lazily built curve is only made once its slider is the previous object, so such a
+				// slider has no travel of its own here. A curve an earlier call left behind is passed
+				// over too, so that every call on a list gives the same stars.
+				if (!cur.record->scheduledCurveAlloc) computeSliderTravel(cur, radius);
+				cur.travelDistance = cur.cursorTravel * std::pow(1.0 + (cur.obj().repeats - 1) / 2.5, 1.0 / 2.5);
+				cur.travelTime = std::max(cur.trackingTime, 25.0);
+			}
+
+			if (cur.isSpinner() || prev.isSpinner()) continue;
+
+			const Vector2 lastCursor = lastCursorOf(prev, radius);
+			const int64_t strainTimeMs = std::max<int64_t>(25, static_cast<int64_t>(cur.obj().time) - prev.obj().time);
+			cur.jumpDistance = ((cur.obj().pos - lastCursor) * scalingFactor).length();
+			cur.minJumpDistance = cur.jumpDistance;
+			cur.minJumpTime = static_cast<double>(strainTimeMs);
+
+			if (prev.isSlider()) {
+				cur.minJumpTime = std::max(25.0, static_cast<double>(strainTimeMs) - std::max(25.0, prev.trackingTime));
+				// The follow circle is assumed at radius 90 around the cursor, at most 120 from the tail.
+				const double tailJump = (cur.obj().pos - sliderTail(prev.obj())).length() * scalingFactor;
+				cur.minJumpDistance = std::max(0.0, std::min(cur.jumpDistance - 30.0000076, tailJump - 120.0000076));
+			}
+
+			if (i >= 2) {
+				StrainObject &prev2 = objects[i - 2];
+				if (!prev2.isSpinner()) {
+					const Vector2 lastLastCursor = lastCursorOf(prev2, radius);
+
+					// Only a few lazily built curves live at a time.
+					if (i >= 3) {
+						DiffObject &old = *objects[i - 3].record;
+						if (old.scheduledCurveAlloc && old.curve) old.curve.reset();
+					}
+
+					const Vector2 v1 = lastLastCursor - prev.obj().pos;
+					const Vector2 v2 = cur.obj().pos - lastCursor;
+					const double dot = static_cast<double>(v1.x) * v2.x + static_cast<double>(v1.y) * v2.y;
+					const double det = static_cast<double>(v1.x) * v2.y - static_cast<double>(v1.y) * v2.x;
+					cur.angle = std::fabs(std::atan2(det, dot));
+				}
+			}
+		}
+	}
+
+	// Strains: each decays over time and grows by the object's evaluation.
+	for (size_t i = 1; i < objects.size(); i++) {
+		StrainObject &cur = objects[i];
+		const StrainObject &prev = objects[i - 1];
+
+		cur.deltaTime = static_cast<double>(static_cast<int64_t>(cur.obj().time) - prev.obj().time);
+		cur.strainTime = std::max(25.0, cur.deltaTime);
+
+		if (cur.obj().type == DiffObject::TYPE::INVALID) continue;
+
+		const double oldDivisor = std::max(50.0, cur.deltaTime);
+
+		double speedValue = speedEvaluate(cur, fullWindow, newAlgorithm);
+		if (newAlgorithm) {
+			cur.speedDifficulty = speedValue;
+			cur.rhythm = cur.isSpinner() ? 0.0 : rhythmEvaluate(cur, fullWindow);
+		} else {
+			cur.rhythm = 1.0;
+			speedValue /= oldDivisor;
+		}
+		cur.strains[SKILL_SPEED] = prev.strains[SKILL_SPEED] * std::pow(0.3, cur.strainTime / 1000.0) + speedValue * 1375.0;
+
+		double aimValue = aimEvaluate(cur, true, newAlgorithm);
+		if (!newAlgorithm) aimValue /= oldDivisor;
+		cur.strains[SKILL_AIM_SLIDERS] = prev.strains[SKILL_AIM_SLIDERS] * std::pow(0.15, cur.deltaTime / 1000.0) + aimValue * 23.55;
+
+		if (newAlgorithm) {
+			const double aimNoSlidersValue = aimEvaluate(cur, false, true);
+			cur.strains[SKILL_AIM_NO_SLIDERS] =
+			    prev.strains[SKILL_AIM_NO_SLIDERS] * std::pow(0.15, cur.deltaTime / 1000.0) + aimNoSlidersValue * 23.55;
+		}
+	}
+
+	// Skill values.
+	double relevantNotes = 0.0;
+	const double aimNoSlidersValue = newAlgorithm ? skillDifficulty(SKILL_AIM_NO_SLIDERS, objects, nullptr, nullptr) : 0.0;
+	const double aimValue = skillDifficulty(SKILL_AIM_SLIDERS, objects, outAimStrains, nullptr);
+	const double speedValue = skillDifficulty(SKILL_SPEED, objects, outSpeedStrains, &relevantNotes);
+
+	double aimStars = std::sqrt(aimValue) * STAR_SCALING_FACTOR;
+	double speedStars = std::sqrt(speedValue) * STAR_SCALING_FACTOR;
+	double sliderFactor = 1.0;
+	if (aimStars > 0.0 && newAlgorithm) sliderFactor = (std::sqrt(aimNoSlidersValue) * STAR_SCALING_FACTOR) / aimStars;
+
+	if (touchDevice) aimStars = std::pow(aimStars, 0.8);
+	if (relax && !relaxNerfDisabled()) {
+		aimStars *= 0.9;
+		speedStars = 0.0;
+	}
+
+	aimStars = finiteOr(aimStars, 0.0);
+	speedStars = finiteOr(speedStars, 0.0);
+	if (aim) *aim = aimStars;
+	if (aimSliderFactor) *aimSliderFactor = finiteOr(sliderFactor, 1.0);
+	if (speed) *speed = speedStars;
+	if (speedNotes) *speedNotes = finiteOr(relevantNotes, 0.0);
+
+	return calculateTotalStarsFromSkills(aimStars, speedStars);
+}
+
+double RovaDifficultyCalculator::calculateTotalStarsFromSkills(double aim, double speed) {
+	const double baseAim = baseValue(aim);
+	const double baseSpeed = baseValue(speed);
+	const double base = std::pow(std::pow(baseAim, 1.1) + std::pow(baseSpeed, 1.1), 1.0 / 1.1);
+	// 53252.05447199813 = 100000 / 2^(1/1.1); 0.02820538602414 = 0.027 x cbrt(1.14).
+	const double stars = base > 0.00001 ? (std::cbrt(base * 53252.05447199813) + 4.0) * 0.02820538602414 : 0.0;
+	return finiteOr(stars, 0.0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slider travel
+// ---------------------------------------------------------------------------------------------
+
+void RovaDifficultyCalculator::computeSliderTravel(StrainObject &slider, float radius) {
+	if (slider.travelComputed) return;
+	DiffObject &o = *slider.record;
+	if (!o.curve) return;
+
+	const float spanDuration = o.spanDuration;
+	auto progressAt = [&](double ms) { return spanDuration > 0.0f ? fold(static_cast<float>(ms / spanDuration)) : 0.0f; };
+
+	slider.trackingTime = o.scoringTimes.empty() ? 0.0 : static_cast<double>(static_cast<int64_t>(o.scoringTimes.back().time) - o.time);
+	slider.cursorEndPos = o.curve->pointAt(progressAt(slider.trackingTime));
+
+	Vector2 cursor = o.pos;
+	const float scale = radius > 0.0f ? 50.0f / radius : 0.0f;
+	const double duration = std::max(0.0, static_cast<double>(static_cast<int64_t>(o.endTime) - o.time));
+
+	for (size_t i = 0; i < o.scoringTimes.size(); i++) {
+		const DiffObject::SLIDER_SCORING_TIME &st = o.scoringTimes[i];
+		Vector2 position;
+		if (st.type == DiffObject::SLIDER_SCORING_TIME::TYPE::END) {
+			position = sliderTail(o);
+		} else {
+			const double ms = std::clamp(static_cast<double>(static_cast<int64_t>(st.time) - o.time), 0.0, duration);
+			position = o.curve->pointAt(progressAt(ms));
+		}
+
+		Vector2 movement = position - cursor;
+		double required;
+		if (i + 1 == o.scoringTimes.size()) {
+			// The last point only has to be reached as far as the cursor's end.
+			const Vector2 toEnd = slider.cursorEndPos - cursor;
+			if (toEnd.length() < movement.length()) movement = toEnd;
+			required = 90.0;
+		} else {
+			required = st.type == DiffObject::SLIDER_SCORING_TIME::TYPE::REPEAT ? 50.0 : 90.0;
+		}
+
+		const double length = static_cast<double>(movement.length()) * scale;
+		if (length > required) {
+			const double f = (length - required) / length;
+			cursor += movement * static_cast<float>(f);
+			slider.cursorTravel += length * f;
+		}
+	}
+	if (!o.scoringTimes.empty()) slider.cursorEndPos = cursor;
+
+	slider.travelComputed = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Evaluations
+// ---------------------------------------------------------------------------------------------
+
+double RovaDifficultyCalculator::speedEvaluate(const StrainObject &cur, double fullWindow, bool newAlgorithm) {
+	const std::vector<StrainObject> &objects = *cur.objects;
+	const StrainObject &prev = objects[cur.prevIndex];
+
+	if (!newAlgorithm) {
+		const double d = (cur.norm - prev.norm).length();
+		if (d > 125.0) return 2.5;
+		if (d > 110.0) return 1.6 + 0.9 * (d - 110.0) / 15.0;
+		if (d > 90.0) return 1.2 + 0.4 * (d - 90.0) / 20.0;
+		if (d > 45.0) return 0.95 + 0.25 * (d - 45.0) / 45.0;
+		return 0.95;
+	}
+
+	if (cur.isSpinner()) return 0.0;
+
+	// Notes close to the 300 window are capped at it.
+	double t = cur.strainTime;
+	const double r = t / fullWindow / 0.93;
+	if (r < 0.92)
+		t /= 0.92;
+	else if (r <= 1.0)
+		t /= r;
+
+	// Doubles (one short gap after a long one) are easier to tap than their spacing says.
+	double tapFactor = 1.0;
+	const size_t next = static_cast<size_t>(cur.prevIndex) + 2;
+	if (next < objects.size()) {
+		const double dc = std::max(1.0, cur.deltaTime);
+		const double dn = std::max(1.0, static_cast<double>(static_cast<int64_t>(objects[next].obj().time) - cur.obj().time));
+		const double w = std::min(1.0, dc / fullWindow);
+		tapFactor = std::pow(dc / std::max(dc, std::fabs(dn - dc)), 1.0 - w * w);
+	}
+
+	double bonus = 1.0;
+	if (t < 75.0) {
+		const double k = (75.0 - t) / 40.0;
+		bonus = 1.0 + 0.75 * k * k;
+	}
+
+	const double distance = std::min(125.0, prev.travelDistance + cur.minJumpDistance);
+	return (bonus + bonus * std::pow(distance / 125.0, 3.5)) * tapFactor / t;
+}
+
+double RovaDifficultyCalculator::rhythmEvaluate(const StrainObject &cur, double fullWindow) {
+	if (cur.prevIndex < 3) return 1.0;
+
+	const std::vector<StrainObject> &objects = *cur.objects;
+	const int n = std::min(cur.prevIndex, 32);
+	auto back = [&](int k) -> const StrainObject & { return objects[cur.prevIndex - k]; };
+
+	int start = 0;
+	while (start < n - 2 && static_cast<int64_t>(cur.obj().time) - back(start).obj().time < 5000) start++;
+	if (start == 0) return 1.0;
+
+	const double window = 0.3 * fullWindow;
+	int island = 1;
+	int lastIsland = 0;
+	double lastRatio = 0.0;
+	double sum = 0.0;
+	bool speedingUp = false;
+
+	for (int k = start; k >= 1; k--) {
+		const StrainObject &c = back(k - 1);
+		const StrainObject &p = back(k);
+		const StrainObject &l = back(k + 1);
+
+		const double decay = std::min(static_cast<double>(n - k) / n,
+		                              (5000.0 - static_cast<double>(static_cast<int64_t>(cur.obj().time) - c.obj().time)) / 5000.0);
+
+		const double s = sinSquared(PI / (std::min(p.strainTime, c.strainTime) / std::max(p.strainTime, c.strainTime)));
+		const double ratio = s < 0.5 ? 1.0 + 6.0 * s : 4.0;
+
+		// Rhythm changes inside the hit window do not count.
+		const double excess = std::max(0.0, std::fabs(p.strainTime - c.strainTime) - window);
+		double penalty;
+		if (window > 0.0)
+			penalty = std::min(1.0, excess / window);
+		else
+			penalty = excess > 0.0 ? 1.0 : 0.0;
+		double effective = penalty * ratio;
+
+		if (speedingUp) {
+			if (!(p.strainTime > 1.25 * c.strainTime || c.strainTime > 1.25 * p.strainTime)) {
+				if (island < 7) island++;
+			} else {
+				if (c.isSlider()) effective *= 0.125;
+				if (p.isSlider()) effective *= 0.25;
+				if (lastIsland == island) effective *= 0.25;
+				if (lastIsland % 2 == island % 2) effective *= 0.5;
+				if (l.strainTime > p.strainTime + 10.0 && p.strainTime > c.strainTime + 10.0) effective *= 0.125;
+
+				sum += std::sqrt(effective * lastRatio) * decay * std::sqrt(4.0 + island) / 2.0 * std::sqrt(4.0 + lastIsland) / 2.0;
+				lastRatio = effective;
+				lastIsland = island;
+				speedingUp = c.strainTime <= 1.25 * p.strainTime;
+				island = 1;
+			}
+		} else if (p.strainTime > 1.25 * c.strainTime) {
+			speedingUp = true;
+			island = 1;
+			lastRatio = effective;
+		}
+	}
+
+	return std::sqrt(4.0 + sum * 0.75) / 2.0;
+}
+
+double RovaDifficultyCalculator::aimEvaluate(const StrainObject &cur, bool withSliders, bool newAlgorithm) {
+	const std::vector<StrainObject> &objects = *cur.objects;
+	const StrainObject &prev = objects[cur.prevIndex];
+
+	if (!newAlgorithm) return std::pow((cur.norm - prev.norm).length(), 0.99);
+
+	if (cur.isSpinner() || cur.prevIndex < 2 || prev.isSpinner()) return 0.0;
+	const StrainObject &prev2 = objects[cur.prevIndex - 1];
+
+	double vCur = cur.jumpDistance / cur.strainTime;
+	if (withSliders && prev.isSlider())
+		vCur = std::max(vCur, prev.travelDistance / prev.travelTime + cur.minJumpDistance / cur.minJumpTime);
+
+	double vPrev = prev.jumpDistance / prev.strainTime;
+	if (withSliders && prev2.isSlider())
+		vPrev = std::max(vPrev, prev2.travelDistance / prev2.travelTime + prev.minJumpDistance / prev.minJumpTime);
+
+	auto wide = [](double x) { return sinSquared(0.75 * (std::clamp(x, PI / 6.0, 5.0 * PI / 6.0) - PI / 6.0)); };
+	auto acute = [&](double x) { return 1.0 - wide(x); };
+
+	double wideBonus = 0.0;
+	double acuteBonus = 0.0;
+	const double minSt = std::min(cur.strainTime, prev.strainTime);
+	const double maxSt = std::max(cur.strainTime, prev.strainTime);
+	if (minSt * 1.25 > maxSt && !std::isnan(cur.angle) && !std::isnan(prev.angle) && !std::isnan(prev2.angle)) {
+		const double base = std::min(vCur, vPrev);
+		wideBonus = wide(cur.angle);
+		if (cur.strainTime > 100.0) {
+			acuteBonus = 0.0;
+		} else {
+			acuteBonus = acute(cur.angle) * acute(prev.angle) * std::min(base, 125.0 / cur.strainTime) *
+			             sinSquared(PI / 2.0 * std::min(1.0, (100.0 - cur.strainTime) / 25.0)) *
+			             sinSquared(PI / 2.0 * (std::clamp(cur.jumpDistance, 50.0, 100.0) - 50.0) / 50.0);
+		}
+		wideBonus *= base * (1.0 - std::min(wideBonus, std::pow(wide(prev.angle), 3.0)));
+		acuteBonus *= 0.5 + 0.5 * (1.0 - std::min(acuteBonus, std::pow(acute(prev2.angle), 3.0)));
+	}
+
+	double changeBonus = 0.0;
+	if (std::max(vPrev, vCur) != 0.0) {
+		const double p = (prev.jumpDistance + prev2.travelDistance) / prev.strainTime;
+		const double c = (cur.jumpDistance + prev.travelDistance) / cur.strainTime;
+		const double hi = std::max(p, c);
+		if (hi > 0.0) {
+			const double dist = std::fabs(p - c);
+			const double ratio = minSt / maxSt;
+			changeBonus = sinSquared(PI / 2.0 * dist / hi) * std::min(125.0 / minSt, dist) * ratio * ratio;
+		}
+	}
+
+	double a = vCur + std::max(acuteBonus * 1.95, wideBonus * 1.5 + changeBonus * 0.75);
+	if (withSliders && prev.isSlider()) a += prev.travelDistance / prev.travelTime * 1.35;
+	return a;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Strain peaks
+// ---------------------------------------------------------------------------------------------
+
+double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<StrainObject> &objects, std::vector<double> *outStrains,
+                                                 double *outRelevantNotes) {
+	if (objects.empty()) {
+		if (outStrains) outStrains->clear();
+		if (outRelevantNotes) *outRelevantNotes = 0.0;
+		return 0.0;
+	}
+
+	const double decayBase = skill == SKILL_SPEED ? 0.3 : 0.15;
+	auto strainOf = [&](const StrainObject &o) {
+		return skill == SKILL_SPEED ? o.strains[SKILL_SPEED] * o.rhythm : o.strains[skill];
+	};
+
+	constexpr double SECTION_LENGTH = 400.0;
+	std::vector<double> peaks;
+	std::vector<double> noteStrains;
+	if (outRelevantNotes) noteStrains.reserve(objects.size());
+
+	double sectionEnd = std::ceil(static_cast<double>(objects[0].obj().time) / SECTION_LENGTH) * SECTION_LENGTH;
+	double currentPeak = 0.0;
+	for (size_t i = 0; i < objects.size(); i++) {
+		const StrainObject &o = objects[i];
+		const double time = static_cast<double>(o.obj().time);
+		while (time > sectionEnd) {
+			peaks.push_back(currentPeak);
+			if (i == 0) {
+				currentPeak = 0.0;
+			} else {
+				const StrainObject &prev = objects[i - 1];
+				currentPeak = strainOf(prev) * std::pow(decayBase, (sectionEnd - static_cast<double>(prev.obj().time)) / 1000.0);
+			}
+			sectionEnd += SECTION_LENGTH;
+		}
+		const double strain = strainOf(o);
+		currentPeak = std::max(currentPeak, strain);
+		if (outRelevantNotes) noteStrains.push_back(strain);
+	}
+	peaks.push_back(currentPeak);
+
+	if (outStrains) *outStrains = peaks;
+
+	if (outRelevantNotes) {
+		double count = 0.0;
+		const double maxStrain = noteStrains.empty() ? 0.0 : *std::max_element(noteStrains.begin(), noteStrains.end());
+		if (maxStrain > 0.0 && newAlgorithmEnabled()) {
+			for (double s : noteStrains) count += 1.0 / (1.0 + std::exp(-(s / maxStrain * 12.0 - 6.0)));
+		}
+		*outRelevantNotes = count;
+	}
+
+	// The hardest few sections count less, so that one spike cannot carry a whole map.
+	const size_t reducedSections = skill == SKILL_SPEED ? 5 : 10;
+	std::sort(peaks.begin(), peaks.end(), std::greater<double>());
+	const size_t reduced = std::min(peaks.size(), reducedSections);
+	for (size_t j = 0; j < reduced; j++) {
+		const double scale =
+		    std::log10(1.0 + 9.0 * std::min(1.0, static_cast<double>(j) / static_cast<double>(reducedSections)));
+		peaks[j] *= 0.75 + 0.25 * scale;
+	}
+	std::sort(peaks.begin(), peaks.end(), std::greater<double>());
+
+	double value = 0.0;
+	double weight = 1.0;
+	for (double peak : peaks) {
+		value += peak * weight;
+		weight *= 0.9;
+	}
+	return value * (skill == SKILL_SPEED ? 1.04 : 1.06);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Performance points
+// ---------------------------------------------------------------------------------------------
+
+double RovaDifficultyCalculator::calculatePP(int modsLegacy, double speedMultiplier, double AR, double OD, double aim,
+                                             double aimSliderFactor, double speed, double speedNotes, int numHitObjects, int numCircles,
+                                             int numSliders, int numSpinners, int maxPossibleCombo, int combo, int misses, int c300,
+                                             int c100, int c50) {
+	if (!(speedMultiplier > 0.0) || !std::isfinite(speedMultiplier)) speedMultiplier = 1.0;
+	aim = finiteOr(aim, 0.0);
+	speed = finiteOr(speed, 0.0);
+	aimSliderFactor = finiteOr(aimSliderFactor, 1.0);
+	speedNotes = std::max(0.0, finiteOr(speedNotes, 0.0));
+
+	// AR and OD as the speed makes them feel (not clamped: DT goes above 10).
+	const double ODs =
+	    finiteOr(RovaGameRules::getOverallDifficultyForSpeedMultiplier(static_cast<float>(OD), static_cast<float>(speedMultiplier)), 5.0);
+	const double ARs =
+	    finiteOr(RovaGameRules::getApproachRateForSpeedMultiplier(static_cast<float>(AR), static_cast<float>(speedMultiplier)), 5.0);
+
+	// Counts are never negative: a c300 derived from too small an object count plays as 0.
+	misses = std::max(0, misses);
+	c100 = std::max(0, c100);
+	c50 = std::max(0, c50);
+	if (c300 < 0) c300 = numHitObjects - c100 - c50 - misses;
+	c300 = std::max(0, c300);
+	if (combo < 0) combo = maxPossibleCombo;
+	if (combo <= 0) return 0.0;
+
+	const bool relax = (modsLegacy & MOD_RELAX) != 0;
+	const bool nerfDisabled = relaxNerfDisabled();
+	const bool hidden = (modsLegacy & MOD_HIDDEN) != 0;
+
+	const int64_t hits = static_cast<int64_t>(c300) + c100 + c50 + misses;
+	const double dHits = static_cast<double>(hits);
+	const double accuracy =
+	    hits > 0 ? static_cast<double>(static_cast<int64_t>(c300) * 300 + static_cast<int64_t>(c100) * 100 + static_cast<int64_t>(c50) * 50) /
+	                   static_cast<double>(hits * 300)
+	             : 0.0;
+	const int64_t objectsWithAccuracy = (modsLegacy & MOD_SCOREV2) != 0 ? hits : std::max(0, numCircles);
+
+	// Misses as the combo suggests (slider breaks leave no miss count).
+	double comboBasedMisses = 0.0;
+	if (numSliders > 0) {
+		const double threshold = maxPossibleCombo - 0.1 * numSliders;
+		if (combo < threshold) comboBasedMisses = threshold / std::max(1, combo);
+	}
+	double effectiveMisses =
+	    std::max(static_cast<double>(misses), std::min(comboBasedMisses, static_cast<double>(c100) + c50 + misses));
+
+	double multiplier = 1.14;
+	if ((modsLegacy & MOD_NOFAIL) != 0) multiplier = 1.14 * std::max(0.9, 1.0 - 0.02 * effectiveMisses);
+	if ((modsLegacy & MOD_SPUNOUT) != 0 && hits > 0) multiplier *= 1.0 - std::pow(std::max(0, numSpinners) / dHits, 0.85);
+
+	if (relax && !nerfDisabled) {
+		double okShare = 1.0, mehShare = 1.0;
+		if (ODs > 0.0) {
+			const double q = ODs / 13.33;
+			okShare = std::max(0.0, 1.0 - std::pow(q, 1.8));
+			mehShare = std::max(0.0, 1.0 - std::pow(q, 5.0));
+		}
+		effectiveMisses = std::min(effectiveMisses + okShare * c100 + mehShare * c50, dHits);
+	}
+
+	double lengthBonus = 0.95 + 0.4 * std::min(1.0, dHits / 2000.0);
+	if (hits > 2000) lengthBonus += 0.5 * std::log10(dHits / 2000.0);
+
+	const double comboScale =
+	    maxPossibleCombo > 0 ? std::min(1.0, std::pow(static_cast<double>(combo), 0.8) / std::pow(static_cast<double>(maxPossibleCombo), 0.8))
+	                         : 1.0;
+	const double missShare = hits > 0 ? std::max(0.0, 1.0 - std::pow(effectiveMisses / dHits, 0.775)) : 1.0;
+	const double hiddenBonus = hidden && ARs <= 12.0 ? 1.0 + 0.04 * (12.0 - ARs) : 1.0;
+
+	// Aim.
+	double aimValue = baseValue(aim) * lengthBonus;
+	if (effectiveMisses > 0.0 && hits > 0) aimValue *= 0.97 * std::pow(missShare, effectiveMisses);
+	aimValue *= comboScale;
+	{
+		double arFactor = 0.0;
+		if (ARs > 10.33)
+			arFactor = 0.3 * (ARs - 10.33);
+		else if (ARs < 8.0)
+			arFactor = 0.05 * (8.0 - ARs);
+		if (relax && !nerfDisabled) arFactor = 0.0;
+		aimValue *= 1.0 + arFactor * lengthBonus;
+	}
+	aimValue *= hiddenBonus;
+	if (numSliders > 0) {
+		const double hardSliders = 0.15 * numSliders;
+		const double dropped =
+		    std::clamp(std::min(static_cast<double>(c100) + c50 + misses, static_cast<double>(maxPossibleCombo) - combo), 0.0, hardSliders);
+		const double k = 1.0 - dropped / hardSliders;
+		aimValue *= (1.0 - aimSliderFactor) * k * k * k + aimSliderFactor;
+	}
+	aimValue *= accuracy * (0.98 + ODs * ODs / 2500.0);
+
+	// Speed.
+	double speedValue = 0.0;
+	if (!relax || nerfDisabled) {
+		speedValue = baseValue(speed) * lengthBonus;
+		if (effectiveMisses > 0.0 && hits > 0) speedValue *= 0.97 * std::pow(missShare, std::pow(effectiveMisses, 0.875));
+		speedValue *= comboScale;
+		const double arFactor = ARs > 10.33 ? 0.3 * (ARs - 10.33) : 0.0;
+		speedValue *= 1.0 + arFactor * lengthBonus;
+		speedValue *= hiddenBonus;
+
+		// Accuracy on the notes that make the speed difficulty.
+		const double d = dHits - speedNotes;
+		const double good = std::max(0.0, c300 - d);
+		const double ok = std::max(0.0, c100 - std::max(0.0, d - c300));
+		const double meh = std::max(0.0, c50 - std::max(0.0, d - c300 - c100));
+		const double relevantAccuracy = speedNotes > 0.0 ? (6.0 * good + 2.0 * ok + meh) / (6.0 * speedNotes) : 0.0;
+
+		const double exponent = ODs < 8.0 ? 3.25 : (14.5 - ODs) / 2.0;
+		speedValue *= (0.95 + ODs * ODs / 750.0) * std::pow(std::max(0.0, (accuracy + relevantAccuracy) / 2.0), exponent);
+		const double allowed50s = dHits / 500.0;
+		speedValue *= std::pow(0.99, c50 < allowed50s ? 0.0 : c50 - allowed50s);
+	}
+
+	// Accuracy.
+	double accuracyValue = 0.0;
+	if (objectsWithAccuracy > 0) {
+		const double n = static_cast<double>(objectsWithAccuracy);
+		const double betterAccuracy = std::max(0.0, ((c300 - (dHits - n)) * 6.0 + c100 * 2.0 + c50) / (6.0 * n));
+		accuracyValue = std::pow(1.52163, ODs) * std::pow(betterAccuracy, 24.0) * 2.83 * std::min(1.15, std::pow(n / 1000.0, 0.3));
+		if (hidden) accuracyValue *= 1.08;
+		if ((modsLegacy & MOD_FLASHLIGHT) != 0) accuracyValue *= 1.02;
+	}
+
+	aimValue = std::max(0.0, finiteOr(aimValue, 0.0));
+	speedValue = std::max(0.0, finiteOr(speedValue, 0.0));
+	accuracyValue = std::max(0.0, finiteOr(accuracyValue, 0.0));
+	const double pp = std::pow(std::pow(aimValue, 1.1) + std::pow(speedValue, 1.1) + std::pow(accuracyValue, 1.1), 1.0 / 1.1) * multiplier;
+	return std::max(0.0, finiteOr(pp, 0.0));
+}
+
+double RovaDifficultyCalculator::calculatePPForBeatmap(const RovaPlayedBeatmap *beatmap, int liveScoreModsLegacy, float speedMultiplier,
+                                                       double aim, double aimSliderFactor, double speed, double speedNotes,
+                                                       int numHitObjects, int numCircles, int numSliders, int numSpinners,
+                                                       int maxPossibleCombo, int combo, int misses, int c300, int c100, int c50) {
+	if (beatmap == nullptr) return 0.0;
+	int mods = liveScoreModsLegacy;
+	const ConVar *scoreV2 = settings().sliderScoreV2;
+	if (scoreV2 != nullptr && scoreV2->getBool()) mods |= MOD_SCOREV2;
+	return calculatePP(mods, speedMultiplier, beatmap->getAR(), beatmap->getOD(), aim, aimSliderFactor, speed, speedNotes, numHitObjects,
+	                   numCircles, numSliders, numSpinners, maxPossibleCombo, combo, misses, c300, c100, c50);
+}

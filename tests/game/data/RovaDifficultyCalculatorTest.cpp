@@ -1,0 +1,622 @@
+// Star rating and pp: hand-computed values on tiny maps (two to four circles, a slider, a spinner),
+// the special rules (settings, mods, prefixes, lazy curves, the dead flag), degenerate inputs, and
+// properties on generated maps.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "ConVar.h"
+#include "RovaGameServices.h"
+#include "data/RovaDifficultyCalculator.h"
+#include "data/RovaDifficultyHitObject.h"
+#include "play/RovaSliderCurves.h"
+
+namespace {
+
+using Calc = RovaDifficultyCalculator;
+using Obj = RovaDifficultyHitObject;
+using Scoring = Obj::SLIDER_SCORING_TIME;
+
+// Relative tolerance: far below any formula change, above float rounding of positions.
+constexpr double REL = 1e-5;
+#define EXPECT_REL(actual, expected) EXPECT_NEAR((actual), (expected), std::fabs(expected) * REL + 1e-12)
+
+constexpr double ZERO_SKILL_STARS = 0.1410269301207;
+
+class ScopedConVar {
+public:
+	ScopedConVar(const char *name, float value) : cv(convar->getConVarByName(name, false)), old(cv ? cv->getFloat() : 0.0f) {
+		if (cv) cv->setValue(value);
+	}
+	~ScopedConVar() {
+		if (cv) cv->setValue(old);
+	}
+
+private:
+	ConVar *cv;
+	float old;
+};
+
+Obj circle(float x, float y, int t) { return Obj(Obj::TYPE::CIRCLE, Vector2(x, y), t); }
+Obj spinner(int t, int endT) { return Obj(Obj::TYPE::SPINNER, Vector2(256, 192), t, endT); }
+
+// A straight slider from (x, y) of the given length to the right, one span, its end scoring time as
+// the full load places it (36 ms before the end, at least half way).
+Obj slider(float x, float y, int t, float length, float spanMs, bool curveNow = true) {
+	const int end = t + static_cast<int>(spanMs);
+	std::vector<Scoring> scoring = {{Scoring::TYPE::END, std::max(end - 36, t + static_cast<int>(spanMs) / 2)}};
+	return Obj(Obj::TYPE::SLIDER, Vector2(x, y), t, end, spanMs, 'L', {Vector2(x, y), Vector2(x + length, y)}, length, scoring, 1,
+	           curveNow);
+}
+
+struct Result {
+	double stars = -1, aim = -1, factor = -1, speed = -1, notes = -1;
+	std::vector<double> aimPeaks, speedPeaks;
+};
+
+Result stars(std::vector<Obj> &objs, float CS = 5, float OD = 5, float speedMul = 1, bool relax = false, bool touch = false,
+             int upTo = -1) {
+	Result r;
+	r.stars = Calc::calculateStars(objs, CS, OD, speedMul, relax, touch, &r.aim, &r.factor, &r.speed, &r.notes, upTo, &r.aimPeaks,
+	                               &r.speedPeaks);
+	return r;
+}
+
+// A generated map of typical density: circles, sliders of two curve types (some with repeats and
+// ticks) and an occasional spinner, with times divided by the speed as the full load does.
+std::vector<Obj> generatedMap(unsigned seed, int count, float speedMul = 1.0f, bool curvesNow = true) {
+	std::mt19937 rng(seed);
+	std::uniform_int_distribution<int> coord(0, 400), gap(0, 3), kind(0, 19);
+	auto scaled = [&](double t) { return static_cast<int>(t / speedMul); };
+	std::vector<Obj> out;
+	double t = 1000;
+	float x = 256, y = 192;
+	for (int i = 0; i < count; i++) {
+		const int k = kind(rng);
+		x = std::clamp(x + static_cast<float>(coord(rng) - 200) * 0.6f, 0.0f, 512.0f);
+		y = std::clamp(y + static_cast<float>(coord(rng) - 200) * 0.45f, 0.0f, 384.0f);
+		if (k == 0 && i > 0) {
+			out.emplace_back(Obj::TYPE::SPINNER, Vector2(256, 192), scaled(t), scaled(t + 1500));
+			t += 2000;
+		} else if (k < 8) {
+			const int repeats = 1 + k % 3;
+			const double span = 150 + 50 * (k % 4);
+			std::vector<Scoring> sc;
+			for (int j = 0; j < repeats; j++) {
+				sc.push_back({Scoring::TYPE::TICK, scaled(t + j * span + span / 2)});
+				if (j + 1 < repeats) sc.push_back({Scoring::TYPE::REPEAT, scaled(t + (j + 1) * span)});
+			}
+			const double total = span * repeats;
+			sc.push_back({Scoring::TYPE::END, scaled(std::max(t + total - 36, t + total / 2))});
+			const std::vector<Vector2> pts = k % 2 ? std::vector<Vector2>{{x, y}, {x + 80, y + 40}}
+			                                       : std::vector<Vector2>{{x, y}, {x + 40, y - 60}, {x + 100, y}};
+			out.emplace_back(Obj::TYPE::SLIDER, Vector2(x, y), scaled(t), scaled(t + total), static_cast<float>(span / speedMul),
+			                 k % 2 ? 'L' : 'B', pts, 100.0f, sc, repeats, curvesNow);
+			t += total + 150 * (1 + gap(rng) % 2);
+		} else {
+			out.emplace_back(Obj::TYPE::CIRCLE, Vector2(x, y), scaled(t));
+			t += 150 * (1 + gap(rng) % 3);
+		}
+	}
+	return out;
+}
+
+bool allFinite(const Result &r) {
+	for (double v : {r.stars, r.aim, r.factor, r.speed, r.notes})
+		if (!std::isfinite(v)) return false;
+	for (double v : r.aimPeaks)
+		if (!std::isfinite(v)) return false;
+	for (double v : r.speedPeaks)
+		if (!std::isfinite(v)) return false;
+	return true;
+}
+
+}  // namespace
+
+// ---- totals from skills ----------------------------------------------------------------------
+
+TEST(RovaDifficultyCalculatorTest, TotalStarsFromSkills) {
+	// Zero skills are one point each: (5 x 1 - 4)^3 / 1e5.
+	EXPECT_REL(Calc::calculateTotalStarsFromSkills(0, 0), ZERO_SKILL_STARS);
+	// Both skills at 2 x 0.0675 are bases of 6^3 / 1e5: the cube root is 6 and the total 10 x 0.0282...
+	EXPECT_REL(Calc::calculateTotalStarsFromSkills(0.135, 0.135), 10 * 0.02820538602414);
+	EXPECT_REL(Calc::calculateTotalStarsFromSkills(0.135, 0.0), 0.2501047911014592);
+	EXPECT_REL(Calc::calculateTotalStarsFromSkills(0.0, 0.135), 0.2501047911014592);
+}
+
+// ---- tiny maps computed by hand ----------------------------------------------------------------
+
+TEST(RovaDifficultyCalculatorTest, TooFewObjects) {
+	std::vector<Obj> none;
+	EXPECT_EQ(stars(none).stars, 0.0);
+
+	std::vector<Obj> one;
+	one.push_back(circle(100, 100, 1000));
+	const Result r = stars(one);
+	EXPECT_EQ(r.stars, 0.0);
+	EXPECT_EQ(r.aim, 0.0);
+	EXPECT_EQ(r.speed, 0.0);
+
+	// A lone slider runs the calculation: every strain is 0, so the zero-skill total.
+	std::vector<Obj> lone;
+	lone.push_back(slider(100, 100, 1000, 200, 500));
+	EXPECT_REL(stars(lone).stars, ZERO_SKILL_STARS);
+}
+
+TEST(RovaDifficultyCalculatorTest, TwoCircles) {
+	// CS 5: radius 32, scaling 50 / 32. The jump of 100 is 156.25, capped at 125 for speed:
+	// e = (1 + 1) / 500, strain 0.004 x 1375 = 5.5. Peaks [0, 5.5]; the top peak is weighted 0.75,
+	// then x 1.04. No aim before the third object.
+	std::vector<Obj> objs;
+	objs.push_back(circle(100, 100, 1000));
+	objs.push_back(circle(200, 100, 1500));
+	const Result r = stars(objs);
+	EXPECT_REL(r.speed, std::sqrt(5.5 * 0.75 * 1.04) * 0.0675);
+	EXPECT_EQ(r.aim, 0.0);
+	EXPECT_EQ(r.factor, 1.0);
+	// The two notes' logistic weights 1/(1+e^6) and 1/(1+e^-6) add up to one note.
+	EXPECT_REL(r.notes, 1.0);
+	EXPECT_REL(r.stars, 0.25823326781502715);
+	ASSERT_EQ(r.speedPeaks.size(), 2u);
+	EXPECT_EQ(r.speedPeaks[0], 0.0);
+	EXPECT_REL(r.speedPeaks[1], 5.5);
+}
+
+TEST(RovaDifficultyCalculatorTest, FourCirclesOnASquare) {
+	// Every jump 156.25 in 250 ms. Speed strains 11, 11 x 0.3^0.25 + 11, ... and aim only for the
+	// fourth circle: vCur = 0.625, no angle bonus (the second circle has no angle) and no change in
+	// velocity, so 0.625 x 23.55.
+	std::vector<Obj> objs;
+	objs.push_back(circle(100, 100, 1000));
+	objs.push_back(circle(200, 100, 1250));
+	objs.push_back(circle(200, 200, 1500));
+	objs.push_back(circle(100, 200, 1750));
+	const Result r = stars(objs);
+
+	const double d = std::pow(0.3, 0.25);
+	const double sC = 11 * d + 11, sD = sC * d + 11;
+	ASSERT_EQ(r.speedPeaks.size(), 3u);
+	EXPECT_EQ(r.speedPeaks[0], 0.0);
+	EXPECT_REL(r.speedPeaks[1], sC);
+	// The last section starts from the third circle's strain decayed to the section's end.
+	EXPECT_REL(r.speedPeaks[2], std::max(sC * std::pow(0.3, 0.1), sD));
+	EXPECT_REL(r.speed, 0.39972938198972857);
+
+	ASSERT_EQ(r.aimPeaks.size(), 3u);
+	EXPECT_REL(r.aimPeaks[2], 0.625 * 23.55);
+	EXPECT_REL(r.aim, std::sqrt(0.625 * 23.55 * 0.75 * 1.06) * 0.0675);
+	EXPECT_REL(r.factor, 1.0);
+}
+
+TEST(RovaDifficultyCalculatorTest, SliderTravel) {
+	// A slider from (100, 100) 200 to the right over 500 ms, its end point at 464 ms (progress 0.928,
+	// x 285.6). The cursor starts at the head; the end point, shortened to the cursor's end, is 185.6
+	// away = 290 scaled units, of which 90 may stay inside the follow circle: the cursor moves 200
+	// scaled units, 128 playfield units.
+	std::vector<Obj> objs;
+	objs.push_back(slider(100, 100, 1000, 200, 500));
+	Calc::StrainObject so;
+	so.record = &objs[0];
+	so.cursorEndPos = objs[0].pos;
+	Calc::computeSliderTravel(so, 32.0f);
+	EXPECT_TRUE(so.travelComputed);
+	EXPECT_DOUBLE_EQ(so.trackingTime, 464.0);
+	EXPECT_NEAR(so.cursorTravel, 200.0, 1e-3);
+	EXPECT_NEAR(so.cursorEndPos.x, 228.0f, 1e-3);
+	EXPECT_NEAR(so.cursorEndPos.y, 100.0f, 1e-3);
+
+	// Once per object.
+	Calc::computeSliderTravel(so, 32.0f);
+	EXPECT_NEAR(so.cursorTravel, 200.0, 1e-3);
+
+	// Without a curve nothing happens and the travel stays open.
+	std::vector<Obj> lazy;
+	lazy.push_back(slider(100, 100, 1000, 200, 500, false));
+	Calc::StrainObject ls;
+	ls.record = &lazy[0];
+	Calc::computeSliderTravel(ls, 32.0f);
+	EXPECT_FALSE(ls.travelComputed);
+	EXPECT_EQ(ls.cursorTravel, 0.0);
+}
+
+TEST(RovaDifficultyCalculatorTest, CircleAfterASlider) {
+	// Two circles lead into the slider above; the last circle at (300, 200) follows it.
+	// Its jump starts at the cursor's end (228, 100): |(72, 100)| x 1.5625 = 192.54; its minimum jump
+	// is min(192.54 - 30, tail distance 156.25 - 120) = 36.25 in 1000 - 464 = 536 ms.
+	// With sliders: vCur = max(192.54 / 1000, 200 / 464 + 36.25 / 536), plus the change bonus, plus
+	// the slider's travel velocity x 1.35; without: 192.54 / 1000 plus the same change bonus.
+	std::vector<Obj> objs;
+	objs.push_back(circle(0, 100, 500));
+	objs.push_back(circle(50, 100, 750));
+	objs.push_back(slider(100, 100, 1000, 200, 500));
+	objs.push_back(circle(300, 200, 2000));
+	const Result r = stars(objs);
+
+	const double withSliders = 1.080933481774323, withoutSliders = 0.1929083869651106;
+	ASSERT_FALSE(r.aimPeaks.empty());
+	EXPECT_REL(r.aimPeaks.back(), withSliders * 23.55);
+	EXPECT_REL(r.aim, std::sqrt(withSliders * 23.55 * 0.75 * 1.06) * 0.0675);
+	EXPECT_REL(r.factor, std::sqrt(withoutSliders / withSliders));
+}
+
+TEST(RovaDifficultyCalculatorTest, SpinnerAndSectionBoundaries) {
+	// Two circles then a spinner: the spinner adds no speed (its rhythm is 0) but the second
+	// circle's strain decays into the spinner's section. A spinner at exactly the section end (2000)
+	// belongs to that section; one ms later it opens another.
+	for (const int spinnerTime : {2000, 2001}) {
+		SCOPED_TRACE(spinnerTime);
+		std::vector<Obj> objs;
+		objs.push_back(circle(100, 100, 1000));
+		objs.push_back(circle(200, 100, 1500));
+		objs.push_back(spinner(spinnerTime, spinnerTime + 1000));
+		const Result r = stars(objs);
+		EXPECT_EQ(r.aim, 0.0);
+		if (spinnerTime == 2000) {
+			ASSERT_EQ(r.speedPeaks.size(), 3u);
+			EXPECT_REL(r.speedPeaks[2], 5.5 * std::pow(0.3, 0.1));
+			EXPECT_REL(r.speed, 0.1936589109823794);
+			EXPECT_REL(r.notes, 1.002472623156635);
+		} else {
+			ASSERT_EQ(r.speedPeaks.size(), 4u);
+			EXPECT_REL(r.speedPeaks[2], 5.5 * std::pow(0.3, 0.1));
+			EXPECT_REL(r.speedPeaks[3], 5.5 * std::pow(0.3, 0.5));
+		}
+	}
+}
+
+// ---- settings, mods and options ----------------------------------------------------------------
+
+TEST(RovaDifficultyCalculatorTest, SimpleDistanceModel) {
+	// Setting off: speed 2.5 for a scaled distance above 125, aim distance^0.99, both divided by
+	// max(50, delta time); no slider factor, no relevant notes.
+	ScopedConVar off("rova_stars_quorin_angles_sliders", 0);
+	std::vector<Obj> objs;
+	objs.push_back(circle(100, 100, 1000));
+	objs.push_back(circle(200, 100, 1500));
+	const Result r = stars(objs);
+	EXPECT_REL(r.speedPeaks[1], 2.5 / 500 * 1375);
+	EXPECT_REL(r.aimPeaks[1], std::pow(156.25, 0.99) / 500 * 23.55);
+	EXPECT_EQ(r.factor, 1.0);
+	EXPECT_EQ(r.notes, 0.0);
+
+	// And no slider gets a curve.
+	EXPECT_EQ(slider(0, 0, 0, 100, 300).curve, nullptr);
+}
+
+TEST(RovaDifficultyCalculatorTest, TouchDeviceAndRelax) {
+	std::vector<Obj> map = generatedMap(7, 200);
+	const Result plain = stars(map);
+	ASSERT_GT(plain.aim, 0.0);
+	ASSERT_GT(plain.speed, 0.0);
+
+	// Relax changes nothing with the default settings.
+	const Result relax = stars(map, 5, 5, 1, true);
+	EXPECT_EQ(relax.stars, plain.stars);
+
+	const Result touch = stars(map, 5, 5, 1, false, true);
+	EXPECT_REL(touch.aim, std::pow(plain.aim, 0.8));
+	EXPECT_REL(touch.speed, plain.speed);
+	EXPECT_REL(touch.factor, plain.factor);
+
+	// With the nerfs on: speed 0, aim x 0.9 after the touch power.
+	ScopedConVar nerf("rova_stars_and_pp_zirra_relax_autopilot_nerf_disabled", 0);
+	const Result nerfed = stars(map, 5, 5, 1, true, true);
+	EXPECT_EQ(nerfed.speed, 0.0);
+	EXPECT_REL(nerfed.aim, std::pow(plain.aim, 0.8) * 0.9);
+	EXPECT_REL(nerfed.stars, Calc::calculateTotalStarsFromSkills(nerfed.aim, 0));
+}
+
+TEST(RovaDifficultyCalculatorTest, PrefixEqualsTheTruncatedMap) {
+	std::vector<Obj> map = generatedMap(11, 120);
+	const Result full = stars(map);
+	const Result last = stars(map, 5, 5, 1, false, false, static_cast<int>(map.size()) - 1);
+	EXPECT_EQ(last.stars, full.stars);
+
+	const int k = 60;
+	const Result prefix = stars(map, 5, 5, 1, false, false, k);
+	std::vector<Obj> truncated = generatedMap(11, 120);
+	truncated.erase(truncated.begin() + k + 1, truncated.end());
+	const Result cut = stars(truncated);
+	EXPECT_EQ(prefix.stars, cut.stars);
+	EXPECT_EQ(prefix.aimPeaks, cut.aimPeaks);
+	EXPECT_LT(prefix.stars, full.stars + 1e-12);
+
+	// An index past the end is the whole map.
+	EXPECT_EQ(stars(map, 5, 5, 1, false, false, 100000).stars, full.stars);
+}
+
+TEST(RovaDifficultyCalculatorTest, LazyCurvesAreBuiltAndFreedDuringTheWalk) {
+	std::vector<Obj> map = generatedMap(3, 150, 1.0f, false);
+	for (const Obj &o : map) ASSERT_EQ(o.curve, nullptr);
+
+	int sliders = 0;
+	for (const Obj &o : map) sliders += o.isSlider();
+
+	const Result first = stars(map);
+	// Curves are freed three objects behind (not around spinners), so only a few remain.
+	int withCurve = 0;
+	for (const Obj &o : map) withCurve += o.curve != nullptr;
+	EXPECT_GT(withCurve, 0);
+	EXPECT_LT(withCurve, sliders / 3);
+	EXPECT_GT(first.aim, 0.0);
+
+	// Curves freed during the walk are rebuilt by the next call, and the curves left behind do not
+	// change the result.
+	const Result second = stars(map);
+	EXPECT_EQ(second.stars, first.stars);
+	EXPECT_TRUE(allFinite(first));
+}
+
+TEST(RovaDifficultyCalculatorTest, DeadFlagStopsWithoutOutputs) {
+	std::vector<Obj> map = generatedMap(5, 100);
+	std::atomic<bool> dead{true};
+	double aim = -7, factor = -7, speed = -7, notes = -7;
+	std::vector<double> peaks = {42};
+	EXPECT_EQ(Calc::calculateStars(map, 4, 8, 1, false, false, &aim, &factor, &speed, &notes, -1, &peaks, nullptr, dead), 0.0);
+	EXPECT_EQ(aim, -7);
+	EXPECT_EQ(factor, -7);
+	EXPECT_EQ(speed, -7);
+	EXPECT_EQ(notes, -7);
+	EXPECT_EQ(peaks, std::vector<double>{42});
+}
+
+// ---- degenerate input never divides by zero ----------------------------------------------------
+
+TEST(RovaDifficultyCalculatorTest, DegenerateMapsStayFinite) {
+	struct Case {
+		const char *name;
+		std::vector<Obj> (*make)();
+		float CS, OD, speed;
+	};
+	const Case cases[] = {
+	    {"all objects at one time",
+	     [] {
+		     std::vector<Obj> v;
+		     for (int i = 0; i < 8; i++) v.push_back(circle(static_cast<float>(i * 30), 100, 1000));
+		     v.push_back(slider(0, 0, 1000, 100, 300));
+		     return v;
+	     },
+	     4, 8, 1},
+	    {"zero-length sliders and zero span",
+	     [] {
+		     std::vector<Obj> v;
+		     for (int i = 0; i < 6; i++) {
+			     v.push_back(Obj(Obj::TYPE::SLIDER, Vector2(100, 100), 1000 + i * 100, 1000 + i * 100, 0.0f, 'B',
+			                     {Vector2(100, 100), Vector2(100, 100)}, 0.0f, {{Scoring::TYPE::END, 1000 + i * 100}}, 1, true));
+		     }
+		     return v;
+	     },
+	     4, 8, 1},
+	    {"sliders without points or scoring times",
+	     [] {
+		     std::vector<Obj> v;
+		     for (int i = 0; i < 6; i++)
+			     v.push_back(Obj(Obj::TYPE::SLIDER, Vector2(50.0f * i, 0), i * 300, i * 300 + 200, 200, 'L',
+			                     i % 2 ? std::vector<Vector2>{} : std::vector<Vector2>{{0, 0}, {50, 0}}, 50, {}, 2, true));
+		     return v;
+	     },
+	     4, 8, 1},
+	    {"spinners only", [] { return std::vector<Obj>{}; }, 4, 8, 1},
+	    {"not-a-number settings", [] { return generatedMap(9, 40); }, NAN, NAN, NAN},
+	    {"zero speed and extreme values", [] { return generatedMap(9, 40); }, 100, 20, 0},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		std::vector<Obj> objs = c.make();
+		if (objs.empty())
+			for (int i = 0; i < 4; i++) objs.push_back(spinner(i * 1000, i * 1000 + 800));
+		const Result r = stars(objs, c.CS, c.OD, c.speed);
+		EXPECT_TRUE(allFinite(r));
+		EXPECT_GE(r.stars, 0.0);
+	}
+}
+
+// ---- generated maps ----------------------------------------------------------------------------
+
+TEST(RovaDifficultyCalculatorTest, SpeedChangesAndCircleSizeOrderTheStars) {
+	// Times divided by the speed: faster notes have higher strains and decay less between them.
+	for (unsigned seed = 1; seed <= 5; seed++) {
+		SCOPED_TRACE(seed);
+		std::vector<Obj> nomod = generatedMap(seed, 300, 1.0f), dt = generatedMap(seed, 300, 1.5f), ht = generatedMap(seed, 300, 0.75f);
+		const Result n = stars(nomod, 4, 8, 1.0f), d = stars(dt, 4, 8, 1.5f), h = stars(ht, 4, 8, 0.75f);
+		EXPECT_GT(d.stars, n.stars);
+		EXPECT_LT(h.stars, n.stars);
+		EXPECT_GT(d.speed, n.speed);
+		EXPECT_GT(d.aim, n.aim);
+		// Smaller circles scale every distance up: more aim.
+		std::vector<Obj> again = generatedMap(seed, 300);
+		EXPECT_GT(stars(again, 6.5f, 8, 1.0f).aim, n.aim);
+		EXPECT_TRUE(allFinite(d));
+	}
+}
+
+TEST(RovaDifficultyCalculatorTest, ThreadsComputeTheSameResult) {
+	std::vector<Obj> reference = generatedMap(21, 400, 1.0f, false);
+	const double expected = stars(reference).stars;
+	std::vector<double> got(4, -1);
+	std::vector<std::thread> threads;
+	for (int i = 0; i < 4; i++) {
+		threads.emplace_back([&got, i] {
+			std::vector<Obj> own = generatedMap(21, 400, 1.0f, false);
+			double sum = 0;
+			for (int k = 0; k < 3; k++) sum = stars(own).stars;
+			got[i] = sum;
+		});
+	}
+	for (auto &t : threads) t.join();
+	for (double g : got) EXPECT_EQ(g, expected);
+}
+
+// ---- performance points ------------------------------------------------------------------------
+
+namespace {
+
+struct Play {
+	int mods = 0;
+	double speedMul = 1, AR = 9, OD = 8, aim = 2.0, factor = 0.9, speed = 1.5, notes = 50;
+	int objects = 100, circles = 60, sliders = 40, spinners = 0, maxCombo = 200, combo = -1, misses = 0, c300 = -1, c100 = 0, c50 = 0;
+	double pp() const {
+		return Calc::calculatePP(mods, speedMul, AR, OD, aim, factor, speed, notes, objects, circles, sliders, spinners, maxCombo, combo,
+		                         misses, c300, c100, c50);
+	}
+};
+
+}  // namespace
+
+TEST(RovaDifficultyCalculatorPPTest, HandComputedPlays) {
+	// Perfect play: aim 29.216, speed 12.341, accuracy 34.971 pp, combined by the 1.1-norm x 1.14.
+	Play perfect;
+	EXPECT_REL(perfect.pp(), 79.56437127430122);
+
+	// Two misses, three 100s, one 50 and combo 150: the miss, combo, slider, speed-accuracy and
+	// 50s terms all apply.
+	Play worse;
+	worse.combo = 150;
+	worse.misses = 2;
+	worse.c100 = 3;
+	worse.c50 = 1;
+	EXPECT_REL(worse.pp(), 30.26646628829892);
+
+	// The same counts given explicitly.
+	Play explicitCounts = worse;
+	explicitCounts.c300 = 94;
+	EXPECT_REL(explicitCounts.pp(), 30.26646628829892);
+}
+
+TEST(RovaDifficultyCalculatorPPTest, ModMultipliers) {
+	// No accuracy value (no circles outside ScoreV2), so HD scales aim and speed alike.
+	Play base;
+	base.circles = 0;
+	const double plain = base.pp();
+	ASSERT_GT(plain, 0.0);
+
+	struct Case {
+		const char *name;
+		int mods;
+		double AR, speedMul;
+		int misses;
+		double ratio;  // to the same play without the mod
+	};
+	const Case cases[] = {
+	    {"NF, 2 misses", 0x1, 9, 1, 2, 0.96},
+	    {"NF, 10 misses keeps the floor", 0x1, 9, 1, 10, 0.9},
+	    {"HD at AR 9", 0x8, 9, 1, 0, 1.12},
+	    {"HD above AR 12 has no factor", 0x8, 12, 1.5, 0, 1.0},  // AR 12 at 1.5 plays as 12.33
+	    {"FL without accuracy value", 0x400, 9, 1, 0, 1.0},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		Play without = base;
+		without.AR = c.AR;
+		without.speedMul = c.speedMul;
+		without.misses = c.misses;
+		Play with = without;
+		with.mods = c.mods;
+		EXPECT_REL(with.pp() / without.pp(), c.ratio);
+	}
+
+	// SO: 1 - (spinners / hits)^0.85.
+	Play spun = base;
+	spun.spinners = 10;
+	Play spunOut = spun;
+	spunOut.mods = 0x1000;
+	EXPECT_REL(spunOut.pp() / spun.pp(), 1.0 - std::pow(0.1, 0.85));
+}
+
+TEST(RovaDifficultyCalculatorPPTest, AccuracyCountsCirclesOrEveryHitUnderScoreV2) {
+	Play onlySliders;
+	onlySliders.aim = 0;
+	onlySliders.speed = 0;
+	onlySliders.circles = 0;
+	// Zero skills still give (5 - 4)^3 / 1e5 each, and no accuracy value.
+	const double tiny = onlySliders.pp();
+	EXPECT_LT(tiny, 0.01);
+	Play v2 = onlySliders;
+	v2.mods = 0x20000000;
+	// Under ScoreV2 all 100 hits count: 1.52163^8 x 2.83 x 0.1^0.3, and the norm barely moves it.
+	EXPECT_NEAR(v2.pp() / 1.14, std::pow(1.52163, 8) * 2.83 * std::pow(0.1, 0.3), 0.05);
+}
+
+TEST(RovaDifficultyCalculatorPPTest, ComboMissesAndDefaults) {
+	Play p;
+	// A combo of 0 is no play at all; -1 is the full combo.
+	p.combo = 0;
+	EXPECT_EQ(p.pp(), 0.0);
+	p.maxCombo = 0;
+	p.combo = -1;
+	EXPECT_EQ(p.pp(), 0.0);
+
+	// A full combo has no combo-based misses: breaking it below max - 0.1 x sliders counts
+	// (max - 4) / combo misses, at most the non-300 count.
+	Play full;
+	Play dropped;
+	dropped.combo = 195;
+	dropped.c100 = 2;
+	EXPECT_LT(dropped.pp(), full.pp());
+
+	// Zero hits: no accuracy, no divisions.
+	Play empty;
+	empty.objects = 0;
+	empty.combo = 10;
+	EXPECT_TRUE(std::isfinite(empty.pp()));
+
+	// Counts that do not add up never turn negative (c300 from too small an object count).
+	Play bad;
+	bad.objects = 5;
+	bad.misses = 10;
+	EXPECT_TRUE(std::isfinite(bad.pp()));
+	EXPECT_GE(bad.pp(), 0.0);
+
+	Play nan;
+	nan.aim = NAN;
+	nan.speedMul = 0;
+	nan.notes = -3;
+	EXPECT_TRUE(std::isfinite(nan.pp()));
+}
+
+TEST(RovaDifficultyCalculatorPPTest, PerfectPlayIsTheBestOnGeneratedMaps) {
+	// From the formulas: replacing 300s by misses lowers accuracy, raises the miss estimate and
+	// shortens the combo, and each only lowers the pp; more skill only raises it.
+	for (unsigned seed = 1; seed <= 4; seed++) {
+		SCOPED_TRACE(seed);
+		std::vector<Obj> map = generatedMap(seed, 250);
+		Result r = stars(map, 4, 8);
+		int circles = 0, sliders = 0, spinners = 0;
+		for (const Obj &o : map) (o.isCircle() ? circles : o.isSlider() ? sliders : spinners)++;
+		const int n = static_cast<int>(map.size());
+		const int maxCombo = n + sliders * 2;
+		auto pp = [&](double aim, double speed, int combo, int misses, int c100) {
+			return Calc::calculatePP(0, 1, 9, 8, aim, r.factor, speed, r.notes, n, circles, sliders, spinners, maxCombo, combo, misses, -1,
+			                         c100, 0);
+		};
+		const double perfect = pp(r.aim, r.speed, -1, 0, 0);
+		EXPECT_GT(perfect, 0.0);
+		double last = perfect;
+		for (int misses = 1; misses <= 20; misses += 3) {
+			const double v = pp(r.aim, r.speed, maxCombo / (misses + 1), misses, 0);
+			EXPECT_LT(v, last);
+			last = v;
+		}
+		EXPECT_LE(pp(r.aim, r.speed, -1, 0, 5), perfect);
+		EXPECT_GT(pp(r.aim * 1.1, r.speed, -1, 0, 0), perfect);
+		EXPECT_GT(pp(r.aim, r.speed * 1.1, -1, 0, 0), perfect);
+	}
+}
+
+TEST(RovaDifficultyCalculatorPPTest, PlayedBeatmapSuppliesARAndOD) {
+	struct Played : RovaPlayedBeatmap {
+		float getAR() const override { return 9; }
+		float getOD() const override { return 8; }
+		bool hasSelectedDifficulty() const override { return true; }
+		uint32_t getLength() const override { return 60000; }
+	} played;
+	Play p;
+	EXPECT_EQ(Calc::calculatePPForBeatmap(&played, 0, 1.0f, p.aim, p.factor, p.speed, p.notes, p.objects, p.circles, p.sliders, p.spinners,
+	                                      p.maxCombo, -1, 0, -1, 0, 0),
+	          p.pp());
+	EXPECT_EQ(Calc::calculatePPForBeatmap(nullptr, 0, 1.0f, 1, 1, 1, 1, 1, 1, 0, 0, 1, -1, 0, -1, 0, 0), 0.0);
+}
