@@ -29,6 +29,18 @@ extern char **environ;
 
 namespace {
 
+// Tests share one display, so another test's window can take the X focus at any moment. Focus
+// events from the server are dropped; a test drives the focus with events carrying this mark.
+constexpr Sint32 kTestFocusMark = 0x7e57;
+
+int dropServerFocusEvents(void *, SDL_Event *event) {
+	if (event->type != SDL_WINDOWEVENT) return 1;
+	const Uint8 kind = event->window.event;
+	const bool focus = kind == SDL_WINDOWEVENT_FOCUS_GAINED || kind == SDL_WINDOWEVENT_FOCUS_LOST ||
+	                   kind == SDL_WINDOWEVENT_TAKE_FOCUS;
+	return !focus || event->window.data2 == kTestFocusMark;
+}
+
 // The main window, the SDL environment on it and the engine on that, with the test application
 // loaded, as the process entry leaves them before its first loop iteration.
 class SDLWindow : public ::testing::Test {
@@ -37,6 +49,7 @@ protected:
 		const char *driver = std::getenv("SDL_VIDEODRIVER");
 		ASSERT_TRUE(driver != nullptr && std::string(driver) == "x11") << "window tests run under scripts/with-xvfb.sh";
 		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+		SDL_SetEventFilter(dropServerFocusEvents, nullptr);
 		window = SDLMain::createWindow();
 		ASSERT_NE(window, nullptr);
 		SDL_ShowWindow(window);
@@ -83,7 +96,7 @@ protected:
 		event.window.windowID = SDL_GetWindowID(window);
 		event.window.event = kind;
 		event.window.data1 = data1;
-		event.window.data2 = data2;
+		event.window.data2 = (kind == SDL_WINDOWEVENT_FOCUS_GAINED || kind == SDL_WINDOWEVENT_FOCUS_LOST) ? kTestFocusMark : data2;
 		push(event);
 	}
 	void key(bool down, SDL_Keycode sym, SDL_Scancode scancode, Uint16 mod = KMOD_NONE) {
@@ -224,7 +237,7 @@ struct ScopedSetting {
 TEST_F(SDLWindow, LoopPaintsEveryThirdBackgroundIterationWithInterleaving) {
 	ScopedSetting interleaved("fps_max_background_interleaved", 3.0f);
 	ScopedSetting background("fps_max_background", 1000.0f);
-	SDLMain::FrameLoop loop(window);
+	SDLMain::FrameLoop loop(window, false);
 	loop.iterate();
 	windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
 	ASSERT_FALSE(SDLMain::isFocused());
@@ -248,7 +261,7 @@ TEST_F(SDLWindow, LoopPaintsEveryThirdBackgroundIterationWithInterleaving) {
 }
 
 TEST_F(SDLWindow, LoopLimitsOnlyWithAUsableFrameTarget) {
-	SDLMain::FrameLoop loop(window);
+	SDLMain::FrameLoop loop(window, false);
 	windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
 	{
 		ScopedSetting fpsMax("fps_max", 0.0f);
@@ -270,7 +283,7 @@ TEST_F(SDLWindow, LoopLimitsOnlyWithAUsableFrameTarget) {
 }
 
 TEST_F(SDLWindow, LoopEndsInTheIterationTheCloseArrivesIn) {
-	SDLMain::FrameLoop loop(window);
+	SDLMain::FrameLoop loop(window, false);
 	SDL_Event close{};
 	close.type = SDL_WINDOWEVENT;
 	close.window.windowID = SDL_GetWindowID(window);

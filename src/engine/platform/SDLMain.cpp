@@ -249,16 +249,17 @@ FrameLimiterSettings limiterSettings() {
 
 }  // namespace
 
-FrameLoop::FrameLoop(SDL_Window *window) : window(window), frameTimer(std::make_unique<Timer>()) {
+FrameLoop::FrameLoop(SDL_Window *window, bool watchFirstFocus)
+    : window(window), frameTimer(std::make_unique<Timer>()), firstFocusPending(watchFirstFocus) {
 	frameTimer->start();
 	frameTimer->update();
 
 	// A focus event may have arrived while the engine started; it counts once the window really is
 	// the foreground window.
-	if (g_bHasFocus && isForeground(window)) {
+	if (firstFocusPending && g_bHasFocus && isForeground(window)) {
 		if (!engine->hasFocus()) engine->onFocusGained();
 		firstFocusPending = false;
-	} else if (g_bHasFocus) {
+	} else if (firstFocusPending && g_bHasFocus) {
 		g_bHasFocus = false;
 	}
 

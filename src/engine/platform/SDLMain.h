@@ -43,7 +43,9 @@ void onCloseRequest();
 // it answers how it waited. run() iterates while the running flag is set.
 class FrameLoop {
 public:
-	explicit FrameLoop(SDL_Window *window);
+	// watchFirstFocus: until the window is once found to be the foreground window, each iteration
+	// checks and then forwards the focus. Tests that drive the focus with events turn it off.
+	explicit FrameLoop(SDL_Window *window, bool watchFirstFocus = true);
 	~FrameLoop();
 	FrameLoop(const FrameLoop &) = delete;
 	FrameLoop &operator=(const FrameLoop &) = delete;
