@@ -5,12 +5,15 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include "ConVar.h"
 #include "RovaGameServices.h"
+#include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaDifficultyCalculator.h"
 #include "data/RovaDifficultyHitObject.h"
 #include "play/RovaSliderCurves.h"
@@ -619,4 +622,25 @@ TEST(RovaDifficultyCalculatorPPTest, PlayedBeatmapSuppliesARAndOD) {
 	                                      p.maxCombo, -1, 0, -1, 0, 0),
 	          p.pp());
 	EXPECT_EQ(Calc::calculatePPForBeatmap(nullptr, 0, 1.0f, 1, 1, 1, 1, 1, 1, 0, 0, 1, -1, 0, -1, 0, 0), 0.0);
+}
+
+// ---- from the full load ------------------------------------------------------------------------
+
+TEST(RovaDifficultyCalculatorTest, RatesTheRecordsOfTheFullLoad) {
+	// The two circles of the hand-computed case, in a beatmap file.
+	const std::string path = "difficulty_two_circles.rova";
+	{
+		std::ofstream f(path);
+		f << "rova file format v14\n[TimingPoints]\n0,500,4,2,0,100,1,0\n[HitObjects]\n100,100,1000,1,0\n200,100,1500,1,0\n";
+	}
+	RovaDatabaseBeatmap::DifficultyObjectsResult nomod = RovaDatabaseBeatmap::loadDifficultyHitObjects(path, 5, 5, 1.0f);
+	ASSERT_EQ(nomod.errorCode, 0);
+	EXPECT_REL(stars(nomod.diffobjects).stars, 0.25823326781502715);
+
+	// Double time: 334 ms apart, in a window of 2 x 50 / 1.5.
+	RovaDatabaseBeatmap::DifficultyObjectsResult dt = RovaDatabaseBeatmap::loadDifficultyHitObjects(path, 5, 5, 1.5f);
+	ASSERT_EQ(dt.errorCode, 0);
+	const Result d = stars(dt.diffobjects, 5, 5, 1.5f);
+	EXPECT_REL(d.speedPeaks.back(), 2.0 / 334 * 1375);
+	std::remove(path.c_str());
 }

@@ -1,0 +1,97 @@
+// Star rating throughput over a generated library of 1,000 maps of typical density (one to five
+// minutes, about four objects a second, a third of them sliders with their curves, a spinner now
+// and then), reported as difficulty objects per second per core. With several threads each one
+// rates its own share of the library, as the loader threads do.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "data/RovaDifficultyCalculator.h"
+#include "data/RovaDifficultyHitObject.h"
+
+namespace {
+
+using Obj = RovaDifficultyHitObject;
+using Scoring = Obj::SLIDER_SCORING_TIME;
+
+std::vector<Obj> typicalMap(std::mt19937 &rng) {
+	std::uniform_int_distribution<int> lengthSec(60, 300), jitter(-120, 120), kind(0, 99), gap(1, 3);
+	const int endTime = lengthSec(rng) * 1000;
+	std::vector<Obj> out;
+	float x = 256, y = 192;
+	for (double t = 1000; t < endTime;) {
+		const int k = kind(rng);
+		x = std::clamp(x + static_cast<float>(jitter(rng)), 0.0f, 512.0f);
+		y = std::clamp(y + static_cast<float>(jitter(rng)), 0.0f, 384.0f);
+		if (k < 1) {
+			out.emplace_back(Obj::TYPE::SPINNER, Vector2(256, 192), static_cast<int>(t), static_cast<int>(t + 2000));
+			t += 2500;
+		} else if (k < 35) {
+			const int repeats = 1 + k % 2;
+			const double span = 300;
+			std::vector<Scoring> sc;
+			for (int j = 0; j < repeats; j++) {
+				sc.push_back({Scoring::TYPE::TICK, static_cast<int>(t + j * span + span / 2)});
+				if (j + 1 < repeats) sc.push_back({Scoring::TYPE::REPEAT, static_cast<int>(t + (j + 1) * span)});
+			}
+			sc.push_back({Scoring::TYPE::END, static_cast<int>(t + span * repeats - 36)});
+			const std::vector<Vector2> pts = k % 3 == 0 ? std::vector<Vector2>{{x, y}, {x + 60, y - 50}, {x + 120, y}}
+			                                            : std::vector<Vector2>{{x, y}, {x + 40, y + 60}, {x + 100, y + 20}, {x + 140, y + 60}};
+			out.emplace_back(Obj::TYPE::SLIDER, Vector2(x, y), static_cast<int>(t), static_cast<int>(t + span * repeats),
+			                 static_cast<float>(span), k % 3 == 0 ? 'P' : 'B', pts, 140.0f, sc, repeats, true);
+			t += span * repeats + 150 * gap(rng);
+		} else {
+			out.emplace_back(Obj::TYPE::CIRCLE, Vector2(x, y), static_cast<int>(t));
+			t += 150 * gap(rng);
+		}
+	}
+	return out;
+}
+
+struct Library {
+	std::vector<std::vector<Obj>> maps;
+	long long objects = 0;
+};
+
+Library &library() {
+	static Library lib = [] {
+		Library l;
+		std::mt19937 rng(2024);
+		l.maps.reserve(1000);
+		for (int i = 0; i < 1000; i++) {
+			l.maps.push_back(typicalMap(rng));
+			l.objects += static_cast<long long>(l.maps.back().size());
+		}
+		return l;
+	}();
+	return lib;
+}
+
+void BM_StarsOverLibrary(benchmark::State &state) {
+	Library &lib = library();
+	const size_t threads = static_cast<size_t>(state.threads());
+	const size_t me = static_cast<size_t>(state.thread_index());
+
+	long long objects = 0, maps = 0;
+	double sink = 0;
+	for (auto _ : state) {
+		for (size_t i = me; i < lib.maps.size(); i += threads) {
+			double aim, factor, speed, notes;
+			sink += RovaDifficultyCalculator::calculateStars(lib.maps[i], 4.0f, 8.0f, 1.0f, false, false, &aim, &factor, &speed, &notes);
+			objects += static_cast<long long>(lib.maps[i].size());
+			maps++;
+		}
+	}
+	benchmark::DoNotOptimize(sink);
+	// Per thread (one thread per core), averaged over the threads.
+	state.counters["objects/s/core"] =
+	    benchmark::Counter(static_cast<double>(objects), benchmark::Counter::kIsRate | benchmark::Counter::kAvgThreads);
+	state.counters["stars/s"] = benchmark::Counter(static_cast<double>(maps), benchmark::Counter::kIsRate);
+	if (me == 0) state.counters["library objects"] = static_cast<double>(lib.objects);
+}
+BENCHMARK(BM_StarsOverLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(4);
+
+}  // namespace
