@@ -227,26 +227,30 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 
 		if (cur.obj().type == DiffObject::TYPE::INVALID) continue;
 
+		// Strains stay finite whatever a caller's records hold (a position that is not a number
+		// counts as no strain), so the peaks can be sorted and summed.
+
 		const double oldDivisor = std::max(50.0, cur.deltaTime);
 
 		double speedValue = speedEvaluate(cur, fullWindow, newAlgorithm);
 		if (newAlgorithm) {
 			cur.speedDifficulty = speedValue;
-			cur.rhythm = cur.isSpinner() ? 0.0 : rhythmEvaluate(cur, fullWindow);
+			cur.rhythm = cur.isSpinner() ? 0.0 : finiteOr(rhythmEvaluate(cur, fullWindow), 1.0);
 		} else {
 			cur.rhythm = 1.0;
 			speedValue /= oldDivisor;
 		}
-		cur.strains[SKILL_SPEED] = prev.strains[SKILL_SPEED] * std::pow(0.3, cur.strainTime / 1000.0) + speedValue * 1375.0;
+		cur.strains[SKILL_SPEED] = finiteOr(prev.strains[SKILL_SPEED] * std::pow(0.3, cur.strainTime / 1000.0) + speedValue * 1375.0, 0.0);
 
 		double aimValue = aimEvaluate(cur, true, newAlgorithm);
 		if (!newAlgorithm) aimValue /= oldDivisor;
-		cur.strains[SKILL_AIM_SLIDERS] = prev.strains[SKILL_AIM_SLIDERS] * std::pow(0.15, cur.deltaTime / 1000.0) + aimValue * 23.55;
+		cur.strains[SKILL_AIM_SLIDERS] =
+		    finiteOr(prev.strains[SKILL_AIM_SLIDERS] * std::pow(0.15, cur.deltaTime / 1000.0) + aimValue * 23.55, 0.0);
 
 		if (newAlgorithm) {
 			const double aimNoSlidersValue = aimEvaluate(cur, false, true);
 			cur.strains[SKILL_AIM_NO_SLIDERS] =
-			    prev.strains[SKILL_AIM_NO_SLIDERS] * std::pow(0.15, cur.deltaTime / 1000.0) + aimNoSlidersValue * 23.55;
+			    finiteOr(prev.strains[SKILL_AIM_NO_SLIDERS] * std::pow(0.15, cur.deltaTime / 1000.0) + aimNoSlidersValue * 23.55, 0.0);
 		}
 	}
 

@@ -404,6 +404,15 @@ TEST(RovaDifficultyCalculatorTest, DegenerateMapsStayFinite) {
 	     },
 	     4, 8, 1},
 	    {"spinners only", [] { return std::vector<Obj>{}; }, 4, 8, 1},
+	    {"positions that are not numbers",
+	     [] {
+		     std::vector<Obj> v = generatedMap(13, 30);
+		     v.push_back(circle(NAN, 100, 100000));
+		     v.push_back(circle(100, INFINITY, 100100));
+		     v.push_back(circle(100, 100, 100200));
+		     return v;
+	     },
+	     4, 8, 1},
 	    {"not-a-number settings", [] { return generatedMap(9, 40); }, NAN, NAN, NAN},
 	    {"zero speed and extreme values", [] { return generatedMap(9, 40); }, 100, 20, 0},
 	};
