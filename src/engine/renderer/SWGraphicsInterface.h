@@ -1,0 +1,184 @@
+// The software renderer: draws into a 32-bit pixel array in memory, one blend formula for every
+// pixel, and leaves showing the frame to the window-system part (SDLSWGraphicsInterface).
+//
+// It rasterises pixels, lines, filled rectangles and images; everything else (text, quads,
+// gradients, vertex arrays, clipping, stencil, render state) is accepted and ignored. Drawing is
+// limited only by the back buffer's bounds. Useful where no GL context can be had, and as the
+// reference for what a primitive covers pixel by pixel.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Graphics.h"
+#include "renderer/Image.h"
+#include "renderer/RenderTarget.h"
+#include "renderer/Shader.h"
+
+class SWGraphicsInterface : public Graphics {
+public:
+	// A back buffer of more pixels than this is refused (it stays empty and nothing is drawn).
+	static constexpr uint64_t MAX_PIXELS = 0x1FFFFFFF;
+
+	SWGraphicsInterface();
+	~SWGraphicsInterface() override = default;
+
+	// ---- frame --------------------------------------------------------------------------------
+	void beginScene() override;
+	void endScene() override;
+
+	// ---- depth buffer and colour ----------------------------------------------------------------
+	void clearDepthBuffer() override {}
+	void setColor(Color color) override { m_color = color; }
+	void setAlpha(float alpha) override;
+
+	// ---- primitives -----------------------------------------------------------------------------
+	void drawPixels(int, int, int, int, Graphics::DRAWPIXELS_TYPE, const void *) override {}
+	// Back-buffer coordinates: the transform is not applied.
+	void drawPixel(int x, int y) override;
+	void drawLine(int x1, int y1, int x2, int y2) override;
+	void drawLine(Vector2 pos1, Vector2 pos2) override;
+	void drawRect(int x, int y, int width, int height) override;
+	void drawRect(int x, int y, int width, int height, Color top, Color right, Color bottom, Color left) override;
+	void fillRect(int x, int y, int width, int height) override;
+	void fillRoundedRect(int, int, int, int, int) override { updateTransform(); }
+	void fillGradient(int, int, int, int, Color, Color, Color, Color) override { updateTransform(); }
+	void drawQuad(int, int, int, int) override { updateTransform(); }
+	void drawQuad(Vector2, Vector2, Vector2, Vector2, Color, Color, Color, Color) override { updateTransform(); }
+
+	// ---- textured things ------------------------------------------------------------------------
+	void drawImage(Image *image) override;
+	void drawString(KlFont *font, EngineString text) override;
+	void drawVAO(VertexArrayObject *) override { updateTransform(); }
+
+	// ---- clipping and stencil (kept, never applied) ---------------------------------------------
+	void setClipRect(Rect) override {}
+	void pushClipRect(Rect clipRect) override;
+	void popClipRect() override;
+	void pushStencil() override {}
+	void fillStencil(bool) override {}
+	void popStencil() override {}
+
+	// ---- render state (no effect on drawing) ----------------------------------------------------
+	void setClipping(bool) override {}
+	void setAlphaTesting(bool) override {}
+	void setAlphaTestFunc(Graphics::COMPARE_FUNC, float) override {}
+	void setBlending(bool) override {}
+	void setBlendMode(Graphics::BLEND_MODE) override {}
+	void setDepthBuffer(bool) override {}
+	void setCulling(bool) override {}
+	void setAntialiasing(bool) override {}
+	void setWireframe(bool) override {}
+	void flush() override {}
+
+	// ---- device information ---------------------------------------------------------------------
+	// The back buffer's red, green and blue bytes, rows top first.
+	std::vector<unsigned char> getScreenshot() override;
+	Vector2 getResolution() const override { return m_vResolution; }
+	EngineString getVendor() override { return "Kelbrin"; }
+	EngineString getModel() override { return "SW Rasterizer"; }
+	EngineString getVersion() override { return "0.0"; }
+	int getVRAMTotal() override { return -1; }
+	int getVRAMRemaining() override { return -1; }
+
+	// A new back buffer of the new size, not cleared until the next beginScene.
+	void onResolutionChange(Vector2 newResolution) override;
+
+	// ---- resource factories ---------------------------------------------------------------------
+	// Images always keep their pixels: drawing reads them.
+	Image *createImage(std::string filePath, bool mipmapped, bool keepInSystemMemory) override;
+	Image *createImage(int width, int height, bool mipmapped, bool keepInSystemMemory) override;
+	RenderTarget *createRenderTarget(int x, int y, int width, int height, Graphics::MULTISAMPLE_TYPE multiSampleType) override;
+	Shader *createShaderFromFile(std::string vertexShaderFilePath, std::string fragmentShaderFilePath) override;
+	Shader *createShaderFromSource(std::string vertexShader, std::string fragmentShader) override;
+	VertexArrayObject *createVertexArrayObject(Graphics::PRIMITIVE primitive, Graphics::USAGE_TYPE usage, bool keepInSystemMemory) override;
+
+	void init() override {}
+
+	// ---- the back buffer ------------------------------------------------------------------------
+	// Pixels laid out like Color (ARGB), row by row, top row first; empty when the size was refused.
+	const std::vector<uint32_t> &getBackBuffer() const { return m_backBuffer; }
+	int getBackBufferWidth() const { return m_iBufferWidth; }
+	int getBackBufferHeight() const { return m_iBufferHeight; }
+	// The pixel at (x, y), 0 outside the buffer.
+	Color getBackBufferPixel(int x, int y) const;
+	size_t getClipRectStackSize() const { return m_clipRectStack.size(); }
+	Color getColor() const { return m_color; }
+
+	// The blend of every drawn pixel: each channel (1 - a) x old + a x new with a the source
+	// alpha, the new alpha being a itself; clamped, then truncated back to bytes.
+	static Color blend(Color destination, Color source);
+
+protected:
+	void onTransformUpdate(Matrix4 &projectionMatrix, Matrix4 &worldMatrix) override;
+
+private:
+	// A point through the world matrix (z ignored), truncated toward zero.
+	void transformPoint(float x, float y, int &outX, int &outY) const;
+	void allocateBackBuffer();
+
+	Vector2 m_vResolution;
+	std::vector<uint32_t> m_backBuffer;
+	int m_iBufferWidth = 0;
+	int m_iBufferHeight = 0;
+	Color m_color = 0xffffffff;
+	std::vector<Rect> m_clipRectStack;
+	Matrix4 m_worldMatrix;
+	Matrix4 m_projectionMatrix;
+};
+
+// Pixels decoded into system memory and read back by drawImage; there is nothing to upload.
+class SWImage : public Image {
+public:
+	SWImage(std::string filePath, bool mipmapped);
+	SWImage(int width, int height, bool mipmapped);
+	~SWImage() override = default;
+
+	void bind(unsigned int) override {}
+	void unbind() override {}
+
+protected:
+	void init() override { m_bReady = m_bAsyncReady.load(); }
+	void initAsync() override;
+	void destroy() override;
+};
+
+// Never becomes ready, so drawing one draws nothing.
+class SWRenderTarget : public RenderTarget {
+public:
+	SWRenderTarget(int x, int y, int width, int height, Graphics::MULTISAMPLE_TYPE multiSampleType)
+	    : RenderTarget(x, y, width, height, multiSampleType) {}
+
+	void enable() override {}
+	void disable() override {}
+	void bind(unsigned int) override {}
+	void unbind() override {}
+
+protected:
+	void init() override {}
+	void initAsync() override {}
+	void destroy() override {}
+};
+
+// Never becomes ready; every uniform is dropped.
+class SWShader : public Shader {
+public:
+	void enable() override {}
+	void disable() override {}
+
+	void setUniform1f(const char *, float) override {}
+	void setUniform1fv(const char *, int, float *) override {}
+	void setUniform1i(const char *, int) override {}
+	void setUniform2f(const char *, float, float) override {}
+	void setUniform2fv(const char *, int, float *) override {}
+	void setUniform3f(const char *, float, float, float) override {}
+	void setUniform3fv(const char *, int, float *) override {}
+	void setUniform4f(const char *, float, float, float, float) override {}
+	void setUniformMatrix4fv(const char *, Matrix4 &) override {}
+	void setUniformMatrix4fv(const char *, float *) override {}
+
+protected:
+	void init() override {}
+	void initAsync() override {}
+	void destroy() override {}
+};
