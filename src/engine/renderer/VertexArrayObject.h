@@ -24,6 +24,7 @@ public:
 
 	void clear() {
 		m_vertices.clear();
+		m_texcoords.clear();
 		m_colors.clear();
 		m_iNumVertices = 0;
 	}
@@ -32,6 +33,13 @@ public:
 		m_iNumVertices = static_cast<int>(m_vertices.size());
 	}
 	void addVertex(Vector2 v) { addVertex(Vector3(v, 0.0f)); }
+	void addVertex(float x, float y, float z) { addVertex(Vector3(x, y, z)); }
+	// Lists for lower units are created empty when missing.
+	void addTexcoord(float u, float v, unsigned int textureUnit = 0) {
+		while (m_texcoords.size() <= textureUnit) m_texcoords.emplace_back();
+		m_texcoords[textureUnit].push_back(Vector2(u, v));
+	}
+	const std::vector<std::vector<Vector2>> &getTexcoords() const { return m_texcoords; }
 	void addColor(Color color) { m_colors.push_back(color); }
 
 	Graphics::PRIMITIVE getPrimitive() const { return m_primitive; }
@@ -46,6 +54,7 @@ protected:
 	Graphics::USAGE_TYPE m_usage;
 	bool m_bKeepInSystemMemory;
 	std::vector<Vector3> m_vertices;
+	std::vector<std::vector<Vector2>> m_texcoords;  // one list per texture unit, unit 0 first
 	std::vector<Color> m_colors;
 	int m_iNumVertices = 0;
 };

@@ -19,6 +19,7 @@
 #include "renderer/Shader.h"
 #include "renderer/VertexArrayObject.h"
 #include "resources/KlFont.h"
+#include "resources/TextureAtlas.h"
 
 ConVar rm_numthreads("rm_numthreads", 3, FCVAR_NONE,
                      "how many parallel resource loader threads are spawned once on startup (!), and subsequently used during runtime");
@@ -370,6 +371,16 @@ Image *ResourceManager::createImage(unsigned int width, unsigned int height, boo
 KlFont *ResourceManager::loadFont(EngineString filePath, EngineString resourceName, int fontSize, bool antialiasing, int fontDPI) {
 	if (Resource *existing = checkIfExistsAndHandle(resourceName)) return dynamic_cast<KlFont *>(existing);
 	return registerNew(new KlFont(rooted("./fonts/", filePath), fontSize, antialiasing, fontDPI), resourceName, true);
+}
+
+KlFont *ResourceManager::loadFont(EngineString filePath, EngineString resourceName, const std::vector<char16_t> &characters, int fontSize,
+                                  bool antialiasing, int fontDPI) {
+	if (Resource *existing = checkIfExistsAndHandle(resourceName)) return dynamic_cast<KlFont *>(existing);
+	return registerNew(new KlFont(rooted("./fonts/", filePath), characters, fontSize, antialiasing, fontDPI), resourceName, true);
+}
+
+TextureAtlas *ResourceManager::createTextureAtlas(int width, int height) {
+	return registerNew(new TextureAtlas(width, height), EngineString::format("_TA_%ix%i", width, height), false);
 }
 
 Shader *ResourceManager::createShaderFromFiles(EngineString vertexShaderFilePath, EngineString fragmentShaderFilePath,

@@ -22,6 +22,7 @@
 class Resource;
 class Image;
 class KlFont;
+class TextureAtlas;
 class Sound;
 class Shader;
 class RenderTarget;
@@ -87,6 +88,12 @@ public:
 
 	// Fonts. Relative paths are rooted at "./fonts/".
 	KlFont *loadFont(EngineString filePath, EngineString resourceName, int fontSize = 16, bool antialiasing = true, int fontDPI = 96);
+	// The same with the characters to render, in order.
+	KlFont *loadFont(EngineString filePath, EngineString resourceName, const std::vector<char16_t> &characters, int fontSize = 16,
+	                 bool antialiasing = true, int fontDPI = 96);
+
+	// Named "_TA_<width>x<height>" without the reuse check, and not loaded: the caller fills it.
+	TextureAtlas *createTextureAtlas(int width, int height);
 
 	// Shaders from two files (relative paths rooted at "./shaders/") or from two source texts.
 	Shader *loadShader(EngineString vertexShaderFilePath, EngineString fragmentShaderFilePath, EngineString resourceName);
