@@ -271,6 +271,30 @@ TEST(RovaDifficultyCalculatorTest, SpinnerAndSectionBoundaries) {
 	}
 }
 
+TEST(RovaDifficultyCalculatorTest, RhythmAndTheHitWindowOnStackedCircles) {
+	// Circles on one spot: no distance, so each speed evaluation is bonus x tap factor / t. A slow
+	// stretch speeding up to 100-150 ms alternations makes a rhythm above 1 from the seventh circle
+	// on (1.2030, 1.1716, 1.1487, ...). In the second row the gaps of 90 and 80 ms fall inside the
+	// 300 window (2 x 50 = 100 ms), which caps their t at the window.
+	struct Case {
+		std::vector<int> times;
+		std::vector<double> peaks;
+	};
+	const Case cases[] = {
+	    {{0, 300, 450, 600, 700, 850, 1000, 1100, 1210}, {0, 4.583333333333334, 31.49255431979438, 56.374632785043715, 62.77305317197716}},
+	    {{0, 300, 450, 600, 700, 850, 1000, 1090, 1170, 1400},
+	     {0, 4.583333333333334, 31.49255431979438, 66.19413579362342, 63.84592070484441}},
+	};
+	for (const Case &c : cases) {
+		std::vector<Obj> objs;
+		for (int t : c.times) objs.push_back(circle(100, 100, t));
+		const Result r = stars(objs);
+		ASSERT_EQ(r.speedPeaks.size(), c.peaks.size());
+		for (size_t i = 0; i < c.peaks.size(); i++) EXPECT_REL(r.speedPeaks[i], c.peaks[i]) << i;
+		EXPECT_EQ(r.aim, 0.0);
+	}
+}
+
 // ---- settings, mods and options ----------------------------------------------------------------
 
 TEST(RovaDifficultyCalculatorTest, SimpleDistanceModel) {
