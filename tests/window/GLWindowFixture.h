@@ -94,6 +94,7 @@ protected:
 		glEnd();
 	}
 
+public:
 	// RGBA of a window pixel in top-left coordinates, from the framebuffer bound now.
 	static std::array<int, 4> pixelAt(int x, int y, int framebufferHeight = HEIGHT) {
 		unsigned char rgba[4] = {};
@@ -102,6 +103,7 @@ protected:
 		return {rgba[0], rgba[1], rgba[2], rgba[3]};
 	}
 
+protected:
 	static int texParameter(GLuint texture, GLenum name) {
 		GLint value = 0;
 		glBindTexture(GL_TEXTURE_2D, texture);
