@@ -157,7 +157,6 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 		o.prevIndex = static_cast<int32_t>(i) - 1;
 		o.norm = o.record->pos * scalingFactor;
 		o.cursorEndPos = o.record->pos;
-		o.angle = std::numeric_limits<double>::quiet_NaN();
 		o.objects = &objects;
 		objects.push_back(o);
 	}

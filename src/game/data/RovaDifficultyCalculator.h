@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "Vectors.h"
@@ -40,7 +41,7 @@ public:
 
 		Vector2 norm;  // pos times the scaling factor
 
-		double angle;  // radians; NaN without an angle
+		double angle = std::numeric_limits<double>::quiet_NaN();  // radians; NaN without an angle
 		double jumpDistance = 0.0;
 		double minJumpDistance = 0.0;
 		double minJumpTime = 0.0;

@@ -677,3 +677,29 @@ TEST(RovaDifficultyCalculatorTest, RatesTheRecordsOfTheFullLoad) {
 	EXPECT_REL(d.speedPeaks.back(), 2.0 / 334 * 1375);
 	std::remove(path.c_str());
 }
+
+TEST(RovaDifficultyCalculatorTest, EveryLoadedFixtureRatesFinitely) {
+	// Whatever the full load produces (stacks, every curve type, repeats, ticks, both stacking
+	// versions, the inaccurate mode without curves), under mod-like speeds and sizes.
+	const char *files[] = {"curves.rova", "combos.rova", "slider_lines.rova", "stack_v14.rova", "stack_v5.rova", "ticks_v7.rova", "ticks_v8.rova"};
+	for (const char *file : files) {
+		const std::string path = std::string(ROVA_SOURCE_DIR) + "/tests/game/data/fixtures/" + file;
+		for (const float speedMul : {0.75f, 1.0f, 1.5f}) {
+			for (const bool inaccurate : {false, true}) {
+				SCOPED_TRACE(std::string(file) + " speed " + std::to_string(speedMul) + (inaccurate ? " inaccurate" : ""));
+				RovaDatabaseBeatmap::DifficultyObjectsResult res =
+				    RovaDatabaseBeatmap::loadDifficultyHitObjects(path, 9.0f, 4.0f, speedMul, inaccurate);
+				ASSERT_EQ(res.errorCode, 0);
+				for (const float CS : {2.0f, 7.0f}) {
+					const Result r = stars(res.diffobjects, CS, 8.0f, speedMul);
+					EXPECT_TRUE(allFinite(r));
+					EXPECT_GE(r.stars, 0.0);
+					const double pp = Calc::calculatePP(0x8, speedMul, 9, 8, r.aim, r.factor, r.speed, r.notes,
+					                                    static_cast<int>(res.diffobjects.size()), 1, 1, 0, res.maxPossibleCombo, -1, 0, -1, 0, 0);
+					EXPECT_TRUE(std::isfinite(pp));
+					EXPECT_GE(pp, 0.0);
+				}
+			}
+		}
+	}
+}
