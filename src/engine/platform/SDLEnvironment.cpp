@@ -13,7 +13,7 @@
 #include "SDLMain.h"
 #include "SDLProcess.h"
 #include "platform/MessageBoxSink.h"
-#include "renderer/NullGraphicsInterface.h"
+#include "platform/SDLGLLegacyInterface.h"
 
 std::vector<Rect> SDLEnvironment::s_monitors;
 bool SDLEnvironment::s_bCursorVisible = true;
@@ -62,9 +62,8 @@ SDLEnvironment::~SDLEnvironment() {
 
 // ---- services ---------------------------------------------------------------------------------
 
-// The legacy OpenGL renderer takes this window's GL context once it exists; until then the engine
-// draws through the null renderer.
-Graphics *SDLEnvironment::createRenderer() { return new NullGraphicsInterface(); }
+// The legacy OpenGL renderer on this window's GL context.
+Graphics *SDLEnvironment::createRenderer() { return new SDLGLLegacyInterface(m_window); }
 
 ContextMenu *SDLEnvironment::createContextMenu() { return new SDLContextMenu(); }
 

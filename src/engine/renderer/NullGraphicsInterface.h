@@ -116,14 +116,14 @@ public:
 	void enable() override {}
 	void disable() override {}
 
-	void setUniform1f(const char *, float) override {}
-	void setUniform1fv(const char *, int, float *) override {}
-	void setUniform1i(const char *, int) override {}
-	void setUniform2f(const char *, float, float) override {}
-	void setUniform2fv(const char *, int, float *) override {}
-	void setUniform3f(const char *, float, float, float) override {}
-	void setUniform3fv(const char *, int, float *) override {}
-	void setUniform4f(const char *, float, float, float, float) override {}
-	void setUniformMatrix4fv(const char *, Matrix4 &) override {}
-	void setUniformMatrix4fv(const char *, float *) override {}
+	void setUniform1f(const EngineString &, float) override {}
+	void setUniform1fv(const EngineString &, int, float *) override {}
+	void setUniform1i(const EngineString &, int) override {}
+	void setUniform2f(const EngineString &, float, float) override {}
+	void setUniform2fv(const EngineString &, int, float *) override {}
+	void setUniform3f(const EngineString &, float, float, float) override {}
+	void setUniform3fv(const EngineString &, int, float *) override {}
+	void setUniform4f(const EngineString &, float, float, float, float) override {}
+	void setUniformMatrix4fv(const EngineString &, float *) override {}
+	void setUniformMatrix4fv(const EngineString &, Matrix4 &) override {}
 };

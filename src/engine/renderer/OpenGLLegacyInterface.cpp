@@ -1,0 +1,604 @@
+// The legacy OpenGL renderer's drawing, state and device queries.
+//
+// Map: frame and colour; primitives; images, text and vertex arrays; clipping and stencil;
+// render state; device information; resource factories; init and transforms.
+#include "renderer/OpenGLLegacyInterface.h"
+
+#include <GL/glew.h>
+
+#include <cmath>
+
+#include "Camera.h"
+#include "ConVar.h"
+#include "Engine.h"
+#include "renderer/Image.h"
+#include "renderer/NullGraphicsInterface.h"
+#include "renderer/OpenGLImage.h"
+#include "renderer/OpenGLRenderTarget.h"
+#include "renderer/VertexArrayObject.h"
+#include "resources/KlFont.h"
+
+namespace {
+
+ConVar r_image_unbind_after_drawimage("r_image_unbind_after_drawimage", true, FCVAR_NONE);
+
+// Memory queries of two vendors' extensions; a driver without them leaves the value alone.
+constexpr GLenum GPU_MEMORY_INFO_TOTAL_AVAILABLE_MEMORY_NVX = 0x9048;
+constexpr GLenum GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX = 0x9049;
+constexpr GLenum TEXTURE_FREE_MEMORY_ATI = 0x87FC;
+
+GLenum primitiveToOpenGL(Graphics::PRIMITIVE primitive) {
+	switch (primitive) {
+	case Graphics::PRIMITIVE_LINES: return GL_LINES;
+	case Graphics::PRIMITIVE_LINE_STRIP: return GL_LINE_STRIP;
+	case Graphics::PRIMITIVE_TRIANGLES: return GL_TRIANGLES;
+	case Graphics::PRIMITIVE_TRIANGLE_FAN: return GL_TRIANGLE_FAN;
+	case Graphics::PRIMITIVE_TRIANGLE_STRIP: return GL_TRIANGLE_STRIP;
+	case Graphics::PRIMITIVE_QUADS: return GL_QUADS;
+	}
+	return GL_TRIANGLES;
+}
+
+GLenum compareFuncToOpenGL(Graphics::COMPARE_FUNC compareFunc) {
+	switch (compareFunc) {
+	case Graphics::COMPARE_FUNC_NEVER: return GL_NEVER;
+	case Graphics::COMPARE_FUNC_LESS: return GL_LESS;
+	case Graphics::COMPARE_FUNC_EQUAL: return GL_EQUAL;
+	case Graphics::COMPARE_FUNC_LESSEQUAL: return GL_LEQUAL;
+	case Graphics::COMPARE_FUNC_GREATER: return GL_GREATER;
+	case Graphics::COMPARE_FUNC_NOTEQUAL: return GL_NOTEQUAL;
+	case Graphics::COMPARE_FUNC_GREATEREQUAL: return GL_GEQUAL;
+	case Graphics::COMPARE_FUNC_ALWAYS: return GL_ALWAYS;
+	}
+	return GL_ALWAYS;
+}
+
+EngineString glString(GLenum name) {
+	const GLubyte *text = glGetString(name);
+	return EngineString(text != nullptr ? reinterpret_cast<const char *>(text) : "");
+}
+
+// A fatal renderer error: tell the user, then ask the engine to quit. The frame goes on.
+void fatalError(const char *title, const char *message) {
+	Engine::showMessageErrorFatal(title, message);
+	if (engine != nullptr) engine->shutdown();
+}
+
+}  // namespace
+
+OpenGLLegacyInterface::OpenGLLegacyInterface() {
+	if (engine != nullptr) m_vResolution = engine->getScreenSize();
+
+	m_globalOffsetX = convar->getConVarByName("r_globaloffset_x");
+	m_globalOffsetY = convar->getConVarByName("r_globaloffset_y");
+	m_disableClipRect = convar->getConVarByName("r_debug_disable_cliprect");
+	m_flushDrawString = convar->getConVarByName("r_debug_flush_drawstring");
+	m_debugDrawImage = convar->getConVarByName("r_debug_drawimage");
+}
+
+// ---- frame and colour ---------------------------------------------------------------------------
+
+void OpenGLLegacyInterface::beginScene() {
+	m_bInScene = true;
+
+	Matrix4 projection = Camera::buildMatrixOrtho(0, m_vResolution.x, m_vResolution.y, 0, -1, 1);
+	pushTransform();
+	setProjectionMatrix(projection);
+	translate(m_globalOffsetX->getFloat(), m_globalOffsetY->getFloat(), 0);
+	updateTransform(false);
+
+	glClearColor(0, 0, 0, 0);
+	glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+	// Whatever the last frame left behind, once per frame.
+	const GLenum error = glGetError();
+	if (error != GL_NO_ERROR)
+		Engine::debugLog("OpenGL Error: %i on frame %i\n", static_cast<int>(error),
+		                 engine != nullptr ? static_cast<int>(engine->getFrameCount()) : 0);
+}
+
+void OpenGLLegacyInterface::endScene() {
+	popTransform();
+	checkStackLeaks();
+	if (!m_clipRectStack.empty()) fatalError("ClipRect Stack Leak", "Make sure all push*() have a pop*()!");
+	m_bInScene = false;
+}
+
+void OpenGLLegacyInterface::clearDepthBuffer() { glClear(GL_DEPTH_BUFFER_BIT); }
+
+void OpenGLLegacyInterface::setColor(Color color) {
+	if (color == m_color && m_bColorKnown) return;
+	m_color = color;
+	m_bColorKnown = true;
+	glColor4ub(static_cast<GLubyte>(COLOR_GET_Ri(color)), static_cast<GLubyte>(COLOR_GET_Gi(color)),
+	           static_cast<GLubyte>(COLOR_GET_Bi(color)), static_cast<GLubyte>(COLOR_GET_Ai(color)));
+}
+
+// Truncated, and clamped to a byte: an alpha a little above 1 must stay opaque instead of
+// overflowing into the colour's other bits or to transparent.
+void OpenGLLegacyInterface::setAlpha(float alpha) {
+	int a = 0;
+	if (alpha >= 1.0f)
+		a = 255;
+	else if (alpha > 0.0f)
+		a = static_cast<int>(alpha * 255.0f);
+	setColor((static_cast<Color>(a) << 24) | (m_color & 0x00ffffffu));
+}
+
+// ---- primitives ---------------------------------------------------------------------------------
+
+// Unscaled, under the matrices last handed over; the first row of data is the bottom row.
+void OpenGLLegacyInterface::drawPixels(int x, int y, int width, int height, Graphics::DRAWPIXELS_TYPE type,
+                                       const void *pixels) {
+	glRasterPos2i(x, y + height);
+	glDrawPixels(width, height, GL_RGBA, type != DRAWPIXELS_UBYTE ? GL_FLOAT : GL_UNSIGNED_BYTE, pixels);
+}
+
+void OpenGLLegacyInterface::drawPixel(int x, int y) {
+	updateTransform(false);
+	glDisable(GL_TEXTURE_2D);
+	glBegin(GL_POINTS);
+	glVertex2i(x, y);
+	glEnd();
+}
+
+// Between pixel centres.
+void OpenGLLegacyInterface::drawLine(int x1, int y1, int x2, int y2) {
+	updateTransform(false);
+	glDisable(GL_TEXTURE_2D);
+	glBegin(GL_LINES);
+	glVertex2f(static_cast<float>(x1) + 0.5f, static_cast<float>(y1) + 0.5f);
+	glVertex2f(static_cast<float>(x2) + 0.5f, static_cast<float>(y2) + 0.5f);
+	glEnd();
+}
+
+void OpenGLLegacyInterface::drawLine(Vector2 pos1, Vector2 pos2) {
+	drawLine(static_cast<int>(pos1.x), static_cast<int>(pos1.y), static_cast<int>(pos2.x), static_cast<int>(pos2.y));
+}
+
+void OpenGLLegacyInterface::drawRect(int x, int y, int width, int height) {
+	drawRect(x, y, width, height, m_color, m_color, m_color, m_color);
+}
+
+// Four segments through pixel centres, laid out so that the outline closes at every corner under
+// the usual line rasterisation (a line leaves out its last pixel).
+void OpenGLLegacyInterface::drawRect(int x, int y, int width, int height, Color top, Color right, Color bottom, Color left) {
+	updateTransform(false);
+	glDisable(GL_TEXTURE_2D);
+
+	const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+	const float fw = static_cast<float>(width), fh = static_cast<float>(height);
+	glBegin(GL_LINES);
+	setColor(top);
+	glVertex2f(fx + 1.5f, fy + 0.5f);
+	glVertex2f(fx + fw + 0.5f, fy + 0.5f);
+	setColor(left);
+	glVertex2f(fx + 0.5f, fy + 0.5f);
+	glVertex2f(fx + 0.5f, fy + fh + 0.5f);
+	setColor(bottom);
+	glVertex2f(fx + 0.5f, fy + fh + 0.5f);
+	glVertex2f(fx + fw + 1.5f, fy + fh + 0.5f);
+	setColor(right);
+	glVertex2f(fx + fw + 0.5f, fy + 0.5f);
+	glVertex2f(fx + fw + 0.5f, fy + fh + 0.5f);
+	glEnd();
+}
+
+void OpenGLLegacyInterface::fillRect(int x, int y, int width, int height) {
+	updateTransform(false);
+	glDisable(GL_TEXTURE_2D);
+	glBegin(GL_QUADS);
+	glVertex2i(x, y);
+	glVertex2i(x, y + height);
+	glVertex2i(x + width, y + height);
+	glVertex2i(x + width, y);
+	glEnd();
+}
+
+// One polygon of four arcs of 32 points, 0.05 radians apart, clockwise on screen from the
+// top-left corner.
+void OpenGLLegacyInterface::fillRoundedRect(int x, int y, int width, int height, int radius) {
+	updateTransform(false);
+	glDisable(GL_TEXTURE_2D);
+
+	const double r = radius;
+	const struct {
+		double cx, cy, start;
+	} arcs[4] = {
+	    {static_cast<double>(x) + r, static_cast<double>(y) + r, M_PI},
+	    {static_cast<double>(x + width) - r, static_cast<double>(y) + r, 3.0 * M_PI / 2.0},
+	    {static_cast<double>(x + width) - r, static_cast<double>(y + height) - r, 0.0},
+	    {static_cast<double>(x) + r, static_cast<double>(y + height) - r, M_PI / 2.0},
+	};
+
+	glBegin(GL_POLYGON);
+	for (const auto &arc : arcs) {
+		double theta = arc.start;
+		for (int i = 0; i < 32; i++) {
+			glVertex2d(arc.cx + r * std::cos(theta), arc.cy + r * std::sin(theta));
+			theta += 0.05;
+		}
+	}
+	glEnd();
+}
+
+void OpenGLLegacyInterface::fillGradient(int x, int y, int width, int height, Color topLeftColor, Color topRightColor,
+                                         Color bottomLeftColor, Color bottomRightColor) {
+	updateTransform(false);
+	glDisable(GL_TEXTURE_2D);
+	glBegin(GL_QUADS);
+	setColor(topLeftColor);
+	glVertex2i(x, y);
+	setColor(topRightColor);
+	glVertex2i(x + width, y);
+	setColor(bottomRightColor);
+	glVertex2i(x + width, y + height);
+	setColor(bottomLeftColor);
+	glVertex2i(x, y + height);
+	glEnd();
+}
+
+// Textured with whatever is bound; the texturing switch is left as it is.
+void OpenGLLegacyInterface::drawQuad(int x, int y, int width, int height) {
+	updateTransform(false);
+	glBegin(GL_QUADS);
+	glTexCoord2f(0, 0);
+	glVertex2i(x, y);
+	glTexCoord2f(0, 1);
+	glVertex2i(x, y + height);
+	glTexCoord2f(1, 1);
+	glVertex2i(x + width, y + height);
+	glTexCoord2f(1, 0);
+	glVertex2i(x + width, y);
+	glEnd();
+}
+
+void OpenGLLegacyInterface::drawQuad(Vector2 topLeft, Vector2 topRight, Vector2 bottomRight, Vector2 bottomLeft,
+                                     Color topLeftColor, Color topRightColor, Color bottomRightColor,
+                                     Color bottomLeftColor) {
+	updateTransform(false);
+	glBegin(GL_QUADS);
+	setColor(topLeftColor);
+	glTexCoord2f(0, 0);
+	glVertex2f(topLeft.x, topLeft.y);
+	setColor(bottomLeftColor);
+	glTexCoord2f(0, 1);
+	glVertex2f(bottomLeft.x, bottomLeft.y);
+	setColor(bottomRightColor);
+	glTexCoord2f(1, 1);
+	glVertex2f(bottomRight.x, bottomRight.y);
+	setColor(topRightColor);
+	glTexCoord2f(1, 0);
+	glVertex2f(topRight.x, topRight.y);
+	glEnd();
+}
+
+// ---- images, text and vertex arrays -------------------------------------------------------------
+
+// Centred on the current transform's origin.
+void OpenGLLegacyInterface::drawImage(Image *image) {
+	if (image == nullptr) {
+		Engine::debugLog("WARNING: Tried to draw image with NULL texture!\n");
+		return;
+	}
+	if (!image->isReady()) return;
+
+	updateTransform(false);
+	const int width = image->getWidth();
+	const int height = image->getHeight();
+	image->bind(0);
+
+	const float x0 = static_cast<float>(width) * -0.5f;
+	const float y0 = static_cast<float>(height) * -0.5f;
+	const float x1 = static_cast<float>(width) + x0;
+	const float y1 = static_cast<float>(height) + y0;
+	glBegin(GL_QUADS);
+	glTexCoord2f(0, 0);
+	glVertex2f(x0, y0);
+	glTexCoord2f(0, 1);
+	glVertex2f(x0, y1);
+	glTexCoord2f(1, 1);
+	glVertex2f(x1, y1);
+	glTexCoord2f(1, 0);
+	glVertex2f(x1, y0);
+	glEnd();
+
+	if (r_image_unbind_after_drawimage.getBool()) image->unbind();
+
+	if (m_debugDrawImage->getBool()) {
+		setColor(0xbbff00ff);
+		drawRect(static_cast<int>(x0), static_cast<int>(y0), width, height);
+	}
+}
+
+void OpenGLLegacyInterface::drawString(KlFont *font, EngineString text) {
+	if (font == nullptr || text.length() < 1 || !font->isReady()) return;
+
+	updateTransform(false);
+	if (m_flushDrawString->getBool()) {
+		glFinish();
+		glFlush();
+		glFinish();
+		glFlush();
+	}
+
+	font->drawString(this, text);
+}
+
+void OpenGLLegacyInterface::drawVAO(VertexArrayObject *vao) {
+	if (vao == nullptr) return;
+
+	updateTransform(false);
+
+	const Graphics::PRIMITIVE primitive = vao->getPrimitive();
+	if (primitive == PRIMITIVE_LINES || primitive == PRIMITIVE_LINE_STRIP || !vao->hasTexcoords())
+		glDisable(GL_TEXTURE_2D);
+
+	if (vao->isReady()) {
+		// VAO SEAM: an uploaded object draws from its buffers (OpenGLVertexArrayObject::draw) once
+		// the OpenGL vertex arrays exist; this renderer's factory hands out only plain ones so far.
+		//
+		// A colour array leaves the device colour at whatever its last vertex had, so the next
+		// setColor must reach the device even when it names the colour we sent before.
+		m_bColorKnown = false;
+		return;
+	}
+
+	// Immediate mode from the lists; the current colour follows the vertex colours, and a short
+	// colour list keeps its last colour for the remaining vertices. The draw range is not applied.
+	const std::vector<Vector3> &vertices = vao->getVertices();
+	const std::vector<std::vector<Vector2>> &texcoords = vao->getTexcoords();
+	const std::vector<Vector3> &normals = vao->getNormals();
+	const std::vector<Color> &colors = vao->getColors();
+
+	glBegin(primitiveToOpenGL(primitive));
+	for (size_t i = 0; i < vertices.size(); i++) {
+		if (i < colors.size()) setColor(colors[i]);
+		for (size_t unit = 0; unit < texcoords.size(); unit++) {
+			if (i < texcoords[unit].size())
+				glMultiTexCoord2f(static_cast<GLenum>(GL_TEXTURE0 + unit), texcoords[unit][i].x, texcoords[unit][i].y);
+		}
+		if (i < normals.size()) glNormal3f(normals[i].x, normals[i].y, normals[i].z);
+		glVertex3f(vertices[i].x, vertices[i].y, vertices[i].z);
+	}
+	glEnd();
+}
+
+// ---- clipping and stencil -----------------------------------------------------------------------
+
+// Screen pixels, top-down, into the scissor box's bottom-up rows; the box lies one row above the
+// exact flip.
+void OpenGLLegacyInterface::setClipRect(Rect clipRect) {
+	if (m_disableClipRect->getBool()) return;
+
+	GLint viewport[4];
+	glGetIntegerv(GL_VIEWPORT, viewport);
+	glEnable(GL_SCISSOR_TEST);
+
+	const int height = static_cast<int>(clipRect.maxY - clipRect.minY);
+	const int width = static_cast<int>(clipRect.maxX - clipRect.minX);
+	glScissor(static_cast<int>(clipRect.minX) + viewport[0],
+	          viewport[1] + viewport[3] - height - static_cast<int>(clipRect.minY) + 1, width, height);
+}
+
+void OpenGLLegacyInterface::pushClipRect(Rect clipRect) {
+	if (!m_clipRectStack.empty())
+		m_clipRectStack.push_back(m_clipRectStack.back().intersect(clipRect));
+	else
+		m_clipRectStack.push_back(clipRect);
+	setClipRect(m_clipRectStack.back());
+}
+
+void OpenGLLegacyInterface::popClipRect() {
+	if (m_clipRectStack.empty()) return;
+	m_clipRectStack.pop_back();
+	if (m_clipRectStack.empty())
+		setClipping(false);
+	else
+		setClipRect(m_clipRectStack.back());
+}
+
+// Following draws write 1 into the cleared stencil buffer and nothing into the colour buffer.
+void OpenGLLegacyInterface::pushStencil() {
+	glClearStencil(0);
+	glClear(GL_STENCIL_BUFFER_BIT);
+	glEnable(GL_STENCIL_TEST);
+	glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+	glStencilFunc(GL_ALWAYS, 1, 1);
+	glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+}
+
+// Inside: draw only where the mask was drawn; outside: only where it was not.
+void OpenGLLegacyInterface::fillStencil(bool inside) {
+	glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+	glStencilFunc(GL_NOTEQUAL, inside ? 0 : 1, 1);
+	glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+void OpenGLLegacyInterface::popStencil() { glDisable(GL_STENCIL_TEST); }
+
+// ---- render state -------------------------------------------------------------------------------
+
+void OpenGLLegacyInterface::setClipping(bool enabled) {
+	if (enabled) {
+		if (!m_clipRectStack.empty()) glEnable(GL_SCISSOR_TEST);
+	} else {
+		glDisable(GL_SCISSOR_TEST);
+	}
+}
+
+void OpenGLLegacyInterface::setAlphaTesting(bool enabled) {
+	if (enabled)
+		glEnable(GL_ALPHA_TEST);
+	else
+		glDisable(GL_ALPHA_TEST);
+}
+
+void OpenGLLegacyInterface::setAlphaTestFunc(Graphics::COMPARE_FUNC alphaFunc, float ref) {
+	glAlphaFunc(compareFuncToOpenGL(alphaFunc), ref);
+}
+
+void OpenGLLegacyInterface::setBlending(bool enabled) {
+	if (enabled)
+		glEnable(GL_BLEND);
+	else
+		glDisable(GL_BLEND);
+}
+
+void OpenGLLegacyInterface::setBlendMode(Graphics::BLEND_MODE blendMode) {
+	switch (blendMode) {
+	case BLEND_MODE_ALPHA: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
+	case BLEND_MODE_ADDITIVE: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+	case BLEND_MODE_PREMUL_ALPHA: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+	case BLEND_MODE_PREMUL_COLOR: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+	}
+}
+
+void OpenGLLegacyInterface::setDepthBuffer(bool enabled) {
+	if (enabled)
+		glEnable(GL_DEPTH_TEST);
+	else
+		glDisable(GL_DEPTH_TEST);
+}
+
+void OpenGLLegacyInterface::setCulling(bool culling) {
+	if (culling)
+		glEnable(GL_CULL_FACE);
+	else
+		glDisable(GL_CULL_FACE);
+}
+
+void OpenGLLegacyInterface::setAntialiasing(bool aa) {
+	m_bAntiAliasing = aa;
+	if (aa)
+		glEnable(GL_MULTISAMPLE);
+	else
+		glDisable(GL_MULTISAMPLE);
+}
+
+void OpenGLLegacyInterface::setWireframe(bool enabled) { glPolygonMode(GL_FRONT_AND_BACK, enabled ? GL_LINE : GL_FILL); }
+
+void OpenGLLegacyInterface::flush() { glFlush(); }
+
+// ---- device information -------------------------------------------------------------------------
+
+// RGB rows, top row first.
+std::vector<unsigned char> OpenGLLegacyInterface::getScreenshot() {
+	const int width = static_cast<int>(m_vResolution.x);
+	const int height = static_cast<int>(m_vResolution.y);
+	if (width < 1 || width > 65535 || height < 1 || height > 65535) {
+		Engine::showMessageError("Renderer Error", "getScreenshot() called with invalid arguments!");
+		return {};
+	}
+
+	std::vector<unsigned char> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+	glFinish();
+	for (int i = 1; i <= height; i++)
+		glReadPixels(0, height - i, width, 1, GL_RGB, GL_UNSIGNED_BYTE,
+		             pixels.data() + static_cast<size_t>(i - 1) * static_cast<size_t>(width) * 3);
+	return pixels;
+}
+
+EngineString OpenGLLegacyInterface::getVendor() { return glString(GL_VENDOR); }
+
+EngineString OpenGLLegacyInterface::getModel() { return glString(GL_RENDERER); }
+
+EngineString OpenGLLegacyInterface::getVersion() { return glString(GL_VERSION); }
+
+namespace {
+
+// Kilobytes from whichever vendor query the driver answers; -1 when neither does.
+int queryVRAM(GLenum nvidiaQuery) {
+	GLint nvidia = -1;
+	glGetIntegerv(nvidiaQuery, &nvidia);
+	GLint ati[4] = {-1, -1, -1, -1};  // the query writes four values
+	glGetIntegerv(TEXTURE_FREE_MEMORY_ATI, ati);
+	glGetError();  // an unsupported query leaves an error behind
+	return nvidia > 0 ? nvidia : ati[0];
+}
+
+}  // namespace
+
+int OpenGLLegacyInterface::getVRAMTotal() { return queryVRAM(GPU_MEMORY_INFO_TOTAL_AVAILABLE_MEMORY_NVX); }
+
+int OpenGLLegacyInterface::getVRAMRemaining() { return queryVRAM(GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX); }
+
+void OpenGLLegacyInterface::onResolutionChange(Vector2 newResolution) {
+	m_vResolution = newResolution;
+	glViewport(0, 0, static_cast<GLsizei>(newResolution.x), static_cast<GLsizei>(newResolution.y));
+
+	if (m_bInScene) {
+		Matrix4 projection = Camera::buildMatrixOrtho(0, m_vResolution.x, m_vResolution.y, 0, -1, 1);
+		m_projectionTransformStack.back() = projection;
+		m_bTransformUpToDate = false;
+	}
+}
+
+// ---- resource factories -------------------------------------------------------------------------
+
+Image *OpenGLLegacyInterface::createImage(std::string filePath, bool mipmapped, bool keepInSystemMemory) {
+	return new OpenGLImage(std::move(filePath), mipmapped, keepInSystemMemory);
+}
+
+Image *OpenGLLegacyInterface::createImage(int width, int height, bool mipmapped, bool keepInSystemMemory) {
+	return new OpenGLImage(width, height, mipmapped, keepInSystemMemory);
+}
+
+RenderTarget *OpenGLLegacyInterface::createRenderTarget(int x, int y, int width, int height,
+                                                        Graphics::MULTISAMPLE_TYPE multiSampleType) {
+	return new OpenGLRenderTarget(x, y, width, height, multiSampleType);
+}
+
+// SHADER SEAM: the OpenGL shaders take the place of this stand-in once they exist. It becomes
+// ready without touching the device, so callers that load and enable it keep working.
+Shader *OpenGLLegacyInterface::createShaderFromFile(std::string, std::string) { return new NullShader(); }
+
+Shader *OpenGLLegacyInterface::createShaderFromSource(std::string, std::string) { return new NullShader(); }
+
+// VAO SEAM: a plain object is never ready and is drawn from its lists (drawVAO) every time.
+VertexArrayObject *OpenGLLegacyInterface::createVertexArrayObject(Graphics::PRIMITIVE primitive,
+                                                                  Graphics::USAGE_TYPE usage,
+                                                                  bool keepInSystemMemory) {
+	return new VertexArrayObject(primitive, usage, keepInSystemMemory);
+}
+
+// ---- init and transforms ------------------------------------------------------------------------
+
+void OpenGLLegacyInterface::init() {
+	Engine::debugLog("OpenGL: OpenGL Version %s\n", getVersion().toUtf8());
+
+	glewExperimental = GL_TRUE;
+	const GLenum err = glewInit();
+	if (err != GLEW_OK) {
+		Engine::debugLog("glewInit() Error: %s\n", reinterpret_cast<const char *>(glewGetErrorString(err)));
+		fatalError("OpenGL Error", "Couldn't glewInit()!\nThe engine will exit now.");
+		return;
+	}
+	glGetError();  // GLEW's probing can leave an error behind on some drivers
+
+	if (!glewIsSupported("GL_VERSION_3_0") && !glewIsSupported("GLEW_VERSION_3_0")) {
+		Engine::showMessageWarning("OpenGL Warning", EngineString::format("Your GPU does not support OpenGL version 3.0!\nThe engine will try to continue, but probably crash.\nOpenGL version = %s",
+		                                                                  getVersion().toUtf8()));
+	}
+
+	glEnable(GL_TEXTURE_2D);
+	glEnable(GL_BLEND);
+	glEnable(GL_COLOR_MATERIAL);
+	glDisable(GL_CULL_FACE);
+	glDisable(GL_DEPTH_TEST);
+	glDisable(GL_LIGHTING);
+	glShadeModel(GL_SMOOTH);
+	glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+	glHint(GL_POLYGON_SMOOTH_HINT, GL_NICEST);
+	glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+	glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+	glBlendEquation(GL_FUNC_ADD);
+	glFrontFace(GL_CCW);
+}
+
+void OpenGLLegacyInterface::onTransformUpdate(Matrix4 &projectionMatrix, Matrix4 &worldMatrix) {
+	glMatrixMode(GL_PROJECTION);
+	glLoadMatrixf(projectionMatrix.get());
+	glMatrixMode(GL_MODELVIEW);
+	glLoadMatrixf(worldMatrix.get());
+}
