@@ -1,5 +1,6 @@
-// The software renderer shown in a real window under the test display: a frame drawn into the
-// back buffer reaches the window's surface and the X server unchanged.
+// The software renderer shown in a real window: a frame drawn into the back buffer reaches the
+// window's surface and the X server unchanged. Each test has an X server of its own, so no other
+// test's window can cover the one whose pixels are read back.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -14,6 +15,7 @@
 
 #include "platform/MessageBoxSink.h"
 #include "platform/SDLSWGraphicsInterface.h"
+#include "support/PrivateXServer.h"
 
 namespace {
 
@@ -66,6 +68,7 @@ protected:
 	void SetUp() override {
 		const char *driver = std::getenv("SDL_VIDEODRIVER");
 		ASSERT_TRUE(driver != nullptr && std::string(driver) == "x11") << "window tests run under scripts/with-xvfb.sh";
+		ASSERT_TRUE(server.isRunning()) << server.error();
 		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
 		window = SDL_CreateWindow("Kelbrin", 0, 0, kWidth, kHeight, SDL_WINDOW_SHOWN | GetParam());
 		ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -75,6 +78,7 @@ protected:
 		if (window != nullptr) SDL_DestroyWindow(window);
 		SDL_Quit();
 	}
+	PrivateXServer server;
 	SDL_Window *window = nullptr;
 };
 
