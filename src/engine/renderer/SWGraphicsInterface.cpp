@@ -217,6 +217,7 @@ void SWGraphicsInterface::drawImage(Image *image) {
 void SWGraphicsInterface::drawString(KlFont *font, EngineString text) {
 	if (font == nullptr || text.length() < 1 || !font->isReady()) return;
 	updateTransform();
+	font->drawString(this, text);
 }
 
 // ---- clipping -----------------------------------------------------------------------------------
