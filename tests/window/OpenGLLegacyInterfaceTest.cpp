@@ -20,6 +20,8 @@
 #include "platform/SDLMain.h"
 #include "renderer/Image.h"
 #include "renderer/VertexArrayObject.h"
+#include "resources/KlFont.h"
+#include "resources/ResourceManager.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -588,6 +590,13 @@ TEST_F(GLRenderer, ScreenshotHasTheTopRowFirstAndIsSavedAsPNG) {
 	g->setColor(0xffff00ff);
 	g->fillRect(1000, 350, 200, 200);
 	g->pop3DScene();
+	KlFont *font = engine->getResourceManager()->loadFont("DejaVuSans.ttf", "GL_FRAME_FONT", 24, true, 96);
+	ASSERT_TRUE(font != nullptr && font->isReady());
+	g->setColor(WHITE);
+	g->pushTransform();
+	g->translate(40, 600);
+	g->drawString(font, "Legacy renderer frame: clip, stencil, 3D scene");
+	g->popTransform();
 	g->setColor(RED);
 	g->fillRect(0, 0, 1, 1);
 
@@ -637,6 +646,85 @@ TEST_F(GLRenderer, VSyncRequestIsAnsweredOrLogged) {
 	for (const std::string &line : log.lines())
 		EXPECT_NE(line.find("OpenGL: Can't set VSync"), std::string::npos) << line;
 	g->beginScene();
+	g->endScene();
+}
+
+TEST_F(GLRenderer, ImageIsDrawnCentredOnTheTransformOrigin) {
+	Image *image = g->createImage(4, 2, false, false);
+	engine->getResourceManager()->loadResource(image, false);
+	image->setFilterMode(Image::FILTER_MODE_NONE);
+	// Top row red, bottom row blue; the right column green.
+	for (int x = 0; x < 4; x++) {
+		image->setPixel(x, 0, x == 3 ? GREEN : RED);
+		image->setPixel(x, 1, x == 3 ? GREEN : BLUE);
+	}
+	image->load();
+	ASSERT_TRUE(image->isReady());
+
+	g->beginScene();
+	g->setColor(WHITE);
+	g->pushTransform();
+	g->translate(100, 50);
+	g->drawImage(image);
+	g->popTransform();
+	EXPECT_EQ(litPixels(90, 40, 110, 60), box(98, 49, 102, 51));
+	EXPECT_EQ(rgb(98, 49), 0xff0000u);
+	EXPECT_EQ(rgb(98, 50), 0x0000ffu);
+	EXPECT_EQ(rgb(101, 49), 0x00ff00u);
+
+	// Scaled first, then placed.
+	g->pushTransform();
+	g->scale(2, 2);
+	g->translate(200, 50);
+	g->drawImage(image);
+	g->popTransform();
+	EXPECT_EQ(litPixels(190, 40, 210, 60), box(196, 48, 204, 52));
+
+	// Null is one warning line; the outline debug view frames the image in magenta.
+	{
+		LogCapture log;
+		g->drawImage(nullptr);
+		EXPECT_TRUE(log.contains("WARNING: Tried to draw image with NULL texture!"));
+	}
+	ConVar *outline = convar->getConVarByName("r_debug_drawimage");
+	outline->setValue(1.0f);
+	g->pushTransform();
+	g->translate(300, 50);
+	g->drawImage(image);
+	g->popTransform();
+	outline->setValue(0.0f);
+	EXPECT_EQ(g->getColor(), 0xbbff00ffu);
+	// The outline's bottom edge runs one row below the image, translucent magenta over black.
+	for (const Pixel &p : litPixels(290, 40, 310, 60)) EXPECT_TRUE(box(298, 49, 303, 52).count(p)) << p.first << "," << p.second;
+	EXPECT_TRUE(near(rgb(300, 51), 0xbb00bbu, 2)) << std::hex << rgb(300, 51);
+	g->endScene();
+}
+
+TEST_F(GLRenderer, TextIsDrawnThroughTheFontAtTheTransform) {
+	KlFont *font = engine->getResourceManager()->loadFont("DejaVuSans.ttf", "GL_TEST_FONT", 16, true, 96);
+	ASSERT_NE(font, nullptr);
+	ASSERT_TRUE(font->isReady());
+
+	g->beginScene();
+	g->setColor(WHITE);
+	g->drawString(font, "");       // nothing
+	g->drawString(nullptr, "Hi");  // nothing
+	EXPECT_TRUE(litPixels(0, 0, 200, 60).empty());
+
+	// The pen starts at the transform's origin on the baseline: the text stands above it.
+	g->pushTransform();
+	g->translate(20, 40);
+	g->drawString(font, "Hello");
+	g->popTransform();
+	const std::set<Pixel> text = litPixels(0, 0, 200, 60);
+	ASSERT_FALSE(text.empty());
+	const float textWidth = font->getStringWidth("Hello");
+	for (const Pixel &p : text) {
+		EXPECT_GE(p.first, 19);
+		EXPECT_LE(p.first, 20 + static_cast<int>(textWidth) + 1);
+		EXPECT_LT(p.second, 41);
+		EXPECT_GE(p.second, 40 - static_cast<int>(font->getHeight()) - 1);
+	}
 	g->endScene();
 }
 
