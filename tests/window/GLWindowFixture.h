@@ -56,6 +56,7 @@ protected:
 		SDL_Quit();
 	}
 
+public:
 	// Pixels map one to one, origin at the top-left corner.
 	static void setup2D(int width, int height) {
 		glViewport(0, 0, width, height);
@@ -94,7 +95,6 @@ protected:
 		glEnd();
 	}
 
-public:
 	// RGBA of a window pixel in top-left coordinates, from the framebuffer bound now.
 	static std::array<int, 4> pixelAt(int x, int y, int framebufferHeight = HEIGHT) {
 		unsigned char rgba[4] = {};
@@ -103,7 +103,6 @@ public:
 		return {rgba[0], rgba[1], rgba[2], rgba[3]};
 	}
 
-protected:
 	static int texParameter(GLuint texture, GLenum name) {
 		GLint value = 0;
 		glBindTexture(GL_TEXTURE_2D, texture);
@@ -112,6 +111,7 @@ protected:
 		return value;
 	}
 
+protected:
 	SDL_Window *window = nullptr;
 	SDL_GLContext context = nullptr;
 	std::unique_ptr<HeadlessEngine> headless;

@@ -15,6 +15,8 @@
 #include "renderer/NullGraphicsInterface.h"
 #include "renderer/OpenGLImage.h"
 #include "renderer/OpenGLRenderTarget.h"
+#include "renderer/OpenGLShader.h"
+#include "renderer/OpenGLVertexArrayObject.h"
 #include "renderer/VertexArrayObject.h"
 #include "resources/KlFont.h"
 
@@ -335,11 +337,10 @@ void OpenGLLegacyInterface::drawVAO(VertexArrayObject *vao) {
 		glDisable(GL_TEXTURE_2D);
 
 	if (vao->isReady()) {
-		// VAO SEAM: an uploaded object draws from its buffers (OpenGLVertexArrayObject::draw) once
-		// the OpenGL vertex arrays exist; this renderer's factory hands out only plain ones so far.
-		//
-		// A colour array leaves the device colour at whatever its last vertex had, so the next
-		// setColor must reach the device even when it names the colour we sent before.
+		// An uploaded object draws from its buffers. A colour array leaves the device colour at
+		// whatever its last vertex had, so the next setColor must reach the device even when it
+		// names the colour we sent before.
+		if (auto *uploaded = dynamic_cast<OpenGLVertexArrayObject *>(vao)) uploaded->draw();
 		m_bColorKnown = false;
 		return;
 	}
@@ -549,17 +550,18 @@ RenderTarget *OpenGLLegacyInterface::createRenderTarget(int x, int y, int width,
 	return new OpenGLRenderTarget(x, y, width, height, multiSampleType);
 }
 
-// SHADER SEAM: the OpenGL shaders take the place of this stand-in once they exist. It becomes
-// ready without touching the device, so callers that load and enable it keep working.
-Shader *OpenGLLegacyInterface::createShaderFromFile(std::string, std::string) { return new NullShader(); }
+Shader *OpenGLLegacyInterface::createShaderFromFile(std::string vertexShaderFilePath, std::string fragmentShaderFilePath) {
+	return new OpenGLShader(std::move(vertexShaderFilePath), std::move(fragmentShaderFilePath), false);
+}
 
-Shader *OpenGLLegacyInterface::createShaderFromSource(std::string, std::string) { return new NullShader(); }
+Shader *OpenGLLegacyInterface::createShaderFromSource(std::string vertexShader, std::string fragmentShader) {
+	return new OpenGLShader(std::move(vertexShader), std::move(fragmentShader), true);
+}
 
-// VAO SEAM: a plain object is never ready and is drawn from its lists (drawVAO) every time.
 VertexArrayObject *OpenGLLegacyInterface::createVertexArrayObject(Graphics::PRIMITIVE primitive,
                                                                   Graphics::USAGE_TYPE usage,
                                                                   bool keepInSystemMemory) {
-	return new VertexArrayObject(primitive, usage, keepInSystemMemory);
+	return new OpenGLVertexArrayObject(primitive, usage, keepInSystemMemory);
 }
 
 // ---- init and transforms ------------------------------------------------------------------------
