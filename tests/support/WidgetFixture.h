@@ -1,6 +1,6 @@
 // What widget tests share: a headless engine (whose mouse the script drives and whose animation
-// handler runs on a clock the test advances), a recording renderer, and an element that writes
-// down the callbacks it receives.
+// handler runs on a clock the test advances), a recording renderer, the bundled fonts, and an
+// element that writes down the callbacks it receives.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,8 @@
 
 #include "AnimationHandler.h"
 #include "gui/CBaseUIElement.h"
+#include "resources/KlFont.h"
+#include "resources/ResourceManager.h"
 #include "support/HeadlessEngine.h"
 #include "support/RecordingGraphics.h"
 #include "support/ScriptedMouse.h"
@@ -69,6 +71,13 @@ public:
 	WidgetFixture() : mouse(headless->getMouse()) {
 		clockNow = 0.0;
 		anim->setClock(&WidgetFixture::clock);
+	}
+
+	// One of the bundled fonts, loaded under a name of its own (or the given one).
+	KlFont *loadFont(int size = 16, int dpi = 96, const char *name = nullptr) {
+		static int counter = 0;
+		const EngineString resourceName = name != nullptr ? EngineString(name) : EngineString::format("WIDGET_FONT_%i", counter++);
+		return headless->getResourceManager()->loadFont("DejaVuSans.ttf", resourceName, size, true, dpi);
 	}
 
 	// Moves the animation clock on and lets the handler write its values.

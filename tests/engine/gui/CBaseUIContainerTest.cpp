@@ -42,7 +42,7 @@ private:
 	bool m_bSpawned = false;
 };
 
-struct ContainerTest : WidgetFixture {
+struct UIContainerTest : WidgetFixture {
 	CBaseUIContainer container{100, 50, 400, 300, "container"};
 
 	RecordingElement *add(const char *name, float x = 10, float y = 20) {
@@ -56,7 +56,7 @@ struct ContainerTest : WidgetFixture {
 
 // ---- placement ----------------------------------------------------------------------------------
 
-TEST_F(ContainerTest, ChildrenSitAtTheContainerPositionPlusTheirRelativePosition) {
+TEST_F(UIContainerTest, ChildrenSitAtTheContainerPositionPlusTheirRelativePosition) {
 	RecordingElement *child = add("child");
 	EXPECT_EQ(child->getPos(), Vector2(110, 70));
 	EXPECT_EQ(child->getRelPos(), Vector2(10, 20));
@@ -70,7 +70,7 @@ TEST_F(ContainerTest, ChildrenSitAtTheContainerPositionPlusTheirRelativePosition
 	EXPECT_EQ(placed->getRelPos(), Vector2(5, 5));
 }
 
-TEST_F(ContainerTest, AManuallyPositionedChildStaysWhenTheContainerMoves) {
+TEST_F(UIContainerTest, AManuallyPositionedChildStaysWhenTheContainerMoves) {
 	RecordingElement *manual = add("manual");
 	manual->setPositionManually(true);
 	container.setPos(0, 0);
@@ -81,7 +81,7 @@ TEST_F(ContainerTest, AManuallyPositionedChildStaysWhenTheContainerMoves) {
 
 // Both onResized and onMoved lay the children out; an unchanged position lays out nothing. A
 // centred child shows every layout: its anchored position never equals the stored one.
-TEST_F(ContainerTest, AResizeLaysTheChildrenOutTwiceAndAnUnchangedMoveNotAtAll) {
+TEST_F(UIContainerTest, AResizeLaysTheChildrenOutTwiceAndAnUnchangedMoveNotAtAll) {
 	RecordingElement *child = add("child");
 	child->setAnchorAbsolute(0.5f, 0.5f);
 	child->setPos(0, 0);
@@ -98,7 +98,7 @@ TEST_F(ContainerTest, AResizeLaysTheChildrenOutTwiceAndAnUnchangedMoveNotAtAll) 
 }
 
 // A child's anchor applies twice when it is added with relPos differing from pos.
-TEST_F(ContainerTest, AnAnchoredChildAddedAtAPositionIsCompensatedTwice) {
+TEST_F(UIContainerTest, AnAnchoredChildAddedAtAPositionIsCompensatedTwice) {
 	auto *child = new RecordingElement(0, 0, 10, 10, "child", &log);
 	child->setAnchorAbsolute(1, 1);
 	container.addBaseUIElement(child, 20, 20);
@@ -108,7 +108,7 @@ TEST_F(ContainerTest, AnAnchoredChildAddedAtAPositionIsCompensatedTwice) {
 
 // ---- passes -----------------------------------------------------------------------------------
 
-TEST_F(ContainerTest, UpdatesDrawsAndKeysGoToTheChildrenInListOrder) {
+TEST_F(UIContainerTest, UpdatesDrawsAndKeysGoToTheChildrenInListOrder) {
 	RecordingElement *b = add("b");
 	RecordingElement *a = new RecordingElement(0, 0, 5, 5, "a", &log);
 	container.addBaseUIElementFront(a);
@@ -135,7 +135,7 @@ TEST_F(ContainerTest, UpdatesDrawsAndKeysGoToTheChildrenInListOrder) {
 	EXPECT_EQ(log, (Log{"a onKeyDown", "manual onKeyDown"}));
 }
 
-TEST_F(ContainerTest, AHiddenContainerNeitherUpdatesNorDrawsNorPollsAndIsNeverActiveOrBusy) {
+TEST_F(UIContainerTest, AHiddenContainerNeitherUpdatesNorDrawsNorPollsAndIsNeverActiveOrBusy) {
 	RecordingElement *child = add("child");
 	child->only = {"update", "draw"};
 	child->setBusy(true);
@@ -154,7 +154,7 @@ TEST_F(ContainerTest, AHiddenContainerNeitherUpdatesNorDrawsNorPollsAndIsNeverAc
 	EXPECT_FALSE(container.isMouseInside()); // its own mouse state was not polled either
 }
 
-TEST_F(ContainerTest, AChildAppendedDuringThePassIsUpdatedInTheSamePass) {
+TEST_F(UIContainerTest, AChildAppendedDuringThePassIsUpdatedInTheSamePass) {
 	auto *spawner = new SpawningElement(&container, &log);
 	spawner->only = {"update"};
 	container.addBaseUIElement(spawner);
@@ -163,7 +163,7 @@ TEST_F(ContainerTest, AChildAppendedDuringThePassIsUpdatedInTheSamePass) {
 }
 
 // A press outside the container takes the press from all its children.
-TEST_F(ContainerTest, APressOutsideTheContainerStealsTheFocusOfEveryChild) {
+TEST_F(UIContainerTest, APressOutsideTheContainerStealsTheFocusOfEveryChild) {
 	RecordingElement *child = add("child");
 	child->setPositionManually(true);
 	child->setPos(0, 0); // outside the container, and under the mouse
@@ -175,7 +175,7 @@ TEST_F(ContainerTest, APressOutsideTheContainerStealsTheFocusOfEveryChild) {
 	EXPECT_EQ(log, (Log{"child onFocusStolen"}));
 }
 
-TEST_F(ContainerTest, EnablingAndDisablingReachesEveryChild) {
+TEST_F(UIContainerTest, EnablingAndDisablingReachesEveryChild) {
 	RecordingElement *a = add("a");
 	RecordingElement *b = add("b");
 	a->only = b->only = {"onEnabled", "onDisabled"};
@@ -188,7 +188,7 @@ TEST_F(ContainerTest, EnablingAndDisablingReachesEveryChild) {
 
 // ---- list operations ----------------------------------------------------------------------------
 
-TEST_F(ContainerTest, LookupByNameFindsTheFirstAndReportsAMissingOne) {
+TEST_F(UIContainerTest, LookupByNameFindsTheFirstAndReportsAMissingOne) {
 	RecordingElement *first = add("twin");
 	add("twin");
 	EXPECT_EQ(container.GetBaseUIElement("twin"), first);
@@ -198,7 +198,7 @@ TEST_F(ContainerTest, LookupByNameFindsTheFirstAndReportsAMissingOne) {
 	EXPECT_EQ(capture.text(), "CBaseUIContainer ERROR: GetBaseUIElement() \"Twin\" does not exist!!!\n");
 }
 
-TEST_F(ContainerTest, InsertingBeforeOrAfterAnIndexAndTheWarningWhenItIsMissing) {
+TEST_F(UIContainerTest, InsertingBeforeOrAfterAnIndexAndTheWarningWhenItIsMissing) {
 	auto *lonely = new RecordingElement(0, 0, 5, 5, "lonely", &log);
 	{
 		LogCapture capture;
@@ -218,7 +218,7 @@ TEST_F(ContainerTest, InsertingBeforeOrAfterAnIndexAndTheWarningWhenItIsMissing)
 	EXPECT_EQ(container.getElements(), (std::vector<CBaseUIElement *>{a, d, lonely, c}));
 }
 
-TEST_F(ContainerTest, RemovingAnElementListedTwiceRemovesTheFirstEntryOnly) {
+TEST_F(UIContainerTest, RemovingAnElementListedTwiceRemovesTheFirstEntryOnly) {
 	RecordingElement *a = add("a");
 	RecordingElement *b = add("b");
 	container.addBaseUIElement(a);
@@ -235,7 +235,7 @@ TEST_F(ContainerTest, RemovingAnElementListedTwiceRemovesTheFirstEntryOnly) {
 	delete a; // handed back
 }
 
-TEST_F(ContainerTest, TheContainerDeletesItsChildrenButNotThoseItWasEmptiedOf) {
+TEST_F(UIContainerTest, TheContainerDeletesItsChildrenButNotThoseItWasEmptiedOf) {
 	int deaths = 0;
 	auto make = [&](const char *name) {
 		auto *e = new DyingElement(0, 0, 5, 5, name, &log);
@@ -267,7 +267,7 @@ TEST_F(ContainerTest, TheContainerDeletesItsChildrenButNotThoseItWasEmptiedOf) {
 	delete forgotten;
 }
 
-TEST_F(ContainerTest, TheDebugOutlineIsFourWhiteLinesOnTheBounds) {
+TEST_F(UIContainerTest, TheDebugOutlineIsFourWhiteLinesOnTheBounds) {
 	CBaseUIContainer box(10.5f, 20.9f, 100, 50);
 	box.drawDebug(&g);
 	EXPECT_EQ(g.calls, (Log{"color ffffffff", "line 10 20 110 20", "line 10 20 10 70",

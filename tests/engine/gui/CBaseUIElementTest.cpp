@@ -13,7 +13,7 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-struct ElementTest : WidgetFixture {
+struct UIElementTest : WidgetFixture {
 	RecordingElement element{10, 20, 100, 50, "", &log};
 };
 
@@ -21,7 +21,7 @@ struct ElementTest : WidgetFixture {
 
 // ---- hit rectangle and hover ------------------------------------------------------------------
 
-TEST_F(ElementTest, TheHitRectangleLeavesOutTheTopAndLeftEdgeAndIncludesTheBottomAndRight) {
+TEST_F(UIElementTest, TheHitRectangleLeavesOutTheTopAndLeftEdgeAndIncludesTheBottomAndRight) {
 	struct Case {
 		Vector2 mouse;
 		bool inside;
@@ -36,7 +36,7 @@ TEST_F(ElementTest, TheHitRectangleLeavesOutTheTopAndLeftEdgeAndIncludesTheBotto
 	}
 }
 
-TEST_F(ElementTest, EnteringAndLeavingCallBackOnceEach) {
+TEST_F(UIElementTest, EnteringAndLeavingCallBackOnceEach) {
 	mouse.moveTo(0, 0).frame(&element);
 	mouse.moveTo(50, 50).frame(&element);
 	mouse.moveTo(60, 50).frame(&element);
@@ -45,7 +45,7 @@ TEST_F(ElementTest, EnteringAndLeavingCallBackOnceEach) {
 }
 
 // The flag follows the mouse while the element is hidden; only the callbacks wait.
-TEST_F(ElementTest, AnElementShownUnderTheMouseGetsNoEnterAndOneLeftWhileHiddenGetsNoLeave) {
+TEST_F(UIElementTest, AnElementShownUnderTheMouseGetsNoEnterAndOneLeftWhileHiddenGetsNoLeave) {
 	element.setVisible(false);
 	mouse.moveTo(50, 50).frame(&element);
 	EXPECT_FALSE(element.isMouseInside());
@@ -62,7 +62,7 @@ TEST_F(ElementTest, AnElementShownUnderTheMouseGetsNoEnterAndOneLeftWhileHiddenG
 	EXPECT_EQ(log, (Log{"onMouseInside"}));
 }
 
-TEST_F(ElementTest, ADisabledElementKeepsItsFlagButHearsNothing) {
+TEST_F(UIElementTest, ADisabledElementKeepsItsFlagButHearsNothing) {
 	element.setEnabled(false);
 	mouse.moveTo(50, 50).frame(&element);
 	mouse.press().frame(&element);
@@ -73,7 +73,7 @@ TEST_F(ElementTest, ADisabledElementKeepsItsFlagButHearsNothing) {
 
 // ---- presses ----------------------------------------------------------------------------------
 
-TEST_F(ElementTest, PressAndReleaseSequencesGiveTheirCallbacks) {
+TEST_F(UIElementTest, PressAndReleaseSequencesGiveTheirCallbacks) {
 	struct Step {
 		Vector2 at;
 		bool down;
@@ -111,7 +111,7 @@ TEST_F(ElementTest, PressAndReleaseSequencesGiveTheirCallbacks) {
 	}
 }
 
-TEST_F(ElementTest, APressInsideMakesTheElementActiveUntilTheRelease) {
+TEST_F(UIElementTest, APressInsideMakesTheElementActiveUntilTheRelease) {
 	mouse.moveTo(50, 40).frame(&element);
 	mouse.press().frame(&element);
 	EXPECT_TRUE(element.isActive());
@@ -123,7 +123,7 @@ TEST_F(ElementTest, APressInsideMakesTheElementActiveUntilTheRelease) {
 
 // A grabbing element holding a press with the mouse inside hides the press from every element
 // updated after it in the same pass: they see the button as released.
-TEST_F(ElementTest, AGrabbingElementHidesItsPressFromTheElementsUpdatedAfterIt) {
+TEST_F(UIElementTest, AGrabbingElementHidesItsPressFromTheElementsUpdatedAfterIt) {
 	RecordingElement grabber(0, 0, 100, 100, "grabber", &log);
 	RecordingElement under(0, 0, 100, 100, "under", &log);
 	grabber.setGrabsClicks(true);
@@ -146,7 +146,7 @@ TEST_F(ElementTest, AGrabbingElementHidesItsPressFromTheElementsUpdatedAfterIt) 
 	EXPECT_TRUE(grabber.isActive());
 }
 
-TEST_F(ElementTest, AGrabThatBeginsDuringAPressReleasesTheActiveElementsAfterIt) {
+TEST_F(UIElementTest, AGrabThatBeginsDuringAPressReleasesTheActiveElementsAfterIt) {
 	RecordingElement grabber(0, 0, 100, 100, "grabber", &log);
 	RecordingElement under(0, 0, 300, 300, "under", &log);
 	grabber.setGrabsClicks(true);
@@ -162,7 +162,7 @@ TEST_F(ElementTest, AGrabThatBeginsDuringAPressReleasesTheActiveElementsAfterIt)
 	EXPECT_FALSE(grabber.isActive()); // the press began outside it
 }
 
-TEST_F(ElementTest, StealingTheFocusEndsThePressWithoutAReleaseCallback) {
+TEST_F(UIElementTest, StealingTheFocusEndsThePressWithoutAReleaseCallback) {
 	mouse.moveTo(50, 40).frame(&element);
 	mouse.press().frame(&element);
 	element.stealFocus();
@@ -175,7 +175,7 @@ TEST_F(ElementTest, StealingTheFocusEndsThePressWithoutAReleaseCallback) {
 
 // With keepActive the element stays active after its click, and every later press that reaches
 // it, inside or outside, ends in another release callback.
-TEST_F(ElementTest, KeepActiveRepeatsTheReleaseCallbackForLaterPresses) {
+TEST_F(UIElementTest, KeepActiveRepeatsTheReleaseCallbackForLaterPresses) {
 	element.setKeepActive(true);
 	element.only = {"onMouseDownInside", "onMouseDownOutside", "onMouseUpInside", "onMouseUpOutside"};
 	mouse.click(&element, 50, 40);
@@ -186,7 +186,7 @@ TEST_F(ElementTest, KeepActiveRepeatsTheReleaseCallbackForLaterPresses) {
 }
 
 // Hiding the element mid-press freezes the press; the next visible update finishes it.
-TEST_F(ElementTest, APressHiddenMidwayEndsWhenTheElementIsShownAgain) {
+TEST_F(UIElementTest, APressHiddenMidwayEndsWhenTheElementIsShownAgain) {
 	element.only = {"onMouseDownInside", "onMouseUpInside", "onMouseUpOutside"};
 	mouse.moveTo(50, 40).frame(&element);
 	mouse.press().frame(&element);
@@ -200,7 +200,7 @@ TEST_F(ElementTest, APressHiddenMidwayEndsWhenTheElementIsShownAgain) {
 
 // ---- queries ----------------------------------------------------------------------------------
 
-TEST_F(ElementTest, HiddenElementsAreNeitherHoveredNorBusyAndBusyOnesCountAsActive) {
+TEST_F(UIElementTest, HiddenElementsAreNeitherHoveredNorBusyAndBusyOnesCountAsActive) {
 	mouse.moveTo(50, 40).frame(&element);
 	element.setBusy(true);
 	EXPECT_TRUE(element.isActive());
@@ -211,7 +211,7 @@ TEST_F(ElementTest, HiddenElementsAreNeitherHoveredNorBusyAndBusyOnesCountAsActi
 	EXPECT_FALSE(element.isActive());
 }
 
-TEST_F(ElementTest, OnlyAChangeOfEnabledCallsBackAndVisibilityNever) {
+TEST_F(UIElementTest, OnlyAChangeOfEnabledCallsBackAndVisibilityNever) {
 	element.setEnabled(true);
 	element.setVisible(false)->setVisible(true);
 	element.setEnabled(false)->setEnabled(false)->setEnabled(true);
@@ -220,7 +220,7 @@ TEST_F(ElementTest, OnlyAChangeOfEnabledCallsBackAndVisibilityNever) {
 
 // ---- setters ----------------------------------------------------------------------------------
 
-TEST_F(ElementTest, ThePlainPositionSettersPlaceTheAnchorPointAndCompareBeforeCompensating) {
+TEST_F(UIElementTest, ThePlainPositionSettersPlaceTheAnchorPointAndCompareBeforeCompensating) {
 	RecordingElement e(0, 0, 100, 100, "", &log);
 	e.setAnchorAbsolute(0.5f, 0.5f);
 	e.setPos(200, 200);
@@ -243,7 +243,7 @@ TEST_F(ElementTest, ThePlainPositionSettersPlaceTheAnchorPointAndCompareBeforeCo
 	EXPECT_EQ(log, (Log{"onResized"}));
 }
 
-TEST_F(ElementTest, ChangingTheAnchorKeepsTheOldAnchorPointInPlace) {
+TEST_F(UIElementTest, ChangingTheAnchorKeepsTheOldAnchorPointInPlace) {
 	RecordingElement e(0, 0, 10, 10, "", &log);
 	e.setAnchor(1, 1);
 	EXPECT_EQ(e.getPos(), Vector2(-10, -10));
@@ -255,7 +255,7 @@ TEST_F(ElementTest, ChangingTheAnchorKeepsTheOldAnchorPointInPlace) {
 	EXPECT_EQ(log, (Log{"onMoved"}));
 }
 
-TEST_F(ElementTest, SingleComponentSettersUseTheirOwnAxisOnly) {
+TEST_F(UIElementTest, SingleComponentSettersUseTheirOwnAxisOnly) {
 	RecordingElement e(0, 0, 40, 20, "", &log);
 	e.setAnchorAbsolute(0.5f, 0.25f);
 	e.setRelPosY(100);
@@ -272,7 +272,7 @@ TEST_F(ElementTest, SingleComponentSettersUseTheirOwnAxisOnly) {
 	EXPECT_EQ(e.getRelSize(), Vector2(40, 60));
 }
 
-TEST_F(ElementTest, ANaNArgumentNeverComparesEqual) {
+TEST_F(UIElementTest, ANaNArgumentNeverComparesEqual) {
 	const float nan = std::nanf("");
 	element.setPosX(nan);
 	element.setPosX(nan);
