@@ -638,6 +638,38 @@ TEST_F(GLRenderer, ResolutionChangeMovesTheViewportAndTheSceneProjection) {
 	g->endScene();
 }
 
+TEST_F(GLRenderer, ErrorsLeftFromTheLastFrameAreLoggedOnceAtTheNextScene) {
+	glEnable(0x7fff);  // not a capability: GL_INVALID_ENUM
+	{
+		LogCapture log;
+		g->beginScene();
+		g->endScene();
+		g->beginScene();
+		g->endScene();
+		const std::string expected = "OpenGL Error: " + std::to_string(GL_INVALID_ENUM) + " on frame ";
+		int count = 0;
+		for (const std::string &line : log.lines())
+			if (line.find(expected) != std::string::npos) count++;
+		EXPECT_EQ(count, 1) << log.text();
+	}
+
+	// Memory queries the driver does not know leave no error behind.
+	const int total = g->getVRAMTotal();
+	const int remaining = g->getVRAMRemaining();
+	EXPECT_TRUE(total == -1 || total > 0) << total;
+	EXPECT_TRUE(remaining == -1 || remaining > 0) << remaining;
+	EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GLRenderer, ScreenshotOfAnEmptyResolutionIsAnErrorBoxAndNothing) {
+	g->onResolutionChange(Vector2(0, 0));
+	EXPECT_TRUE(g->getScreenshot().empty());
+	const auto boxes = MessageBoxSink::boxes();
+	ASSERT_EQ(boxes.size(), 1u);
+	EXPECT_EQ(boxes[0].title, "Renderer Error");
+	EXPECT_EQ(boxes[0].message, "getScreenshot() called with invalid arguments!");
+}
+
 TEST_F(GLRenderer, VSyncRequestIsAnsweredOrLogged) {
 	LogCapture log;
 	g->setVSync(true);

@@ -18,6 +18,7 @@
 #include "SDLEnvironment.h"
 #include "SDLInputEvents.h"
 #include "SDLProcess.h"
+#include "platform/SDLGLContext.h"
 #include "Timer.h"
 #include "platform/MessageBoxSink.h"
 
@@ -100,10 +101,7 @@ void resetWindowState() {
 // A compatibility-profile GL window (the legacy renderer draws in immediate mode); an accelerated
 // visual is not required, software GL will do.
 SDL_Window *createWindow() {
-	SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-	SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-	SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-	SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+	SDLGLContext::setWindowAttributes();
 
 	SDL_Rect primary{0, 0, kWindowWidth, kWindowHeight};
 	SDL_GetDisplayBounds(0, &primary);
