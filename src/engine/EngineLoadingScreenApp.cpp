@@ -9,19 +9,8 @@
 #include "resources/KlFont.h"
 #include "resources/ResourceManager.h"
 
-namespace {
-
-KlFont *findConsoleFont() {
-	for (Resource *resource : engine->getResourceManager()->getResources()) {
-		if (resource->getName() == "FONT_CONSOLE") return dynamic_cast<KlFont *>(resource);
-	}
-	return nullptr;
-}
-
-}  // namespace
-
 void EngineLoadingScreenApp::draw(Graphics *g) {
-	KlFont *font = findConsoleFont();
+	KlFont *font = engine->getResourceManager()->getFont("FONT_CONSOLE");
 	if (font == nullptr) return;
 
 	const EngineString text("Loading ...");
