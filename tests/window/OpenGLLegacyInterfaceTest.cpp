@@ -528,23 +528,28 @@ TEST_F(GLRenderer, ImmediateVertexArrayKeepsTheLastListedColour) {
 	g->endScene();
 }
 
-// A vertex array that counts as uploaded, so the renderer takes its buffer path.
-class UploadedVAO : public VertexArrayObject {
-public:
-	UploadedVAO() : VertexArrayObject(Graphics::PRIMITIVE_TRIANGLES) {}
-	void init() override { m_bReady = true; }
-};
-
 TEST_F(GLRenderer, ColourAfterAnUploadedVertexArrayIsSentAgain) {
+	VertexArrayObject *vao = g->createVertexArrayObject(Graphics::PRIMITIVE_TRIANGLES, Graphics::USAGE_STATIC, false);
+	for (const Vector2 v : {Vector2(10, 10), Vector2(10, 30), Vector2(30, 30)}) {
+		vao->addVertex(v);
+		vao->addColor(BLUE);
+	}
+	engine->getResourceManager()->loadResource(vao);
+	ASSERT_TRUE(vao->isReady());
+
+	g->beginScene();
 	g->setColor(RED);
-	UploadedVAO vao;
-	vao.addColor(BLUE);
-	vao.load();
-	ASSERT_TRUE(vao.isReady());
-	g->drawVAO(&vao);
-	glColor4ub(0, 0, 255, 255);  // what a colour array leaves behind
+	g->drawVAO(vao);
+	EXPECT_TRUE(near(rgb(12, 28), 0x0000ffu)) << std::hex << rgb(12, 28);
+
+	// After a colour array the device colour is undefined; some drivers leave the last vertex's.
+	// Whatever it is, red must be sent again.
+	glColor4ub(0, 0, 255, 255);
 	g->setColor(RED);
 	EXPECT_EQ(deviceColor(), RED);
+	g->fillRect(50, 10, 4, 4);
+	EXPECT_EQ(rgb(51, 11), 0xff0000u);
+	g->endScene();
 }
 
 TEST_F(GLRenderer, DrawPixelsPutsTheFirstRowAtTheBottom) {

@@ -12,7 +12,6 @@
 #include "ConVar.h"
 #include "Engine.h"
 #include "renderer/Image.h"
-#include "renderer/NullGraphicsInterface.h"
 #include "renderer/OpenGLImage.h"
 #include "renderer/OpenGLRenderTarget.h"
 #include "renderer/OpenGLShader.h"
