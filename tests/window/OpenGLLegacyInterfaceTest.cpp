@@ -19,6 +19,7 @@
 #include "platform/SDLGLLegacyInterface.h"
 #include "platform/SDLMain.h"
 #include "renderer/Image.h"
+#include "renderer/RenderTarget.h"
 #include "renderer/VertexArrayObject.h"
 #include "resources/KlFont.h"
 #include "resources/ResourceManager.h"
@@ -734,6 +735,39 @@ TEST_F(GLRenderer, ImageIsDrawnCentredOnTheTransformOrigin) {
 	// The outline's bottom edge runs one row below the image, translucent magenta over black.
 	for (const Pixel &p : litPixels(290, 40, 310, 60)) EXPECT_TRUE(box(298, 49, 303, 52).count(p)) << p.first << "," << p.second;
 	EXPECT_TRUE(near(rgb(300, 51), 0xbb00bbu, 2)) << std::hex << rgb(300, 51);
+	g->endScene();
+}
+
+TEST_F(GLRenderer, RenderTargetDrawnWholeOrAsItsFullRectangleLooksTheSame) {
+	RenderTarget *target = g->createRenderTarget(0, 0, 64, 32, Graphics::MULTISAMPLE_0X);
+	engine->getResourceManager()->loadResource(target);
+	ASSERT_TRUE(target->isReady());
+
+	g->beginScene();
+	target->enable();
+	g->setColor(RED);
+	g->fillRect(0, 0, 32, 16);
+	g->setColor(GREEN);
+	g->fillRect(32, 16, 32, 16);
+	target->disable();
+
+	// Colour by pixel over a region a little larger than the target.
+	auto picture = [&] {
+		std::vector<Color> pixels;
+		for (int y = 0; y < 40; y++)
+			for (int x = 0; x < 72; x++) pixels.push_back(rgb(x, y));
+		return pixels;
+	};
+	target->draw(g, 0, 0);
+	const std::vector<Color> whole = picture();
+	EXPECT_EQ(rgb(5, 5), 0xff0000u);  // upright: the red quarter stays at the top left
+	EXPECT_EQ(rgb(40, 20), 0x00ff00u);
+	EXPECT_EQ(rgb(40, 5), 0u);
+	EXPECT_EQ(rgb(66, 5), 0u);  // nothing outside the target's size
+
+	glClear(GL_COLOR_BUFFER_BIT);
+	target->drawRect(g, 0, 0, 64, 32);
+	EXPECT_EQ(picture(), whole);
 	g->endScene();
 }
 
