@@ -295,10 +295,17 @@ void CBaseUISlider::draw(Graphics *g) {
 }
 
 void CBaseUISlider::drawBlock(Graphics *g) {
-	// Placed from the value, along the horizontal track, whatever the orientation.
-	const float left = m_vPos.x + (m_vSize.x - m_vBlockSize.x) * getPercent();
-	const float centerY = m_vPos.y + m_vSize.y / 2.0f;
-	const float top = centerY - m_vBlockSize.y / 2.0f;
+	// Placed from the value, not from the (possibly still gliding) block position.
+	const float percent = getPercent();
+	float left, top;
+	if (m_bHorizontal) {
+		left = m_vPos.x + (m_vSize.x - m_vBlockSize.x) * percent;
+		top = m_vPos.y + m_vSize.y / 2.0f - m_vBlockSize.y / 2.0f;
+	} else {
+		left = m_vPos.x + m_vSize.x / 2.0f - m_vBlockSize.x / 2.0f;
+		top = m_vPos.y + (m_vSize.y - m_vBlockSize.y) * (1.0f - percent);
+	}
+	const float centerY = top + m_vBlockSize.y / 2.0f;
 	const float right = left + m_vBlockSize.x + 1.0f;
 	const float bottom = centerY + m_vBlockSize.y / 2.0f + 1.0f;
 

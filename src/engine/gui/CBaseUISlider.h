@@ -33,7 +33,8 @@ public:
 	void onMouseUpInside() override { onMouseUp(); }
 	void onMouseUpOutside() override { onMouseUp(); }
 
-	// Subclasses replace it to draw skinned blocks.
+	// Along the track from the value (downwards from the top end on a vertical slider); subclasses
+	// replace it to draw skinned blocks.
 	virtual void drawBlock(Graphics *g);
 
 	// Stores both and makes a key step a tenth of the range; neither clamps nor moves anything.

@@ -278,6 +278,18 @@ TEST_F(UISliderTest, DrawsBackgroundFrameTrackLineAndAShadedBlock) {
 	                       "quad 110,31 121,31 121,41 110,41 ffe1e1e1 ffe1e1e1 ffffffff ffffffff",
 	                   }));
 
+	// A vertical slider draws its block down its own track: a quarter up from the bottom.
+	g.clear();
+	CBaseUISlider vertical(10, 20, 20, 210, "vertical");
+	vertical.setBlockSize(20, 10)->setBounds(0, 200)->setInitialValue(50);
+	vertical.setDrawFrame(false)->setDrawBackground(false);
+	vertical.draw(&g);
+	EXPECT_EQ(g.calls, (std::vector<std::string>{
+	                       "color ffffffff", "line 20 25 20 225",
+	                       "quad 10,170 31,170 31,177 10,177 ffffffff ffffffff fff1f1f1 fff1f1f1",
+	                       "quad 10,176 31,176 31,181 10,181 ffe1e1e1 ffe1e1e1 ffffffff ffffffff",
+	                   }));
+
 	// The track line stays without the frame.
 	g.clear();
 	slider.setDrawFrame(false)->setDrawBackground(false);
