@@ -2,6 +2,7 @@
 // ranged and percentage draws, and objects that never become ready.
 #include <vector>
 
+#include "ConVar.h"
 #include "GLWindowFixture.h"
 #include "renderer/OpenGLVertexArrayObject.h"
 #include "support/LogCapture.h"
@@ -178,6 +179,37 @@ TEST_F(OpenGLVertexArrayObjectTest, TextureCoordinatesOfUnitZeroDrawTheBoundText
 	glDeleteTextures(1, &texture);
 	EXPECT_EQ(pixelAt(8, 16), (std::array<int, 4>{255, 0, 0, 255}));
 	EXPECT_EQ(pixelAt(56, 16), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+// With the vertex-array setting the lists become numbered attributes of one GL vertex array;
+// positions (attribute 0) still draw under fixed function, the colours do not.
+TEST_F(OpenGLVertexArrayObjectTest, TheVertexArraySettingDrawsPositionsFromAttributes) {
+	ConVar *cheats = convar->getConVarByName("sv_cheats");
+	ConVar *useVertexArray = convar->getConVarByName("r_opengl_legacy_vao_use_vertex_array");
+	ASSERT_NE(useVertexArray, nullptr);
+	cheats->setValue(1.0f);
+	useVertexArray->setValue(1.0f);
+
+	OpenGLVertexArrayObject vao(Graphics::PRIMITIVE_QUADS);
+	addSquares(vao);
+	vao.loadAsync();
+	vao.load();
+	ASSERT_TRUE(vao.isReady());
+	GLint bound = -1;
+	glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
+	EXPECT_EQ(bound, 0) << "unbound after the upload";
+
+	glColor4ub(255, 255, 0, 255);
+	vao.setDrawRange(0, 8);
+	vao.draw();
+	glBindVertexArray(0);
+	useVertexArray->setValue(0.0f);
+	cheats->setValue(0.0f);
+
+	EXPECT_NE(squareColor(0), (std::array<int, 4>{0, 0, 0, 255}));
+	EXPECT_NE(squareColor(1), (std::array<int, 4>{0, 0, 0, 255}));
+	EXPECT_EQ(squareColor(2), (std::array<int, 4>{0, 0, 0, 255}));
+	EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "ConVar.h"
 #include "platform/MessageBoxSink.h"
+#include "renderer/NullGraphicsInterface.h"
 #include "renderer/Image.h"
 #include "renderer/VertexArrayObject.h"
 #include "resources/KlFont.h"
@@ -185,6 +187,45 @@ TEST_F(KlFontTest, EachCharacterIsOneQuadAtThePen) {
 	}
 	// The space's quad is empty, at its own bearing.
 	EXPECT_EQ(vao.getVertices()[0].x, vao.getVertices()[2].x);
+}
+
+// Counts what drawString hands the renderer.
+class VAORecorder : public NullGraphicsInterface {
+public:
+	void drawVAO(VertexArrayObject *vao) override {
+		draws++;
+		vertices = vao->getNumVertices();
+		hasTexcoords = vao->hasTexcoords();
+	}
+	int draws = 0;
+	int vertices = -1;
+	bool hasTexcoords = false;
+};
+
+TEST_F(KlFontTest, ATextIsOneDrawOfFourVerticesACharacterCutAtTheLengthLimit) {
+	KlFont *font = load();
+	ASSERT_TRUE(font->isReady());
+	ConVar *cheats = convar->getConVarByName("sv_cheats");
+	ConVar *limit = convar->getConVarByName("r_drawstring_max_string_length");
+	ASSERT_NE(limit, nullptr);
+
+	struct Case {
+		int limit;
+		int draws, vertices;
+	} cases[] = {{65536, 1, 40}, {3, 1, 12}, {0, 1, 0}};
+	cheats->setValue(1.0f);
+	for (const Case &c : cases) {
+		limit->setValue(static_cast<float>(c.limit));
+		VAORecorder g;
+		font->drawString(&g, "0123456789");
+		EXPECT_EQ(g.draws, c.draws) << c.limit;
+		if (c.vertices > 0) {
+			EXPECT_EQ(g.vertices, c.vertices) << c.limit;
+			EXPECT_TRUE(g.hasTexcoords);
+		}
+	}
+	limit->setValue(65536.0f);
+	cheats->setValue(0.0f);
 }
 
 TEST_F(KlFontTest, AMissingFileIsAFontErrorAndMeasuresAsOne) {
