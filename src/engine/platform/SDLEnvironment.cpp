@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
+
 #include "ConVar.h"
 #include "Engine.h"
 #include "SDLContextMenu.h"
@@ -13,7 +15,9 @@
 #include "SDLMain.h"
 #include "SDLProcess.h"
 #include "platform/MessageBoxSink.h"
+#include "platform/SDLGL3Interface.h"
 #include "platform/SDLGLLegacyInterface.h"
+#include "platform/SDLSWGraphicsInterface.h"
 
 std::vector<Rect> SDLEnvironment::s_monitors;
 bool SDLEnvironment::s_bCursorVisible = true;
@@ -62,8 +66,16 @@ SDLEnvironment::~SDLEnvironment() {
 
 // ---- services ---------------------------------------------------------------------------------
 
-// The legacy OpenGL renderer on this window's GL context.
-Graphics *SDLEnvironment::createRenderer() { return new SDLGLLegacyInterface(m_window); }
+// The legacy OpenGL renderer on this window's GL context, unless the environment variable
+// ROVA_RENDERER names another back end: "opengl3" (the shader renderer on a 3.0 context) or
+// "software" (the memory rasteriser on the window surface, no GL context at all).
+Graphics *SDLEnvironment::createRenderer() {
+	const char *choice = std::getenv("ROVA_RENDERER");
+	const std::string renderer = choice != nullptr ? choice : "";
+	if (renderer == "opengl3") return new SDLGL3Interface(m_window);
+	if (renderer == "software") return new SDLSWGraphicsInterface(m_window);
+	return new SDLGLLegacyInterface(m_window);
+}
 
 ContextMenu *SDLEnvironment::createContextMenu() { return new SDLContextMenu(); }
 

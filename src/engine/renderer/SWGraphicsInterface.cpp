@@ -65,9 +65,15 @@ void SWGraphicsInterface::endScene() {
 	}
 }
 
+// Truncated, and clamped to a byte as the GL renderers do: an alpha outside 0..1 must not wrap
+// around into a different alpha.
 void SWGraphicsInterface::setAlpha(float alpha) {
-	const Color alphaByte = static_cast<Color>(static_cast<int>(alpha * 255.0f)) << 24;
-	setColor((m_color & 0x00ffffff) | alphaByte);
+	int a = 0;
+	if (alpha >= 1.0f)
+		a = 255;
+	else if (alpha > 0.0f)
+		a = static_cast<int>(alpha * 255.0f);
+	setColor((m_color & 0x00ffffff) | (static_cast<Color>(a) << 24));
 }
 
 // ---- pixels and lines ---------------------------------------------------------------------------

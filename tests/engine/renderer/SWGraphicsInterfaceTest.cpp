@@ -85,10 +85,16 @@ TEST_F(SWGraphicsTest, DrawPixelIgnoresTheTransform) {
 	EXPECT_EQ(coveredPixels(g), (Pixels{{1, 1}}));
 }
 
-TEST_F(SWGraphicsTest, SetAlphaReplacesOnlyTheAlphaByte) {
-	g.setColor(0x20336699);
-	g.setAlpha(0.5f);
-	EXPECT_EQ(g.getColor(), 0x7f336699u);
+TEST_F(SWGraphicsTest, SetAlphaReplacesOnlyTheAlphaByteTruncatedAndClamped) {
+	const struct {
+		float alpha;
+		Color expected;
+	} cases[] = {{0.5f, 0x7f336699}, {1.0f, 0xff336699}, {7.0f, 0xff336699}, {0.0f, 0x00336699}, {-0.2f, 0x00336699}};
+	for (const auto &c : cases) {
+		g.setColor(0x20336699);
+		g.setAlpha(c.alpha);
+		EXPECT_EQ(g.getColor(), c.expected) << "alpha " << c.alpha;
+	}
 }
 
 // ---- lines and outlines -------------------------------------------------------------------------

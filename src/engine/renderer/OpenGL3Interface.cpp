@@ -1,0 +1,648 @@
+// The OpenGL 3 renderer's drawing, state and device queries.
+//
+// Map: the generic shader; construction, frame and colour; primitives; images, text and vertex
+// arrays (the immediate path and the streaming buffers); clipping and stencil; render state;
+// resolution and resource factories; init and transforms.
+#include "renderer/OpenGL3Interface.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+
+#include "Camera.h"
+#include "ConVar.h"
+#include "Engine.h"
+#include "renderer/Image.h"
+#include "renderer/OpenGL3VertexArrayObject.h"
+#include "renderer/OpenGLImage.h"
+#include "renderer/OpenGLRenderTarget.h"
+#include "renderer/OpenGLShader.h"
+#include "renderer/Shader.h"
+#include "renderer/VertexArrayObject.h"
+#include "resources/KlFont.h"
+
+namespace {
+
+// ---- the generic shader -------------------------------------------------------------------------
+
+// type 0: flat in `col`; 1: the texture tinted by `col`; 2: the vertex colours alone.
+const char *const GENERIC_VERTEX_SHADER = R"(#version 130
+
+in vec3 position;
+in vec2 uv;
+in vec4 vcolor;
+
+uniform int type;
+uniform mat4 mvp;
+
+out vec2 texcoords;
+out vec4 texcolor;
+
+void main() {
+	gl_Position = mvp * vec4(position, 1.0);
+	if (type == 1)
+		texcoords = uv;
+	else if (type == 2)
+		texcolor = vcolor;
+}
+)";
+
+const char *const GENERIC_FRAGMENT_SHADER = R"(#version 130
+
+uniform int type;
+uniform vec4 col;
+uniform sampler2D tex;
+
+in vec2 texcoords;
+in vec4 texcolor;
+
+void main() {
+	if (type == 0)
+		gl_FragColor = col;
+	else if (type == 1)
+		gl_FragColor = texture(tex, texcoords) * col;
+	else
+		gl_FragColor = texcolor;
+}
+)";
+
+// Uniform names, made once: every colour change sets `col`.
+const EngineString &uniformType() {
+	static const EngineString name("type");
+	return name;
+}
+const EngineString &uniformColor() {
+	static const EngineString name("col");
+	return name;
+}
+const EngineString &uniformMVP() {
+	static const EngineString name("mvp");
+	return name;
+}
+
+GLenum primitiveToOpenGL(Graphics::PRIMITIVE primitive) {
+	switch (primitive) {
+	case Graphics::PRIMITIVE_LINES: return GL_LINES;
+	case Graphics::PRIMITIVE_LINE_STRIP: return GL_LINE_STRIP;
+	case Graphics::PRIMITIVE_TRIANGLES: return GL_TRIANGLES;
+	case Graphics::PRIMITIVE_TRIANGLE_FAN: return GL_TRIANGLE_FAN;
+	case Graphics::PRIMITIVE_TRIANGLE_STRIP: return GL_TRIANGLE_STRIP;
+	case Graphics::PRIMITIVE_QUADS: return GL_QUADS;
+	}
+	return GL_TRIANGLES;
+}
+
+GLenum compareFuncToOpenGL(Graphics::COMPARE_FUNC compareFunc) {
+	switch (compareFunc) {
+	case Graphics::COMPARE_FUNC_NEVER: return GL_NEVER;
+	case Graphics::COMPARE_FUNC_LESS: return GL_LESS;
+	case Graphics::COMPARE_FUNC_EQUAL: return GL_EQUAL;
+	case Graphics::COMPARE_FUNC_LESSEQUAL: return GL_LEQUAL;
+	case Graphics::COMPARE_FUNC_GREATER: return GL_GREATER;
+	case Graphics::COMPARE_FUNC_NOTEQUAL: return GL_NOTEQUAL;
+	case Graphics::COMPARE_FUNC_GREATEREQUAL: return GL_GEQUAL;
+	case Graphics::COMPARE_FUNC_ALWAYS: return GL_ALWAYS;
+	}
+	return GL_ALWAYS;
+}
+
+// A fatal renderer error: tell the user, then ask the engine to quit. The frame goes on.
+void fatalError(const char *title, const char *message) {
+	Engine::showMessageErrorFatal(title, message);
+	if (engine != nullptr) engine->shutdown();
+}
+
+void enableCapability(GLenum capability, bool enabled) {
+	if (enabled)
+		glEnable(capability);
+	else
+		glDisable(capability);
+}
+
+void pushColorFloats(std::vector<float> &out, Color color) {
+	out.push_back(static_cast<float>(COLOR_GET_Ri(color)) / 255.0f);
+	out.push_back(static_cast<float>(COLOR_GET_Gi(color)) / 255.0f);
+	out.push_back(static_cast<float>(COLOR_GET_Bi(color)) / 255.0f);
+	out.push_back(static_cast<float>(COLOR_GET_Ai(color)) / 255.0f);
+}
+
+}  // namespace
+
+// ---- construction, frame and colour -------------------------------------------------------------
+
+OpenGL3Interface::OpenGL3Interface() {
+	if (engine != nullptr) m_vResolution = engine->getScreenSize();
+
+	m_globalOffsetX = convar->getConVarByName("r_globaloffset_x");
+	m_globalOffsetY = convar->getConVarByName("r_globaloffset_y");
+	m_disableClipRect = convar->getConVarByName("r_debug_disable_cliprect");
+	m_debugDrawImage = convar->getConVarByName("r_debug_drawimage");
+}
+
+OpenGL3Interface::~OpenGL3Interface() { destroyGLObjects(); }
+
+void OpenGL3Interface::destroyGLObjects() {
+	m_shader.reset();
+	if (m_iVA != 0) {
+		const GLuint buffers[3] = {m_iVBOPositions, m_iVBOTexcoords, m_iVBOColors};
+		glDeleteBuffers(3, buffers);
+		glDeleteVertexArrays(1, &m_iVA);
+	}
+	m_iVA = m_iVBOPositions = m_iVBOTexcoords = m_iVBOColors = 0;
+}
+
+// The generic shader is made current before the scene's transform goes to it: a uniform set while
+// another program is current would land there, and the first frame would draw without its mvp.
+void OpenGL3Interface::beginScene() {
+	m_bInScene = true;
+	if (m_shader != nullptr) m_shader->enable();
+
+	Matrix4 projection = Camera::buildMatrixOrtho(0, m_vResolution.x, m_vResolution.y, 0, -1, 1);
+	pushTransform();
+	setProjectionMatrix(projection);
+	translate(m_globalOffsetX->getFloat(), m_globalOffsetY->getFloat(), 0);
+	updateTransform(false);
+
+	glClearColor(0, 0, 0, 0);
+	glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+	// Whatever the last frame left behind, once per frame.
+	const GLenum error = glGetError();
+	if (error != GL_NO_ERROR)
+		Engine::debugLog("OpenGL Error: %i on frame %i\n", static_cast<int>(error),
+		                 engine != nullptr ? static_cast<int>(engine->getFrameCount()) : 0);
+}
+
+void OpenGL3Interface::endScene() {
+	popTransform();
+	checkStackLeaks();
+	if (!m_clipRectStack.empty()) fatalError("ClipRect Stack Leak", "Make sure all push*() have a pop*()!");
+	m_bInScene = false;
+}
+
+void OpenGL3Interface::clearDepthBuffer() { glClear(GL_DEPTH_BUFFER_BIT); }
+
+void OpenGL3Interface::setColor(Color color) {
+	m_color = color;
+	if (m_shader == nullptr) return;
+	m_shader->setUniform4f(uniformColor(), static_cast<float>(COLOR_GET_Ri(color)) / 255.0f,
+	                       static_cast<float>(COLOR_GET_Gi(color)) / 255.0f, static_cast<float>(COLOR_GET_Bi(color)) / 255.0f,
+	                       static_cast<float>(COLOR_GET_Ai(color)) / 255.0f);
+}
+
+// Truncated, and clamped to a byte as the legacy renderer does: an alpha a little above 1 must
+// stay opaque instead of overflowing the byte.
+void OpenGL3Interface::setAlpha(float alpha) {
+	int a = 0;
+	if (alpha >= 1.0f)
+		a = 255;
+	else if (alpha > 0.0f)
+		a = static_cast<int>(alpha * 255.0f);
+	setColor((static_cast<Color>(a) << 24) | (m_color & 0x00ffffffu));
+}
+
+// ---- primitives ---------------------------------------------------------------------------------
+
+// A short diagonal inside the pixel: it lights the pixel whatever the rasteriser's point rules.
+void OpenGL3Interface::drawPixel(int x, int y) {
+	updateTransform(false);
+	VertexArrayObject vao(Graphics::PRIMITIVE_LINES);
+	vao.addVertex(static_cast<float>(x) - 0.45f, static_cast<float>(y) - 0.45f);
+	vao.addVertex(static_cast<float>(x) + 0.45f, static_cast<float>(y) + 0.45f);
+	drawVAO(&vao);
+}
+
+// Between pixel centres.
+void OpenGL3Interface::drawLine(int x1, int y1, int x2, int y2) {
+	updateTransform(false);
+	VertexArrayObject vao(Graphics::PRIMITIVE_LINES);
+	vao.addVertex(static_cast<float>(x1) + 0.5f, static_cast<float>(y1) + 0.5f);
+	vao.addVertex(static_cast<float>(x2) + 0.5f, static_cast<float>(y2) + 0.5f);
+	drawVAO(&vao);
+}
+
+void OpenGL3Interface::drawLine(Vector2 pos1, Vector2 pos2) {
+	drawLine(static_cast<int>(pos1.x), static_cast<int>(pos1.y), static_cast<int>(pos2.x), static_cast<int>(pos2.y));
+}
+
+// A line leaves out its last pixel, so the bottom edge runs one pixel further to close the corner.
+void OpenGL3Interface::drawRect(int x, int y, int width, int height) {
+	drawLine(x, y, x + width, y);
+	drawLine(x, y, x, y + height);
+	drawLine(x, y + height, x + width + 1, y + height);
+	drawLine(x + width, y, x + width, y + height);
+}
+
+void OpenGL3Interface::drawRect(int x, int y, int width, int height, Color top, Color right, Color bottom, Color left) {
+	setColor(top);
+	drawLine(x, y, x + width, y);
+	setColor(left);
+	drawLine(x, y, x, y + height);
+	setColor(bottom);
+	drawLine(x, y + height, x + width + 1, y + height);
+	setColor(right);
+	drawLine(x + width, y, x + width, y + height);
+}
+
+void OpenGL3Interface::fillRect(int x, int y, int width, int height) {
+	updateTransform(false);
+	VertexArrayObject vao(Graphics::PRIMITIVE_QUADS);
+	vao.addVertex(static_cast<float>(x), static_cast<float>(y));
+	vao.addVertex(static_cast<float>(x), static_cast<float>(y + height));
+	vao.addVertex(static_cast<float>(x + width), static_cast<float>(y + height));
+	vao.addVertex(static_cast<float>(x + width), static_cast<float>(y));
+	drawVAO(&vao);
+}
+
+// Rounded rectangles are not drawn by this renderer.
+void OpenGL3Interface::fillRoundedRect(int, int, int, int, int) { updateTransform(false); }
+
+void OpenGL3Interface::fillGradient(int x, int y, int width, int height, Color topLeftColor, Color topRightColor,
+                                    Color bottomLeftColor, Color bottomRightColor) {
+	updateTransform(false);
+	VertexArrayObject vao(Graphics::PRIMITIVE_QUADS);
+	vao.addVertex(static_cast<float>(x), static_cast<float>(y));
+	vao.addColor(topLeftColor);
+	vao.addVertex(static_cast<float>(x + width), static_cast<float>(y));
+	vao.addColor(topRightColor);
+	vao.addVertex(static_cast<float>(x + width), static_cast<float>(y + height));
+	vao.addColor(bottomRightColor);
+	vao.addVertex(static_cast<float>(x), static_cast<float>(y + height));
+	vao.addColor(bottomLeftColor);
+	drawVAO(&vao);
+}
+
+// Textured with whatever is bound, tinted by the current colour.
+void OpenGL3Interface::drawQuad(int x, int y, int width, int height) {
+	updateTransform(false);
+	VertexArrayObject vao(Graphics::PRIMITIVE_QUADS);
+	vao.addVertex(static_cast<float>(x), static_cast<float>(y));
+	vao.addTexcoord(0, 0);
+	vao.addVertex(static_cast<float>(x), static_cast<float>(y + height));
+	vao.addTexcoord(0, 1);
+	vao.addVertex(static_cast<float>(x + width), static_cast<float>(y + height));
+	vao.addTexcoord(1, 1);
+	vao.addVertex(static_cast<float>(x + width), static_cast<float>(y));
+	vao.addTexcoord(1, 0);
+	drawVAO(&vao);
+}
+
+// Having corner colours, it draws in vertex colours: the texture coordinates go along unused.
+void OpenGL3Interface::drawQuad(Vector2 topLeft, Vector2 topRight, Vector2 bottomRight, Vector2 bottomLeft,
+                                Color topLeftColor, Color topRightColor, Color bottomRightColor, Color bottomLeftColor) {
+	updateTransform(false);
+	VertexArrayObject vao(Graphics::PRIMITIVE_QUADS);
+	vao.addVertex(topLeft);
+	vao.addTexcoord(0, 0);
+	vao.addColor(topLeftColor);
+	vao.addVertex(bottomLeft);
+	vao.addTexcoord(0, 1);
+	vao.addColor(bottomLeftColor);
+	vao.addVertex(bottomRight);
+	vao.addTexcoord(1, 1);
+	vao.addColor(bottomRightColor);
+	vao.addVertex(topRight);
+	vao.addTexcoord(1, 0);
+	vao.addColor(topRightColor);
+	drawVAO(&vao);
+}
+
+// ---- images, text and vertex arrays -------------------------------------------------------------
+
+// Centred on the current transform's origin.
+void OpenGL3Interface::drawImage(Image *image) {
+	if (image == nullptr) {
+		Engine::debugLog("WARNING: Tried to draw image with NULL texture!\n");
+		return;
+	}
+	if (!image->isReady()) return;
+
+	updateTransform(false);
+	const int width = image->getWidth();
+	const int height = image->getHeight();
+	const float x0 = static_cast<float>(width) * -0.5f;
+	const float y0 = static_cast<float>(height) * -0.5f;
+	const float x1 = static_cast<float>(width) + x0;
+	const float y1 = static_cast<float>(height) + y0;
+
+	VertexArrayObject vao(Graphics::PRIMITIVE_QUADS);
+	vao.addVertex(x0, y0);
+	vao.addTexcoord(0, 0);
+	vao.addVertex(x0, y1);
+	vao.addTexcoord(0, 1);
+	vao.addVertex(x1, y1);
+	vao.addTexcoord(1, 1);
+	vao.addVertex(x1, y0);
+	vao.addTexcoord(1, 0);
+
+	image->bind(0);
+	drawVAO(&vao);
+	image->unbind();
+
+	if (m_debugDrawImage->getBool()) {
+		setColor(0xbbff00ff);
+		drawRect(static_cast<int>(x0), static_cast<int>(y0), width, height);
+	}
+}
+
+void OpenGL3Interface::drawString(KlFont *font, EngineString text) {
+	if (font == nullptr || text.length() < 1 || !font->isReady()) return;
+	updateTransform(false);
+	font->drawString(this, text);
+}
+
+void OpenGL3Interface::drawVAO(VertexArrayObject *vao) {
+	if (vao == nullptr) return;
+	updateTransform(false);
+
+	if (vao->isReady()) {
+		if (auto *uploaded = dynamic_cast<OpenGL3VertexArrayObject *>(vao)) {
+			setShaderType(uploaded->getNumTexcoords() > 0 ? 1 : 0);
+			uploaded->draw();
+			return;
+		}
+	}
+	drawImmediate(vao);
+}
+
+// The lists go into the streaming buffers from offset 0. Quads become two triangles each; a short
+// colour or texture-coordinate list repeats its last entry, as the legacy renderer's current
+// colour does.
+void OpenGL3Interface::drawImmediate(VertexArrayObject *vao) {
+	m_iLastImmediateCount = 0;
+	const std::vector<Vector3> &vertices = vao->getVertices();
+	if (vertices.size() < 2) return;
+
+	const std::vector<std::vector<Vector2>> &texcoordUnits = vao->getTexcoords();
+	const std::vector<Vector2> *texcoords =
+	    !texcoordUnits.empty() && !texcoordUnits[0].empty() ? &texcoordUnits[0] : nullptr;
+	const std::vector<Color> &colors = vao->getColors();
+
+	m_positions.clear();
+	m_texcoords.clear();
+	m_colors.clear();
+	const auto emit = [&](size_t i) {
+		m_positions.push_back(vertices[i].x);
+		m_positions.push_back(vertices[i].y);
+		m_positions.push_back(vertices[i].z);
+		if (texcoords != nullptr) {
+			const Vector2 &uv = (*texcoords)[std::min(i, texcoords->size() - 1)];
+			m_texcoords.push_back(uv.x);
+			m_texcoords.push_back(uv.y);
+		}
+		if (!colors.empty()) pushColorFloats(m_colors, colors[std::min(i, colors.size() - 1)]);
+	};
+
+	Graphics::PRIMITIVE primitive = vao->getPrimitive();
+	if (primitive == PRIMITIVE_QUADS) {
+		// An incomplete last quad is left out.
+		for (size_t i = 0; i + 3 < vertices.size(); i += 4) {
+			for (size_t corner : {i, i + 1, i + 2, i, i + 2, i + 3}) emit(corner);
+		}
+		primitive = PRIMITIVE_TRIANGLES;
+	} else {
+		for (size_t i = 0; i < vertices.size(); i++) emit(i);
+	}
+
+	const int count = static_cast<int>(m_positions.size() / 3);
+	if (count < 1) return;
+	if (count > m_iStreamingCapacity) growStreamingBuffers(count);
+
+	glBindVertexArray(m_iVA);
+	glBindBuffer(GL_ARRAY_BUFFER, m_iVBOPositions);
+	glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_positions.size() * sizeof(float)), m_positions.data());
+	if (!m_texcoords.empty()) {
+		glBindBuffer(GL_ARRAY_BUFFER, m_iVBOTexcoords);
+		glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_texcoords.size() * sizeof(float)), m_texcoords.data());
+	}
+	if (!m_colors.empty()) {
+		glBindBuffer(GL_ARRAY_BUFFER, m_iVBOColors);
+		glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_colors.size() * sizeof(float)), m_colors.data());
+	}
+
+	setShaderType(!m_colors.empty() ? 2 : (!m_texcoords.empty() ? 1 : 0));
+	glDrawArrays(primitiveToOpenGL(primitive), 0, count);
+	m_iLastImmediateCount = count;
+}
+
+// A draw larger than the buffers (long texts: six vertices a character) gets buffers of twice the
+// size or more, kept from then on.
+void OpenGL3Interface::growStreamingBuffers(int vertices) {
+	int capacity = m_iStreamingCapacity;
+	while (capacity < vertices) capacity *= 2;
+	m_iStreamingCapacity = capacity;
+
+	const struct {
+		GLuint buffer;
+		int floats;
+	} buffers[3] = {{m_iVBOPositions, 3}, {m_iVBOTexcoords, 2}, {m_iVBOColors, 4}};
+	for (const auto &b : buffers) {
+		glBindBuffer(GL_ARRAY_BUFFER, b.buffer);
+		glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity) * b.floats * static_cast<GLsizeiptr>(sizeof(float)),
+		             nullptr, GL_STREAM_DRAW);
+	}
+}
+
+void OpenGL3Interface::setShaderType(int type) {
+	if (type == m_iShaderType || m_shader == nullptr) return;
+	m_iShaderType = type;
+	m_shader->setUniform1i(uniformType(), type);
+}
+
+// ---- clipping and stencil -----------------------------------------------------------------------
+
+// Screen pixels, top-down, into the scissor box's bottom-up rows; the box lies one row above the
+// exact flip, as in the legacy renderer.
+void OpenGL3Interface::setClipRect(Rect clipRect) {
+	if (m_disableClipRect->getBool()) return;
+
+	GLint viewport[4];
+	glGetIntegerv(GL_VIEWPORT, viewport);
+	glEnable(GL_SCISSOR_TEST);
+	const int height = static_cast<int>(clipRect.maxY - clipRect.minY);
+	const int width = static_cast<int>(clipRect.maxX - clipRect.minX);
+	glScissor(static_cast<int>(clipRect.minX) + viewport[0],
+	          viewport[1] + viewport[3] - height - static_cast<int>(clipRect.minY) + 1, width, height);
+}
+
+void OpenGL3Interface::pushClipRect(Rect clipRect) {
+	if (!m_clipRectStack.empty())
+		m_clipRectStack.push_back(m_clipRectStack.back().intersect(clipRect));
+	else
+		m_clipRectStack.push_back(clipRect);
+	setClipRect(m_clipRectStack.back());
+}
+
+void OpenGL3Interface::popClipRect() {
+	if (m_clipRectStack.empty()) return;
+	m_clipRectStack.pop_back();
+	if (m_clipRectStack.empty())
+		setClipping(false);
+	else
+		setClipRect(m_clipRectStack.back());
+}
+
+// Following draws write 1 into the cleared stencil buffer and nothing into the colour buffer.
+void OpenGL3Interface::pushStencil() {
+	glClearStencil(0);
+	glClear(GL_STENCIL_BUFFER_BIT);
+	glEnable(GL_STENCIL_TEST);
+	glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+	glStencilFunc(GL_ALWAYS, 1, 1);
+	glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+}
+
+// Inside: draw only where the mask was drawn; outside: only where it was not.
+void OpenGL3Interface::fillStencil(bool inside) {
+	glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+	glStencilFunc(GL_NOTEQUAL, inside ? 0 : 1, 1);
+	glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+void OpenGL3Interface::popStencil() { glDisable(GL_STENCIL_TEST); }
+
+// ---- render state -------------------------------------------------------------------------------
+
+void OpenGL3Interface::setClipping(bool enabled) {
+	if (enabled) {
+		if (!m_clipRectStack.empty()) glEnable(GL_SCISSOR_TEST);
+	} else {
+		glDisable(GL_SCISSOR_TEST);
+	}
+}
+
+void OpenGL3Interface::setAlphaTesting(bool enabled) { enableCapability(GL_ALPHA_TEST, enabled); }
+
+void OpenGL3Interface::setAlphaTestFunc(Graphics::COMPARE_FUNC alphaFunc, float ref) {
+	glAlphaFunc(compareFuncToOpenGL(alphaFunc), ref);
+}
+
+void OpenGL3Interface::setBlending(bool enabled) { enableCapability(GL_BLEND, enabled); }
+
+void OpenGL3Interface::setBlendMode(Graphics::BLEND_MODE blendMode) {
+	switch (blendMode) {
+	case BLEND_MODE_ALPHA: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
+	case BLEND_MODE_ADDITIVE: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+	case BLEND_MODE_PREMUL_ALPHA: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+	case BLEND_MODE_PREMUL_COLOR: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+	}
+}
+
+void OpenGL3Interface::setDepthBuffer(bool enabled) { enableCapability(GL_DEPTH_TEST, enabled); }
+
+void OpenGL3Interface::setCulling(bool culling) { enableCapability(GL_CULL_FACE, culling); }
+
+void OpenGL3Interface::setAntialiasing(bool aa) { enableCapability(GL_MULTISAMPLE, aa); }
+
+void OpenGL3Interface::setWireframe(bool enabled) { glPolygonMode(GL_FRONT_AND_BACK, enabled ? GL_LINE : GL_FILL); }
+
+void OpenGL3Interface::flush() { glFlush(); }
+
+// ---- resolution and resource factories ----------------------------------------------------------
+
+void OpenGL3Interface::onResolutionChange(Vector2 newResolution) {
+	m_vResolution = newResolution;
+	glViewport(0, 0, static_cast<GLsizei>(newResolution.x), static_cast<GLsizei>(newResolution.y));
+	if (m_bInScene) {
+		Matrix4 projection = Camera::buildMatrixOrtho(0, m_vResolution.x, m_vResolution.y, 0, -1, 1);
+		m_projectionTransformStack.back() = projection;
+		m_bTransformUpToDate = false;
+	}
+}
+
+Image *OpenGL3Interface::createImage(std::string filePath, bool mipmapped, bool keepInSystemMemory) {
+	return new OpenGLImage(std::move(filePath), mipmapped, keepInSystemMemory);
+}
+
+Image *OpenGL3Interface::createImage(int width, int height, bool mipmapped, bool keepInSystemMemory) {
+	return new OpenGLImage(width, height, mipmapped, keepInSystemMemory);
+}
+
+RenderTarget *OpenGL3Interface::createRenderTarget(int x, int y, int width, int height,
+                                                   Graphics::MULTISAMPLE_TYPE multiSampleType) {
+	return new OpenGLRenderTarget(x, y, width, height, multiSampleType);
+}
+
+Shader *OpenGL3Interface::createShaderFromFile(std::string vertexShaderFilePath, std::string fragmentShaderFilePath) {
+	return new OpenGLShader(std::move(vertexShaderFilePath), std::move(fragmentShaderFilePath), false);
+}
+
+Shader *OpenGL3Interface::createShaderFromSource(std::string vertexShader, std::string fragmentShader) {
+	return new OpenGLShader(std::move(vertexShader), std::move(fragmentShader), true);
+}
+
+VertexArrayObject *OpenGL3Interface::createVertexArrayObject(Graphics::PRIMITIVE primitive, Graphics::USAGE_TYPE usage,
+                                                             bool keepInSystemMemory) {
+	return new OpenGL3VertexArrayObject(primitive, usage, keepInSystemMemory);
+}
+
+// ---- init and transforms ------------------------------------------------------------------------
+
+void OpenGL3Interface::init() {
+	const GLubyte *version = glGetString(GL_VERSION);
+	Engine::debugLog("OpenGL: OpenGL Version %s\n", version != nullptr ? reinterpret_cast<const char *>(version) : "");
+
+	// A failed start asks the engine to quit, but initialisation goes on.
+	glewExperimental = GL_TRUE;
+	const GLenum err = glewInit();
+	if (err != GLEW_OK) {
+		Engine::debugLog("glewInit() Error: %s\n", reinterpret_cast<const char *>(glewGetErrorString(err)));
+		fatalError("OpenGL Error", "Couldn't glewInit()!\nThe engine will exit now.");
+	}
+	glGetError();  // GLEW's probing can leave an error behind on some drivers
+
+	if (!glewIsSupported("GL_VERSION_3_0"))
+		Engine::showMessageWarning("OpenGL Warning",
+		                           "Your GPU does not support OpenGL version 3.0!\nThe engine will try to continue, but probably crash.");
+
+	glEnable(GL_BLEND);
+	glDisable(GL_CULL_FACE);
+	glDisable(GL_DEPTH_TEST);
+	glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+	glBlendEquation(GL_FUNC_ADD);
+	glFrontFace(GL_CCW);
+
+	// Current from here on (and again at every scene), so uniforms set outside a scene land in it.
+	m_shader.reset(createShaderFromSource(GENERIC_VERTEX_SHADER, GENERIC_FRAGMENT_SHADER));
+	m_shader->load();
+	m_shader->enable();
+
+	glGenVertexArrays(1, &m_iVA);
+	glGenBuffers(1, &m_iVBOPositions);
+	glGenBuffers(1, &m_iVBOTexcoords);
+	glGenBuffers(1, &m_iVBOColors);
+
+	if (auto *shader = dynamic_cast<OpenGLShader *>(m_shader.get())) {
+		m_iShaderAttribPosition = shader->getAttribLocation("position");
+		m_iShaderAttribUV = shader->getAttribLocation("uv");
+		m_iShaderAttribColor = shader->getAttribLocation("vcolor");
+	}
+
+	// The generic vertex array stays bound; all three inputs stay enabled, the shader reads only
+	// what its type needs.
+	glBindVertexArray(m_iVA);
+	const struct {
+		GLuint buffer;
+		int location;
+		int floats;
+	} inputs[3] = {{m_iVBOPositions, m_iShaderAttribPosition, 3},
+	               {m_iVBOTexcoords, m_iShaderAttribUV, 2},
+	               {m_iVBOColors, m_iShaderAttribColor, 4}};
+	for (const auto &input : inputs) {
+		glBindBuffer(GL_ARRAY_BUFFER, input.buffer);
+		glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(STREAMING_BUFFER_VERTICES) * input.floats * static_cast<GLsizeiptr>(sizeof(float)),
+		             nullptr, GL_STREAM_DRAW);
+		if (input.location < 0) continue;  // an input the compiler found unused
+		glVertexAttribPointer(static_cast<GLuint>(input.location), input.floats, GL_FLOAT, GL_FALSE,
+		                      input.floats * static_cast<GLsizei>(sizeof(float)), nullptr);
+		glEnableVertexAttribArray(static_cast<GLuint>(input.location));
+	}
+}
+
+// mvp = projection x world.
+void OpenGL3Interface::onTransformUpdate(Matrix4 &projectionMatrix, Matrix4 &worldMatrix) {
+	m_projectionMatrix = projectionMatrix;
+	m_worldMatrix = worldMatrix;
+	m_MP = m_projectionMatrix * m_worldMatrix;
+	if (m_shader != nullptr) m_shader->setUniformMatrix4fv(uniformMVP(), m_MP);
+}

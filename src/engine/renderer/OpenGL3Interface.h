@@ -1,0 +1,161 @@
+// The OpenGL 3 renderer: every primitive goes through one built-in GLSL program (the generic
+// shader) and one set of streaming vertex buffers, in place of the legacy renderer's fixed
+// function and immediate mode.
+//
+// The shader's `type` uniform picks how a draw is coloured: 0 flat in the current colour, 1 the
+// bound texture tinted by it, 2 per-vertex colours. Clipping, stencil and render state are set as
+// the legacy renderer sets them. Images, render targets and shaders are the OpenGL ones; vertex
+// arrays are OpenGL3VertexArrayObject. The platform part (context, swap interval, buffer swap)
+// derives from it; `setVSync` is left to that part.
+//
+// The context must be a compatibility context of version 3.0 or later: ready vertex arrays may
+// draw quads, and the alpha test and one-channel (luminance) images are fixed-function state.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "Graphics.h"
+
+class ConVar;
+
+class OpenGL3Interface : public Graphics {
+public:
+	// Vertices the streaming buffers hold at first; a larger immediate draw grows them.
+	static constexpr int STREAMING_BUFFER_VERTICES = 512;
+
+	OpenGL3Interface();
+	~OpenGL3Interface() override;
+
+	// ---- frame --------------------------------------------------------------------------------
+	void beginScene() override;
+	void endScene() override;
+
+	void clearDepthBuffer() override;
+	// Sent to the shader on every call, also when the colour is unchanged.
+	void setColor(Color color) override;
+	void setAlpha(float alpha) override;
+
+	// ---- primitives -----------------------------------------------------------------------------
+	void drawPixels(int, int, int, int, Graphics::DRAWPIXELS_TYPE, const void *) override {}
+	void drawPixel(int x, int y) override;
+	void drawLine(int x1, int y1, int x2, int y2) override;
+	void drawLine(Vector2 pos1, Vector2 pos2) override;
+	void drawRect(int x, int y, int width, int height) override;
+	void drawRect(int x, int y, int width, int height, Color top, Color right, Color bottom, Color left) override;
+	void fillRect(int x, int y, int width, int height) override;
+	void fillRoundedRect(int x, int y, int width, int height, int radius) override;
+	void fillGradient(int x, int y, int width, int height, Color topLeftColor, Color topRightColor,
+	                  Color bottomLeftColor, Color bottomRightColor) override;
+	void drawQuad(int x, int y, int width, int height) override;
+	void drawQuad(Vector2 topLeft, Vector2 topRight, Vector2 bottomRight, Vector2 bottomLeft, Color topLeftColor,
+	              Color topRightColor, Color bottomRightColor, Color bottomLeftColor) override;
+
+	void drawImage(Image *image) override;
+	void drawString(KlFont *font, EngineString text) override;
+	void drawVAO(VertexArrayObject *vao) override;
+
+	// ---- clipping and stencil -------------------------------------------------------------------
+	void setClipRect(Rect clipRect) override;
+	void pushClipRect(Rect clipRect) override;
+	void popClipRect() override;
+	void pushStencil() override;
+	void fillStencil(bool inside) override;
+	void popStencil() override;
+
+	// ---- render state ---------------------------------------------------------------------------
+	void setClipping(bool enabled) override;
+	void setAlphaTesting(bool enabled) override;
+	void setAlphaTestFunc(Graphics::COMPARE_FUNC alphaFunc, float ref) override;
+	void setBlending(bool enabled) override;
+	void setBlendMode(Graphics::BLEND_MODE blendMode) override;
+	void setDepthBuffer(bool enabled) override;
+	void setCulling(bool culling) override;
+	void setAntialiasing(bool aa) override;
+	void setWireframe(bool enabled) override;
+	void flush() override;
+
+	// ---- device information ---------------------------------------------------------------------
+	// Not read back by this renderer: always empty.
+	std::vector<unsigned char> getScreenshot() override { return {}; }
+	Vector2 getResolution() const override { return m_vResolution; }
+	EngineString getVendor() override { return "TODO"; }
+	EngineString getModel() override { return "TODO"; }
+	EngineString getVersion() override { return "-1"; }
+	int getVRAMTotal() override { return -1; }
+	int getVRAMRemaining() override { return -1; }
+
+	void onResolutionChange(Vector2 newResolution) override;
+
+	// ---- resource factories ---------------------------------------------------------------------
+	Image *createImage(std::string filePath, bool mipmapped, bool keepInSystemMemory) override;
+	Image *createImage(int width, int height, bool mipmapped, bool keepInSystemMemory) override;
+	RenderTarget *createRenderTarget(int x, int y, int width, int height, Graphics::MULTISAMPLE_TYPE multiSampleType) override;
+	Shader *createShaderFromFile(std::string vertexShaderFilePath, std::string fragmentShaderFilePath) override;
+	Shader *createShaderFromSource(std::string vertexShader, std::string fragmentShader) override;
+	VertexArrayObject *createVertexArrayObject(Graphics::PRIMITIVE primitive, Graphics::USAGE_TYPE usage, bool keepInSystemMemory) override;
+
+	// GLEW, the version check, the default state, the generic shader and the streaming buffers.
+	void init() override;
+
+	// Where the generic shader reads its inputs; vertex arrays of this renderer bind to them.
+	int getShaderPositionLocation() const { return m_iShaderAttribPosition; }
+	int getShaderUVLocation() const { return m_iShaderAttribUV; }
+	int getShaderColorLocation() const { return m_iShaderAttribColor; }
+
+	bool isInScene() const { return m_bInScene; }
+	Color getColor() const { return m_color; }
+	size_t getClipRectStackSize() const { return m_clipRectStack.size(); }
+	int getShaderType() const { return m_iShaderType; }
+	Shader *getGenericShader() const { return m_shader.get(); }
+	// Vertices the streaming buffers hold now.
+	int getStreamingCapacity() const { return m_iStreamingCapacity; }
+	// Vertices of the last immediate draw after the quad conversion (0 when it drew nothing).
+	int getLastImmediateVertexCount() const { return m_iLastImmediateCount; }
+
+protected:
+	void onTransformUpdate(Matrix4 &projectionMatrix, Matrix4 &worldMatrix) override;
+	// The generic shader, vertex array and buffers; the platform part calls it while its context is
+	// still current, the destructor again (then it does nothing).
+	void destroyGLObjects();
+
+private:
+	// Sets the shader's `type` only when it changes.
+	void setShaderType(int type);
+	// Draws a vertex array that was never uploaded, from its lists, through the streaming buffers.
+	void drawImmediate(VertexArrayObject *vao);
+	void growStreamingBuffers(int vertices);
+
+	bool m_bInScene = false;
+	Vector2 m_vResolution;
+	Matrix4 m_projectionMatrix;
+	Matrix4 m_worldMatrix;
+	Matrix4 m_MP;
+
+	std::unique_ptr<Shader> m_shader;
+	int m_iShaderAttribPosition = 0;
+	int m_iShaderAttribUV = 1;
+	int m_iShaderAttribColor = 2;
+	int m_iShaderType = 0;
+
+	unsigned int m_iVA = 0;
+	unsigned int m_iVBOPositions = 0;
+	unsigned int m_iVBOTexcoords = 0;
+	unsigned int m_iVBOColors = 0;
+	int m_iStreamingCapacity = STREAMING_BUFFER_VERTICES;
+	int m_iLastImmediateCount = 0;
+
+	Color m_color = 0xffffffff;
+	std::vector<Rect> m_clipRectStack;
+
+	// The lists of an immediate draw, kept between draws so streaming allocates nothing.
+	std::vector<float> m_positions;
+	std::vector<float> m_texcoords;
+	std::vector<float> m_colors;
+
+	// Settings of the renderer interface, looked up once.
+	ConVar *m_globalOffsetX;
+	ConVar *m_globalOffsetY;
+	ConVar *m_disableClipRect;
+	ConVar *m_debugDrawImage;
+};

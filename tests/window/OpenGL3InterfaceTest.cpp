@@ -1,0 +1,559 @@
+// The OpenGL 3 renderer drawing into a real window under the test display, chosen through the
+// environment as a player would choose it. Every check reads the back buffer before the swap and
+// compares exact pixel coordinates and colours; where this renderer behaves as the legacy one, the
+// checks are the legacy renderer's.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+#include <SDL.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <utility>
+
+#include "ConVar.h"
+#include "Engine.h"
+#include "gui/Console.h"
+#include "platform/MessageBoxSink.h"
+#include "platform/SDLEnvironment.h"
+#include "platform/SDLGL3Interface.h"
+#include "platform/SDLMain.h"
+#include "renderer/Image.h"
+#include "renderer/OpenGL3VertexArrayObject.h"
+#include "renderer/RenderTarget.h"
+#include "renderer/Shader.h"
+#include "resources/KlFont.h"
+#include "resources/ResourceManager.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using Pixel = std::pair<int, int>;
+
+constexpr Color RED = 0xffff0000;
+constexpr Color GREEN = 0xff00ff00;
+constexpr Color BLUE = 0xff0000ff;
+constexpr Color WHITE = 0xffffffff;
+
+// The main window with the engine on it, the renderer picked by ROVA_RENDERER; `g` is the
+// engine's renderer. Each test draws inside one scene and reads back before ending it.
+class GL3Renderer : public ::testing::Test {
+protected:
+	void SetUp() override {
+		const char *driver = std::getenv("SDL_VIDEODRIVER");
+		ASSERT_TRUE(driver != nullptr && std::string(driver) == "x11") << "window tests run under scripts/with-xvfb.sh";
+		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+		window = SDLMain::createWindow();
+		ASSERT_NE(window, nullptr);
+		SDL_ShowWindow(window);
+		SDLMain::resetWindowState();
+		MessageBoxSink::clear();
+		setenv("ROVA_RENDERER", "opengl3", 1);
+		new Engine(new SDLEnvironment(window, true), "");
+		unsetenv("ROVA_RENDERER");
+		g = dynamic_cast<SDLGL3Interface *>(engine->getGraphics());
+		ASSERT_NE(g, nullptr);
+		width = static_cast<int>(g->getResolution().x);
+		height = static_cast<int>(g->getResolution().y);
+		ASSERT_GT(width, 0);
+	}
+
+	void TearDown() override {
+		if (g != nullptr && g->isInScene()) g->endScene();
+		delete engine;
+		Console::commandQueue.clear();
+		MessageBoxSink::clear();
+		if (window != nullptr) SDL_DestroyWindow(window);
+		SDLMain::resetWindowState();
+		SDL_Quit();
+	}
+
+	// The colour of a window pixel (top-left origin) in the back buffer, without its alpha.
+	Color rgb(int x, int y) {
+		unsigned char rgba[4] = {};
+		glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+		return COLOR(0, rgba[0], rgba[1], rgba[2]);
+	}
+
+	// Every pixel of the region that is not black.
+	std::set<Pixel> litPixels(int x0, int y0, int x1, int y1) {
+		std::vector<unsigned char> rgba(static_cast<size_t>((x1 - x0) * (y1 - y0)) * 4);
+		glReadPixels(x0, height - y1, x1 - x0, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+		std::set<Pixel> lit;
+		for (int row = 0; row < y1 - y0; row++)
+			for (int x = 0; x < x1 - x0; x++) {
+				const unsigned char *p = &rgba[(static_cast<size_t>(row) * (x1 - x0) + x) * 4];
+				if (p[0] != 0 || p[1] != 0 || p[2] != 0) lit.insert({x0 + x, y1 - 1 - row});
+			}
+		return lit;
+	}
+
+	static std::set<Pixel> box(int x0, int y0, int x1, int y1) {
+		std::set<Pixel> pixels;
+		for (int y = y0; y < y1; y++)
+			for (int x = x0; x < x1; x++) pixels.insert({x, y});
+		return pixels;
+	}
+
+	// Every channel within tolerance steps.
+	static bool near(Color a, Color b, int tolerance = 8) {
+		for (int shift = 0; shift < 24; shift += 8) {
+			const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
+			if (d > tolerance || d < -tolerance) return false;
+		}
+		return true;
+	}
+
+	bool enabled(GLenum cap) { return glIsEnabled(cap) == GL_TRUE; }
+	GLint integer(GLenum name) {
+		GLint value = 0;
+		glGetIntegerv(name, &value);
+		return value;
+	}
+
+	SDL_Window *window = nullptr;
+	SDLGL3Interface *g = nullptr;
+	int width = 0;
+	int height = 0;
+};
+
+// ---- context, shader and default state ----------------------------------------------------------
+
+TEST_F(GL3Renderer, ContextIsAThreeZeroCompatibilityContextWithTheGenericShader) {
+	EXPECT_GE(integer(GL_MAJOR_VERSION) * 10 + integer(GL_MINOR_VERSION), 30);
+	EXPECT_EQ(integer(GL_CONTEXT_FLAGS) & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT, 0);
+	// Fixed-function state a forward-compatible context rejects is accepted.
+	g->setAlphaTesting(true);
+	g->setAlphaTestFunc(Graphics::COMPARE_FUNC_GREATER, 0.5f);
+	EXPECT_TRUE(enabled(GL_ALPHA_TEST));
+	g->setAlphaTesting(false);
+	EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+	ASSERT_NE(g->getGenericShader(), nullptr);
+	EXPECT_TRUE(g->getGenericShader()->isReady());
+	const std::set<int> locations = {g->getShaderPositionLocation(), g->getShaderUVLocation(), g->getShaderColorLocation()};
+	EXPECT_EQ(locations.size(), 3u);
+	EXPECT_GE(*locations.begin(), 0);
+
+	EXPECT_TRUE(enabled(GL_BLEND));
+	EXPECT_FALSE(enabled(GL_CULL_FACE));
+	EXPECT_FALSE(enabled(GL_DEPTH_TEST));
+	EXPECT_EQ(integer(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
+	EXPECT_EQ(integer(GL_BLEND_DST_RGB), GL_ONE_MINUS_SRC_ALPHA);
+	EXPECT_EQ(integer(GL_FRONT_FACE), GL_CCW);
+	EXPECT_EQ(g->getStreamingCapacity(), OpenGL3Interface::STREAMING_BUFFER_VERTICES);
+
+	EXPECT_EQ(g->getVendor(), EngineString("TODO"));
+	EXPECT_EQ(g->getVersion(), EngineString("-1"));
+	EXPECT_TRUE(g->getScreenshot().empty());
+}
+
+// ---- primitives ---------------------------------------------------------------------------------
+
+TEST_F(GL3Renderer, SceneClearsAndFilledRectanglesLightExactlyTheirPixels) {
+	g->beginScene();
+	EXPECT_EQ(rgb(0, 0), 0u);
+	g->setColor(RED);
+	g->fillRect(0, 0, 1, 1);
+	g->fillRect(width - 1, height - 1, 1, 1);
+	EXPECT_EQ(litPixels(0, 0, 3, 3), (std::set<Pixel>{{0, 0}}));
+	EXPECT_EQ(rgb(width - 1, height - 1), 0xff0000u);
+
+	g->setColor(WHITE);
+	g->fillRect(40, 10, 4, 3);
+	EXPECT_EQ(litPixels(35, 5, 50, 20), box(40, 10, 44, 13));
+
+	// Rounded rectangles are not drawn by this renderer.
+	g->fillRoundedRect(100, 10, 40, 30, 10);
+	EXPECT_TRUE(litPixels(95, 5, 150, 45).empty());
+	g->endScene();
+	EXPECT_FALSE(g->isInScene());
+	EXPECT_TRUE(MessageBoxSink::boxes().empty());
+}
+
+TEST_F(GL3Renderer, OutlineClosesOnItsRing) {
+	g->beginScene();
+	g->setColor(WHITE);
+	g->drawRect(10, 10, 10, 5);
+	const std::set<Pixel> outline = litPixels(5, 5, 30, 25);
+
+	// On the (width + 1) x (height + 1) ring, every side closed; the corners where segments meet
+	// end to end are up to the rasteriser.
+	std::set<Pixel> ring = box(10, 10, 21, 16);
+	for (const Pixel &inner : box(11, 11, 20, 15)) ring.erase(inner);
+	for (const Pixel &p : outline) EXPECT_TRUE(ring.count(p)) << "off the ring: " << p.first << "," << p.second;
+	const std::set<Pixel> corners = {{10, 10}, {20, 10}, {10, 15}, {20, 15}};
+	for (const Pixel &p : ring)
+		if (!corners.count(p)) {
+			EXPECT_TRUE(outline.count(p)) << "missing: " << p.first << "," << p.second;
+		}
+	g->endScene();
+}
+
+TEST_F(GL3Renderer, LinesAndPixelsGoThroughTheGivenPixels) {
+	g->beginScene();
+	g->setColor(WHITE);
+	g->drawLine(60, 10, 65, 10);
+	EXPECT_EQ(litPixels(55, 5, 70, 15), box(60, 10, 65, 11));
+
+	// Float ends are truncated first; which end pixels light on exact centres is the rasteriser's.
+	g->drawLine(Vector2(60.9f, 20.7f), Vector2(60.2f, 24.9f));
+	const std::set<Pixel> vertical = litPixels(55, 18, 70, 28);
+	for (const Pixel &p : box(60, 21, 61, 24)) EXPECT_TRUE(vertical.count(p)) << p.first << "," << p.second;
+	for (const Pixel &p : vertical) EXPECT_TRUE(box(60, 20, 61, 25).count(p)) << p.first << "," << p.second;
+
+	// The short diagonal around the point lights next to it, nowhere else.
+	g->drawPixel(80, 10);
+	const std::set<Pixel> point = litPixels(75, 5, 85, 15);
+	EXPECT_FALSE(point.empty());
+	for (const Pixel &p : point) EXPECT_TRUE(box(79, 9, 81, 11).count(p)) << p.first << "," << p.second;
+	g->endScene();
+}
+
+TEST_F(GL3Renderer, PerSideAndPerVertexColoursAndFlatAfterAGradient) {
+	g->beginScene();
+	g->drawRect(10, 10, 20, 20, RED, GREEN, BLUE, WHITE);
+	EXPECT_EQ(rgb(20, 10), 0xff0000u);  // top
+	EXPECT_EQ(rgb(30, 20), 0x00ff00u);  // right
+	EXPECT_EQ(rgb(20, 30), 0x0000ffu);  // bottom
+	EXPECT_EQ(rgb(10, 20), 0xffffffu);  // left
+	EXPECT_EQ(g->getColor(), GREEN);
+
+	g->fillGradient(50, 10, 100, 100, RED, GREEN, BLUE, WHITE);
+	EXPECT_TRUE(near(rgb(50, 10), 0xff0000u)) << std::hex << rgb(50, 10);
+	EXPECT_TRUE(near(rgb(149, 10), 0x00ff00u)) << std::hex << rgb(149, 10);
+	EXPECT_TRUE(near(rgb(50, 109), 0x0000ffu)) << std::hex << rgb(50, 109);
+	EXPECT_TRUE(near(rgb(149, 109), 0xffffffu)) << std::hex << rgb(149, 109);
+	EXPECT_EQ(g->getShaderType(), 2);
+
+	// Flat again in the current colour, not in the gradient's.
+	g->setColor(0xff336699);
+	g->fillRect(200, 10, 10, 10);
+	EXPECT_EQ(rgb(205, 15), 0x336699u);
+	EXPECT_EQ(g->getShaderType(), 0);
+
+	g->drawQuad(Vector2(250, 10), Vector2(310, 10), Vector2(310, 70), Vector2(250, 70), RED, GREEN, BLUE, WHITE);
+	EXPECT_TRUE(near(rgb(250, 10), 0xff0000u)) << std::hex << rgb(250, 10);
+	EXPECT_TRUE(near(rgb(309, 69), 0x0000ffu)) << std::hex << rgb(309, 69);
+	g->endScene();
+}
+
+TEST_F(GL3Renderer, SetAlphaKeepsTheColourAndBlendsHalfway) {
+	g->setColor(0xff123456);
+	g->setAlpha(0.5f);
+	EXPECT_EQ(g->getColor(), 0x7f123456u);
+	g->setAlpha(7.0f);  // stays a byte: opaque
+	EXPECT_EQ(g->getColor(), 0xff123456u);
+
+	g->beginScene();
+	g->setColor(WHITE);
+	g->setAlpha(0.5f);
+	g->fillRect(10, 10, 4, 4);
+	EXPECT_TRUE(near(rgb(11, 11), 0x7f7f7fu, 2)) << std::hex << rgb(11, 11);
+	g->endScene();
+}
+
+// ---- clipping and stencil -----------------------------------------------------------------------
+
+TEST_F(GL3Renderer, ClipRectangleMapsToTheScissorBox) {
+	g->beginScene();
+	g->pushClipRect(Rect(10, 20, 100, 50));
+	GLint scissor[4] = {};
+	glGetIntegerv(GL_SCISSOR_BOX, scissor);
+	EXPECT_EQ(scissor[0], 10);
+	EXPECT_EQ(scissor[1], height - 50 - 20 + 1);
+	EXPECT_EQ(scissor[2], 100);
+	EXPECT_EQ(scissor[3], 50);
+
+	g->setColor(WHITE);
+	g->fillRect(0, 0, width, height);
+	EXPECT_EQ(litPixels(0, 0, 130, 90), box(10, 19, 110, 69));
+
+	g->pushClipRect(Rect(500, 500, 10, 10));
+	g->setColor(RED);
+	g->fillRect(0, 0, width, height);
+	EXPECT_EQ(rgb(50, 40), 0xffffffu);
+	g->popClipRect();
+	g->popClipRect();
+	EXPECT_FALSE(enabled(GL_SCISSOR_TEST));
+	g->endScene();
+	EXPECT_TRUE(MessageBoxSink::boxes().empty());
+}
+
+TEST_F(GL3Renderer, ALeakedClipRectIsReportedAndTheSceneStillEnds) {
+	g->beginScene();
+	g->pushClipRect(Rect(0, 0, 10, 10));
+	g->endScene();
+	EXPECT_FALSE(g->isInScene());
+	const auto boxes = MessageBoxSink::boxes();
+	ASSERT_EQ(boxes.size(), 1u);
+	EXPECT_EQ(boxes[0].title, "ClipRect Stack Leak");
+	g->popClipRect();
+}
+
+TEST_F(GL3Renderer, StencilMaskLimitsDrawingInsideOrOutsideTheShape) {
+	for (const bool inside : {true, false}) {
+		g->beginScene();
+		g->pushStencil();
+		g->setColor(RED);
+		g->fillRect(10, 10, 20, 20);
+		EXPECT_EQ(rgb(15, 15), 0u) << "the mask itself draws no colour";
+		g->fillStencil(inside);
+		g->setColor(WHITE);
+		g->fillRect(0, 0, 40, 40);
+		g->popStencil();
+
+		std::set<Pixel> expected = box(10, 10, 30, 30);
+		if (!inside) {
+			std::set<Pixel> outside = box(0, 0, 40, 40);
+			for (const Pixel &p : expected) outside.erase(p);
+			expected = outside;
+		}
+		EXPECT_EQ(litPixels(0, 0, 50, 50), expected) << (inside ? "inside" : "outside");
+		g->endScene();
+	}
+}
+
+// ---- images, render targets and text ------------------------------------------------------------
+
+TEST_F(GL3Renderer, ImageIsDrawnCentredAndTintedByTheCurrentColour) {
+	Image *image = engine->getResourceManager()->createImage(4, 2);
+	image->setFilterMode(Image::FILTER_MODE_NONE);
+	for (int x = 0; x < 4; x++) {
+		image->setPixel(x, 0, x == 3 ? GREEN : RED);
+		image->setPixel(x, 1, x == 3 ? GREEN : BLUE);
+	}
+	image->load();
+	ASSERT_TRUE(image->isReady());
+
+	g->beginScene();
+	g->setColor(WHITE);
+	g->pushTransform();
+	g->translate(100, 50);
+	g->drawImage(image);
+	g->popTransform();
+	EXPECT_EQ(litPixels(90, 40, 110, 60), box(98, 49, 102, 51));
+	EXPECT_EQ(rgb(98, 49), 0xff0000u);
+	EXPECT_EQ(rgb(98, 50), 0x0000ffu);
+	EXPECT_EQ(rgb(101, 49), 0x00ff00u);
+
+	// The texture times the current colour.
+	g->setColor(0xff808080);
+	g->pushTransform();
+	g->scale(2, 2);
+	g->translate(200, 50);
+	g->drawImage(image);
+	g->popTransform();
+	EXPECT_EQ(litPixels(190, 40, 210, 60), box(196, 48, 204, 52));
+	EXPECT_TRUE(near(rgb(197, 49), 0x800000u, 2)) << std::hex << rgb(197, 49);
+
+	LogCapture log;
+	g->drawImage(nullptr);
+	EXPECT_TRUE(log.contains("WARNING: Tried to draw image with NULL texture!"));
+	g->endScene();
+}
+
+TEST_F(GL3Renderer, RenderTargetDrawsBackWhatWasDrawnIntoIt) {
+	RenderTarget *target = engine->getResourceManager()->createRenderTarget(0, 0, 64, 64);
+	ASSERT_TRUE(target != nullptr && target->isReady());
+
+	g->beginScene();
+	target->enable();
+	g->setColor(GREEN);
+	g->fillRect(8, 8, 16, 16);
+	target->disable();
+	EXPECT_TRUE(litPixels(0, 0, 70, 70).empty()) << "drawn into the target, not the window";
+
+	g->setColor(WHITE);
+	target->draw(g, 100, 100);
+	EXPECT_EQ(litPixels(90, 90, 180, 180), box(108, 108, 124, 124));
+	EXPECT_EQ(rgb(110, 110), 0x00ff00u);
+	g->endScene();
+}
+
+TEST_F(GL3Renderer, TextLongerThanTheStreamingBuffersIsDrawnWhole) {
+	KlFont *font = engine->getResourceManager()->loadFont("DejaVuSans.ttf", "GL3_TEST_FONT", 8, true, 96);
+	ASSERT_TRUE(font != nullptr && font->isReady());
+	// 150 characters: 900 vertices after the quad conversion.
+	EngineString text;
+	for (int i = 0; i < 15; i++) text.append("ABCDEFGHIJ");
+	ASSERT_LT(font->getStringWidth(text) + 10, static_cast<float>(width));
+
+	g->beginScene();
+	g->setColor(WHITE);
+	g->drawString(font, "");
+	g->drawString(nullptr, "Hi");
+	EXPECT_TRUE(litPixels(0, 0, width, 60).empty());
+
+	g->pushTransform();
+	g->translate(10, 40);
+	g->drawString(font, text);
+	g->popTransform();
+	EXPECT_EQ(g->getLastImmediateVertexCount(), 900);
+	EXPECT_GE(g->getStreamingCapacity(), 900);
+
+	// The last ten characters stand where they should, as far as the first ten do.
+	const int textEnd = 10 + static_cast<int>(font->getStringWidth(text));
+	const int lastTenStart = 10 + static_cast<int>(font->getStringWidth(text) - font->getStringWidth("ABCDEFGHIJ"));
+	const std::set<Pixel> first = litPixels(10, 20, 10 + static_cast<int>(font->getStringWidth("ABCDEFGHIJ")), 42);
+	const std::set<Pixel> last = litPixels(lastTenStart, 20, textEnd + 1, 42);
+	EXPECT_FALSE(first.empty());
+	EXPECT_GT(last.size(), first.size() / 2);
+	EXPECT_TRUE(litPixels(textEnd + 3, 0, width, 60).empty());
+	g->endScene();
+}
+
+// ---- vertex arrays ------------------------------------------------------------------------------
+
+TEST_F(GL3Renderer, ImmediateQuadsBecomeTrianglesAndShortArraysDrawNothing) {
+	g->beginScene();
+	g->setColor(WHITE);
+
+	VertexArrayObject quads(Graphics::PRIMITIVE_QUADS);
+	for (int q = 0; q < 2; q++) {
+		const float x = 10.0f + 20.0f * static_cast<float>(q);
+		quads.addVertex(x, 10);
+		quads.addVertex(x, 20);
+		quads.addVertex(x + 10, 20);
+		quads.addVertex(x + 10, 10);
+	}
+	quads.addColor(0xff00ffff);  // one colour for every emitted vertex
+	g->drawVAO(&quads);
+	EXPECT_EQ(g->getLastImmediateVertexCount(), 12);
+	std::set<Pixel> expected = box(10, 10, 20, 20);
+	for (const Pixel &p : box(30, 10, 40, 20)) expected.insert(p);
+	EXPECT_EQ(litPixels(0, 0, 60, 30), expected);
+	EXPECT_EQ(rgb(35, 15), 0x00ffffu);
+	EXPECT_EQ(rgb(19, 19), 0x00ffffu);
+
+	VertexArrayObject three(Graphics::PRIMITIVE_QUADS);
+	three.addVertex(100, 10);
+	three.addVertex(100, 20);
+	three.addVertex(110, 20);
+	g->drawVAO(&three);
+	EXPECT_EQ(g->getLastImmediateVertexCount(), 0);
+
+	VertexArrayObject lonely(Graphics::PRIMITIVE_LINES);
+	lonely.addVertex(100, 30);
+	g->drawVAO(&lonely);
+	EXPECT_EQ(g->getLastImmediateVertexCount(), 0);
+	EXPECT_TRUE(litPixels(90, 0, 130, 40).empty());
+	g->endScene();
+}
+
+TEST_F(GL3Renderer, UploadedArrayDrawsFromItsOwnBuffersBetweenTheDrawPercentages) {
+	VertexArrayObject *vao = engine->getResourceManager()->createVertexArrayObject(Graphics::PRIMITIVE_QUADS);
+	ASSERT_NE(dynamic_cast<OpenGL3VertexArrayObject *>(vao), nullptr);
+	for (int q = 0; q < 4; q++) {
+		const float x = 10.0f + 20.0f * static_cast<float>(q);
+		vao->addVertex(x, 10);
+		vao->addVertex(x, 20);
+		vao->addVertex(x + 10, 20);
+		vao->addVertex(x + 10, 10);
+	}
+	vao->load();  // registered, not loaded, by the resource manager
+	ASSERT_TRUE(vao->isReady());
+
+	g->beginScene();
+	g->setColor(BLUE);
+	g->drawVAO(vao);
+	EXPECT_EQ(g->getShaderType(), 0);
+	EXPECT_EQ(rgb(15, 15), 0x0000ffu);
+	EXPECT_EQ(rgb(75, 15), 0x0000ffu);
+
+	// The middle half, at whole quads: from 4 up to 4, to 12 down to 12.
+	glClear(GL_COLOR_BUFFER_BIT);
+	vao->setDrawPercent(0.2f, 0.8f, 4);
+	g->drawVAO(vao);
+	EXPECT_EQ(rgb(15, 15), 0u);
+	EXPECT_EQ(rgb(35, 15), 0x0000ffu);
+	EXPECT_EQ(rgb(55, 15), 0x0000ffu);
+	EXPECT_EQ(rgb(75, 15), 0u);
+	g->endScene();
+	EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(GL3Renderer, UploadedArrayOfOneVertexNeverBecomesReady) {
+	OpenGL3VertexArrayObject vao(Graphics::PRIMITIVE_LINES);
+	vao.addVertex(1, 1);
+	vao.load();
+	EXPECT_FALSE(vao.isReady());
+	LogCapture log;
+	vao.draw();
+	EXPECT_TRUE(log.contains("WARNING: OpenGL3VertexArrayObject::draw() called, but was not ready!"));
+}
+
+// ---- a whole frame ------------------------------------------------------------------------------
+
+TEST_F(GL3Renderer, ComposedFrameIsSavedAsPNG) {
+	KlFont *font = engine->getResourceManager()->loadFont("DejaVuSans.ttf", "GL3_FRAME_FONT", 24, true, 96);
+	ASSERT_TRUE(font != nullptr && font->isReady());
+
+	g->beginScene();
+	g->setColor(0xff202840);
+	g->fillRect(0, 0, width, height);
+	g->fillGradient(40, 40, 400, 200, RED, GREEN, BLUE, WHITE);
+	g->setColor(WHITE);
+	g->drawRect(39, 39, 401, 201);
+	for (int i = 0; i < 20; i++) {
+		g->setColor(COLOR(255, 255, i * 12, 0));
+		g->drawLine(40, 300 + i * 10, 440, 300 + i * 5);
+	}
+	g->pushClipRect(Rect(480, 40, 150, 150));
+	g->setColor(0xff00ccff);
+	g->fillRect(430, 0, 250, 250);
+	g->popClipRect();
+	g->pushStencil();
+	g->fillRect(700, 300, 100, 100);
+	g->fillStencil(false);
+	g->fillGradient(650, 250, 200, 200, WHITE, RED, GREEN, BLUE);
+	g->popStencil();
+	g->setColor(0x80ffffff);
+	g->fillRect(60, 60, 100, 100);
+	g->setColor(WHITE);
+	g->pushTransform();
+	g->translate(40, 600);
+	g->drawString(font, "OpenGL 3 renderer: generic shader, streaming buffers, clip and stencil");
+	g->popTransform();
+
+	std::vector<unsigned char> shot(static_cast<size_t>(width) * height * 3);
+	glFinish();
+	for (int row = 0; row < height; row++)
+		glReadPixels(0, height - 1 - row, width, 1, GL_RGB, GL_UNSIGNED_BYTE, shot.data() + static_cast<size_t>(row) * width * 3);
+	Image::saveToImage(shot.data(), static_cast<unsigned int>(width), static_cast<unsigned int>(height), "gl3_composed_frame.png");
+	EXPECT_EQ(rgb(500, 100), 0x00ccffu);
+	EXPECT_EQ(rgb(750, 350), 0x202840u);  // inside the stencil shape, where the gradient may not draw
+	g->endScene();
+	EXPECT_TRUE(MessageBoxSink::boxes().empty());
+	EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The environment picks the software renderer the same way; it draws into memory, not GL.
+TEST(RendererChoice, SoftwareRendererIsPickedThroughTheEnvironment) {
+	ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+	SDL_Window *window = SDLMain::createWindow();
+	ASSERT_NE(window, nullptr);
+	SDLMain::resetWindowState();
+	setenv("ROVA_RENDERER", "software", 1);
+	new Engine(new SDLEnvironment(window, true), "");
+	unsetenv("ROVA_RENDERER");
+	Graphics *g = engine->getGraphics();
+	EXPECT_EQ(g->getModel(), EngineString("SW Rasterizer"));
+	EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+	g->beginScene();
+	g->setColor(RED);
+	g->fillRect(0, 0, 2, 2);
+	g->endScene();
+	const std::vector<unsigned char> shot = g->getScreenshot();
+	ASSERT_FALSE(shot.empty());
+	EXPECT_EQ(shot[0], 255);
+	delete engine;
+	Console::commandQueue.clear();
+	MessageBoxSink::clear();
+	SDL_DestroyWindow(window);
+	SDLMain::resetWindowState();
+	SDL_Quit();
+}
+
+}  // namespace
