@@ -126,6 +126,9 @@ public:
 	int getType() const { return m_iType; }
 	int getFlags() const { return m_iFlags; }
 	bool hasValue() const { return m_bHasValue; }
+	// A command that takes an argument, or a variable someone listens to.
+	bool hasArgsCallback() const { return static_cast<bool>(m_callbackArgs); }
+	bool hasChangeCallback() const { return static_cast<bool>(m_changeCallback); }
 	bool isFlagSet(int flag) const { return (m_iFlags & flag) != 0; }
 
 private:

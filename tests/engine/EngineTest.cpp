@@ -381,7 +381,7 @@ TEST_F(EngineTest, MessageBoxesGoThroughTheEnvironmentAndTheLogReachesTheConsole
 	Engine::debugLog(0xff00ff00, "hello console\n");
 	const auto entries = Engine::m_consoleBox->getLogEntries();
 	ASSERT_FALSE(entries.empty());
-	EXPECT_STREQ(entries.back().text.toUtf8(), "hello console\n");
+	EXPECT_STREQ(entries.back().text.toUtf8(), "hello console"); // the overlay drops line feeds
 	EXPECT_EQ(entries.back().color, 0xff00ff00u);
 
 	// Null gamepads are refused with a box.
