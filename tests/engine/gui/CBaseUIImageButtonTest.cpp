@@ -119,3 +119,16 @@ TEST_F(ImageButtonTest, AHiddenButtonDrawsNothing) {
 	button.draw(&g);
 	EXPECT_TRUE(g.calls.empty());
 }
+
+// An image that never got pixels (a file that did not load) has no size to fit: the button keeps
+// the size it is given instead of dividing by zero.
+TEST_F(ImageButtonTest, AnImageWithoutPixelsIsNotFitted) {
+	Image *empty = headless->getResourceManager()->createImage(0, 0);
+	ASSERT_NE(empty, nullptr);
+	empty->setName("EMPTY_IMAGE");
+	CBaseUIImageButton button("EMPTY_IMAGE", 0, 0, 0, 0, "button");
+	button.setScaleToFit(true);
+	button.setSize(50, 50);
+	EXPECT_EQ(button.getSize(), Vector2(50, 50));
+	EXPECT_EQ(button.getScale(), Vector2(1, 1));
+}
