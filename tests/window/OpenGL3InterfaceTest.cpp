@@ -21,6 +21,7 @@
 #include "platform/SDLMain.h"
 #include "renderer/Image.h"
 #include "renderer/OpenGL3VertexArrayObject.h"
+#include "renderer/OpenGLShader.h"
 #include "renderer/RenderTarget.h"
 #include "renderer/Shader.h"
 #include "resources/KlFont.h"
@@ -252,6 +253,91 @@ TEST_F(GL3Renderer, SetAlphaKeepsTheColourAndBlendsHalfway) {
 	g->fillRect(10, 10, 4, 4);
 	EXPECT_TRUE(near(rgb(11, 11), 0x7f7f7fu, 2)) << std::hex << rgb(11, 11);
 	g->endScene();
+}
+
+TEST_F(GL3Renderer, ColourGoesToTheShaderOnEveryCall) {
+	const auto *shader = dynamic_cast<const OpenGLShader *>(g->getGenericShader());
+	ASSERT_NE(shader, nullptr);
+	const GLint location = glGetUniformLocation(shader->getProgram(), "col");
+	ASSERT_GE(location, 0);
+	auto sentColor = [&] {
+		GLfloat c[4] = {};
+		glGetUniformfv(shader->getProgram(), location, c);
+		auto byte = [](float f) { return static_cast<int>(f * 255.0f + 0.5f); };
+		return COLOR(byte(c[3]), byte(c[0]), byte(c[1]), byte(c[2]));
+	};
+
+	g->setColor(RED);
+	EXPECT_EQ(sentColor(), RED);
+	glUniform4f(location, 0, 0, 1, 1);  // changed behind the renderer's back
+	g->setColor(RED);                   // the same colour is sent again
+	EXPECT_EQ(sentColor(), RED);
+}
+
+// ---- transforms ---------------------------------------------------------------------------------
+
+TEST_F(GL3Renderer, GlobalOffsetShiftsTheWholeFrame) {
+	ConVar *offsetX = convar->getConVarByName("r_globaloffset_x");
+	offsetX->setValue(7.0f);
+	g->beginScene();
+	g->setColor(WHITE);
+	g->fillRect(0, 0, 1, 1);
+	EXPECT_EQ(litPixels(0, 0, 12, 3), (std::set<Pixel>{{7, 0}}));
+	g->endScene();
+	offsetX->setValue(0.0f);
+}
+
+TEST_F(GL3Renderer, UntouchedThreeDSceneDrawsWhereTwoDWould) {
+	g->beginScene();
+	g->setColor(WHITE);
+	g->push3DScene(Rect(200, 100, 400, 300));
+	g->fillRect(300, 200, 40, 20);
+	g->pop3DScene();
+
+	// Perspective rounding may move an edge by a pixel, no more.
+	for (const Pixel &p : box(301, 201, 339, 219)) EXPECT_EQ(rgb(p.first, p.second), 0xffffffu) << p.first << "," << p.second;
+	for (const Pixel &p : {Pixel{298, 210}, Pixel{341, 210}, Pixel{320, 198}, Pixel{320, 221}})
+		EXPECT_EQ(rgb(p.first, p.second), 0u) << p.first << "," << p.second;
+
+	// Turned about its vertical axis, the region's rectangle gets narrower.
+	g->push3DScene(Rect(200, 100, 400, 300));
+	g->rotate3DScene(0, 60, 0);
+	g->setColor(RED);
+	g->fillRect(300, 200, 200, 100);
+	g->pop3DScene();
+	EXPECT_EQ(rgb(400, 250), 0xff0000u);
+	EXPECT_EQ(rgb(310, 250), 0u);
+	EXPECT_EQ(rgb(490, 250), 0u);
+	g->endScene();
+	EXPECT_TRUE(MessageBoxSink::boxes().empty());
+}
+
+TEST_F(GL3Renderer, ResolutionChangeMovesTheViewportAndTheSceneProjection) {
+	g->beginScene();
+	g->onResolutionChange(Vector2(640, 480));
+	GLint viewport[4] = {};
+	glGetIntegerv(GL_VIEWPORT, viewport);
+	EXPECT_EQ(viewport[2], 640);
+	EXPECT_EQ(viewport[3], 480);
+	g->setColor(WHITE);
+	g->fillRect(10, 10, 1, 1);
+	// The viewport is the window's bottom-left 640 x 480: window row = height - 480 + 10.
+	EXPECT_EQ(litPixels(0, height - 480, 20, height - 480 + 20), (std::set<Pixel>{{10, height - 480 + 10}}));
+	g->endScene();
+}
+
+TEST_F(GL3Renderer, ErrorsLeftFromTheLastFrameAreLoggedOnceAtTheNextScene) {
+	glEnable(0x7fff);  // not a capability: GL_INVALID_ENUM
+	LogCapture log;
+	g->beginScene();
+	g->endScene();
+	g->beginScene();
+	g->endScene();
+	const std::string expected = "OpenGL Error: " + std::to_string(GL_INVALID_ENUM) + " on frame ";
+	int count = 0;
+	for (const std::string &line : log.lines())
+		if (line.find(expected) != std::string::npos) count++;
+	EXPECT_EQ(count, 1) << log.text();
 }
 
 // ---- clipping and stencil -----------------------------------------------------------------------
