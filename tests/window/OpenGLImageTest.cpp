@@ -14,8 +14,9 @@ namespace {
 
 using OpenGLImageTest = GLWindowTest;
 
-// A grey (one-component) JPEG of odd width, so that its rows are not 4-byte aligned.
-std::string writeGreyJpeg(const char *path, int width, int height, unsigned char grey) {
+// A grey (one-component) JPEG of odd width, so that its rows are not 4-byte aligned; row y is
+// the grey 30 + 50 y.
+std::string writeGreyJpeg(const char *path, int width, int height) {
 	FILE *file = std::fopen(path, "wb");
 	jpeg_compress_struct cinfo;
 	jpeg_error_mgr jerr;
@@ -29,8 +30,8 @@ std::string writeGreyJpeg(const char *path, int width, int height, unsigned char
 	jpeg_set_defaults(&cinfo);
 	jpeg_set_quality(&cinfo, 100, TRUE);
 	jpeg_start_compress(&cinfo, TRUE);
-	std::vector<unsigned char> row(static_cast<size_t>(width), grey);
 	while (cinfo.next_scanline < cinfo.image_height) {
+		std::vector<unsigned char> row(static_cast<size_t>(width), static_cast<unsigned char>(30 + 50 * cinfo.next_scanline));
 		JSAMPROW rows[1] = {row.data()};
 		jpeg_write_scanlines(&cinfo, rows, 1);
 	}
@@ -47,7 +48,7 @@ void load(Image *image) {
 
 TEST_F(OpenGLImageTest, AGreyJpegUploadsAsLuminanceWithTightRowsAndRestoresTheAlignment) {
 	glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-	OpenGLImage image(writeGreyJpeg("gl_grey.jpg", 7, 5, 200));
+	OpenGLImage image(writeGreyJpeg("gl_grey.jpg", 7, 5));
 	load(&image);
 	ASSERT_TRUE(image.isReady());
 	EXPECT_EQ(image.getNumChannels(), 1);
@@ -63,13 +64,13 @@ TEST_F(OpenGLImageTest, AGreyJpegUploadsAsLuminanceWithTightRowsAndRestoresTheAl
 	EXPECT_EQ(internalFormat, GL_LUMINANCE);
 	EXPECT_EQ(width, 7);
 
-	// With the default alignment of 4, rows 2 to 5 would start early and shear the picture; with
-	// tight rows every texel of the last row is the grey the file holds.
+	// With the default alignment of 4, rows would be read 8 bytes apart and the picture would
+	// shear into the next row; with tight rows every texel is its own row's grey.
 	std::vector<unsigned char> texels(7 * 5 * 4);
 	glPixelStorei(GL_PACK_ALIGNMENT, 1);
 	glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
 	for (int i = 0; i < 7 * 5; i++) {
-		EXPECT_NEAR(texels[static_cast<size_t>(i) * 4], 200, 2) << i;
+		EXPECT_NEAR(texels[static_cast<size_t>(i) * 4], 30 + 50 * (i / 7), 8) << i;
 		EXPECT_EQ(texels[static_cast<size_t>(i) * 4 + 3], 255) << i;
 	}
 	EXPECT_TRUE(image.getRawImage().empty());
