@@ -152,6 +152,12 @@ ResourceManager::~ResourceManager() {
 	m_threads.clear();
 }
 
+size_t ResourceManager::getNumLoadingWorkDone() const {
+	std::lock_guard<std::mutex> guard(g_loadingWorkMutex);
+	return static_cast<size_t>(std::count_if(m_loadingWork.begin(), m_loadingWork.end(),
+	                                         [](const LOADING_WORK &work) { return work.done.load(); }));
+}
+
 void ResourceManager::update() {
 	std::unique_lock<std::mutex> managerLock(g_managerMutex);
 

@@ -128,6 +128,8 @@ public:
 	const std::vector<Resource *> &getResources() const { return m_vResources; }
 	size_t getNumThreads() const { return m_threads.size(); }
 	size_t getNumLoadingWork() const { return m_loadingWork.size(); }
+	// Work items whose loader-thread half has finished and that wait for the next update.
+	size_t getNumLoadingWorkDone() const;
 	size_t getNumAsyncDestroyQueue() const { return m_loadingWorkAsyncDestroy.size(); }
 
 private:

@@ -79,12 +79,15 @@ private:
 ConVar *cv(const char *name) { return convar->getConVarByName(name, false); }
 
 // Waits (bounded) until every record's first half has returned.
-bool waitForAsync(std::initializer_list<Record *> records) {
+// Waits until the loader threads have finished the first half of these records' resources and
+// marked their work done, so the next update sees them finished. The record's own counter moves
+// inside the first half, a moment before the manager marks the item.
+bool waitForAsync(const ResourceManager &rm, std::initializer_list<Record *> records) {
 	const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
 	while (std::chrono::steady_clock::now() < deadline) {
 		bool all = true;
 		for (Record *r : records) all = all && r->asyncCalls.load() > 0;
-		if (all) return true;
+		if (all && rm.getNumLoadingWorkDone() >= records.size()) return true;
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}
 	return false;
@@ -145,7 +148,7 @@ TEST_F(ResourceManagerTest, ItemsAreDealtToThreadsInTurnAndFinishedOnePerUpdate)
 		rm.loadResource(new RecordingResource(record), true);
 	}
 	EXPECT_TRUE(rm.isLoading());
-	ASSERT_TRUE(waitForAsync({&records[0], &records[1], &records[2], &records[3]}));
+	ASSERT_TRUE(waitForAsync(rm, {&records[0], &records[1], &records[2], &records[3]}));
 
 	for (Record &record : records) {
 		EXPECT_NE(record.asyncThread, std::this_thread::get_id());
@@ -179,7 +182,7 @@ TEST_F(ResourceManagerTest, UnlimitedInitsFinishEverythingInOneUpdate) {
 		rm.requestNextLoadAsync();
 		rm.loadResource(new RecordingResource(record), true);
 	}
-	ASSERT_TRUE(waitForAsync({&records[0], &records[1], &records[2]}));
+	ASSERT_TRUE(waitForAsync(rm, {&records[0], &records[1], &records[2]}));
 	rm.update();
 	for (Record &record : records) EXPECT_EQ(record.initCalls, 1);
 	EXPECT_FALSE(rm.isLoading());
@@ -232,7 +235,7 @@ TEST_F(ResourceManagerTest, ResourceDestroyedWhileLoadingIsDeletedLaterWithoutIt
 	EXPECT_FALSE(record.deleted);
 
 	gate.release();
-	ASSERT_TRUE(waitForAsync({&record}));
+	ASSERT_TRUE(waitForAsync(rm, {&record}));
 	rm.update();
 	EXPECT_TRUE(log.contains("Resource Manager: Async destroy of #0\n"));
 	EXPECT_TRUE(record.deleted);
