@@ -615,6 +615,18 @@ TEST_F(GL3Renderer, ComposedFrameIsSavedAsPNG) {
 	EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// No GL on the window: the process ends with a failure code, not as a clean exit.
+TEST(GL3RendererContext, WindowWithoutOpenGLEndsTheProcessWithAFailureCode) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+	    {
+		    SDL_Init(SDL_INIT_VIDEO);
+		    SDL_Window *plain = SDL_CreateWindow("plain", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+		    SDLGL3Interface renderer(plain);
+	    },
+	    ::testing::ExitedWithCode(1), "");
+}
+
 // The environment picks the software renderer the same way; it draws into memory, not GL.
 TEST(RendererChoice, SoftwareRendererIsPickedThroughTheEnvironment) {
 	ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
