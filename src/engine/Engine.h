@@ -158,8 +158,8 @@ private:
 
 	void loadDefaultFont(const char *file, const char *name, int size, bool antialiasing, int dpi);
 
-	// Declared in the order the fields are described; construction and destruction follow the
-	// engine's own order, not this one.
+	// Construction and destruction follow the order in the constructor and destructor, not the
+	// order of these declarations.
 	std::unique_ptr<App> m_app;
 	std::unique_ptr<Graphics> m_graphics;
 	std::unique_ptr<SoundEngine> m_sound;

@@ -146,7 +146,7 @@ private:
 	bool m_bWindowsKeyDisabled = false;
 	std::vector<SDL_Cursor *> m_cursors;  // one system cursor per shape, made once
 
-	// One process, one window: these outlive a single environment as the design's file state does.
+	// One process, one window: these are process state and outlive a single environment.
 	static std::vector<Rect> s_monitors;
 	static bool s_bCursorVisible;
 	static bool s_bResizable;

@@ -134,7 +134,7 @@ void SDLEnvironment::setWindowSize(int width, int height) {
 	moveWindow(x, y, width, height);
 }
 
-// Applies the windowed frame at once, as the design's style change does, also in fullscreen.
+// Applies the windowed frame at once, also in fullscreen.
 void SDLEnvironment::setWindowResizable(bool resizable) {
 	s_bResizable = resizable;
 	SDL_SetWindowBordered(m_window, SDL_TRUE);
@@ -254,8 +254,7 @@ void SDLEnvironment::setCursor(int cursor) {
 	if (m_cursors[static_cast<size_t>(shape)] != nullptr) SDL_SetCursor(m_cursors[static_cast<size_t>(shape)]);
 }
 
-// SDL hides the cursor only over our window, as the design keeps it hidden over the client area
-// and shown outside it.
+// SDL hides the cursor only over our window: hidden over the client area, shown outside it.
 void SDLEnvironment::setCursorVisible(bool visible) {
 	s_bCursorVisible = visible;
 	SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);

@@ -1,5 +1,4 @@
-// The window's input events, handed to the engine as the design's window procedure hands it the
-// matching Windows messages.
+// The window's input events, handed to the engine's input entry points.
 //
 // dispatch() takes one SDL event and calls the engine's input entry points on the target (the
 // Engine itself, or anything with the same methods): keys as virtual-key codes, typed text one
@@ -20,8 +19,8 @@ namespace SDLInputEvents {
 // raw motion: outside it, SDL's relative values also contain the engine's own cursor warps.
 void updateRelativeMode(bool engineHasFocus, bool cursorVisible);
 
-// Whether presses that SDL synthesises from touch input are dropped, like the design's pen-click
-// filter (`win_realtimestylus`). Releases always pass.
+// Whether presses that SDL synthesises from touch input are dropped: the pen-click filter of
+// `win_realtimestylus`. Releases always pass.
 inline bool isSynthesisedTouchPress(const SDL_MouseButtonEvent &e, bool filterTouchPresses) {
 	return filterTouchPresses && e.which == SDL_TOUCH_MOUSEID;
 }

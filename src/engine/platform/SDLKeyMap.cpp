@@ -202,8 +202,8 @@ int mouseButtonKeyCode(Uint8 sdlButton) {
 
 namespace {
 
-// High-resolution wheels report fractions of a notch; they become fractions of 120 as they would
-// on the design's platform.
+// High-resolution wheels report fractions of a notch; they become fractions of the 120 units a
+// notch is worth.
 int wheelUnits(float precise, Sint32 notches, Uint32 direction) {
 	int delta = static_cast<int>(std::lround(precise * 120.0f));
 	if (delta == 0 && notches != 0) delta = notches * 120;

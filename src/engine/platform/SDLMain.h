@@ -6,8 +6,8 @@
 // forward focus changes, update, paint, limit the frame rate. When the loop ends it deletes the
 // engine, destroys the window and, when a restart was requested, starts the executable again.
 //
-// handleEvent() is the window procedure: every SDL event becomes the engine calls the design
-// gives the matching window message, and updates the window state the loop reads.
+// handleEvent() is the window procedure: every SDL event becomes the engine calls that belong to
+// it (focus, size, minimize, close, input), and updates the window state the loop reads.
 #pragma once
 
 #include <cstdint>
