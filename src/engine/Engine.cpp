@@ -35,7 +35,6 @@
 #include "platform/MessageBoxSink.h"
 #include "platform/SDLGamepad.h"
 #include "renderer/Image.h"
-#include "resources/KlFont.h"
 #include "resources/ResourceManager.h"
 
 Engine *engine = nullptr;
@@ -284,13 +283,6 @@ Engine::~Engine() {
 
 // ---- 3. loading the application ------------------------------------------------------------------
 
-// Fonts live under "./fonts/" and belong to the resource manager like every other resource.
-void Engine::loadDefaultFont(const char *file, const char *name, int size, bool antialiasing, int dpi) {
-	KlFont *font = new KlFont(std::string("./fonts/") + file, size, antialiasing, dpi);
-	font->setName(name);
-	m_resourceManager->loadResource(font, true);
-}
-
 void Engine::loadApp() {
 	for (const char *folder : DATA_FOLDERS) {
 		if (!env->directoryExists(folder)) env->createDirectory(folder);
@@ -298,8 +290,8 @@ void Engine::loadApp() {
 
 	if (m_iLoadingScreenDelay == 0 || m_iLoadingScreenDelay == -2) {
 		debugLog("Engine: Loading default resources ...\n");
-		loadDefaultFont(DEFAULT_FONT_FILE, "FONT_DEFAULT", 15, true, env->getDPI());
-		loadDefaultFont(CONSOLE_FONT_FILE, "FONT_CONSOLE", 8, false, 96);
+		m_resourceManager->loadFont(DEFAULT_FONT_FILE, "FONT_DEFAULT", 15, true, env->getDPI());
+		m_resourceManager->loadFont(CONSOLE_FONT_FILE, "FONT_CONSOLE", 8, false, 96);
 		debugLog("Engine: Loading default resources done.\n");
 
 		m_iLoadingScreenDelay = 1;
@@ -310,9 +302,7 @@ void Engine::loadApp() {
 	m_app.reset();
 
 	// The stand-in for every texture that fails to load: magenta and black squares of 64 pixels.
-	Image *missingTexture = m_graphics->createImage(512, 512, false, false);
-	m_resourceManager->loadResource(missingTexture, false);
-	{
+	if (Image *missingTexture = m_resourceManager->createImage(512, 512)) {
 		missingTexture->setName("MISSING_TEXTURE");
 		for (int x = 0; x < 512; x++) {
 			for (int y = 0; y < 512; y++) {

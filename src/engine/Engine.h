@@ -156,8 +156,6 @@ public:
 private:
 	static void debugLogV(Color color, const char *fmt, va_list args) __attribute__((format(printf, 2, 0)));
 
-	void loadDefaultFont(const char *file, const char *name, int size, bool antialiasing, int dpi);
-
 	// Construction and destruction follow the order in the constructor and destructor, not the
 	// order of these declarations.
 	std::unique_ptr<App> m_app;
