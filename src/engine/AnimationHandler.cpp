@@ -11,22 +11,7 @@ AnimationHandler *anim = nullptr;
 
 ConVar debug_anim("debug_anim", false, FCVAR_NONE);
 
-namespace {
-
-double monotonicSeconds() {
-	static Timer timer;
-	static bool started = false;
-	if (!started) {
-		timer.start();
-		started = true;
-	}
-	timer.update();
-	return timer.getElapsedTime();
-}
-
-}  // namespace
-
-AnimationHandler::AnimationHandler(Clock clock) : clock(clock != nullptr ? clock : &monotonicSeconds) { anim = this; }
+AnimationHandler::AnimationHandler(Clock clock) : clock(clock != nullptr ? clock : &Timer::monotonicSeconds) { anim = this; }
 
 AnimationHandler::~AnimationHandler() {
 	animations.clear();
@@ -34,7 +19,7 @@ AnimationHandler::~AnimationHandler() {
 		anim = nullptr;
 }
 
-void AnimationHandler::setClock(Clock newClock) { clock = newClock != nullptr ? newClock : &monotonicSeconds; }
+void AnimationHandler::setClock(Clock newClock) { clock = newClock != nullptr ? newClock : &Timer::monotonicSeconds; }
 
 float AnimationHandler::ease(int curve, float factor, float t) {
 	switch (curve) {

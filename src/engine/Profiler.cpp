@@ -10,17 +10,6 @@
 
 namespace {
 
-double monotonicSeconds() {
-	static Timer timer;
-	static bool started = false;
-	if (!started) {
-		timer.start();
-		started = true;
-	}
-	timer.update();
-	return timer.getElapsedTime();
-}
-
 // A fatal profiler limit: tell the user and ask the engine to quit; the frame finishes without
 // the new scope.
 void fatalLimit(const char *message) {
@@ -59,9 +48,9 @@ bool ProfilerNode::exitScope(double now) {
 
 Profiler::Profiler(bool deferStart, Clock clock)
     : numGroups(6), groupNames{"Root", "Sleep", "WndProc", "Update", "Draw", "SwapBuffers"}, deferStart(deferStart),
-      root("Root", 0, nullptr), current(&root), clock(clock != nullptr ? clock : &monotonicSeconds) {}
+      root("Root", 0, nullptr), current(&root), clock(clock != nullptr ? clock : &Timer::monotonicSeconds) {}
 
-void Profiler::setClock(Clock newClock) { clock = newClock != nullptr ? newClock : &monotonicSeconds; }
+void Profiler::setClock(Clock newClock) { clock = newClock != nullptr ? newClock : &Timer::monotonicSeconds; }
 
 const char *Profiler::getGroupName(int groupId) const {
 	if (groupId < 0 || groupId >= numGroups)

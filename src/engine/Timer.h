@@ -17,6 +17,10 @@ public:
 	Timer(const Timer &) = delete;
 	Timer &operator=(const Timer &) = delete;
 
+	// Seconds on the monotonic clock since the first call in this process; any thread may call
+	// it. The default clock of whatever takes an injectable one.
+	static double monotonicSeconds();
+
 	void start() { timer->start(); }
 	void update() { timer->update(); }
 

@@ -14,7 +14,6 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "AudioChannel.h"
@@ -24,6 +23,7 @@
 #include "Engine.h"
 #include "Sound.h"
 #include "SoundGameLink.h"
+#include "Timer.h"
 
 SoundGameLink *soundGameLink = nullptr;
 
@@ -66,16 +66,11 @@ std::function<double()> &timeSource() {
 	return source;
 }
 
-double monotonicSeconds() {
-	static const auto start = std::chrono::steady_clock::now();
-	return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 }  // namespace
 
 double SoundEngine::getEngineTime() {
 	const auto &source = timeSource();
-	return source ? source() : monotonicSeconds();
+	return source ? source() : Timer::monotonicSeconds();
 }
 
 void SoundEngine::setTimeSource(std::function<double()> source) { timeSource() = std::move(source); }

@@ -2,22 +2,12 @@
 #include "FrameLimiter.h"
 
 #include <cmath>
-#include <ctime>
 
 #include "SDLProcess.h"
-
-namespace {
-
-double monotonicSeconds() {
-	timespec now;
-	clock_gettime(CLOCK_MONOTONIC, &now);
-	return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-}  // namespace
+#include "Timer.h"
 
 FrameLimiter::FrameLimiter(Clock clock, SleepMs sleepMs, Yield yield)
-    : clock(clock ? std::move(clock) : Clock(monotonicSeconds)),
+    : clock(clock ? std::move(clock) : Clock(Timer::monotonicSeconds)),
       sleepMs(sleepMs ? std::move(sleepMs) : SleepMs(SDLProcess::sleepMilliseconds)),
       yield(yield ? std::move(yield) : Yield(SDLProcess::yield)) {
 	reset();
