@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+#include "File.h"
+
 namespace RovaBeatmapText {
 
 namespace {
@@ -48,7 +50,11 @@ bool LineScanner::literal(std::string_view text) {
 	return true;
 }
 
-bool LineScanner::readInt(int32_t &value) {
+bool LineScanner::readInt(int32_t &value) { return readInteger(value, true); }
+
+bool LineScanner::readDecimalLong(int32_t &value) { return readInteger(value, false); }
+
+bool LineScanner::readInteger(int32_t &value, bool prefixedBases) {
 	space();
 	size_t i = m_pos;
 	bool negative = false;
@@ -56,27 +62,14 @@ bool LineScanner::readInt(int32_t &value) {
 	if (i >= m_line.size() || !isDigit(m_line[i])) return false;
 
 	int64_t magnitude = 0;
-	if (m_line[i] == '0' && i + 1 < m_line.size() && (m_line[i + 1] == 'x' || m_line[i + 1] == 'X') &&
+	if (prefixedBases && m_line[i] == '0' && i + 1 < m_line.size() && (m_line[i + 1] == 'x' || m_line[i + 1] == 'X') &&
 	    i + 2 < m_line.size() && digitValue(m_line[i + 2]) < 16) {
 		i = accumulate(m_line, i + 2, 16, magnitude);
-	} else if (m_line[i] == '0') {
+	} else if (prefixedBases && m_line[i] == '0') {
 		i = accumulate(m_line, i, 8, magnitude);
 	} else {
 		i = accumulate(m_line, i, 10, magnitude);
 	}
-	value = saturate(negative ? -magnitude : magnitude);
-	m_pos = i;
-	return true;
-}
-
-bool LineScanner::readDecimalLong(int32_t &value) {
-	space();
-	size_t i = m_pos;
-	bool negative = false;
-	if (i < m_line.size() && (m_line[i] == '+' || m_line[i] == '-')) negative = (m_line[i++] == '-');
-	if (i >= m_line.size() || !isDigit(m_line[i])) return false;
-	int64_t magnitude = 0;
-	i = accumulate(m_line, i, 10, magnitude);
 	value = saturate(negative ? -magnitude : magnitude);
 	m_pos = i;
 	return true;
@@ -132,7 +125,8 @@ bool convert(std::string_view token, T &value) {
 
 }  // namespace
 
-bool LineScanner::readFloat(float &value) {
+template <typename T>
+bool LineScanner::readReal(T &value) {
 	const size_t start = m_pos;
 	std::string_view token;
 	if (!readNumberToken(token) || !convert(token, value)) {
@@ -143,16 +137,9 @@ bool LineScanner::readFloat(float &value) {
 	return true;
 }
 
-bool LineScanner::readDouble(double &value) {
-	const size_t start = m_pos;
-	std::string_view token;
-	if (!readNumberToken(token) || !convert(token, value)) {
-		m_pos = start;
-		return false;
-	}
-	m_pos = static_cast<size_t>(token.data() + token.size() - m_line.data());
-	return true;
-}
+bool LineScanner::readFloat(float &value) { return readReal(value); }
+
+bool LineScanner::readDouble(double &value) { return readReal(value); }
 
 bool LineScanner::readUntil(std::string &value, char stop) {
 	size_t end = m_pos;
@@ -161,6 +148,19 @@ bool LineScanner::readUntil(std::string &value, char stop) {
 	const size_t kept = std::min(end - m_pos, MAX_VALUE_LENGTH);
 	value.assign(m_line.data() + m_pos, kept);
 	m_pos += kept;
+	return true;
+}
+
+bool readBeatmapText(const std::string &filePath, bool filePathIsInMemoryBeatmap, std::unique_ptr<File> &file,
+                     std::string_view &text) {
+	if (filePathIsInMemoryBeatmap) {
+		text = filePath;
+		return true;
+	}
+	file = std::make_unique<File>(filePath, File::TYPE::READ);
+	const unsigned char *data = file->canRead() ? file->readFile() : nullptr;
+	if (data == nullptr) return false;
+	text = std::string_view(reinterpret_cast<const char *>(data), file->getFileSize());
 	return true;
 }
 

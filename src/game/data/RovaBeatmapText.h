@@ -11,11 +11,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "data/RovaDatabaseBeatmap.h"
+
+class File;
 
 namespace RovaBeatmapText {
 
@@ -51,11 +54,20 @@ public:
 	std::string_view rest() const { return m_line.substr(m_pos); }
 
 private:
+	// %i with prefixedBases, else %ld.
+	bool readInteger(int32_t &value, bool prefixedBases);
 	bool readNumberToken(std::string_view &token);
+	template <typename T>
+	bool readReal(T &value);
 
 	std::string_view m_line;
 	size_t m_pos = 0;
 };
+
+// A beatmap's text: the path itself for an in-memory beatmap, else the whole file, whose bytes
+// `file` keeps. False when the file cannot be read.
+bool readBeatmapText(const std::string &filePath, bool filePathIsInMemoryBeatmap, std::unique_ptr<File> &file,
+                     std::string_view &text);
 
 // Splits text into lines at "\n". For file contents a "\r" before the line end is removed too;
 // in-memory beatmap texts keep it. The callback returns false to stop.

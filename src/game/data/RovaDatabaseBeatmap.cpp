@@ -258,16 +258,9 @@ bool RovaDatabaseBeatmap::loadMetadata() {
 	// One read serves both the MD5 and the lines.
 	std::unique_ptr<File> file;
 	std::string_view text;
-	if (filePathIsInMemoryBeatmap) {
-		text = filePath;
-	} else {
-		file = std::make_unique<File>(filePath, File::TYPE::READ);
-		const unsigned char *data = file->canRead() ? file->readFile() : nullptr;
-		if (data == nullptr) {
-			Engine::debugLog("Rova Error: Couldn't read file %s\n", filePath.c_str());
-			return false;
-		}
-		text = std::string_view(reinterpret_cast<const char *>(data), file->getFileSize());
+	if (!RovaBeatmapText::readBeatmapText(filePath, filePathIsInMemoryBeatmap, file, text)) {
+		Engine::debugLog("Rova Error: Couldn't read file %s\n", filePath.c_str());
+		return false;
 	}
 	Md5 digest;
 	digest.update(text.data(), static_cast<unsigned>(text.size()));

@@ -153,16 +153,9 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 
 	std::unique_ptr<File> file;
 	std::string_view text;
-	if (filePathIsInMemoryBeatmap) {
-		text = filePath;
-	} else {
-		file = std::make_unique<File>(filePath, File::TYPE::READ);
-		const unsigned char *data = file->canRead() ? file->readFile() : nullptr;
-		if (data == nullptr) {
-			c.errorCode = LOAD_RESULT_FILE_UNREADABLE;
-			return c;
-		}
-		text = std::string_view(reinterpret_cast<const char *>(data), file->getFileSize());
+	if (!RovaBeatmapText::readBeatmapText(filePath, filePathIsInMemoryBeatmap, file, text)) {
+		c.errorCode = LOAD_RESULT_FILE_UNREADABLE;
+		return c;
 	}
 
 	enum class Section { NONE, GENERAL, DIFFICULTY, EVENTS, TIMINGPOINTS, COLOURS, HITOBJECTS };
