@@ -7,16 +7,24 @@
 // from the console box, configuration files and the command queue the engine drains once per
 // frame. Main thread only.
 //
-// The same class becomes the console window later; for now only its log entry point exists.
+// The same class is also the console window (ConsoleWindow.cpp): a toolkit window with a scrolling
+// log of every debug-log line and a command line whose lines go to processCommand. While one
+// exists it receives the engine's debug log and takes over the `clear` command.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "Color.h"
 #include "EngineString.h"
+#include "gui/CBaseUIWindow.h"
 
-class Console {
+class CBaseUIScrollView;
+class CBaseUITextbox;
+class KlFont;
+
+class Console : public CBaseUIWindow {
 public:
 	// Configuration files that run each other through `exec` stop at this depth.
 	static constexpr int MAX_EXEC_DEPTH = 16;
@@ -28,11 +36,37 @@ public:
 	// Lines waiting to run; the engine runs and empties it once per frame.
 	static std::vector<EngineString> commandQueue;
 
-	virtual ~Console() = default;
+	// ---- the console window (main thread unless said otherwise) ---------------------------------
+	// Registers itself with the engine and runs "autoexec.cfg".
+	Console();
+	~Console() override;
 
-	// A registered console window receives every debug-log line; any thread.
-	virtual void log(EngineString text, Color textColor = 0xffffffff) {
-		(void)text;
-		(void)textColor;
-	}
+	void update(bool *propagateClicks) override;
+	void onResized() override;
+
+	// Appends a line to the log; any thread. The line is queued under logMutex and becomes a
+	// label at the window's next update on the main thread.
+	void log(EngineString text, Color textColor = 0xffffffff);
+	// Empties the log; the `clear` command while a window exists.
+	void clear();
+
+	CBaseUIScrollView *getLogView() const { return m_log; }
+	CBaseUITextbox *getTextbox() const { return m_textbox; }
+
+	// Guards the queue of logged lines. Not recursive: nothing inside log logs.
+	static std::mutex logMutex;
+
+private:
+	struct PENDING_LINE {
+		EngineString text;
+		Color color;
+	};
+
+	// Turns the queued lines into labels under the log.
+	void addPendingLines();
+
+	KlFont *m_logFont = nullptr;  // fonts belong to the resource manager
+	CBaseUIScrollView *m_log = nullptr;       // owned by the window's content
+	CBaseUITextbox *m_textbox = nullptr;      // owned by the window's content
+	std::vector<PENDING_LINE> m_pendingLines;  // guarded by logMutex
 };
