@@ -45,13 +45,6 @@ private:
 }  // namespace
 
 SDLGL3Interface::SDLGL3Interface(SDL_Window *window) : m_window(window) {
-	// Without an engine (tools, benchmarks) the window's own size is the resolution.
-	if (engine == nullptr && window != nullptr) {
-		int width = 0, height = 0;
-		SDL_GetWindowSize(window, &width, &height);
-		onResolutionChange(Vector2(static_cast<float>(width), static_cast<float>(height)));
-	}
-
 	if (!SDLGLContext::hasPixelFormat(window))
 		quitWithoutOpenGL("Fatal Engine Error", "No OpenGL pixel format available!\nThe engine will quit now.");
 
@@ -61,6 +54,13 @@ SDLGL3Interface::SDLGL3Interface(SDL_Window *window) : m_window(window) {
 	}
 	if (m_context == nullptr)
 		quitWithoutOpenGL("Fatal OpenGL Error", "Couldn't SDL_GL_CreateContext()!\nThe engine will quit now.");
+
+	// Without an engine (tools, benchmarks) the window's own size is the resolution.
+	if (engine == nullptr) {
+		int width = 0, height = 0;
+		SDL_GetWindowSize(window, &width, &height);
+		onResolutionChange(Vector2(static_cast<float>(width), static_cast<float>(height)));
+	}
 }
 
 // The renderer's GL objects go while their context is still current.
