@@ -418,8 +418,9 @@ void CBaseUIWindow::draw(Graphics *g) {
 	g->setColor(m_titleColor);
 	g->pushTransform();
 	{
-		g->translate(m_vPos.x + m_vSize.x / 2.0f - m_fTitleWidth / 2.0f,
-		             m_vPos.y + m_fTitleHeight / 2.0f + static_cast<float>(m_iTitleBarHeight) / 2.0f);
+		// Whole pixels: a font without antialiasing loses columns at fractional positions.
+		g->translate(static_cast<float>(static_cast<int>(m_vPos.x + m_vSize.x / 2.0f - m_fTitleWidth / 2.0f)),
+		             static_cast<float>(static_cast<int>(m_vPos.y + m_fTitleHeight / 2.0f + static_cast<float>(m_iTitleBarHeight) / 2.0f)));
 		g->drawString(m_titleFont, m_sTitle);
 	}
 	g->popTransform();
