@@ -460,6 +460,15 @@ using DiffObject = RovaDifficultyHitObject;
 
 bool isNear(Vector2 a, Vector2 b) { return a.distance(b) < 3.0f; }
 
+// Circles and spinners count once; a slider counts its head, each repeat, its end and every tick
+// of every span.
+int maxPossibleComboOf(size_t circles, const std::vector<RovaDatabaseBeatmap::SliderData> &sliders, size_t spinners) {
+	long long combo = static_cast<long long>(circles + spinners);
+	for (const RovaDatabaseBeatmap::SliderData &s : sliders)
+		combo += (s.repeat < 1 ? 2 : static_cast<long long>(s.repeat) + 1) + static_cast<long long>(s.ticks.size()) * (s.repeat < 1 ? 1 : s.repeat);
+	return static_cast<int>(std::min<long long>(combo, std::numeric_limits<int>::max()));
+}
+
 // Stacking of the difficulty records, as the game stacks its objects: false when interrupted.
 bool stackDifficultyObjects(std::vector<DiffObject> &objects, int version, float AR, float CS, float stackLeniency, const std::atomic<bool> &dead) {
 	const float stackThreshold = RovaGameRules::getApproachTimeForStacking(AR) * stackLeniency;
@@ -563,11 +572,7 @@ RovaDatabaseBeatmap::DifficultyObjectsResult RovaDatabaseBeatmap::loadDifficulty
 	result.errorCode = computeSliderTimesAndTicks(c.version, c.sliders, c.timingpoints, c.sliderMultiplier, c.sliderTickRate, dead);
 	if (result.errorCode != LOAD_RESULT_OK) return result;
 
-	long long maxPossibleCombo = static_cast<long long>(c.hitcircles.size() + c.spinners.size());
-	for (const SliderData &s : c.sliders) {
-		maxPossibleCombo += (s.repeat < 1 ? 2 : s.repeat + 1) + static_cast<long long>(s.ticks.size()) * (s.repeat < 1 ? 1 : s.repeat);
-	}
-	result.maxPossibleCombo = static_cast<int>(std::min<long long>(maxPossibleCombo, std::numeric_limits<int>::max()));
+	result.maxPossibleCombo = maxPossibleComboOf(c.hitcircles.size(), c.sliders, c.spinners.size());
 
 	std::vector<DiffObject> &objects = result.diffobjects;
 	objects.reserve(c.hitcircles.size() + c.sliders.size() + c.spinners.size());
@@ -724,10 +729,7 @@ RovaDatabaseBeatmap::GameplayLoadResult RovaDatabaseBeatmap::load(RovaDatabaseBe
 		}
 	}
 
-	long long maxPossibleCombo = static_cast<long long>(c.hitcircles.size() + c.spinners.size());
-	for (const SliderData &sd : c.sliders)
-		maxPossibleCombo += std::max(0, sd.repeat - 1) + static_cast<long long>(std::max(1, sd.repeat)) * static_cast<long long>(sd.ticks.size()) + 2;
-	result.maxPossibleCombo = static_cast<int>(std::min<long long>(maxPossibleCombo, std::numeric_limits<int>::max()));
+	result.maxPossibleCombo = maxPossibleComboOf(c.hitcircles.size(), c.sliders, c.spinners.size());
 
 	// The play length, when nothing else knew it: the end of the last object.
 	if (difficulty->lengthMS == 0) {
