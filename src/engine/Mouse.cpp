@@ -38,9 +38,7 @@ bool engineHasFocus() { return engine == nullptr || engine->hasFocus(); }
 
 KlFont *defaultFont() {
 	if (engine == nullptr || engine->getResourceManager() == nullptr) return nullptr;
-	for (Resource *r : engine->getResourceManager()->getResources())
-		if (r->getName() == "FONT_DEFAULT") return dynamic_cast<KlFont *>(r);
-	return nullptr;
+	return engine->getResourceManager()->getFont("FONT_DEFAULT");
 }
 
 } // namespace
