@@ -159,18 +159,16 @@ void SDLEnvironment::handleShowMessageFullscreen() {
 // A box blocks until it is closed, so in fullscreen the window steps aside while it shows and
 // comes back afterwards. Under test, and without a display to show it on, the box goes to the
 // sink instead.
-void SDLEnvironment::showMessageBox(BoxKind kind, const EngineString &title, const EngineString &message) {
+void SDLEnvironment::showMessageBox(MessageBoxSink::Kind kind, const EngineString &title, const EngineString &message) {
 	const bool wasFullscreen = m_bFullscreen;
 	if (wasFullscreen) handleShowMessageFullscreen();
 
-	static const MessageBoxSink::Kind sinkKinds[] = {MessageBoxSink::Kind::Info, MessageBoxSink::Kind::Warning,
-	                                                 MessageBoxSink::Kind::Error, MessageBoxSink::Kind::Fatal};
+	// Indexed by MessageBoxSink::Kind.
 	static const Uint32 flags[] = {SDL_MESSAGEBOX_INFORMATION, SDL_MESSAGEBOX_WARNING, SDL_MESSAGEBOX_ERROR,
 	                               SDL_MESSAGEBOX_ERROR};
-	const int index = static_cast<int>(kind);
 	if (MessageBoxSink::isActive() || SDL_GetNumVideoDisplays() < 1 ||
-	    SDL_ShowSimpleMessageBox(flags[index], title.toUtf8(), message.toUtf8(), m_window) != 0)
-		MessageBoxSink::record(sinkKinds[index], title.toUtf8(), message.toUtf8());
+	    SDL_ShowSimpleMessageBox(flags[static_cast<int>(kind)], title.toUtf8(), message.toUtf8(), m_window) != 0)
+		MessageBoxSink::record(kind, title.toUtf8(), message.toUtf8());
 
 	if (wasFullscreen) {
 		maximize();
@@ -179,16 +177,16 @@ void SDLEnvironment::showMessageBox(BoxKind kind, const EngineString &title, con
 }
 
 void SDLEnvironment::showMessageInfo(EngineString title, EngineString message) {
-	showMessageBox(BoxKind::Info, title, message);
+	showMessageBox(MessageBoxSink::Kind::Info, title, message);
 }
 void SDLEnvironment::showMessageWarning(EngineString title, EngineString message) {
-	showMessageBox(BoxKind::Warning, title, message);
+	showMessageBox(MessageBoxSink::Kind::Warning, title, message);
 }
 void SDLEnvironment::showMessageError(EngineString title, EngineString message) {
-	showMessageBox(BoxKind::Error, title, message);
+	showMessageBox(MessageBoxSink::Kind::Error, title, message);
 }
 void SDLEnvironment::showMessageErrorFatal(EngineString title, EngineString message) {
-	showMessageBox(BoxKind::Fatal, title, message);
+	showMessageBox(MessageBoxSink::Kind::Fatal, title, message);
 }
 
 // SDL has no file dialogs; the desktop's own dialog helper (zenity) is used when it is installed.

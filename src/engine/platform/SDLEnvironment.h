@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Environment.h"
+#include "platform/MessageBoxSink.h"
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -123,8 +124,7 @@ public:
 	void enumerateMonitors();
 
 private:
-	enum class BoxKind { Info, Warning, Error, Fatal };
-	void showMessageBox(BoxKind kind, const EngineString &title, const EngineString &message);
+	void showMessageBox(MessageBoxSink::Kind kind, const EngineString &title, const EngineString &message);
 	// The client size; the saved windowed state and the fullscreen rectangle are client sizes.
 	Vector2 clientSize();
 	void moveWindow(int x, int y, int width, int height);
