@@ -3,19 +3,10 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
-
 #include "Engine.h"
 #include "platform/SDLGLContext.h"
 
 namespace {
-
-// Nothing can be drawn without a context, so the process ends here, with a failure code a script
-// or launcher can tell from a clean exit.
-[[noreturn]] void quitWithoutOpenGL(const char *title, const char *message) {
-	Engine::showMessageErrorFatal(title, message);
-	std::exit(EXIT_FAILURE);
-}
 
 // Asks for version 3.0 without the forward-compatible flag for the next context, and gives the
 // attributes back afterwards so later contexts get what they asked for.
@@ -45,15 +36,10 @@ private:
 }  // namespace
 
 SDLGL3Interface::SDLGL3Interface(SDL_Window *window) : m_window(window) {
-	if (!SDLGLContext::hasPixelFormat(window))
-		quitWithoutOpenGL("Fatal Engine Error", "No OpenGL pixel format available!\nThe engine will quit now.");
-
 	{
 		ContextVersionRequest request;
-		m_context = SDLGLContext::create(window);
+		m_context = SDLGLContext::createOrQuit(window, "Fatal OpenGL Error");
 	}
-	if (m_context == nullptr)
-		quitWithoutOpenGL("Fatal OpenGL Error", "Couldn't SDL_GL_CreateContext()!\nThe engine will quit now.");
 
 	// Without an engine (tools, benchmarks) the window's own size is the resolution.
 	if (engine == nullptr) {

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "Engine.h"
 
 namespace SDLGLContext {
@@ -43,6 +45,19 @@ void destroy(SDL_Window *window, SDL_GLContext context) {
 	if (context == nullptr) return;
 	if (SDL_GL_GetCurrentContext() == context) SDL_GL_MakeCurrent(window, nullptr);
 	SDL_GL_DeleteContext(context);
+}
+
+SDL_GLContext createOrQuit(SDL_Window *window, const char *contextErrorTitle) {
+	if (!hasPixelFormat(window)) {
+		Engine::showMessageErrorFatal("Fatal Engine Error", "No OpenGL pixel format available!\nThe engine will quit now.");
+		std::exit(EXIT_FAILURE);
+	}
+	SDL_GLContext context = create(window);
+	if (context == nullptr) {
+		Engine::showMessageErrorFatal(contextErrorTitle, "Couldn't SDL_GL_CreateContext()!\nThe engine will quit now.");
+		std::exit(EXIT_FAILURE);
+	}
+	return context;
 }
 
 bool setSwapInterval(int interval) {

@@ -22,6 +22,12 @@ bool hasPixelFormat(SDL_Window *window);
 SDL_GLContext create(SDL_Window *window);
 void destroy(SDL_Window *window, SDL_GLContext context);
 
+// The same for a renderer, which cannot draw anything without it: a window without a GL pixel
+// format, or one on which no context can be made, shows a fatal box and ends the process with a
+// failure code (a script or launcher must not read a missing GL as a clean exit).
+// contextErrorTitle is the box's title when the context itself cannot be made.
+SDL_GLContext createOrQuit(SDL_Window *window, const char *contextErrorTitle);
+
 // 1 waits for the vertical blank, 0 does not. False, with one log line, where the driver refuses
 // (there is no vertical blank under a virtual X server).
 bool setSwapInterval(int interval);
