@@ -354,6 +354,13 @@ TEST_F(VisualProfilerTest, DisplayModeStepsRoundItsFourPages) {
 }
 
 TEST_F(VisualProfilerTest, EngineHotkeysToggleTheOverlayAndPageTheBladeOnlyWhileItIsOn) {
+	// The engine's own overlay stands in its GUI after the console box, so it is drawn on top.
+	VisualProfiler *engineOverlay = headless->getVisualProfiler();
+	ASSERT_NE(engineOverlay, nullptr);
+	const auto &gui = headless->getGUI()->getElements();
+	ASSERT_GE(gui.size(), 2u);
+	EXPECT_EQ(gui[1], engineOverlay);
+
 	set("vprof_display_mode", 0.0f);
 	headless->onKeyboardKeyDown(KEY_CONTROL);
 	headless->onKeyboardKeyDown(KEY_TAB);
@@ -366,6 +373,7 @@ TEST_F(VisualProfilerTest, EngineHotkeysToggleTheOverlayAndPageTheBladeOnlyWhile
 
 	headless->onKeyboardKeyDown(KEY_F11);
 	EXPECT_FALSE(overlay->isEnabled());
+	EXPECT_FALSE(engineOverlay->isEnabled());
 	headless->onKeyboardKeyDown(KEY_TAB);
 	EXPECT_EQ(convar->getConVarByName("vprof_display_mode")->getInt(), 3);
 	headless->onKeyboardKeyDown(KEY_F11);
