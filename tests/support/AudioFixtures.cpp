@@ -1,6 +1,7 @@
 // Test sound fixtures (see AudioFixtures.h).
 #include "support/AudioFixtures.h"
 
+#include <gtest/gtest.h>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -9,6 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+#include "audio/AudioMixer.h"
+#include "audio/Sound.h"
 
 namespace AudioFixtures {
 
@@ -53,6 +57,27 @@ bool writeSound(const std::string &path, int rate, int channels, long frames, co
 	const sf_count_t written = sf_writef_float(file, data.data(), frames);
 	sf_close(file);
 	return written == frames;
+}
+
+std::string toneWav(const std::string &name, double seconds, int channels) {
+	constexpr int rate = 44100;
+	const std::string path = scratchDir() + "/" + name + ".wav";
+	EXPECT_TRUE(writeSound(path, rate, channels, (long)(seconds * rate), toneFrom(0)));
+	return path;
+}
+
+std::unique_ptr<Sound> loadSound(const std::string &path, bool stream, bool overlayable) {
+	auto sound = std::make_unique<Sound>(path, stream, overlayable, false, false, true);
+	sound->loadAsync();
+	sound->load();
+	return sound;
+}
+
+std::vector<float> renderFrames(AudioMixer &mixer, long frames, long block) {
+	std::vector<float> out((size_t)frames * 2);
+	for (long done = 0; done < frames; done += block)
+		mixer.render(out.data() + done * 2, (size_t)std::min(block, frames - done));
+	return out;
 }
 
 static bool run(const std::string &command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class AudioMixer;
+class Sound;
 
 namespace AudioFixtures {
 
@@ -19,6 +23,13 @@ std::string scratchDir();
 
 // Writes a 16-bit PCM WAV (or FLAC when the path ends in ".flac"); false on failure.
 bool writeSound(const std::string &path, int rate, int channels, long frames, const Signal &signal);
+// "<scratch>/<name>.wav": `seconds` of the tone from its first frame at 44100 Hz.
+std::string toneWav(const std::string &name, double seconds, int channels = 2);
+
+// A sound loaded at once on this thread, both halves (prescan on).
+std::unique_ptr<Sound> loadSound(const std::string &path, bool stream, bool overlayable = false);
+// `frames` frames of the mixer's stereo output, rendered `block` frames at a time.
+std::vector<float> renderFrames(AudioMixer &mixer, long frames, long block = 512);
 // Encodes a WAV with oggenc / lame; false when the encoder is missing or fails.
 bool encodeOgg(const std::string &wavPath, const std::string &oggPath);
 bool encodeMp3(const std::string &wavPath, const std::string &mp3Path);

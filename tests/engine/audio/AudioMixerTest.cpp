@@ -16,13 +16,6 @@ namespace {
 
 constexpr int RATE = 44100;
 
-std::vector<float> renderFrames(AudioMixer &mixer, long frames, long block = 512) {
-	std::vector<float> out((size_t)frames * 2);
-	for (long done = 0; done < frames; done += block)
-		mixer.render(out.data() + done * 2, (size_t)std::min(block, frames - done));
-	return out;
-}
-
 // A stereo WAV of `seconds` whose tone starts at `onsetFrame`.
 std::shared_ptr<AudioStream> openToneStream(const std::string &name, long onsetFrame, double seconds = 2.0) {
 	const std::string path = scratchDir() + "/" + name + ".wav";

@@ -27,19 +27,6 @@ constexpr int RATE = 44100;
 
 ConVar *cvar(const char *name) { return convar->getConVarByName(name, false); }
 
-std::string toneWav(const std::string &name, double seconds = 3.0) {
-	const std::string path = scratchDir() + "/" + name + ".wav";
-	EXPECT_TRUE(writeSound(path, RATE, 2, (long)(seconds * RATE), toneFrom(0)));
-	return path;
-}
-
-std::unique_ptr<Sound> loadSound(const std::string &path, bool stream, bool overlayable = false) {
-	auto sound = std::make_unique<Sound>(path, stream, overlayable, false, false, true);
-	sound->loadAsync();
-	sound->load();
-	return sound;
-}
-
 class SoundEngineTest : public ::testing::Test {
 protected:
 	void SetUp() override {
@@ -115,7 +102,7 @@ TEST_F(SoundEngineTest, VolumeSettingIsAppliedOnceADeviceIsReady) {
 TEST_F(SoundEngineTest, OverlayableSoundStartsOncePerFrameOnUpToFiveVoices) {
 	SoundEngine soundEngine;
 	startEngine(soundEngine);
-	auto hit = loadSound(toneWav("hit"), false, true);
+	auto hit = loadSound(toneWav("hit", 3.0), false, true);
 	ASSERT_TRUE(hit->isReady());
 
 	EXPECT_TRUE(soundEngine.play(hit.get()));
@@ -145,7 +132,7 @@ TEST_F(SoundEngineTest, PitchSetsTheChannelRateBySemitones) {
 	} cases[] = {{1.0f, (float)RATE}, {0.5f, (float)(std::pow(2.0, -30.0 / 12.0) * RATE)}, {2.0f, 32.0f * RATE},
 	             {5.0f, 32.0f * RATE}};
 	for (const Case &c : cases) {
-		auto hit = loadSound(toneWav("pitch"), false, false);
+		auto hit = loadSound(toneWav("pitch", 3.0), false, false);
 		ASSERT_TRUE(soundEngine.play(hit.get(), 0.0f, c.pitch));
 		const auto voices = hit->getSample()->getPlayingVoices();
 		ASSERT_EQ(voices.size(), 1u);
@@ -156,7 +143,7 @@ TEST_F(SoundEngineTest, PitchSetsTheChannelRateBySemitones) {
 TEST_F(SoundEngineTest, NonOverlayableSoundDoesNotStartTwice) {
 	SoundEngine soundEngine;
 	startEngine(soundEngine);
-	auto music = loadSound(toneWav("music_twice"), true);
+	auto music = loadSound(toneWav("music_twice", 3.0), true);
 	EXPECT_TRUE(soundEngine.play(music.get()));
 	now += 1.0;
 	EXPECT_FALSE(soundEngine.play(music.get()));
@@ -166,7 +153,7 @@ TEST_F(SoundEngineTest, NonOverlayableSoundDoesNotStartTwice) {
 TEST_F(SoundEngineTest, PauseKeepsThePlaceAndIsNotFinishedStopIsFinished) {
 	SoundEngine soundEngine;
 	startEngine(soundEngine);
-	auto music = loadSound(toneWav("pause"), true);
+	auto music = loadSound(toneWav("pause", 3.0), true);
 	ASSERT_TRUE(music->isReady());
 	music->setPositionMS(1200);
 	music->setPan(-0.5f);
@@ -196,7 +183,7 @@ TEST_F(SoundEngineTest, PauseKeepsThePlaceAndIsNotFinishedStopIsFinished) {
 TEST_F(SoundEngineTest, PauseOnASampleIsAProgrammerError) {
 	SoundEngine soundEngine;
 	startEngine(soundEngine);
-	auto hit = loadSound(toneWav("pause_sample"), false, true);
+	auto hit = loadSound(toneWav("pause_sample", 3.0), false, true);
 	soundEngine.pause(hit.get());
 	const auto boxes = MessageBoxSink::boxes();
 	ASSERT_EQ(boxes.size(), 1u);

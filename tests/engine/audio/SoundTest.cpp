@@ -23,24 +23,6 @@ namespace {
 
 constexpr int RATE = 44100;
 
-std::string toneWav(const std::string &name, double seconds = 1.0, int channels = 2) {
-	const std::string path = scratchDir() + "/" + name + ".wav";
-	EXPECT_TRUE(writeSound(path, RATE, channels, (long)(seconds * RATE), toneFrom(0)));
-	return path;
-}
-
-std::unique_ptr<Sound> loadSound(const std::string &path, bool stream, bool overlayable = false) {
-	auto sound = std::make_unique<Sound>(path, stream, overlayable, false, false, true);
-	sound->loadAsync();
-	sound->load();
-	return sound;
-}
-
-void renderFrames(AudioMixer &mixer, long frames) {
-	std::vector<float> block(512 * 2);
-	for (long done = 0; done < frames; done += 512) mixer.render(block.data(), (size_t)std::min(512L, frames - done));
-}
-
 class SoundTest : public ::testing::Test {
 protected:
 	void SetUp() override {
@@ -57,7 +39,7 @@ protected:
 }  // namespace
 
 TEST_F(SoundTest, LoadsStreamsAndSamplesOfEveryFormat) {
-	const std::string wav = toneWav("formats");
+	const std::string wav = toneWav("formats", 1.0);
 	ASSERT_TRUE(encodeOgg(wav, scratchDir() + "/formats.ogg"));
 	ASSERT_TRUE(encodeMp3(wav, scratchDir() + "/formats.mp3"));
 	for (const std::string ext : {"wav", "ogg", "mp3"}) {
@@ -93,7 +75,7 @@ TEST_F(SoundTest, TinyWavFilesAreRefusedBeforeTheDecoderOthersReachIt) {
 }
 
 TEST_F(SoundTest, StreamOperationsOnASampleShowProgrammerErrorAndDoNothing) {
-	auto sample = loadSound(toneWav("sample_misuse"), false, true);
+	auto sample = loadSound(toneWav("sample_misuse", 1.0), false, true);
 	ASSERT_TRUE(sample->isReady());
 	sample->setPosition(0.5);
 	sample->setPositionMS(10);
@@ -132,7 +114,7 @@ TEST_F(SoundTest, NotReadySoundDoesNothingButAnswersTheDefaultFrequency) {
 
 TEST_F(SoundTest, SetSpeedClampsAndChoosesTempoOrRateByTheMods) {
 	FakeGame game;
-	auto music = loadSound(toneWav("speed"), true);
+	auto music = loadSound(toneWav("speed", 1.0), true);
 	AudioStream *stream = music->getStream();
 
 	music->setSpeed(100.0f);
@@ -159,7 +141,7 @@ TEST_F(SoundTest, SetSpeedClampsAndChoosesTempoOrRateByTheMods) {
 
 TEST_F(SoundTest, SetFrequencyClampsOnPlayingChannels) {
 	AudioMixer mixer(RATE);
-	auto music = loadSound(toneWav("frequency"), true);
+	auto music = loadSound(toneWav("frequency", 1.0), true);
 	ASSERT_TRUE(mixer.play(music->getChannel()));
 	struct Case {
 		float value, expected;
