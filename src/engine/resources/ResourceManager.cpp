@@ -131,7 +131,7 @@ ResourceManager::ResourceManager() {
 }
 
 ResourceManager::~ResourceManager() {
-	while (!m_vResources.empty()) destroyResource(m_vResources.front());
+	destroyResources();
 
 	for (auto &loaderThread : m_threads) loaderThread->running = false;
 
