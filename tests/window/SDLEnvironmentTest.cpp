@@ -24,6 +24,7 @@
 #include "platform/SDLMain.h"
 #include "support/HeadlessEngine.h"
 #include "support/LogCapture.h"
+#include "support/ScopedConVar.h"
 
 extern char **environ;
 
@@ -224,19 +225,9 @@ TEST_F(SDLWindow, KeyNamesComeFromTheLayoutAndUnknownCodesAsDigits) {
 	EXPECT_EQ(env->keyCodeToString(4000), EngineString("4000"));
 }
 
-// Sets a setting for the length of a test.
-struct ScopedSetting {
-	ScopedSetting(const char *name, float value) : setting(convar->getConVarByName(name)), old(setting->getFloat()) {
-		setting->setValue(value);
-	}
-	~ScopedSetting() { setting->setValue(old); }
-	ConVar *setting;
-	float old;
-};
-
 TEST_F(SDLWindow, LoopPaintsEveryThirdBackgroundIterationWithInterleaving) {
-	ScopedSetting interleaved("fps_max_background_interleaved", 3.0f);
-	ScopedSetting background("fps_max_background", 1000.0f);
+	ScopedConVar interleaved("fps_max_background_interleaved", 3.0f);
+	ScopedConVar background("fps_max_background", 1000.0f);
 	SDLMain::FrameLoop loop(window, false);
 	loop.iterate();
 	windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
@@ -264,19 +255,19 @@ TEST_F(SDLWindow, LoopLimitsOnlyWithAUsableFrameTarget) {
 	SDLMain::FrameLoop loop(window, false);
 	windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
 	{
-		ScopedSetting fpsMax("fps_max", 0.0f);
+		ScopedConVar fpsMax("fps_max", 0.0f);
 		EXPECT_FALSE(loop.iterate().limited);
 	}
 	{
-		ScopedSetting fpsMax("fps_max", 1000.0f);
+		ScopedConVar fpsMax("fps_max", 1000.0f);
 		EXPECT_TRUE(loop.iterate().limited);
-		ScopedSetting unlimited("fps_unlimited", 1.0f);
+		ScopedConVar unlimited("fps_unlimited", 1.0f);
 		EXPECT_FALSE(loop.iterate().limited);
 	}
 
 	// A background limit of 0 would divide into an endless sleep: no limit instead.
 	windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-	ScopedSetting background("fps_max_background", 0.0f);
+	ScopedConVar background("fps_max_background", 0.0f);
 	const FrameLimiter::Result waited = loop.iterate();
 	EXPECT_FALSE(waited.limited);
 	EXPECT_EQ(waited.sleeps, 0);

@@ -14,27 +14,13 @@
 #include "data/RovaDifficultyHitObject.h"
 #include "play/RovaSliderCurves.h"
 #include "support/LogCapture.h"
+#include "support/ScopedConVar.h"
 
 namespace {
 
 using DB = RovaDatabaseBeatmap;
 
 std::string fixture(const char *name) { return std::string(ROVA_SOURCE_DIR) + "/tests/game/data/fixtures/" + name; }
-
-class ScopedConVar {
-public:
-	ScopedConVar(const char *name, float value) : cv(convar->getConVarByName(name, false)), old(cv ? cv->getFloat() : 0.0f) {
-		if (cv) cv->setValue(value);
-	}
-	~ScopedConVar() {
-		if (cv) cv->setValue(old);
-	}
-	bool exists() const { return cv != nullptr; }
-
-private:
-	ConVar *cv;
-	float old;
-};
 
 const char *TIMING = "rova file format v14\n[TimingPoints]\n0,500,4,2,0,100,1,0\n[HitObjects]\n";
 

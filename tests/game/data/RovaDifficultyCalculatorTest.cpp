@@ -17,6 +17,7 @@
 #include "data/RovaDifficultyCalculator.h"
 #include "data/RovaDifficultyHitObject.h"
 #include "play/RovaSliderCurves.h"
+#include "support/ScopedConVar.h"
 
 namespace {
 
@@ -29,20 +30,6 @@ constexpr double REL = 1e-5;
 #define EXPECT_REL(actual, expected) EXPECT_NEAR((actual), (expected), std::fabs(expected) * REL + 1e-12)
 
 constexpr double ZERO_SKILL_STARS = 0.1410269301207;
-
-class ScopedConVar {
-public:
-	ScopedConVar(const char *name, float value) : cv(convar->getConVarByName(name, false)), old(cv ? cv->getFloat() : 0.0f) {
-		if (cv) cv->setValue(value);
-	}
-	~ScopedConVar() {
-		if (cv) cv->setValue(old);
-	}
-
-private:
-	ConVar *cv;
-	float old;
-};
 
 Obj circle(float x, float y, int t) { return Obj(Obj::TYPE::CIRCLE, Vector2(x, y), t); }
 Obj spinner(int t, int endT) { return Obj(Obj::TYPE::SPINNER, Vector2(256, 192), t, endT); }

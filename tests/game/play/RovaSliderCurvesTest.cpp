@@ -12,21 +12,9 @@
 #include "ConVar.h"
 #include "play/RovaSliderCurveTypes.h"
 #include "support/LogCapture.h"
+#include "support/ScopedConVar.h"
 
 namespace {
-
-ConVar *byName(const char *name) { return convar->getConVarByName(name, false); }
-
-// Sets a setting for the scope of a test and restores it afterwards.
-class ScopedConVar {
-public:
-	ScopedConVar(const char *name, float value) : cv(byName(name)), old(cv->getFloat()) { cv->setValue(value); }
-	~ScopedConVar() { cv->setValue(old); }
-
-private:
-	ConVar *cv;
-	float old;
-};
 
 float pathLength(const std::vector<std::vector<Vector2>> &segments) {
 	float sum = 0.0f;
