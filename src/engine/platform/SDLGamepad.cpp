@@ -13,23 +13,13 @@ namespace {
 constexpr int kMaxPorts = 4;
 constexpr Color kLogColor = 0xffffff00;
 
-// The fourteen buttons in the order their states are stored.
-constexpr unsigned short kButtons[14] = {
-    GAMEPAD_DPAD_UP,       GAMEPAD_DPAD_DOWN,      GAMEPAD_DPAD_LEFT,     GAMEPAD_DPAD_RIGHT, GAMEPAD_START,
-    GAMEPAD_BACK,          GAMEPAD_LEFT_THUMB,     GAMEPAD_RIGHT_THUMB,   GAMEPAD_LEFT_SHOULDER,
-    GAMEPAD_RIGHT_SHOULDER, GAMEPAD_A,             GAMEPAD_B,             GAMEPAD_X,          GAMEPAD_Y,
-};
-
-// Indices into kButtons in the order changes are reported within one frame: the right shoulder
-// is reported before the left one.
-constexpr int kReportOrder[14] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12, 13};
-
 struct ButtonMapping {
 	SDL_GameControllerButton sdl;
 	unsigned short bit;
 };
 
-constexpr ButtonMapping kButtonMap[] = {
+// The fourteen buttons in the order their states are stored.
+constexpr ButtonMapping kButtonMap[14] = {
     {SDL_CONTROLLER_BUTTON_DPAD_UP, GAMEPAD_DPAD_UP},
     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, GAMEPAD_DPAD_DOWN},
     {SDL_CONTROLLER_BUTTON_DPAD_LEFT, GAMEPAD_DPAD_LEFT},
@@ -45,6 +35,10 @@ constexpr ButtonMapping kButtonMap[] = {
     {SDL_CONTROLLER_BUTTON_X, GAMEPAD_X},
     {SDL_CONTROLLER_BUTTON_Y, GAMEPAD_Y},
 };
+
+// Indices into kButtonMap in the order changes are reported within one frame: the right shoulder
+// is reported before the left one.
+constexpr int kReportOrder[14] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 8, 10, 11, 12, 13};
 
 float axis(SDL_GameController *c, SDL_GameControllerAxis a) {
 	return static_cast<float>(SDL_GameControllerGetAxis(c, a));
@@ -127,19 +121,20 @@ void SDLGamepad::update() {
 
 void SDLGamepad::updateButtons(unsigned int buttonBits) {
 	for (int index : kReportOrder) {
-		const bool pressed = (buttonBits & kButtons[index]) != 0;
+		const unsigned short button = kButtonMap[index].bit;
+		const bool pressed = (buttonBits & button) != 0;
 		if (pressed == m_bButtons[index]) continue;
 		m_bButtons[index] = pressed;
 		if (pressed)
-			onButtonDown(kButtons[index]);
+			onButtonDown(button);
 		else
-			onButtonUp(kButtons[index]);
+			onButtonUp(button);
 	}
 }
 
 bool SDLGamepad::isButtonPressed(unsigned short button) {
 	for (int i = 0; i < 14; i++)
-		if (kButtons[i] == button) return m_bButtons[i];
+		if (kButtonMap[i].bit == button) return m_bButtons[i];
 	return false;
 }
 
