@@ -2,10 +2,10 @@
 #include "Quaternion.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 constexpr float EPSILON = 0.00001f;
 
 }  // namespace
@@ -22,7 +22,7 @@ void Quaternion::normalise() {
 }
 
 void Quaternion::fromAxis(Vector3 axis, float degrees) {
-	const float half = static_cast<float>(degrees * PI / 180.0) * 0.5f;
+	const float half = static_cast<float>(degrees * std::numbers::pi / 180.0) * 0.5f;
 	axis.normalize();
 	const float s = std::sin(half);
 	x = axis.x * s;
@@ -32,9 +32,9 @@ void Quaternion::fromAxis(Vector3 axis, float degrees) {
 }
 
 void Quaternion::fromEuler(float a, float b, float c) {
-	const double ha = a * PI / 180.0 * 0.5;
-	const double hb = b * PI / 180.0 * 0.5;
-	const double hc = c * PI / 180.0 * 0.5;
+	const double ha = a * std::numbers::pi / 180.0 * 0.5;
+	const double hb = b * std::numbers::pi / 180.0 * 0.5;
+	const double hc = c * std::numbers::pi / 180.0 * 0.5;
 	const double sa = std::sin(ha), ca = std::cos(ha);
 	const double sb = std::sin(hb), cb = std::cos(hb);
 	const double sc = std::sin(hc), cc = std::cos(hc);

@@ -2,14 +2,14 @@
 #include "Camera.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "Engine.h"
 
 namespace {
 
-constexpr double PI = 3.14159265358979323846;
 
-float radToDeg(double rad) { return static_cast<float>(rad * 180.0 / PI); }
+float radToDeg(double rad) { return static_cast<float>(rad * 180.0 / std::numbers::pi); }
 
 // The frustum's aspect: screen width over height, each truncated to whole pixels (1 while there is
 // no engine, or the screen has no height yet).
@@ -132,7 +132,7 @@ Camera::Camera(Vector3 pos, Vector3 viewDirection, float fovDegrees, int type)
     : type(type),
       pos(pos),
       orbitTarget(0, 0, 0),
-      fov(static_cast<float>(fovDegrees * PI / 180.0)),
+      fov(static_cast<float>(fovDegrees * std::numbers::pi / 180.0)),
       orbitDistance(5.0f),
       orbitRotation(true),
       worldRight(1, 0, 0),
@@ -266,7 +266,7 @@ void Camera::setPos(Vector3 newPos) {
 void Camera::setOrbitDistance(float distance) { orbitDistance = distance < 0.0f ? 0.0f : distance; }
 
 void Camera::setFov(float fovDegrees) {
-	fov = static_cast<float>(fovDegrees * PI / 180.0);
+	fov = static_cast<float>(fovDegrees * std::numbers::pi / 180.0);
 	updateViewFrustum();
 }
 

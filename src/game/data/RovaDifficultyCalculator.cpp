@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 #include "ConVar.h"
 #include "RovaGameServices.h"
@@ -34,7 +35,6 @@ constexpr int MOD_FLASHLIGHT = 0x400;
 constexpr int MOD_SPUNOUT = 0x1000;
 constexpr int MOD_SCOREV2 = 0x20000000;
 
-constexpr double PI = 3.14159265358979323846;
 
 // Settings of other files, looked up once (a missing one reads as its usual default).
 struct CalculatorSettings {
@@ -414,7 +414,7 @@ double RovaDifficultyCalculator::rhythmEvaluate(const StrainObject &cur, double 
 		const double decay = std::min(static_cast<double>(n - k) / n,
 		                              (5000.0 - static_cast<double>(static_cast<int64_t>(cur.obj().time) - c.obj().time)) / 5000.0);
 
-		const double s = sinSquared(PI / (std::min(p.strainTime, c.strainTime) / std::max(p.strainTime, c.strainTime)));
+		const double s = sinSquared(std::numbers::pi / (std::min(p.strainTime, c.strainTime) / std::max(p.strainTime, c.strainTime)));
 		const double ratio = s < 0.5 ? 1.0 + 6.0 * s : 4.0;
 
 		// Rhythm changes inside the hit window do not count.
@@ -469,7 +469,7 @@ double RovaDifficultyCalculator::aimEvaluate(const StrainObject &cur, bool withS
 	if (withSliders && prev2.isSlider())
 		vPrev = std::max(vPrev, prev2.travelDistance / prev2.travelTime + prev.minJumpDistance / prev.minJumpTime);
 
-	auto wide = [](double x) { return sinSquared(0.75 * (std::clamp(x, PI / 6.0, 5.0 * PI / 6.0) - PI / 6.0)); };
+	auto wide = [](double x) { return sinSquared(0.75 * (std::clamp(x, std::numbers::pi / 6.0, 5.0 * std::numbers::pi / 6.0) - std::numbers::pi / 6.0)); };
 	auto acute = [&](double x) { return 1.0 - wide(x); };
 
 	double wideBonus = 0.0;
@@ -483,8 +483,8 @@ double RovaDifficultyCalculator::aimEvaluate(const StrainObject &cur, bool withS
 			acuteBonus = 0.0;
 		} else {
 			acuteBonus = acute(cur.angle) * acute(prev.angle) * std::min(base, 125.0 / cur.strainTime) *
-			             sinSquared(PI / 2.0 * std::min(1.0, (100.0 - cur.strainTime) / 25.0)) *
-			             sinSquared(PI / 2.0 * (std::clamp(cur.jumpDistance, 50.0, 100.0) - 50.0) / 50.0);
+			             sinSquared(std::numbers::pi / 2.0 * std::min(1.0, (100.0 - cur.strainTime) / 25.0)) *
+			             sinSquared(std::numbers::pi / 2.0 * (std::clamp(cur.jumpDistance, 50.0, 100.0) - 50.0) / 50.0);
 		}
 		wideBonus *= base * (1.0 - std::min(wideBonus, std::pow(wide(prev.angle), 3.0)));
 		acuteBonus *= 0.5 + 0.5 * (1.0 - std::min(acuteBonus, std::pow(acute(prev2.angle), 3.0)));
@@ -498,7 +498,7 @@ double RovaDifficultyCalculator::aimEvaluate(const StrainObject &cur, bool withS
 		if (hi > 0.0) {
 			const double dist = std::fabs(p - c);
 			const double ratio = minSt / maxSt;
-			changeBonus = sinSquared(PI / 2.0 * dist / hi) * std::min(125.0 / minSt, dist) * ratio * ratio;
+			changeBonus = sinSquared(std::numbers::pi / 2.0 * dist / hi) * std::min(125.0 / minSt, dist) * ratio * ratio;
 		}
 	}
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <utility>
 
 #include "ConVar.h"
@@ -23,11 +24,10 @@ static ConVar rova_slider_curve_max_length("rova_slider_curve_max_length", 32768
 
 namespace {
 
-constexpr double PI = 3.141592653589793;
 constexpr double TWO_PI = 6.283185307179586;
 constexpr double HALF_PI = 1.5707963267948966;
 
-float degrees(double radians) { return static_cast<float>(radians * 180.0 / PI); }
+float degrees(double radians) { return static_cast<float>(radians * 180.0 / std::numbers::pi); }
 
 }  // namespace
 
