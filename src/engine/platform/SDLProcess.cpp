@@ -57,6 +57,14 @@ bool spawnOpener(const std::string &argument) {
 	return true;
 }
 
+// The effective user's entry of the password database, kept in `buffer`; null without one.
+const passwd *ownPasswdEntry(passwd &entry, std::vector<char> &buffer) {
+	buffer.resize(16384);
+	passwd *found = nullptr;
+	if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0) return nullptr;
+	return found;
+}
+
 }  // namespace
 
 const std::string &getExecutablePath() {
@@ -69,12 +77,10 @@ const std::string &getExecutablePath() {
 }
 
 std::string getUsername() {
-	std::vector<char> buffer(16384);
 	passwd entry;
-	passwd *found = nullptr;
-	if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-	    found->pw_name != nullptr && found->pw_name[0] != '\0')
-		return found->pw_name;
+	std::vector<char> buffer;
+	const passwd *found = ownPasswdEntry(entry, buffer);
+	if (found != nullptr && found->pw_name != nullptr && found->pw_name[0] != '\0') return found->pw_name;
 	const char *user = std::getenv("USER");
 	return user != nullptr ? user : "";
 }
@@ -84,12 +90,10 @@ std::string getUserDataPath() {
 	if (dataHome != nullptr && dataHome[0] == '/') return dataHome;
 	const char *home = std::getenv("HOME");
 	if (home == nullptr || home[0] == '\0') {
-		std::vector<char> buffer(16384);
 		passwd entry;
-		passwd *found = nullptr;
-		if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-		    found->pw_dir == nullptr || found->pw_dir[0] == '\0')
-			return std::string();
+		std::vector<char> buffer;
+		const passwd *found = ownPasswdEntry(entry, buffer);
+		if (found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] == '\0') return std::string();
 		return std::string(found->pw_dir) + "/.local/share";
 	}
 	return std::string(home) + "/.local/share";
