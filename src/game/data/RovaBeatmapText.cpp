@@ -166,6 +166,7 @@ bool readBeatmapText(const std::string &filePath, bool filePathIsInMemoryBeatmap
 
 void forEachLine(std::string_view text, bool stripCarriageReturn, const std::function<bool(std::string_view)> &onLine) {
 	size_t start = 0;
+	if (text.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
 	while (start < text.size()) {
 		size_t end = text.find('\n', start);
 		const bool last = (end == std::string_view::npos);
@@ -179,6 +180,21 @@ void forEachLine(std::string_view text, bool stripCarriageReturn, const std::fun
 }
 
 bool isComment(std::string_view line) { return line.size() >= 2 && line[0] == '/' && line[1] == '/'; }
+
+bool keyText(std::string_view line, std::string_view name, bool spaceAfterColon, std::string &value) {
+	LineScanner s(line);
+	return s.key(name, spaceAfterColon) && s.readUntil(value);
+}
+
+bool keyFloat(std::string_view line, std::string_view name, float &value) {
+	LineScanner s(line);
+	return s.key(name, true) && s.readFloat(value);
+}
+
+bool keyInt(std::string_view line, std::string_view name, int32_t &value) {
+	LineScanner s(line);
+	return s.key(name, true) && s.readInt(value);
+}
 
 bool contains(std::string_view line, std::string_view header) { return line.find(header) != std::string_view::npos; }
 

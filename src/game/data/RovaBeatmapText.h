@@ -40,6 +40,12 @@ public:
 		space();
 		return true;
 	}
+	// A key's " Key :" and, with spaceAfterColon, the blank after the colon.
+	bool key(std::string_view name, bool spaceAfterColon) {
+		if (!space().literal(name) || !space().literal(":")) return false;
+		if (spaceAfterColon) space();
+		return true;
+	}
 
 	// Conversions; each skips leading white space like its scanf counterpart and fails without
 	// consuming anything when no number starts here.
@@ -70,10 +76,17 @@ bool readBeatmapText(const std::string &filePath, bool filePathIsInMemoryBeatmap
                      std::string_view &text);
 
 // Splits text into lines at "\n". For file contents a "\r" before the line end is removed too;
-// in-memory beatmap texts keep it. The callback returns false to stop.
+// in-memory beatmap texts keep it. A byte-order mark in front of the first line is not part of it.
+// The callback returns false to stop.
 void forEachLine(std::string_view text, bool stripCarriageReturn, const std::function<bool(std::string_view)> &onLine);
 
 bool isComment(std::string_view line);
+
+// The key patterns " Key : %1023[^\n]" (with or without the blank after the colon), " Key : %f"
+// and " Key : %i".
+bool keyText(std::string_view line, std::string_view name, bool spaceAfterColon, std::string &value);
+bool keyFloat(std::string_view line, std::string_view name, float &value);
+bool keyInt(std::string_view line, std::string_view name, int32_t &value);
 bool contains(std::string_view line, std::string_view header);
 
 // " rova file format v %i \n"

@@ -213,29 +213,10 @@ Section sectionOf(std::string_view line, Section current) {
 	return current;
 }
 
+using RovaBeatmapText::keyFloat;
+using RovaBeatmapText::keyInt;
+using RovaBeatmapText::keyText;
 using RovaBeatmapText::LineScanner;
-
-// " Key : " (the blank after the colon only where the pattern has one).
-bool key(LineScanner &s, std::string_view name, bool spaceAfterColon) {
-	if (!s.space().literal(name) || !s.space().literal(":")) return false;
-	if (spaceAfterColon) s.space();
-	return true;
-}
-
-bool keyText(std::string_view line, std::string_view name, bool spaceAfterColon, std::string &value) {
-	LineScanner s(line);
-	return key(s, name, spaceAfterColon) && s.readUntil(value);
-}
-
-bool keyFloat(std::string_view line, std::string_view name, float &value) {
-	LineScanner s(line);
-	return key(s, name, true) && s.readFloat(value);
-}
-
-bool keyInt(std::string_view line, std::string_view name, int32_t &value) {
-	LineScanner s(line);
-	return key(s, name, true) && s.readInt(value);
-}
 
 EngineString trimmedText(const std::string &value) { return EngineString(value.c_str(), static_cast<int>(value.size())).trim(); }
 
@@ -270,12 +251,7 @@ bool RovaDatabaseBeatmap::loadMetadata() {
 	bool foundAR = false;
 	bool refused = false;
 	uint64_t timingLine = 0;
-	bool firstLine = true;
 	RovaBeatmapText::forEachLine(text, !filePathIsInMemoryBeatmap, [&](std::string_view line) {
-		// A byte-order mark in front of the first line is not part of the version line.
-		if (firstLine && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
-		firstLine = false;
-
 		if (RovaBeatmapText::isComment(line)) return true;
 		section = sectionOf(line, section);
 
@@ -315,7 +291,7 @@ bool RovaDatabaseBeatmap::loadMetadata() {
 					RovaBeatmapText::trimSpaces(s);
 					tags = s;
 				}
-				if (LineScanner sc(line); key(sc, "BeatmapID", true) && sc.readDecimalLong(i)) beatmapID = i;
+				if (LineScanner sc(line); sc.key("BeatmapID", true) && sc.readDecimalLong(i)) beatmapID = i;
 				if (keyInt(line, "BeatmapSetID", i)) beatmapSetID = i;
 				break;
 			case Section::DIFFICULTY:

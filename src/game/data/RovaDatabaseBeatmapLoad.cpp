@@ -126,12 +126,6 @@ bool readInts(RovaBeatmapText::LineScanner &s, int32_t *values, int count) {
 	return true;
 }
 
-// " key : %f \n"
-bool readKeyFloat(std::string_view line, std::string_view key, float &value) {
-	RovaBeatmapText::LineScanner s(line);
-	return s.space().literal(key) && s.separator(":") && s.readFloat(value);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -166,7 +160,6 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 	int colorCounter = 1;
 	int colorOffset = 0;
 	int objectIndex = 0;
-	bool firstLine = true;
 
 	// Coordinates and lengths of sliders stay within the curve bound.
 	auto clampCoordinate = [maxLength](float v) { return std::trunc(std::clamp(v, -maxLength, maxLength)); };
@@ -176,10 +169,6 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 			c.errorCode = LOAD_RESULT_INTERRUPTED;
 			return false;
 		}
-
-		// A byte-order mark in front of the first line is not part of the version line.
-		if (firstLine && lineView.substr(0, 3) == "\xEF\xBB\xBF") lineView.remove_prefix(3);
-		firstLine = false;
 
 		if (RovaBeatmapText::isComment(lineView)) return true;
 
@@ -206,14 +195,14 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 
 			case Section::GENERAL: {
 				float value = 0.0f;
-				if (readKeyFloat(lineView, "StackLeniency", value)) c.stackLeniency = value;
+				if (RovaBeatmapText::keyFloat(lineView, "StackLeniency", value)) c.stackLeniency = value;
 				break;
 			}
 
 			case Section::DIFFICULTY: {
 				float value = 0.0f;
-				if (readKeyFloat(lineView, "SliderMultiplier", value)) c.sliderMultiplier = positiveOr(value, 1.0f);
-				if (readKeyFloat(lineView, "SliderTickRate", value)) c.sliderTickRate = positiveOr(value, 1.0f);
+				if (RovaBeatmapText::keyFloat(lineView, "SliderMultiplier", value)) c.sliderMultiplier = positiveOr(value, 1.0f);
+				if (RovaBeatmapText::keyFloat(lineView, "SliderTickRate", value)) c.sliderTickRate = positiveOr(value, 1.0f);
 				break;
 			}
 
