@@ -157,6 +157,12 @@ ConVar dpiinfo_command("dpiinfo", FCVAR_NONE, [] {
 
 double engineTime() { return engine != nullptr ? engine->getTime() : 0.0; }
 
+// The profiler's switch, defined with the profiler.
+ConVar *vprofSetting() {
+	static ConVar *const setting = convar->getConVarByName("vprof");
+	return setting;
+}
+
 }  // namespace
 
 // ---- 2. construction and destruction ------------------------------------------------------------
@@ -535,13 +541,12 @@ void Engine::onKeyboardKeyDown(int keyCode) {
 		return;
 	}
 	if (m_keyboard->isControlDown() && keyCode == KEY_F11) {
-		ConVar *vprof = convar->getConVarByName("vprof");
+		ConVar *vprof = vprofSetting();
 		vprof->setValue(vprof->getBool() ? 0.0f : 1.0f);
 		return;
 	}
 	if (m_keyboard->isControlDown() && keyCode == KEY_TAB) {
-		ConVar *vprof = convar->getConVarByName("vprof");
-		if (vprof->getBool()) {
+		if (vprofSetting()->getBool()) {
 			if (m_keyboard->isShiftDown())
 				VisualProfiler::decrementDisplayMode();
 			else
