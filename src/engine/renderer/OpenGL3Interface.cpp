@@ -14,9 +14,11 @@
 #include "Engine.h"
 #include "renderer/Image.h"
 #include "renderer/OpenGL3VertexArrayObject.h"
+#include "renderer/OpenGLCommon.h"
 #include "renderer/OpenGLImage.h"
 #include "renderer/OpenGLRenderTarget.h"
 #include "renderer/OpenGLShader.h"
+#include "renderer/RendererCommon.h"
 #include "renderer/Shader.h"
 #include "renderer/VertexArrayObject.h"
 #include "resources/KlFont.h"
@@ -80,45 +82,6 @@ const EngineString &uniformMVP() {
 	return name;
 }
 
-GLenum primitiveToOpenGL(Graphics::PRIMITIVE primitive) {
-	switch (primitive) {
-	case Graphics::PRIMITIVE_LINES: return GL_LINES;
-	case Graphics::PRIMITIVE_LINE_STRIP: return GL_LINE_STRIP;
-	case Graphics::PRIMITIVE_TRIANGLES: return GL_TRIANGLES;
-	case Graphics::PRIMITIVE_TRIANGLE_FAN: return GL_TRIANGLE_FAN;
-	case Graphics::PRIMITIVE_TRIANGLE_STRIP: return GL_TRIANGLE_STRIP;
-	case Graphics::PRIMITIVE_QUADS: return GL_QUADS;
-	}
-	return GL_TRIANGLES;
-}
-
-GLenum compareFuncToOpenGL(Graphics::COMPARE_FUNC compareFunc) {
-	switch (compareFunc) {
-	case Graphics::COMPARE_FUNC_NEVER: return GL_NEVER;
-	case Graphics::COMPARE_FUNC_LESS: return GL_LESS;
-	case Graphics::COMPARE_FUNC_EQUAL: return GL_EQUAL;
-	case Graphics::COMPARE_FUNC_LESSEQUAL: return GL_LEQUAL;
-	case Graphics::COMPARE_FUNC_GREATER: return GL_GREATER;
-	case Graphics::COMPARE_FUNC_NOTEQUAL: return GL_NOTEQUAL;
-	case Graphics::COMPARE_FUNC_GREATEREQUAL: return GL_GEQUAL;
-	case Graphics::COMPARE_FUNC_ALWAYS: return GL_ALWAYS;
-	}
-	return GL_ALWAYS;
-}
-
-// A fatal renderer error: tell the user, then ask the engine to quit. The frame goes on.
-void fatalError(const char *title, const char *message) {
-	Engine::showMessageErrorFatal(title, message);
-	if (engine != nullptr) engine->shutdown();
-}
-
-void enableCapability(GLenum capability, bool enabled) {
-	if (enabled)
-		glEnable(capability);
-	else
-		glDisable(capability);
-}
-
 void pushColorFloats(std::vector<float> &out, Color color) {
 	out.push_back(static_cast<float>(COLOR_GET_Ri(color)) / 255.0f);
 	out.push_back(static_cast<float>(COLOR_GET_Gi(color)) / 255.0f);
@@ -162,21 +125,13 @@ void OpenGL3Interface::beginScene() {
 	setProjectionMatrix(projection);
 	translate(m_globalOffsetX->getFloat(), m_globalOffsetY->getFloat(), 0);
 	updateTransform(false);
-
-	glClearColor(0, 0, 0, 0);
-	glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-	// Whatever the last frame left behind, once per frame.
-	const GLenum error = glGetError();
-	if (error != GL_NO_ERROR)
-		Engine::debugLog("OpenGL Error: %i on frame %i\n", static_cast<int>(error),
-		                 engine != nullptr ? static_cast<int>(engine->getFrameCount()) : 0);
+	OpenGLCommon::clearScene();
 }
 
 void OpenGL3Interface::endScene() {
 	popTransform();
 	checkStackLeaks();
-	if (!m_clipRectStack.empty()) fatalError("ClipRect Stack Leak", "Make sure all push*() have a pop*()!");
+	RendererCommon::checkClipRectStackLeak(m_clipRectStack);
 	m_bInScene = false;
 }
 
@@ -190,16 +145,7 @@ void OpenGL3Interface::setColor(Color color) {
 	                       static_cast<float>(COLOR_GET_Ai(color)) / 255.0f);
 }
 
-// Truncated, and clamped to a byte as the legacy renderer does: an alpha a little above 1 must
-// stay opaque instead of overflowing the byte.
-void OpenGL3Interface::setAlpha(float alpha) {
-	int a = 0;
-	if (alpha >= 1.0f)
-		a = 255;
-	else if (alpha > 0.0f)
-		a = static_cast<int>(alpha * 255.0f);
-	setColor((static_cast<Color>(a) << 24) | (m_color & 0x00ffffffu));
-}
+void OpenGL3Interface::setAlpha(float alpha) { setColor(RendererCommon::withAlpha(m_color, alpha)); }
 
 // ---- primitives ---------------------------------------------------------------------------------
 
@@ -421,7 +367,7 @@ void OpenGL3Interface::drawImmediate(VertexArrayObject *vao) {
 	}
 
 	setShaderType(!m_colors.empty() ? 2 : (!m_texcoords.empty() ? 1 : 0));
-	glDrawArrays(primitiveToOpenGL(primitive), 0, count);
+	glDrawArrays(OpenGLCommon::primitiveToOpenGL(primitive), 0, count);
 	m_iLastImmediateCount = count;
 }
 
@@ -451,18 +397,9 @@ void OpenGL3Interface::setShaderType(int type) {
 
 // ---- clipping and stencil -----------------------------------------------------------------------
 
-// Screen pixels, top-down, into the scissor box's bottom-up rows; the box lies one row above the
-// exact flip, as in the legacy renderer.
 void OpenGL3Interface::setClipRect(Rect clipRect) {
 	if (m_disableClipRect->getBool()) return;
-
-	GLint viewport[4];
-	glGetIntegerv(GL_VIEWPORT, viewport);
-	glEnable(GL_SCISSOR_TEST);
-	const int height = static_cast<int>(clipRect.maxY - clipRect.minY);
-	const int width = static_cast<int>(clipRect.maxX - clipRect.minX);
-	glScissor(static_cast<int>(clipRect.minX) + viewport[0],
-	          viewport[1] + viewport[3] - height - static_cast<int>(clipRect.minY) + 1, width, height);
+	OpenGLCommon::scissorToClipRect(clipRect);
 }
 
 void OpenGL3Interface::pushClipRect(Rect clipRect) {
@@ -482,22 +419,9 @@ void OpenGL3Interface::popClipRect() {
 		setClipRect(m_clipRectStack.back());
 }
 
-// Following draws write 1 into the cleared stencil buffer and nothing into the colour buffer.
-void OpenGL3Interface::pushStencil() {
-	glClearStencil(0);
-	glClear(GL_STENCIL_BUFFER_BIT);
-	glEnable(GL_STENCIL_TEST);
-	glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-	glStencilFunc(GL_ALWAYS, 1, 1);
-	glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
-}
+void OpenGL3Interface::pushStencil() { OpenGLCommon::beginStencilMask(); }
 
-// Inside: draw only where the mask was drawn; outside: only where it was not.
-void OpenGL3Interface::fillStencil(bool inside) {
-	glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-	glStencilFunc(GL_NOTEQUAL, inside ? 0 : 1, 1);
-	glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-}
+void OpenGL3Interface::fillStencil(bool inside) { OpenGLCommon::drawThroughStencilMask(inside); }
 
 void OpenGL3Interface::popStencil() { glDisable(GL_STENCIL_TEST); }
 
@@ -511,28 +435,21 @@ void OpenGL3Interface::setClipping(bool enabled) {
 	}
 }
 
-void OpenGL3Interface::setAlphaTesting(bool enabled) { enableCapability(GL_ALPHA_TEST, enabled); }
+void OpenGL3Interface::setAlphaTesting(bool enabled) { OpenGLCommon::enableCapability(GL_ALPHA_TEST, enabled); }
 
 void OpenGL3Interface::setAlphaTestFunc(Graphics::COMPARE_FUNC alphaFunc, float ref) {
-	glAlphaFunc(compareFuncToOpenGL(alphaFunc), ref);
+	glAlphaFunc(OpenGLCommon::compareFuncToOpenGL(alphaFunc), ref);
 }
 
-void OpenGL3Interface::setBlending(bool enabled) { enableCapability(GL_BLEND, enabled); }
+void OpenGL3Interface::setBlending(bool enabled) { OpenGLCommon::enableCapability(GL_BLEND, enabled); }
 
-void OpenGL3Interface::setBlendMode(Graphics::BLEND_MODE blendMode) {
-	switch (blendMode) {
-	case BLEND_MODE_ALPHA: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
-	case BLEND_MODE_ADDITIVE: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-	case BLEND_MODE_PREMUL_ALPHA: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
-	case BLEND_MODE_PREMUL_COLOR: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
-	}
-}
+void OpenGL3Interface::setBlendMode(Graphics::BLEND_MODE blendMode) { OpenGLCommon::setBlendMode(blendMode); }
 
-void OpenGL3Interface::setDepthBuffer(bool enabled) { enableCapability(GL_DEPTH_TEST, enabled); }
+void OpenGL3Interface::setDepthBuffer(bool enabled) { OpenGLCommon::enableCapability(GL_DEPTH_TEST, enabled); }
 
-void OpenGL3Interface::setCulling(bool culling) { enableCapability(GL_CULL_FACE, culling); }
+void OpenGL3Interface::setCulling(bool culling) { OpenGLCommon::enableCapability(GL_CULL_FACE, culling); }
 
-void OpenGL3Interface::setAntialiasing(bool aa) { enableCapability(GL_MULTISAMPLE, aa); }
+void OpenGL3Interface::setAntialiasing(bool aa) { OpenGLCommon::enableCapability(GL_MULTISAMPLE, aa); }
 
 void OpenGL3Interface::setWireframe(bool enabled) { glPolygonMode(GL_FRONT_AND_BACK, enabled ? GL_LINE : GL_FILL); }
 
@@ -579,17 +496,10 @@ VertexArrayObject *OpenGL3Interface::createVertexArrayObject(Graphics::PRIMITIVE
 // ---- init and transforms ------------------------------------------------------------------------
 
 void OpenGL3Interface::init() {
-	const GLubyte *version = glGetString(GL_VERSION);
-	Engine::debugLog("OpenGL: OpenGL Version %s\n", version != nullptr ? reinterpret_cast<const char *>(version) : "");
+	Engine::debugLog("OpenGL: OpenGL Version %s\n", OpenGLCommon::glString(GL_VERSION).toUtf8());
 
 	// A failed start asks the engine to quit, but initialisation goes on.
-	glewExperimental = GL_TRUE;
-	const GLenum err = glewInit();
-	if (err != GLEW_OK) {
-		Engine::debugLog("glewInit() Error: %s\n", reinterpret_cast<const char *>(glewGetErrorString(err)));
-		fatalError("OpenGL Error", "Couldn't glewInit()!\nThe engine will exit now.");
-	}
-	glGetError();  // GLEW's probing can leave an error behind on some drivers
+	OpenGLCommon::initGLEW();
 
 	if (!glewIsSupported("GL_VERSION_3_0"))
 		Engine::showMessageWarning("OpenGL Warning",

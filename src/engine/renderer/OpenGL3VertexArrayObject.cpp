@@ -7,28 +7,9 @@
 
 #include "Engine.h"
 #include "renderer/OpenGL3Interface.h"
+#include "renderer/OpenGLCommon.h"
 
 namespace {
-
-GLenum usageToOpenGL(Graphics::USAGE_TYPE usage) {
-	switch (usage) {
-	case Graphics::USAGE_DYNAMIC: return GL_DYNAMIC_DRAW;
-	case Graphics::USAGE_STREAM: return GL_STREAM_DRAW;
-	default: return GL_STATIC_DRAW;
-	}
-}
-
-GLenum primitiveToOpenGL(Graphics::PRIMITIVE primitive) {
-	switch (primitive) {
-	case Graphics::PRIMITIVE_LINES: return GL_LINES;
-	case Graphics::PRIMITIVE_LINE_STRIP: return GL_LINE_STRIP;
-	case Graphics::PRIMITIVE_TRIANGLES: return GL_TRIANGLES;
-	case Graphics::PRIMITIVE_TRIANGLE_FAN: return GL_TRIANGLE_FAN;
-	case Graphics::PRIMITIVE_TRIANGLE_STRIP: return GL_TRIANGLE_STRIP;
-	case Graphics::PRIMITIVE_QUADS: return GL_QUADS;
-	}
-	return GL_TRIANGLES;
-}
 
 // The generic shader's input locations, from the engine's renderer; the shader's declared order
 // where the engine draws through something else.
@@ -64,7 +45,7 @@ void OpenGL3VertexArrayObject::init() {
 	glGenBuffers(1, &m_iVertexBuffer);
 	glBindBuffer(GL_ARRAY_BUFFER, m_iVertexBuffer);
 	glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_vertices.size() * sizeof(Vector3)), m_vertices.data(),
-	             usageToOpenGL(m_usage));
+	             OpenGLCommon::usageToOpenGL(m_usage));
 	glVertexAttribPointer(static_cast<GLuint>(positionLocation), 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
 	glEnableVertexAttribArray(static_cast<GLuint>(positionLocation));
 
@@ -73,7 +54,7 @@ void OpenGL3VertexArrayObject::init() {
 		glGenBuffers(1, &m_iTexcoordBuffer);
 		glBindBuffer(GL_ARRAY_BUFFER, m_iTexcoordBuffer);
 		glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_texcoords[0].size() * sizeof(Vector2)), m_texcoords[0].data(),
-		             usageToOpenGL(m_usage));
+		             OpenGLCommon::usageToOpenGL(m_usage));
 		glVertexAttribPointer(static_cast<GLuint>(uvLocation), 2, GL_FLOAT, GL_FALSE, 0, nullptr);
 		glEnableVertexAttribArray(static_cast<GLuint>(uvLocation));
 	}
@@ -127,6 +108,6 @@ void OpenGL3VertexArrayObject::draw() {
 	GLint previous = 0;
 	glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous);
 	glBindVertexArray(m_iVAO);
-	glDrawArrays(primitiveToOpenGL(m_primitive), start, end - start);
+	glDrawArrays(OpenGLCommon::primitiveToOpenGL(m_primitive), start, end - start);
 	glBindVertexArray(static_cast<GLuint>(previous));
 }

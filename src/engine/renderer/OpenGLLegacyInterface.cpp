@@ -12,10 +12,12 @@
 #include "ConVar.h"
 #include "Engine.h"
 #include "renderer/Image.h"
+#include "renderer/OpenGLCommon.h"
 #include "renderer/OpenGLImage.h"
 #include "renderer/OpenGLRenderTarget.h"
 #include "renderer/OpenGLShader.h"
 #include "renderer/OpenGLVertexArrayObject.h"
+#include "renderer/RendererCommon.h"
 #include "renderer/VertexArrayObject.h"
 #include "resources/KlFont.h"
 
@@ -27,43 +29,6 @@ ConVar r_image_unbind_after_drawimage("r_image_unbind_after_drawimage", true, FC
 constexpr GLenum GPU_MEMORY_INFO_TOTAL_AVAILABLE_MEMORY_NVX = 0x9048;
 constexpr GLenum GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX = 0x9049;
 constexpr GLenum TEXTURE_FREE_MEMORY_ATI = 0x87FC;
-
-GLenum primitiveToOpenGL(Graphics::PRIMITIVE primitive) {
-	switch (primitive) {
-	case Graphics::PRIMITIVE_LINES: return GL_LINES;
-	case Graphics::PRIMITIVE_LINE_STRIP: return GL_LINE_STRIP;
-	case Graphics::PRIMITIVE_TRIANGLES: return GL_TRIANGLES;
-	case Graphics::PRIMITIVE_TRIANGLE_FAN: return GL_TRIANGLE_FAN;
-	case Graphics::PRIMITIVE_TRIANGLE_STRIP: return GL_TRIANGLE_STRIP;
-	case Graphics::PRIMITIVE_QUADS: return GL_QUADS;
-	}
-	return GL_TRIANGLES;
-}
-
-GLenum compareFuncToOpenGL(Graphics::COMPARE_FUNC compareFunc) {
-	switch (compareFunc) {
-	case Graphics::COMPARE_FUNC_NEVER: return GL_NEVER;
-	case Graphics::COMPARE_FUNC_LESS: return GL_LESS;
-	case Graphics::COMPARE_FUNC_EQUAL: return GL_EQUAL;
-	case Graphics::COMPARE_FUNC_LESSEQUAL: return GL_LEQUAL;
-	case Graphics::COMPARE_FUNC_GREATER: return GL_GREATER;
-	case Graphics::COMPARE_FUNC_NOTEQUAL: return GL_NOTEQUAL;
-	case Graphics::COMPARE_FUNC_GREATEREQUAL: return GL_GEQUAL;
-	case Graphics::COMPARE_FUNC_ALWAYS: return GL_ALWAYS;
-	}
-	return GL_ALWAYS;
-}
-
-EngineString glString(GLenum name) {
-	const GLubyte *text = glGetString(name);
-	return EngineString(text != nullptr ? reinterpret_cast<const char *>(text) : "");
-}
-
-// A fatal renderer error: tell the user, then ask the engine to quit. The frame goes on.
-void fatalError(const char *title, const char *message) {
-	Engine::showMessageErrorFatal(title, message);
-	if (engine != nullptr) engine->shutdown();
-}
 
 }  // namespace
 
@@ -87,21 +52,13 @@ void OpenGLLegacyInterface::beginScene() {
 	setProjectionMatrix(projection);
 	translate(m_globalOffsetX->getFloat(), m_globalOffsetY->getFloat(), 0);
 	updateTransform(false);
-
-	glClearColor(0, 0, 0, 0);
-	glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-
-	// Whatever the last frame left behind, once per frame.
-	const GLenum error = glGetError();
-	if (error != GL_NO_ERROR)
-		Engine::debugLog("OpenGL Error: %i on frame %i\n", static_cast<int>(error),
-		                 engine != nullptr ? static_cast<int>(engine->getFrameCount()) : 0);
+	OpenGLCommon::clearScene();
 }
 
 void OpenGLLegacyInterface::endScene() {
 	popTransform();
 	checkStackLeaks();
-	if (!m_clipRectStack.empty()) fatalError("ClipRect Stack Leak", "Make sure all push*() have a pop*()!");
+	RendererCommon::checkClipRectStackLeak(m_clipRectStack);
 	m_bInScene = false;
 }
 
@@ -115,16 +72,7 @@ void OpenGLLegacyInterface::setColor(Color color) {
 	           static_cast<GLubyte>(COLOR_GET_Bi(color)), static_cast<GLubyte>(COLOR_GET_Ai(color)));
 }
 
-// Truncated, and clamped to a byte: an alpha a little above 1 must stay opaque instead of
-// overflowing into the colour's other bits or to transparent.
-void OpenGLLegacyInterface::setAlpha(float alpha) {
-	int a = 0;
-	if (alpha >= 1.0f)
-		a = 255;
-	else if (alpha > 0.0f)
-		a = static_cast<int>(alpha * 255.0f);
-	setColor((static_cast<Color>(a) << 24) | (m_color & 0x00ffffffu));
-}
+void OpenGLLegacyInterface::setAlpha(float alpha) { setColor(RendererCommon::withAlpha(m_color, alpha)); }
 
 // ---- primitives ---------------------------------------------------------------------------------
 
@@ -351,7 +299,7 @@ void OpenGLLegacyInterface::drawVAO(VertexArrayObject *vao) {
 	const std::vector<Vector3> &normals = vao->getNormals();
 	const std::vector<Color> &colors = vao->getColors();
 
-	glBegin(primitiveToOpenGL(primitive));
+	glBegin(OpenGLCommon::primitiveToOpenGL(primitive));
 	for (size_t i = 0; i < vertices.size(); i++) {
 		if (i < colors.size()) setColor(colors[i]);
 		for (size_t unit = 0; unit < texcoords.size(); unit++) {
@@ -366,19 +314,9 @@ void OpenGLLegacyInterface::drawVAO(VertexArrayObject *vao) {
 
 // ---- clipping and stencil -----------------------------------------------------------------------
 
-// Screen pixels, top-down, into the scissor box's bottom-up rows; the box lies one row above the
-// exact flip.
 void OpenGLLegacyInterface::setClipRect(Rect clipRect) {
 	if (m_disableClipRect->getBool()) return;
-
-	GLint viewport[4];
-	glGetIntegerv(GL_VIEWPORT, viewport);
-	glEnable(GL_SCISSOR_TEST);
-
-	const int height = static_cast<int>(clipRect.maxY - clipRect.minY);
-	const int width = static_cast<int>(clipRect.maxX - clipRect.minX);
-	glScissor(static_cast<int>(clipRect.minX) + viewport[0],
-	          viewport[1] + viewport[3] - height - static_cast<int>(clipRect.minY) + 1, width, height);
+	OpenGLCommon::scissorToClipRect(clipRect);
 }
 
 void OpenGLLegacyInterface::pushClipRect(Rect clipRect) {
@@ -398,22 +336,9 @@ void OpenGLLegacyInterface::popClipRect() {
 		setClipRect(m_clipRectStack.back());
 }
 
-// Following draws write 1 into the cleared stencil buffer and nothing into the colour buffer.
-void OpenGLLegacyInterface::pushStencil() {
-	glClearStencil(0);
-	glClear(GL_STENCIL_BUFFER_BIT);
-	glEnable(GL_STENCIL_TEST);
-	glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-	glStencilFunc(GL_ALWAYS, 1, 1);
-	glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
-}
+void OpenGLLegacyInterface::pushStencil() { OpenGLCommon::beginStencilMask(); }
 
-// Inside: draw only where the mask was drawn; outside: only where it was not.
-void OpenGLLegacyInterface::fillStencil(bool inside) {
-	glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-	glStencilFunc(GL_NOTEQUAL, inside ? 0 : 1, 1);
-	glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-}
+void OpenGLLegacyInterface::fillStencil(bool inside) { OpenGLCommon::drawThroughStencilMask(inside); }
 
 void OpenGLLegacyInterface::popStencil() { glDisable(GL_STENCIL_TEST); }
 
@@ -427,53 +352,23 @@ void OpenGLLegacyInterface::setClipping(bool enabled) {
 	}
 }
 
-void OpenGLLegacyInterface::setAlphaTesting(bool enabled) {
-	if (enabled)
-		glEnable(GL_ALPHA_TEST);
-	else
-		glDisable(GL_ALPHA_TEST);
-}
+void OpenGLLegacyInterface::setAlphaTesting(bool enabled) { OpenGLCommon::enableCapability(GL_ALPHA_TEST, enabled); }
 
 void OpenGLLegacyInterface::setAlphaTestFunc(Graphics::COMPARE_FUNC alphaFunc, float ref) {
-	glAlphaFunc(compareFuncToOpenGL(alphaFunc), ref);
+	glAlphaFunc(OpenGLCommon::compareFuncToOpenGL(alphaFunc), ref);
 }
 
-void OpenGLLegacyInterface::setBlending(bool enabled) {
-	if (enabled)
-		glEnable(GL_BLEND);
-	else
-		glDisable(GL_BLEND);
-}
+void OpenGLLegacyInterface::setBlending(bool enabled) { OpenGLCommon::enableCapability(GL_BLEND, enabled); }
 
-void OpenGLLegacyInterface::setBlendMode(Graphics::BLEND_MODE blendMode) {
-	switch (blendMode) {
-	case BLEND_MODE_ALPHA: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
-	case BLEND_MODE_ADDITIVE: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-	case BLEND_MODE_PREMUL_ALPHA: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
-	case BLEND_MODE_PREMUL_COLOR: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
-	}
-}
+void OpenGLLegacyInterface::setBlendMode(Graphics::BLEND_MODE blendMode) { OpenGLCommon::setBlendMode(blendMode); }
 
-void OpenGLLegacyInterface::setDepthBuffer(bool enabled) {
-	if (enabled)
-		glEnable(GL_DEPTH_TEST);
-	else
-		glDisable(GL_DEPTH_TEST);
-}
+void OpenGLLegacyInterface::setDepthBuffer(bool enabled) { OpenGLCommon::enableCapability(GL_DEPTH_TEST, enabled); }
 
-void OpenGLLegacyInterface::setCulling(bool culling) {
-	if (culling)
-		glEnable(GL_CULL_FACE);
-	else
-		glDisable(GL_CULL_FACE);
-}
+void OpenGLLegacyInterface::setCulling(bool culling) { OpenGLCommon::enableCapability(GL_CULL_FACE, culling); }
 
 void OpenGLLegacyInterface::setAntialiasing(bool aa) {
 	m_bAntiAliasing = aa;
-	if (aa)
-		glEnable(GL_MULTISAMPLE);
-	else
-		glDisable(GL_MULTISAMPLE);
+	OpenGLCommon::enableCapability(GL_MULTISAMPLE, aa);
 }
 
 void OpenGLLegacyInterface::setWireframe(bool enabled) { glPolygonMode(GL_FRONT_AND_BACK, enabled ? GL_LINE : GL_FILL); }
@@ -499,11 +394,11 @@ std::vector<unsigned char> OpenGLLegacyInterface::getScreenshot() {
 	return pixels;
 }
 
-EngineString OpenGLLegacyInterface::getVendor() { return glString(GL_VENDOR); }
+EngineString OpenGLLegacyInterface::getVendor() { return OpenGLCommon::glString(GL_VENDOR); }
 
-EngineString OpenGLLegacyInterface::getModel() { return glString(GL_RENDERER); }
+EngineString OpenGLLegacyInterface::getModel() { return OpenGLCommon::glString(GL_RENDERER); }
 
-EngineString OpenGLLegacyInterface::getVersion() { return glString(GL_VERSION); }
+EngineString OpenGLLegacyInterface::getVersion() { return OpenGLCommon::glString(GL_VERSION); }
 
 namespace {
 
@@ -568,14 +463,7 @@ VertexArrayObject *OpenGLLegacyInterface::createVertexArrayObject(Graphics::PRIM
 void OpenGLLegacyInterface::init() {
 	Engine::debugLog("OpenGL: OpenGL Version %s\n", getVersion().toUtf8());
 
-	glewExperimental = GL_TRUE;
-	const GLenum err = glewInit();
-	if (err != GLEW_OK) {
-		Engine::debugLog("glewInit() Error: %s\n", reinterpret_cast<const char *>(glewGetErrorString(err)));
-		fatalError("OpenGL Error", "Couldn't glewInit()!\nThe engine will exit now.");
-		return;
-	}
-	glGetError();  // GLEW's probing can leave an error behind on some drivers
+	if (!OpenGLCommon::initGLEW()) return;
 
 	if (!glewIsSupported("GL_VERSION_3_0") && !glewIsSupported("GLEW_VERSION_3_0")) {
 		Engine::showMessageWarning("OpenGL Warning", EngineString::format("Your GPU does not support OpenGL version 3.0!\nThe engine will try to continue, but probably crash.\nOpenGL version = %s",

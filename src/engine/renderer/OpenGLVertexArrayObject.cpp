@@ -8,6 +8,7 @@
 
 #include "ConVar.h"
 #include "Engine.h"
+#include "renderer/OpenGLCommon.h"
 
 ConVar r_opengl_legacy_vao_use_vertex_array(
     "r_opengl_legacy_vao_use_vertex_array", false, FCVAR_CHEAT,
@@ -15,26 +16,6 @@ ConVar r_opengl_legacy_vao_use_vertex_array(
     "are NOT in gl_MultiTexCoord0 -> requiring a shader with attributes)");
 
 namespace {
-
-GLenum primitiveToOpenGL(Graphics::PRIMITIVE primitive) {
-	switch (primitive) {
-		case Graphics::PRIMITIVE_LINES: return GL_LINES;
-		case Graphics::PRIMITIVE_LINE_STRIP: return GL_LINE_STRIP;
-		case Graphics::PRIMITIVE_TRIANGLES: return GL_TRIANGLES;
-		case Graphics::PRIMITIVE_TRIANGLE_FAN: return GL_TRIANGLE_FAN;
-		case Graphics::PRIMITIVE_TRIANGLE_STRIP: return GL_TRIANGLE_STRIP;
-		case Graphics::PRIMITIVE_QUADS: return GL_QUADS;
-	}
-	return GL_TRIANGLES;
-}
-
-GLenum usageToOpenGL(Graphics::USAGE_TYPE usage) {
-	switch (usage) {
-		case Graphics::USAGE_DYNAMIC: return GL_DYNAMIC_DRAW;
-		case Graphics::USAGE_STREAM: return GL_STREAM_DRAW;
-		default: return GL_STATIC_DRAW;
-	}
-}
 
 // ARGB to ABGR: red and blue trade places, so that the bytes in memory read red, green, blue, alpha.
 Color argbToAbgr(Color color) { return (color & 0xff00ff00u) | ((color & 0x000000ffu) << 16) | ((color >> 16) & 0x000000ffu); }
@@ -83,7 +64,7 @@ void OpenGLVertexArrayObject::init() {
 	}
 
 	const bool useVertexArray = r_opengl_legacy_vao_use_vertex_array.getBool();
-	const GLenum usage = usageToOpenGL(m_usage);
+	const GLenum usage = OpenGLCommon::usageToOpenGL(m_usage);
 	GLuint attribute = 0;
 
 	if (useVertexArray) {
@@ -225,5 +206,5 @@ void OpenGLVertexArrayObject::draw() {
 		}
 	}
 
-	glDrawArrays(primitiveToOpenGL(m_primitive), start, end - start);
+	glDrawArrays(OpenGLCommon::primitiveToOpenGL(m_primitive), start, end - start);
 }

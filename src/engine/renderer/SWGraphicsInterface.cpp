@@ -9,6 +9,7 @@
 #include "Camera.h"
 #include "ConVar.h"
 #include "Engine.h"
+#include "renderer/RendererCommon.h"
 #include "renderer/VertexArrayObject.h"
 #include "resources/KlFont.h"
 
@@ -59,22 +60,10 @@ void SWGraphicsInterface::endScene() {
 	popTransform();
 	checkStackLeaks();
 
-	if (!m_clipRectStack.empty()) {
-		Engine::showMessageErrorFatal("ClipRect Stack Leak", "Make sure all push*() have a pop*()!");
-		if (engine != nullptr) engine->shutdown();
-	}
+	RendererCommon::checkClipRectStackLeak(m_clipRectStack);
 }
 
-// Truncated, and clamped to a byte as the GL renderers do: an alpha outside 0..1 must not wrap
-// around into a different alpha.
-void SWGraphicsInterface::setAlpha(float alpha) {
-	int a = 0;
-	if (alpha >= 1.0f)
-		a = 255;
-	else if (alpha > 0.0f)
-		a = static_cast<int>(alpha * 255.0f);
-	setColor((m_color & 0x00ffffff) | (static_cast<Color>(a) << 24));
-}
+void SWGraphicsInterface::setAlpha(float alpha) { setColor(RendererCommon::withAlpha(m_color, alpha)); }
 
 // ---- pixels and lines ---------------------------------------------------------------------------
 

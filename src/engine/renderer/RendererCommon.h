@@ -1,0 +1,29 @@
+// Small rules every renderer follows alike: how setAlpha turns a fraction into the colour's alpha
+// byte, and what a fatal renderer error does.
+#pragma once
+
+#include <vector>
+
+#include "Color.h"
+#include "Rect.h"
+
+namespace RendererCommon {
+
+// The alpha byte replaced by alpha x 255, truncated, and clamped to a byte: an alpha a little
+// above 1 must stay opaque instead of overflowing into the colour's other bits or to transparent.
+constexpr Color withAlpha(Color color, float alpha) {
+	int a = 0;
+	if (alpha >= 1.0f)
+		a = 255;
+	else if (alpha > 0.0f)
+		a = static_cast<int>(alpha * 255.0f);
+	return (static_cast<Color>(a) << 24) | (color & 0x00ffffffu);
+}
+
+// Tells the user, then asks the engine to quit. The frame goes on.
+void fatalError(const char *title, const char *message);
+
+// endScene's check: a clip rectangle pushed in the frame and never popped is fatal.
+void checkClipRectStackLeak(const std::vector<Rect> &clipRectStack);
+
+}  // namespace RendererCommon
