@@ -4,64 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
-#include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <set>
-#include <string>
 #include <vector>
 
 #include "Engine.h"
+#include "EngineWindowFixture.h"
 #include "gui/CBaseUIBoxShadow.h"
-#include "gui/Console.h"
-#include "platform/MessageBoxSink.h"
-#include "platform/SDLEnvironment.h"
-#include "platform/SDLGLLegacyInterface.h"
-#include "platform/SDLMain.h"
 #include "renderer/Image.h"
 #include "renderer/Shader.h"
 
 namespace {
 
-class BoxShadowInWindow : public ::testing::Test {
+class BoxShadowInWindow : public EngineWindowTest {
 protected:
-	void SetUp() override {
-		const char *driver = std::getenv("SDL_VIDEODRIVER");
-		ASSERT_TRUE(driver != nullptr && std::string(driver) == "x11") << "window tests run under scripts/with-xvfb.sh";
-		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-		window = SDLMain::createWindow();
-		ASSERT_NE(window, nullptr);
-		SDL_ShowWindow(window);
-		SDLMain::resetWindowState();
-		MessageBoxSink::clear();
-		new Engine(new SDLEnvironment(window, true), "");
-		g = engine->getGraphics();
-		height = static_cast<int>(g->getResolution().y);
-		ASSERT_GT(height, 0);
-	}
-
-	void TearDown() override {
-		auto *gl = dynamic_cast<SDLGLLegacyInterface *>(g);
-		if (gl != nullptr && gl->isInScene()) gl->endScene();
-		delete engine;
-		Console::commandQueue.clear();
-		MessageBoxSink::clear();
-		if (window != nullptr) SDL_DestroyWindow(window);
-		SDLMain::resetWindowState();
-		SDL_Quit();
-	}
-
 	// The red channel of a back-buffer pixel (top-left origin).
 	int red(int x, int y) {
 		unsigned char rgb[3] = {};
 		glReadPixels(x, height - 1 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
 		return rgb[0];
 	}
-
-	SDL_Window *window = nullptr;
-	Graphics *g = nullptr;
-	int height = 0;
 };
 
 }  // namespace

@@ -4,53 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
-#include <SDL.h>
-
-#include <cstdlib>
-#include <string>
 
 #include "ConVar.h"
 #include "Engine.h"
+#include "EngineWindowFixture.h"
 #include "gui/CBaseUIContainer.h"
 #include "gui/CBaseUIScrollView.h"
-#include "gui/Console.h"
 #include "gui/ConsoleBox.h"
-#include "platform/MessageBoxSink.h"
-#include "platform/SDLEnvironment.h"
-#include "platform/SDLGLLegacyInterface.h"
-#include "platform/SDLMain.h"
 #include "renderer/Image.h"
 
 namespace {
 
-class ConsoleBoxInWindow : public ::testing::Test {
+class ConsoleBoxInWindow : public EngineWindowTest {
 protected:
 	void SetUp() override {
-		const char *driver = std::getenv("SDL_VIDEODRIVER");
-		ASSERT_TRUE(driver != nullptr && std::string(driver) == "x11") << "window tests run under scripts/with-xvfb.sh";
-		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-		window = SDLMain::createWindow();
-		ASSERT_NE(window, nullptr);
-		SDL_ShowWindow(window);
-		SDLMain::resetWindowState();
-		MessageBoxSink::clear();
-		new Engine(new SDLEnvironment(window, true), "");
-		g = engine->getGraphics();
-		width = static_cast<int>(g->getResolution().x);
-		height = static_cast<int>(g->getResolution().y);
+		EngineWindowTest::SetUp();
+		if (HasFatalFailure()) return;
 		engine->loadApp();
 		frames(3);
-	}
-
-	void TearDown() override {
-		auto *gl = dynamic_cast<SDLGLLegacyInterface *>(g);
-		if (gl != nullptr && gl->isInScene()) gl->endScene();
-		delete engine;
-		Console::commandQueue.clear();
-		MessageBoxSink::clear();
-		if (window != nullptr) SDL_DestroyWindow(window);
-		SDLMain::resetWindowState();
-		SDL_Quit();
 	}
 
 	void frames(int count) {
@@ -60,23 +31,6 @@ protected:
 			engine->onPaint();
 		}
 	}
-
-	int litCount(int x0, int y0, int x1, int y1) {
-		int count = 0;
-		for (int y = y0; y < y1; y++) {
-			for (int x = x0; x < x1; x++) {
-				unsigned char rgb[3] = {};
-				glReadPixels(x, height - 1 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
-				count += (rgb[0] > 64 || rgb[1] > 64 || rgb[2] > 64) ? 1 : 0;
-			}
-		}
-		return count;
-	}
-
-	SDL_Window *window = nullptr;
-	Graphics *g = nullptr;
-	int width = 0;
-	int height = 0;
 };
 
 TEST_F(ConsoleBoxInWindow, TheOpenBoxDrawsItsEntrySuggestionsAndOverlay) {

@@ -4,23 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
-#include <SDL.h>
 
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "Engine.h"
+#include "EngineWindowFixture.h"
 #include "gui/CBaseUIButton.h"
 #include "gui/CBaseUICheckbox.h"
 #include "gui/CBaseUIContainer.h"
 #include "gui/CBaseUIImage.h"
 #include "gui/CBaseUILabel.h"
 #include "gui/CBaseUISlider.h"
-#include "gui/Console.h"
-#include "platform/MessageBoxSink.h"
-#include "platform/SDLEnvironment.h"
-#include "platform/SDLMain.h"
 #include "renderer/Image.h"
 #include "resources/KlFont.h"
 #include "resources/ResourceManager.h"
@@ -31,42 +25,18 @@ namespace {
 constexpr int PANEL_WIDTH = 520;
 constexpr int PANEL_HEIGHT = 240;
 
-class WidgetPanel : public ::testing::Test {
+class WidgetPanel : public EngineWindowTest {
 protected:
 	void SetUp() override {
-		const char *driver = std::getenv("SDL_VIDEODRIVER");
-		ASSERT_TRUE(driver != nullptr && std::string(driver) == "x11") << "window tests run under scripts/with-xvfb.sh";
-		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-		window = SDLMain::createWindow();
-		ASSERT_NE(window, nullptr);
-		SDL_ShowWindow(window);
-		SDLMain::resetWindowState();
-		MessageBoxSink::clear();
-		new Engine(new SDLEnvironment(window, true), "");
-		g = engine->getGraphics();
-		height = static_cast<int>(g->getResolution().y);
-		width = static_cast<int>(g->getResolution().x);
+		EngineWindowTest::SetUp();
+		if (HasFatalFailure()) return;
 		ASSERT_GE(width, PANEL_WIDTH);
-	}
-
-	void TearDown() override {
-		delete engine;
-		Console::commandQueue.clear();
-		MessageBoxSink::clear();
-		if (window != nullptr) SDL_DestroyWindow(window);
-		SDLMain::resetWindowState();
-		SDL_Quit();
 	}
 
 	Color pixel(const std::vector<unsigned char> &shot, int x, int y) const {
 		const size_t i = (static_cast<size_t>(y) * width + x) * 3;
 		return COLOR(255, shot[i], shot[i + 1], shot[i + 2]);
 	}
-
-	SDL_Window *window = nullptr;
-	Graphics *g = nullptr;
-	int width = 0;
-	int height = 0;
 };
 
 }  // namespace
