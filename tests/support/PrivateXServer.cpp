@@ -12,7 +12,7 @@
 
 extern char **environ;
 
-PrivateXServer::PrivateXServer() {
+PrivateXServer::PrivateXServer(const char *screenGeometry) {
 	int fds[2];
 	if (pipe(fds) != 0) {
 		failure = "pipe() failed";
@@ -27,8 +27,8 @@ PrivateXServer::PrivateXServer() {
 	posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 	const std::string fdText = std::to_string(fds[1]);
 	char *argv[] = {const_cast<char *>("Xvfb"), const_cast<char *>("-displayfd"), const_cast<char *>(fdText.c_str()),
-	                const_cast<char *>("-screen"), const_cast<char *>("0"), const_cast<char *>("1024x768x24"),
-	                const_cast<char *>("-nolisten"), const_cast<char *>("tcp"), nullptr};
+	                const_cast<char *>("-screen"), const_cast<char *>("0"), const_cast<char *>(screenGeometry),
+	                const_cast<char *>("-nolisten"), const_cast<char *>("tcp"), const_cast<char *>("-noreset"), nullptr};
 	const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, argv, environ);
 	posix_spawn_file_actions_destroy(&actions);
 	close(fds[1]);

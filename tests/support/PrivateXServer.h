@@ -3,7 +3,9 @@
 // The window tests share one Xvfb, and ctest runs them in parallel: another test's window over the
 // pointer would take its clicks and keys. A test that moves the pointer or types therefore starts
 // its own Xvfb and points DISPLAY at it (for SDL and for xdotool) while the object lives. The
-// server picks a free display number itself, so any number of them can run at once.
+// server picks a free display number itself, so any number of them can run at once. It keeps its
+// state when its last client disconnects, so what one client set on the root window (resources,
+// properties) is still there for the next.
 #pragma once
 
 #include <string>
@@ -12,7 +14,8 @@
 
 class PrivateXServer {
 public:
-	PrivateXServer();
+	// One screen of the given width x height x depth.
+	explicit PrivateXServer(const char *screenGeometry = "1024x768x24");
 	~PrivateXServer();
 	PrivateXServer(const PrivateXServer &) = delete;
 	PrivateXServer &operator=(const PrivateXServer &) = delete;

@@ -5,12 +5,6 @@
 
 #include <SDL.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -24,9 +18,8 @@
 #include "platform/SDLMain.h"
 #include "support/HeadlessEngine.h"
 #include "support/LogCapture.h"
+#include "support/PrivateXServer.h"
 #include "support/ScopedConVar.h"
-
-extern char **environ;
 
 namespace {
 
@@ -507,66 +500,17 @@ TEST_F(SDLWindow, WindowsKeySettingGrabsOnlyThisWindowsKeyboard) {
 	EXPECT_EQ(SDL_GetWindowKeyboardGrab(window), SDL_FALSE);
 }
 
-// An X server of the test's own, so the resources it sets on its root window are seen by no other
-// test running beside it on the shared display.
-class PrivateXServer {
-public:
-	PrivateXServer() {
-		int fds[2];
-		if (pipe(fds) != 0) return;
-		posix_spawn_file_actions_t actions;
-		posix_spawn_file_actions_init(&actions);
-		posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-		posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-		posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-		char program[] = "Xvfb", displayfd[] = "-displayfd", three[] = "3", screen[] = "-screen", zero[] = "0",
-		     geometry[] = "1920x1080x24", nolisten[] = "-nolisten", tcp[] = "tcp", noreset[] = "-noreset";
-		// -noreset: the root window's resources must survive the setting client's disconnect.
-		char *argv[] = {program, displayfd, three, screen, zero, geometry, nolisten, tcp, noreset, nullptr};
-		const int result = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
-		posix_spawn_file_actions_destroy(&actions);
-		close(fds[1]);
-		if (result != 0) {
-			pid = -1;
-			close(fds[0]);
-			return;
-		}
-		// The server writes its display number once it accepts clients.
-		std::string number;
-		char c;
-		while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-		close(fds[0]);
-		if (number.empty()) return;
-		const char *old = std::getenv("DISPLAY");
-		savedDisplay = old ? old : "";
-		display = ":" + number;
-		setenv("DISPLAY", display.c_str(), 1);
-	}
-	~PrivateXServer() {
-		if (!savedDisplay.empty()) setenv("DISPLAY", savedDisplay.c_str(), 1);
-		if (pid > 0) {
-			kill(pid, SIGTERM);
-			waitpid(pid, nullptr, 0);
-		}
-	}
-	bool ready() const { return !display.empty(); }
-
-private:
-	pid_t pid = -1;
-	std::string display;
-	std::string savedDisplay;
-};
-
-// The desktop's DPI through the X resources, with an Xft.dpi the test puts on its own display.
+// The desktop's DPI through the X resources, with an Xft.dpi the test puts on its own display, so
+// that no other test running beside it on the shared display sees it.
 class SDLWindowXftDPI : public SDLWindow {
 protected:
 	void SetUp() override {
-		ASSERT_TRUE(server.ready()) << "could not start a private Xvfb";
+		ASSERT_TRUE(server.isRunning()) << server.error();
 		ASSERT_EQ(std::system("xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER 'Xft.dpi:\t500\n'"), 0);
 		SDLWindow::SetUp();
 	}
 
-	PrivateXServer server;
+	PrivateXServer server{"1920x1080x24"};
 };
 
 TEST_F(SDLWindowXftDPI, DesktopDPIIsReadAndClamped) {
