@@ -22,25 +22,23 @@ ConVar snd_wav_file_min_size("snd_wav_file_min_size", 51, FCVAR_NONE,
 namespace {
 
 // Another file's setting, looked up once; null when it does not exist (the game's ones, while
-// the engine runs without the game).
-ConVar *lookUp(ConVar *&cache, const char *name) {
-	if (cache == nullptr && convar != nullptr) cache = convar->getConVarByName(name, false);
-	return cache;
-}
+// the engine runs without the game). Loader threads read them too, so each is a function-local
+// constant, set exactly once.
+ConVar *lookUp(const char *name) { return convar != nullptr ? convar->getConVarByName(name, false) : nullptr; }
 
 ConVar *sndFreq() {
-	static ConVar *cache = nullptr;
-	return lookUp(cache, "snd_freq");
+	static ConVar *const setting = lookUp("snd_freq");
+	return setting;
 }
 
 ConVar *debugRm() {
-	static ConVar *cache = nullptr;
-	return lookUp(cache, "debug_rm");
+	static ConVar *const setting = lookUp("debug_rm");
+	return setting;
 }
 
 ConVar *rovaDebug() {
-	static ConVar *cache = nullptr;
-	return lookUp(cache, "rova_debug");
+	static ConVar *const setting = lookUp("rova_debug");
+	return setting;
 }
 
 float defaultFrequency() { return sndFreq() != nullptr ? sndFreq()->getFloat() : 44100.0f; }
