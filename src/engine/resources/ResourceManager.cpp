@@ -136,10 +136,7 @@ ResourceManager::~ResourceManager() {
 	for (auto &loaderThread : m_threads) loaderThread->running = false;
 
 	for (auto &loaderThread : m_threads) {
-		const int index = loaderThread->index.load();
-		const bool hasWork = std::any_of(m_loadingWork.begin(), m_loadingWork.end(),
-		                                 [index](const LOADING_WORK &work) { return work.threadIndex.load() == index; });
-		if (!hasWork) loaderThread->lock.unlock();
+		if (!hasWorkFor(loaderThread->index.load())) loaderThread->lock.unlock();
 	}
 
 	// Joins: each thread finishes the first half it is running, then sees `running` cleared.
@@ -176,9 +173,7 @@ void ResourceManager::update() {
 		{
 			std::lock_guard<std::mutex> guard(g_loadingWorkMutex);
 			m_loadingWork.erase(m_loadingWork.begin() + static_cast<std::ptrdiff_t>(j));
-			threadHasMoreWork = std::any_of(m_loadingWork.begin(), m_loadingWork.end(), [threadIndex](const LOADING_WORK &work) {
-				return work.threadIndex.load() == threadIndex;
-			});
+			threadHasMoreWork = hasWorkFor(threadIndex);
 		}
 		if (!threadHasMoreWork && threadIndex >= 0 && threadIndex < static_cast<int>(m_threads.size()))
 			m_threads[static_cast<size_t>(threadIndex)]->lock.lock();
@@ -233,10 +228,9 @@ void ResourceManager::loadResource(Resource *resource, bool load) {
 	g_nextThreadIndex = (g_nextThreadIndex + 1) % numThreads;
 
 	std::lock_guard<std::mutex> workLock(g_loadingWorkMutex);
+	const bool wasParked = !hasWorkFor(threadIndex);
 	m_loadingWork.emplace_back(resource, threadIndex);
-	const auto numItemsOfThread = std::count_if(m_loadingWork.begin(), m_loadingWork.end(),
-	                                            [threadIndex](const LOADING_WORK &work) { return work.threadIndex.load() == threadIndex; });
-	if (numItemsOfThread == 1) m_threads[static_cast<size_t>(threadIndex)]->lock.unlock();
+	if (wasParked) m_threads[static_cast<size_t>(threadIndex)]->lock.unlock();
 }
 
 void ResourceManager::destroyResource(Resource *resource) {
@@ -272,6 +266,11 @@ void ResourceManager::reloadResources(const std::vector<Resource *> &resources) 
 	for (Resource *resource : resources) {
 		if (resource != nullptr) resource->reload();
 	}
+}
+
+bool ResourceManager::hasWorkFor(int threadIndex) const {
+	return std::any_of(m_loadingWork.begin(), m_loadingWork.end(),
+	                   [threadIndex](const LOADING_WORK &work) { return work.threadIndex.load() == threadIndex; });
 }
 
 bool ResourceManager::isLoadingResource(const Resource *resource) const {

@@ -149,6 +149,8 @@ private:
 	T *registerNew(T *resource, const EngineString &resourceName, bool load);
 	// Consumes the request flags when nothing could be created.
 	void dropRequests();
+	// Whether the work list holds an item for that loader thread (which is parked while it does not).
+	bool hasWorkFor(int threadIndex) const;
 
 	std::vector<Resource *> m_vResources;
 
