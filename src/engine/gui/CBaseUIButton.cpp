@@ -7,14 +7,8 @@
 #include "Graphics.h"
 #include "Mouse.h"
 #include "resources/KlFont.h"
-#include "resources/ResourceManager.h"
 
 namespace {
-
-KlFont *defaultFont() {
-	if (engine == nullptr || engine->getResourceManager() == nullptr) return nullptr;
-	return engine->getResourceManager()->getFont("FONT_DEFAULT");
-}
 
 // Toolkit geometry is float; drawing truncates toward zero.
 int toInt(float value) { return static_cast<int>(value); }

@@ -4,6 +4,7 @@
 #include "Engine.h"
 #include "Mouse.h"
 #include "Rect.h"
+#include "resources/ResourceManager.h"
 
 CBaseUIElement::CBaseUIElement(float xPos, float yPos, float xSize, float ySize, EngineString name)
     : m_sName(std::move(name)),
@@ -11,6 +12,11 @@ CBaseUIElement::CBaseUIElement(float xPos, float yPos, float xSize, float ySize,
       m_vRelPos(xPos, yPos),
       m_vSize(xSize, ySize),
       m_vRelSize(xSize, ySize) {}
+
+KlFont *CBaseUIElement::defaultFont() {
+	if (engine == nullptr || engine->getResourceManager() == nullptr) return nullptr;
+	return engine->getResourceManager()->getFont("FONT_DEFAULT");
+}
 
 // ---- position -----------------------------------------------------------------------------------
 

@@ -15,6 +15,7 @@
 #include "Vectors.h"
 
 class Graphics;
+class KlFont;
 
 // The setter family with the subclass's own return type, so that chained calls keep the type.
 // Every toolkit class puts this in its public section; the copies store the same fields and call
@@ -192,6 +193,9 @@ public:
 	CBaseUIElement *getParent() const { return m_parent; }
 
 protected:
+	// The engine's default font; null before the engine and its resource manager exist.
+	static KlFont *defaultFont();
+
 	bool m_bGrabsClicks = false;
 	EngineString m_sName;
 	CBaseUIElement *m_parent = nullptr; // not owned

@@ -1,17 +1,10 @@
 // The label: text metrics and drawing.
 #include "gui/CBaseUILabel.h"
 
-#include "Engine.h"
 #include "Graphics.h"
 #include "resources/KlFont.h"
-#include "resources/ResourceManager.h"
 
 namespace {
-
-KlFont *defaultFont() {
-	if (engine == nullptr || engine->getResourceManager() == nullptr) return nullptr;
-	return engine->getResourceManager()->getFont("FONT_DEFAULT");
-}
 
 // Toolkit geometry is float; drawing truncates toward zero.
 int toInt(float value) { return static_cast<int>(value); }

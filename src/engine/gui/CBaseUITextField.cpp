@@ -3,12 +3,10 @@
 
 #include <vector>
 
-#include "Engine.h"
 #include "Graphics.h"
 #include "Rect.h"
 #include "gui/CBaseUIContainer.h"
 #include "resources/KlFont.h"
-#include "resources/ResourceManager.h"
 
 namespace {
 
@@ -21,8 +19,7 @@ constexpr float LINE_SPACING = 4.0f;
 
 CBaseUITextField::TextObject::TextObject(float xPos, float yPos, float xSize, float ySize, EngineString text)
     : CBaseUIElement(xPos, yPos, xSize, ySize, ""), m_sText(std::move(text)) {
-	ResourceManager *rm = engine != nullptr ? engine->getResourceManager() : nullptr;
-	m_font = rm != nullptr ? rm->getFont("FONT_DEFAULT") : nullptr;
+	m_font = defaultFont();
 	updateFontHeight();
 }
 

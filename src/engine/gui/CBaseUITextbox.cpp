@@ -20,7 +20,6 @@
 #include "KeyboardKeys.h"
 #include "Mouse.h"
 #include "resources/KlFont.h"
-#include "resources/ResourceManager.h"
 
 namespace {
 ConVar ui_textbox_caret_blink_time("ui_textbox_caret_blink_time", 0.5f, FCVAR_NONE);
@@ -56,8 +55,7 @@ CBaseUITextbox::CBaseUITextbox(float xPos, float yPos, float xSize, float ySize,
     : CBaseUIElement(xPos, yPos, xSize, ySize, name), m_iTextOffsetX(margin()) {
 	m_bGrabsClicks = true;
 	m_bKeepActive = true;
-	if (engine != nullptr && engine->getResourceManager() != nullptr)
-		m_font = engine->getResourceManager()->getFont("FONT_DEFAULT");
+	m_font = defaultFont();
 }
 
 // ---- text and layout ----------------------------------------------------------------------------
