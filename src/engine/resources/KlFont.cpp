@@ -37,19 +37,17 @@ int atlasSizeForDPI(int dpi) {
 	return 2048;
 }
 
+// The characters 32 to 254.
+std::vector<char16_t> defaultCharacters() {
+	std::vector<char16_t> characters;
+	for (int c = 32; c < 255; c++) characters.push_back(static_cast<char16_t>(c));
+	return characters;
+}
+
 }  // namespace
 
 KlFont::KlFont(std::string filepath, int fontSize, bool antialiasing, int fontDPI)
-    : Resource(std::move(filepath)), m_iFontSize(fontSize), m_bAntialiasing(antialiasing), m_iFontDPI(fontDPI) {
-	for (int c = 32; c < 255; c++) addGlyph(static_cast<char16_t>(c));
-
-	m_errorGlyph.character = UNKNOWN_CHAR;
-	m_errorGlyph.sizePixelsX = 1;
-	m_errorGlyph.sizePixelsY = 1;
-	m_errorGlyph.top = 10;
-	m_errorGlyph.width = 10;
-	m_errorGlyph.advance_x = 10.0f;
-}
+    : KlFont(std::move(filepath), defaultCharacters(), fontSize, antialiasing, fontDPI) {}
 
 KlFont::KlFont(std::string filepath, const std::vector<char16_t> &characters, int fontSize, bool antialiasing, int fontDPI)
     : Resource(std::move(filepath)), m_iFontSize(fontSize), m_bAntialiasing(antialiasing), m_iFontDPI(fontDPI) {
