@@ -89,21 +89,19 @@ TEST(GaussianBlurKernel, OneTapOrNoneHasNoWeightAndNoOffsets) {
 class BlurRecordingGraphics;
 
 // A ready-at-once target that names itself rt1, rt2 ... in creation order.
-class RecordingTarget : public RenderTarget {
+class RecordingTarget : public NullRenderTarget {
 public:
 	RecordingTarget(Log *calls, int id, int x, int y, int width, int height, Graphics::MULTISAMPLE_TYPE type)
-	    : RenderTarget(x, y, width, height, type), m_calls(calls), m_name("rt" + std::to_string(id)) {}
+	    : NullRenderTarget(x, y, width, height, type), m_calls(calls), m_name("rt" + std::to_string(id)) {}
 
 	void init() override {
 		m_bReady = true;
 		note("init " + std::to_string(static_cast<int>(m_vSize.x)) + "x" + std::to_string(static_cast<int>(m_vSize.y)));
 	}
-	void initAsync() override { m_bAsyncReady = true; }
 	void destroy() override { note("destroy"); }
 	void enable() override { note("enable"); }
 	void disable() override { note("disable"); }
 	void bind(unsigned int) override { note("bind"); }
-	void unbind() override {}
 
 private:
 	void note(const std::string &what) { m_calls->push_back(m_name + " " + what); }
@@ -111,13 +109,10 @@ private:
 	std::string m_name;
 };
 
-class RecordingShader : public Shader {
+class RecordingShader : public NullShader {
 public:
 	explicit RecordingShader(Log *calls) : m_calls(calls) {}
 
-	void init() override { m_bReady = true; }
-	void initAsync() override { m_bAsyncReady = true; }
-	void destroy() override {}
 	void enable() override { m_calls->push_back("shader enable"); }
 	void disable() override { m_calls->push_back("shader disable"); }
 
@@ -131,14 +126,6 @@ public:
 		              values[count - 1]);
 		m_calls->push_back(text);
 	}
-	void setUniform1f(const EngineString &, float) override {}
-	void setUniform2f(const EngineString &, float, float) override {}
-	void setUniform2fv(const EngineString &, int, float *) override {}
-	void setUniform3f(const EngineString &, float, float, float) override {}
-	void setUniform3fv(const EngineString &, int, float *) override {}
-	void setUniform4f(const EngineString &, float, float, float, float) override {}
-	void setUniformMatrix4fv(const EngineString &, float *) override {}
-	void setUniformMatrix4fv(const EngineString &, Matrix4 &) override {}
 
 private:
 	Log *m_calls;
