@@ -14,7 +14,7 @@
 namespace {
 
 // The null renderer with its transform hand-overs counted and kept.
-class RecordingGraphics : public NullGraphicsInterface {
+class TransformRecorder : public NullGraphicsInterface {
 public:
 	int transformUpdates = 0;
 	Matrix4 lastProjection;
@@ -31,7 +31,7 @@ protected:
 };
 
 // Where the matrices last handed over put a point, in window pixels.
-Vector2 project(const RecordingGraphics &g, Vector3 p, float width, float height) {
+Vector2 project(const TransformRecorder &g, Vector3 p, float width, float height) {
 	const Matrix4 m = g.lastProjection * g.lastWorld;
 	float clip[4];
 	for (int row = 0; row < 4; row++)
@@ -43,7 +43,7 @@ class GraphicsTest : public ::testing::Test {
 protected:
 	void SetUp() override { MessageBoxSink::clear(); }
 	void TearDown() override { MessageBoxSink::clear(); }
-	RecordingGraphics g;
+	TransformRecorder g;
 };
 
 TEST_F(GraphicsTest, TransformIsHandedOverOnlyWhenItChanged) {
@@ -94,7 +94,7 @@ TEST_F(GraphicsTest, LeakChecksReportEachUnbalancedStack) {
 	g.popTransform();
 
 	HeadlessEngine e;  // a 3D scene needs the screen size
-	RecordingGraphics scene;
+	TransformRecorder scene;
 	scene.push3DScene(Rect(0, 0, 100, 100));
 	scene.push3DScene(Rect(0, 0, 10, 10));
 	scene.pop3DScene();
