@@ -1,5 +1,5 @@
 // Proves the whole window chain under the test display: an SDL2 window, a compatibility-profile
-// GL context on Mesa, GLEW, a draw call, and a pixel read back before the buffer swap.
+// GL context on the software GL driver, GLEW, a draw call, and a pixel read back before the buffer swap.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>

@@ -25,10 +25,12 @@ namespace {
 
 ConVar r_image_unbind_after_drawimage("r_image_unbind_after_drawimage", true, FCVAR_NONE);
 
-// Memory queries of two vendors' extensions; a driver without them leaves the value alone.
-constexpr GLenum GPU_MEMORY_INFO_TOTAL_AVAILABLE_MEMORY_NVX = 0x9048;
-constexpr GLenum GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX = 0x9049;
-constexpr GLenum TEXTURE_FREE_MEMORY_ATI = 0x87FC;
+// Memory queries of two vendors' extensions; a driver without them leaves the value alone. The
+// first pair answers the total and the currently free video memory, the last the free texture
+// memory (four values, the first the free total).
+constexpr GLenum GPU_MEMORY_INFO_TOTAL = 0x9048;
+constexpr GLenum GPU_MEMORY_INFO_CURRENT = 0x9049;
+constexpr GLenum TEXTURE_FREE_MEMORY = 0x87FC;
 
 }  // namespace
 
@@ -403,20 +405,20 @@ EngineString OpenGLLegacyInterface::getVersion() { return OpenGLCommon::glString
 namespace {
 
 // Kilobytes from whichever vendor query the driver answers; -1 when neither does.
-int queryVRAM(GLenum nvidiaQuery) {
-	GLint nvidia = -1;
-	glGetIntegerv(nvidiaQuery, &nvidia);
-	GLint ati[4] = {-1, -1, -1, -1};  // the query writes four values
-	glGetIntegerv(TEXTURE_FREE_MEMORY_ATI, ati);
+int queryVRAM(GLenum gpuMemoryInfoQuery) {
+	GLint gpuMemoryInfo = -1;
+	glGetIntegerv(gpuMemoryInfoQuery, &gpuMemoryInfo);
+	GLint textureFreeMemory[4] = {-1, -1, -1, -1};  // the query writes four values
+	glGetIntegerv(TEXTURE_FREE_MEMORY, textureFreeMemory);
 	glGetError();  // an unsupported query leaves an error behind
-	return nvidia > 0 ? nvidia : ati[0];
+	return gpuMemoryInfo > 0 ? gpuMemoryInfo : textureFreeMemory[0];
 }
 
 }  // namespace
 
-int OpenGLLegacyInterface::getVRAMTotal() { return queryVRAM(GPU_MEMORY_INFO_TOTAL_AVAILABLE_MEMORY_NVX); }
+int OpenGLLegacyInterface::getVRAMTotal() { return queryVRAM(GPU_MEMORY_INFO_TOTAL); }
 
-int OpenGLLegacyInterface::getVRAMRemaining() { return queryVRAM(GPU_MEMORY_INFO_CURRENT_AVAILABLE_VIDMEM_NVX); }
+int OpenGLLegacyInterface::getVRAMRemaining() { return queryVRAM(GPU_MEMORY_INFO_CURRENT); }
 
 void OpenGLLegacyInterface::onResolutionChange(Vector2 newResolution) {
 	m_vResolution = newResolution;
