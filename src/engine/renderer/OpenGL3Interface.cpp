@@ -402,13 +402,7 @@ void OpenGL3Interface::setClipRect(Rect clipRect) {
 	OpenGLCommon::scissorToClipRect(clipRect);
 }
 
-void OpenGL3Interface::pushClipRect(Rect clipRect) {
-	if (!m_clipRectStack.empty())
-		m_clipRectStack.push_back(m_clipRectStack.back().intersect(clipRect));
-	else
-		m_clipRectStack.push_back(clipRect);
-	setClipRect(m_clipRectStack.back());
-}
+void OpenGL3Interface::pushClipRect(Rect clipRect) { setClipRect(RendererCommon::pushClipRect(m_clipRectStack, clipRect)); }
 
 void OpenGL3Interface::popClipRect() {
 	if (m_clipRectStack.empty()) return;

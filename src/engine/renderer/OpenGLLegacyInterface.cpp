@@ -321,13 +321,7 @@ void OpenGLLegacyInterface::setClipRect(Rect clipRect) {
 	OpenGLCommon::scissorToClipRect(clipRect);
 }
 
-void OpenGLLegacyInterface::pushClipRect(Rect clipRect) {
-	if (!m_clipRectStack.empty())
-		m_clipRectStack.push_back(m_clipRectStack.back().intersect(clipRect));
-	else
-		m_clipRectStack.push_back(clipRect);
-	setClipRect(m_clipRectStack.back());
-}
+void OpenGLLegacyInterface::pushClipRect(Rect clipRect) { setClipRect(RendererCommon::pushClipRect(m_clipRectStack, clipRect)); }
 
 void OpenGLLegacyInterface::popClipRect() {
 	if (m_clipRectStack.empty()) return;

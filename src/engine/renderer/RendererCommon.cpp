@@ -1,9 +1,14 @@
-// The fatal renderer error and the clip-rectangle leak check.
+// Nested clip rectangles, the fatal renderer error and the clip-rectangle leak check.
 #include "renderer/RendererCommon.h"
 
 #include "Engine.h"
 
 namespace RendererCommon {
+
+const Rect &pushClipRect(std::vector<Rect> &clipRectStack, Rect clipRect) {
+	clipRectStack.push_back(clipRectStack.empty() ? clipRect : clipRectStack.back().intersect(clipRect));
+	return clipRectStack.back();
+}
 
 void fatalError(const char *title, const char *message) {
 	Engine::showMessageErrorFatal(title, message);

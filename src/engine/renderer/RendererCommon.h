@@ -1,5 +1,5 @@
 // Small rules every renderer follows alike: how setAlpha turns a fraction into the colour's alpha
-// byte, and what a fatal renderer error does.
+// byte, how nested clip rectangles combine, and what a fatal renderer error does.
 #pragma once
 
 #include <vector>
@@ -19,6 +19,10 @@ constexpr Color withAlpha(Color color, float alpha) {
 		a = static_cast<int>(alpha * 255.0f);
 	return (static_cast<Color>(a) << 24) | (color & 0x00ffffffu);
 }
+
+// Pushes the clip rectangle cut to the one on top (as it is onto an empty stack) and answers the
+// new top.
+const Rect &pushClipRect(std::vector<Rect> &clipRectStack, Rect clipRect);
 
 // Tells the user, then asks the engine to quit. The frame goes on.
 void fatalError(const char *title, const char *message);

@@ -217,9 +217,7 @@ void SWGraphicsInterface::drawString(KlFont *font, EngineString text) {
 
 // ---- clipping -----------------------------------------------------------------------------------
 
-void SWGraphicsInterface::pushClipRect(Rect clipRect) {
-	m_clipRectStack.push_back(m_clipRectStack.empty() ? clipRect : clipRect.intersect(m_clipRectStack.back()));
-}
+void SWGraphicsInterface::pushClipRect(Rect clipRect) { RendererCommon::pushClipRect(m_clipRectStack, clipRect); }
 
 void SWGraphicsInterface::popClipRect() {
 	if (!m_clipRectStack.empty()) m_clipRectStack.pop_back();
