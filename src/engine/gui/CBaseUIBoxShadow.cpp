@@ -2,6 +2,7 @@
 #include "gui/CBaseUIBoxShadow.h"
 
 #include <cmath>
+#include <numbers>
 
 #include "ConVar.h"
 #include "Engine.h"
@@ -32,12 +33,11 @@ GaussianBlurKernel::GaussianBlurKernel(int kernelSize, float sigma, int width, i
 	if (kernelSize <= 1) return;
 
 	const int center = kernelSize / 2;
-	const double pi = 3.141592653589793;
 	const double s = static_cast<double>(sigma);
 
 	double sum = 0.0;
 	for (int j = 0; j < center; j++) {
-		const double f = std::exp(-static_cast<double>(j * j) / (2.0 * s * s)) / std::sqrt(2.0 * pi * s * s);
+		const double f = std::exp(-static_cast<double>(j * j) / (2.0 * s * s)) / std::sqrt(2.0 * std::numbers::pi * s * s);
 		m_kernel[center - j] = static_cast<float>(f);
 		m_kernel[center + j] = static_cast<float>(f);
 		sum += (j == 0) ? f : 2.0 * f;
@@ -184,10 +184,7 @@ void CBaseUIBoxShadow::render(Graphics *g) {
 // A marked shadow is rendered (and the debug outline drawn) also while the element is hidden, so
 // that showing it later costs no render.
 void CBaseUIBoxShadow::draw(Graphics *g) {
-	if (m_bNeedsRedraw) {
-		render(g);
-		m_bNeedsRedraw = false;
-	}
+	renderOffscreen(g);
 
 	if (debug_box_shadows.getBool()) {
 		g->setColor(0xff00ff00);
