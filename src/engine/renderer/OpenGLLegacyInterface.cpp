@@ -7,6 +7,7 @@
 #include <GL/glew.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "Camera.h"
 #include "ConVar.h"
@@ -156,10 +157,10 @@ void OpenGLLegacyInterface::fillRoundedRect(int x, int y, int width, int height,
 	const struct {
 		double cx, cy, start;
 	} arcs[4] = {
-	    {static_cast<double>(x) + r, static_cast<double>(y) + r, M_PI},
-	    {static_cast<double>(x + width) - r, static_cast<double>(y) + r, 3.0 * M_PI / 2.0},
+	    {static_cast<double>(x) + r, static_cast<double>(y) + r, std::numbers::pi},
+	    {static_cast<double>(x + width) - r, static_cast<double>(y) + r, 3.0 * std::numbers::pi / 2.0},
 	    {static_cast<double>(x + width) - r, static_cast<double>(y + height) - r, 0.0},
-	    {static_cast<double>(x) + r, static_cast<double>(y + height) - r, M_PI / 2.0},
+	    {static_cast<double>(x) + r, static_cast<double>(y + height) - r, std::numbers::pi / 2.0},
 	};
 
 	glBegin(GL_POLYGON);
