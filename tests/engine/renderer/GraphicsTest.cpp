@@ -10,6 +10,7 @@
 #include "renderer/VertexArrayObject.h"
 #include "resources/ResourceManager.h"
 #include "support/HeadlessEngine.h"
+#include "support/ScopedConVar.h"
 
 namespace {
 
@@ -166,13 +167,11 @@ TEST_F(GraphicsTest, AnUntouchedSceneDrawsWhereTwoDimensionalDrawingWould) {
 
 TEST_F(GraphicsTest, DisabledThreeDScenesPushNothing) {
 	HeadlessEngine e;
-	ConVar *disable = convar->getConVarByName("r_debug_disable_3dscene", false);
-	disable->setValue(1.0f);
+	const ScopedConVar disable("r_debug_disable_3dscene", 1.0f);
 	g.push3DScene(Rect(0, 0, 10, 10));
 	EXPECT_FALSE(g.isIn3DScene());
 	g.pop3DScene();
 	EXPECT_EQ(g.get3DSceneStackSize(), 1u);
-	disable->setValue(0.0f);
 }
 
 TEST_F(GraphicsTest, NullRendererResourcesAreReadyAtOnceExceptVertexArrays) {

@@ -9,6 +9,7 @@
 #include "renderer/RenderTarget.h"
 #include "renderer/VertexArrayObject.h"
 #include "support/LogCapture.h"
+#include "support/ScopedConVar.h"
 
 namespace {
 
@@ -190,14 +191,14 @@ TEST(RenderTarget, DrawRectOfTheWholeTargetEqualsDraw) {
 TEST(RenderTarget, TargetThatIsNotReadyDrawsNothingAndWarnsOnlyWhenAsked) {
 	CountingTarget target(0, 0, 16, 16, Graphics::MULTISAMPLE_0X);
 	QuadRecorder g;
-	ConVar *debug = convar->getConVarByName("debug_rt");
 	LogCapture log;
 	target.draw(&g, 0, 0);
 	EXPECT_FALSE(log.contains("RenderTarget is not ready"));
-	debug->setValue(1.0f);
-	target.draw(&g, 0, 0, 8, 8);
-	target.drawRect(&g, 0, 0, 8, 8);
-	debug->setValue(0.0f);
+	{
+		const ScopedConVar debug("debug_rt", 1.0f);
+		target.draw(&g, 0, 0, 8, 8);
+		target.drawRect(&g, 0, 0, 8, 8);
+	}
 	EXPECT_EQ(log.lines().size(), 2u);
 	EXPECT_TRUE(log.contains("WARNING: RenderTarget is not ready!"));
 	EXPECT_TRUE(g.draws.empty());

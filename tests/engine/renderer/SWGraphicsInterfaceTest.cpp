@@ -12,6 +12,7 @@
 #include "renderer/SWGraphicsInterface.h"
 #include "renderer/VertexArrayObject.h"
 #include "support/LogCapture.h"
+#include "support/ScopedConVar.h"
 
 namespace {
 
@@ -221,18 +222,13 @@ TEST_F(SWGraphicsTest, ImageFromAFileDecodesInBothHalvesAndDraws) {
 }
 
 TEST_F(SWGraphicsTest, DebugOutlineOfAnImage) {
-	ConVar *debug = convar->getConVarByName("r_debug_drawimage");
-	ConVar *cheats = convar->getConVarByName("sv_cheats");
-	const float cheatsBefore = cheats->getFloat();
-	cheats->setValue(1.0f);
-	debug->setValue(1.0f);
+	const ScopedConVar cheats("sv_cheats", 1.0f);
+	const ScopedConVar debug("r_debug_drawimage", 1.0f);
 
 	SWImage image(4, 4, false);
 	image.load();
 	g.translate(8, 8);
 	g.drawImage(&image);  // transparent pixels: only the outline shows
-	debug->setValue(0.0f);
-	cheats->setValue(cheatsBefore);
 
 	EXPECT_EQ(g.getColor(), 0xbbff00ffu);
 	EXPECT_NE(g.getBackBufferPixel(6, 6), 0u);
@@ -244,18 +240,14 @@ TEST_F(SWGraphicsTest, DebugOutlineOfAnImage) {
 
 TEST_F(SWGraphicsTest, BeginSceneClearsTheBufferAndAppliesTheGlobalOffset) {
 	g.fillRect(0, 0, 16, 16);
-	ConVar *cheats = convar->getConVarByName("sv_cheats");
-	ConVar *offsetX = convar->getConVarByName("r_globaloffset_x");
-	const float cheatsBefore = cheats->getFloat();
-	cheats->setValue(1.0f);
-	offsetX->setValue(3.0f);
-
-	g.beginScene();
-	EXPECT_TRUE(coveredPixels(g).empty());
-	g.fillRect(0, 0, 1, 1);
-	g.endScene();
-	offsetX->setValue(0.0f);
-	cheats->setValue(cheatsBefore);
+	{
+		const ScopedConVar cheats("sv_cheats", 1.0f);
+		const ScopedConVar offsetX("r_globaloffset_x", 3.0f);
+		g.beginScene();
+		EXPECT_TRUE(coveredPixels(g).empty());
+		g.fillRect(0, 0, 1, 1);
+		g.endScene();
+	}
 
 	EXPECT_EQ(coveredPixels(g), (Pixels{{3, 0}}));
 	EXPECT_EQ(g.getWorldStackSize(), 1u);
