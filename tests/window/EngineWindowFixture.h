@@ -1,6 +1,7 @@
-// The engine on a real window with the legacy GL renderer, as the process entry builds it, for
-// tests that go through the engine's own services (resource manager, renderer, fonts). Read the
-// back buffer before any scene ends.
+// The engine on a real window, as the process entry builds it, for tests that go through the
+// engine's own services (resource manager, renderer, fonts). The renderer is the legacy GL one
+// unless a derived fixture names another in `renderer` before SetUp. Read the back buffer before
+// any scene ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include "gui/Console.h"
 #include "platform/MessageBoxSink.h"
 #include "platform/SDLEnvironment.h"
+#include "platform/SDLGL3Interface.h"
 #include "platform/SDLGLLegacyInterface.h"
 #include "platform/SDLMain.h"
 
@@ -29,7 +31,9 @@ protected:
 		SDL_ShowWindow(window);
 		SDLMain::resetWindowState();
 		MessageBoxSink::clear();
+		if (!renderer.empty()) setenv("ROVA_RENDERER", renderer.c_str(), 1);
 		new Engine(new SDLEnvironment(window, true), "");
+		if (!renderer.empty()) unsetenv("ROVA_RENDERER");
 		g = engine->getGraphics();
 		width = static_cast<int>(g->getResolution().x);
 		height = static_cast<int>(g->getResolution().y);
@@ -37,8 +41,9 @@ protected:
 	}
 
 	void TearDown() override {
-		auto *gl = dynamic_cast<SDLGLLegacyInterface *>(g);
-		if (gl != nullptr && gl->isInScene()) gl->endScene();
+		if (auto *legacy = dynamic_cast<SDLGLLegacyInterface *>(g); legacy != nullptr && legacy->isInScene())
+			legacy->endScene();
+		if (auto *gl3 = dynamic_cast<SDLGL3Interface *>(g); gl3 != nullptr && gl3->isInScene()) gl3->endScene();
 		delete engine;
 		Console::commandQueue.clear();
 		MessageBoxSink::clear();
@@ -60,6 +65,9 @@ protected:
 			for (int x = x0; x < x1; x++) count += lit(x, y) ? 1 : 0;
 		return count;
 	}
+
+	// The environment's name for the renderer to create ("opengl3"); empty for the default.
+	std::string renderer;
 
 	SDL_Window *window = nullptr;
 	Graphics *g = nullptr;

@@ -14,6 +14,7 @@
 
 #include "ConVar.h"
 #include "Engine.h"
+#include "EngineWindowFixture.h"
 #include "gui/Console.h"
 #include "platform/MessageBoxSink.h"
 #include "platform/SDLEnvironment.h"
@@ -38,36 +39,17 @@ constexpr Color BLUE = 0xff0000ff;
 constexpr Color WHITE = 0xffffffff;
 
 // The main window with the engine on it, the renderer picked by ROVA_RENDERER; `g` is the
-// engine's renderer. Each test draws inside one scene and reads back before ending it.
-class GL3Renderer : public ::testing::Test {
+// engine's renderer and `gl` the same object as its own class. Each test draws inside one scene
+// and reads back before ending it.
+class GL3Renderer : public EngineWindowTest {
 protected:
-	void SetUp() override {
-		const char *driver = std::getenv("SDL_VIDEODRIVER");
-		ASSERT_TRUE(driver != nullptr && std::string(driver) == "x11") << "window tests run under scripts/with-xvfb.sh";
-		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-		window = SDLMain::createWindow();
-		ASSERT_NE(window, nullptr);
-		SDL_ShowWindow(window);
-		SDLMain::resetWindowState();
-		MessageBoxSink::clear();
-		setenv("ROVA_RENDERER", "opengl3", 1);
-		new Engine(new SDLEnvironment(window, true), "");
-		unsetenv("ROVA_RENDERER");
-		g = dynamic_cast<SDLGL3Interface *>(engine->getGraphics());
-		ASSERT_NE(g, nullptr);
-		width = static_cast<int>(g->getResolution().x);
-		height = static_cast<int>(g->getResolution().y);
-		ASSERT_GT(width, 0);
-	}
+	GL3Renderer() { renderer = "opengl3"; }
 
-	void TearDown() override {
-		if (g != nullptr && g->isInScene()) g->endScene();
-		delete engine;
-		Console::commandQueue.clear();
-		MessageBoxSink::clear();
-		if (window != nullptr) SDL_DestroyWindow(window);
-		SDLMain::resetWindowState();
-		SDL_Quit();
+	void SetUp() override {
+		EngineWindowTest::SetUp();
+		if (HasFatalFailure()) return;
+		gl = dynamic_cast<SDLGL3Interface *>(g);
+		ASSERT_NE(gl, nullptr);
 	}
 
 	// The colour of a window pixel (top-left origin) in the back buffer, without its alpha.
@@ -113,10 +95,7 @@ protected:
 		return value;
 	}
 
-	SDL_Window *window = nullptr;
-	SDLGL3Interface *g = nullptr;
-	int width = 0;
-	int height = 0;
+	SDLGL3Interface *gl = nullptr;
 };
 
 // ---- context, shader and default state ----------------------------------------------------------
@@ -131,9 +110,9 @@ TEST_F(GL3Renderer, ContextIsAThreeZeroCompatibilityContextWithTheGenericShader)
 	g->setAlphaTesting(false);
 	EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
-	ASSERT_NE(g->getGenericShader(), nullptr);
-	EXPECT_TRUE(g->getGenericShader()->isReady());
-	const std::set<int> locations = {g->getShaderPositionLocation(), g->getShaderUVLocation(), g->getShaderColorLocation()};
+	ASSERT_NE(gl->getGenericShader(), nullptr);
+	EXPECT_TRUE(gl->getGenericShader()->isReady());
+	const std::set<int> locations = {gl->getShaderPositionLocation(), gl->getShaderUVLocation(), gl->getShaderColorLocation()};
 	EXPECT_EQ(locations.size(), 3u);
 	EXPECT_GE(*locations.begin(), 0);
 
@@ -143,7 +122,7 @@ TEST_F(GL3Renderer, ContextIsAThreeZeroCompatibilityContextWithTheGenericShader)
 	EXPECT_EQ(integer(GL_BLEND_SRC_RGB), GL_SRC_ALPHA);
 	EXPECT_EQ(integer(GL_BLEND_DST_RGB), GL_ONE_MINUS_SRC_ALPHA);
 	EXPECT_EQ(integer(GL_FRONT_FACE), GL_CCW);
-	EXPECT_EQ(g->getStreamingCapacity(), OpenGL3Interface::STREAMING_BUFFER_VERTICES);
+	EXPECT_EQ(gl->getStreamingCapacity(), OpenGL3Interface::STREAMING_BUFFER_VERTICES);
 
 	EXPECT_EQ(g->getVendor(), EngineString("TODO"));
 	EXPECT_EQ(g->getVersion(), EngineString("-1"));
@@ -169,7 +148,7 @@ TEST_F(GL3Renderer, SceneClearsAndFilledRectanglesLightExactlyTheirPixels) {
 	g->fillRoundedRect(100, 10, 40, 30, 10);
 	EXPECT_TRUE(litPixels(95, 5, 150, 45).empty());
 	g->endScene();
-	EXPECT_FALSE(g->isInScene());
+	EXPECT_FALSE(gl->isInScene());
 	EXPECT_TRUE(MessageBoxSink::boxes().empty());
 }
 
@@ -219,20 +198,20 @@ TEST_F(GL3Renderer, PerSideAndPerVertexColoursAndFlatAfterAGradient) {
 	EXPECT_EQ(rgb(30, 20), 0x00ff00u);  // right
 	EXPECT_EQ(rgb(20, 30), 0x0000ffu);  // bottom
 	EXPECT_EQ(rgb(10, 20), 0xffffffu);  // left
-	EXPECT_EQ(g->getColor(), GREEN);
+	EXPECT_EQ(gl->getColor(), GREEN);
 
 	g->fillGradient(50, 10, 100, 100, RED, GREEN, BLUE, WHITE);
 	EXPECT_TRUE(near(rgb(50, 10), 0xff0000u)) << std::hex << rgb(50, 10);
 	EXPECT_TRUE(near(rgb(149, 10), 0x00ff00u)) << std::hex << rgb(149, 10);
 	EXPECT_TRUE(near(rgb(50, 109), 0x0000ffu)) << std::hex << rgb(50, 109);
 	EXPECT_TRUE(near(rgb(149, 109), 0xffffffu)) << std::hex << rgb(149, 109);
-	EXPECT_EQ(g->getShaderType(), 2);
+	EXPECT_EQ(gl->getShaderType(), 2);
 
 	// Flat again in the current colour, not in the gradient's.
 	g->setColor(0xff336699);
 	g->fillRect(200, 10, 10, 10);
 	EXPECT_EQ(rgb(205, 15), 0x336699u);
-	EXPECT_EQ(g->getShaderType(), 0);
+	EXPECT_EQ(gl->getShaderType(), 0);
 
 	g->drawQuad(Vector2(250, 10), Vector2(310, 10), Vector2(310, 70), Vector2(250, 70), RED, GREEN, BLUE, WHITE);
 	EXPECT_TRUE(near(rgb(250, 10), 0xff0000u)) << std::hex << rgb(250, 10);
@@ -243,9 +222,9 @@ TEST_F(GL3Renderer, PerSideAndPerVertexColoursAndFlatAfterAGradient) {
 TEST_F(GL3Renderer, SetAlphaKeepsTheColourAndBlendsHalfway) {
 	g->setColor(0xff123456);
 	g->setAlpha(0.5f);
-	EXPECT_EQ(g->getColor(), 0x7f123456u);
+	EXPECT_EQ(gl->getColor(), 0x7f123456u);
 	g->setAlpha(7.0f);  // stays a byte: opaque
-	EXPECT_EQ(g->getColor(), 0xff123456u);
+	EXPECT_EQ(gl->getColor(), 0xff123456u);
 
 	g->beginScene();
 	g->setColor(WHITE);
@@ -256,7 +235,7 @@ TEST_F(GL3Renderer, SetAlphaKeepsTheColourAndBlendsHalfway) {
 }
 
 TEST_F(GL3Renderer, ColourGoesToTheShaderOnEveryCall) {
-	const auto *shader = dynamic_cast<const OpenGLShader *>(g->getGenericShader());
+	const auto *shader = dynamic_cast<const OpenGLShader *>(gl->getGenericShader());
 	ASSERT_NE(shader, nullptr);
 	const GLint location = glGetUniformLocation(shader->getProgram(), "col");
 	ASSERT_GE(location, 0);
@@ -371,7 +350,7 @@ TEST_F(GL3Renderer, ALeakedClipRectIsReportedAndTheSceneStillEnds) {
 	g->beginScene();
 	g->pushClipRect(Rect(0, 0, 10, 10));
 	g->endScene();
-	EXPECT_FALSE(g->isInScene());
+	EXPECT_FALSE(gl->isInScene());
 	const auto boxes = MessageBoxSink::boxes();
 	ASSERT_EQ(boxes.size(), 1u);
 	EXPECT_EQ(boxes[0].title, "ClipRect Stack Leak");
@@ -476,8 +455,8 @@ TEST_F(GL3Renderer, TextLongerThanTheStreamingBuffersIsDrawnWhole) {
 	g->translate(10, 40);
 	g->drawString(font, text);
 	g->popTransform();
-	EXPECT_EQ(g->getLastImmediateVertexCount(), 900);
-	EXPECT_GE(g->getStreamingCapacity(), 900);
+	EXPECT_EQ(gl->getLastImmediateVertexCount(), 900);
+	EXPECT_GE(gl->getStreamingCapacity(), 900);
 
 	// The last ten characters stand where they should, as far as the first ten do.
 	const int textEnd = 10 + static_cast<int>(font->getStringWidth(text));
@@ -506,7 +485,7 @@ TEST_F(GL3Renderer, ImmediateQuadsBecomeTrianglesAndShortArraysDrawNothing) {
 	}
 	quads.addColor(0xff00ffff);  // one colour for every emitted vertex
 	g->drawVAO(&quads);
-	EXPECT_EQ(g->getLastImmediateVertexCount(), 12);
+	EXPECT_EQ(gl->getLastImmediateVertexCount(), 12);
 	std::set<Pixel> expected = box(10, 10, 20, 20);
 	for (const Pixel &p : box(30, 10, 40, 20)) expected.insert(p);
 	EXPECT_EQ(litPixels(0, 0, 60, 30), expected);
@@ -518,12 +497,12 @@ TEST_F(GL3Renderer, ImmediateQuadsBecomeTrianglesAndShortArraysDrawNothing) {
 	three.addVertex(100, 20);
 	three.addVertex(110, 20);
 	g->drawVAO(&three);
-	EXPECT_EQ(g->getLastImmediateVertexCount(), 0);
+	EXPECT_EQ(gl->getLastImmediateVertexCount(), 0);
 
 	VertexArrayObject lonely(Graphics::PRIMITIVE_LINES);
 	lonely.addVertex(100, 30);
 	g->drawVAO(&lonely);
-	EXPECT_EQ(g->getLastImmediateVertexCount(), 0);
+	EXPECT_EQ(gl->getLastImmediateVertexCount(), 0);
 	EXPECT_TRUE(litPixels(90, 0, 130, 40).empty());
 	g->endScene();
 }
@@ -544,7 +523,7 @@ TEST_F(GL3Renderer, UploadedArrayDrawsFromItsOwnBuffersBetweenTheDrawPercentages
 	g->beginScene();
 	g->setColor(BLUE);
 	g->drawVAO(vao);
-	EXPECT_EQ(g->getShaderType(), 0);
+	EXPECT_EQ(gl->getShaderType(), 0);
 	EXPECT_EQ(rgb(15, 15), 0x0000ffu);
 	EXPECT_EQ(rgb(75, 15), 0x0000ffu);
 

@@ -5,7 +5,6 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
-#include <cstdlib>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -13,11 +12,9 @@
 
 #include "ConVar.h"
 #include "Engine.h"
-#include "gui/Console.h"
+#include "EngineWindowFixture.h"
 #include "platform/MessageBoxSink.h"
-#include "platform/SDLEnvironment.h"
 #include "platform/SDLGLLegacyInterface.h"
-#include "platform/SDLMain.h"
 #include "renderer/Image.h"
 #include "renderer/RenderTarget.h"
 #include "renderer/VertexArrayObject.h"
@@ -35,34 +32,15 @@ constexpr Color BLUE = 0xff0000ff;
 constexpr Color WHITE = 0xffffffff;
 
 // The main window with the engine on it, as the process entry builds them; `g` is the engine's
-// renderer. Each test draws inside one scene and reads back before ending it.
-class GLRenderer : public ::testing::Test {
+// renderer and `gl` the same object as its own class. Each test draws inside one scene and reads
+// back before ending it.
+class GLRenderer : public EngineWindowTest {
 protected:
 	void SetUp() override {
-		const char *driver = std::getenv("SDL_VIDEODRIVER");
-		ASSERT_TRUE(driver != nullptr && std::string(driver) == "x11") << "window tests run under scripts/with-xvfb.sh";
-		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-		window = SDLMain::createWindow();
-		ASSERT_NE(window, nullptr);
-		SDL_ShowWindow(window);
-		SDLMain::resetWindowState();
-		MessageBoxSink::clear();
-		new Engine(new SDLEnvironment(window, true), "");
-		g = dynamic_cast<SDLGLLegacyInterface *>(engine->getGraphics());
-		ASSERT_NE(g, nullptr);
-		width = static_cast<int>(g->getResolution().x);
-		height = static_cast<int>(g->getResolution().y);
-		ASSERT_GT(width, 0);
-	}
-
-	void TearDown() override {
-		if (g != nullptr && g->isInScene()) g->endScene();
-		delete engine;
-		Console::commandQueue.clear();
-		MessageBoxSink::clear();
-		if (window != nullptr) SDL_DestroyWindow(window);
-		SDLMain::resetWindowState();
-		SDL_Quit();
+		EngineWindowTest::SetUp();
+		if (HasFatalFailure()) return;
+		gl = dynamic_cast<SDLGLLegacyInterface *>(g);
+		ASSERT_NE(gl, nullptr);
 	}
 
 	// The colour of a window pixel (top-left origin) in the back buffer, as ARGB.
@@ -113,10 +91,7 @@ protected:
 		return COLOR(byte(c[3]), byte(c[0]), byte(c[1]), byte(c[2]));
 	}
 
-	SDL_Window *window = nullptr;
-	SDLGLLegacyInterface *g = nullptr;
-	int width = 0;
-	int height = 0;
+	SDLGLLegacyInterface *gl = nullptr;
 };
 
 TEST_F(GLRenderer, InitLeavesTheDefaultRenderState) {
@@ -156,7 +131,7 @@ TEST_F(GLRenderer, SceneClearsToTransparentBlackAndStartsInWindowPixels) {
 	EXPECT_EQ(rgb(width - 1, height - 1), 0xff0000u);
 	EXPECT_EQ(rgb(width - 2, height - 1), 0u);
 	g->endScene();
-	EXPECT_FALSE(g->isInScene());
+	EXPECT_FALSE(gl->isInScene());
 	EXPECT_TRUE(MessageBoxSink::boxes().empty());
 }
 
@@ -242,7 +217,7 @@ TEST_F(GLRenderer, PerSideAndPerCornerColours) {
 	EXPECT_EQ(rgb(30, 20), 0x00ff00u);  // right
 	EXPECT_EQ(rgb(20, 30), 0x0000ffu);  // bottom
 	EXPECT_EQ(rgb(10, 20), 0xffffffu);  // left
-	EXPECT_EQ(g->getColor(), GREEN);    // the last colour set
+	EXPECT_EQ(gl->getColor(), GREEN);    // the last colour set
 
 	// Each corner pixel is within a few steps of its corner's colour.
 	g->fillGradient(50, 10, 100, 100, RED, GREEN, BLUE, WHITE);
@@ -254,7 +229,7 @@ TEST_F(GLRenderer, PerSideAndPerCornerColours) {
 
 	// The free quad: one colour per corner, the current colour ends as the last set (top right).
 	g->drawQuad(Vector2(200, 10), Vector2(260, 10), Vector2(260, 70), Vector2(200, 70), RED, GREEN, BLUE, WHITE);
-	EXPECT_EQ(g->getColor(), GREEN);
+	EXPECT_EQ(gl->getColor(), GREEN);
 	EXPECT_TRUE(near(rgb(200, 10), 0xff0000u)) << std::hex << rgb(200, 10);
 	g->endScene();
 }
@@ -280,8 +255,8 @@ TEST_F(GLRenderer, SetAlphaTruncatesAndClampsToAByte) {
 	for (const auto &c : cases) {
 		g->setColor(0xff123456);
 		g->setAlpha(c.alpha);
-		EXPECT_EQ(g->getColor(), (static_cast<Color>(c.expected) << 24) | 0x123456u) << "alpha " << c.alpha;
-		EXPECT_EQ(deviceColor(), g->getColor()) << "alpha " << c.alpha;
+		EXPECT_EQ(gl->getColor(), (static_cast<Color>(c.expected) << 24) | 0x123456u) << "alpha " << c.alpha;
+		EXPECT_EQ(deviceColor(), gl->getColor()) << "alpha " << c.alpha;
 	}
 }
 
@@ -327,9 +302,9 @@ TEST_F(GLRenderer, DisabledClipRectsStillKeepTheStackBalanced) {
 	g->beginScene();
 	g->pushClipRect(Rect(10, 20, 100, 50));
 	EXPECT_FALSE(enabled(GL_SCISSOR_TEST));
-	EXPECT_EQ(g->getClipRectStackSize(), 1u);
+	EXPECT_EQ(gl->getClipRectStackSize(), 1u);
 	g->popClipRect();
-	EXPECT_EQ(g->getClipRectStackSize(), 0u);
+	EXPECT_EQ(gl->getClipRectStackSize(), 0u);
 	g->endScene();
 	disable->setValue(0.0f);
 	EXPECT_TRUE(MessageBoxSink::boxes().empty());
@@ -339,7 +314,7 @@ TEST_F(GLRenderer, ALeakedClipRectIsReportedAndTheSceneStillEnds) {
 	g->beginScene();
 	g->pushClipRect(Rect(0, 0, 10, 10));
 	g->endScene();
-	EXPECT_FALSE(g->isInScene());
+	EXPECT_FALSE(gl->isInScene());
 	const auto boxes = MessageBoxSink::boxes();
 	ASSERT_EQ(boxes.size(), 1u);
 	EXPECT_EQ(boxes[0].title, "ClipRect Stack Leak");
@@ -422,7 +397,7 @@ TEST_F(GLRenderer, StateSwitchesReachTheDevice) {
 	EXPECT_EQ(integer(GL_ALPHA_TEST_FUNC), GL_ALWAYS);
 	g->setAlphaTesting(false);
 	g->setAntialiasing(false);
-	EXPECT_FALSE(g->isAntialiasing());
+	EXPECT_FALSE(gl->isAntialiasing());
 	EXPECT_FALSE(enabled(GL_MULTISAMPLE));
 
 	g->setWireframe(true);
@@ -519,7 +494,7 @@ TEST_F(GLRenderer, ImmediateVertexArrayKeepsTheLastListedColour) {
 	vao.addVertex(30, 30);
 	vao.addVertex(30, 10);
 	g->drawVAO(&vao);
-	EXPECT_EQ(g->getColor(), GREEN);
+	EXPECT_EQ(gl->getColor(), GREEN);
 	// Red only at the first vertex; the two vertices without a colour of their own stay green.
 	EXPECT_TRUE(near(rgb(29, 29), 0x00ff00u)) << std::hex << rgb(29, 29);
 	EXPECT_TRUE(near(rgb(29, 10), 0x00ff00u)) << std::hex << rgb(29, 10);
@@ -731,7 +706,7 @@ TEST_F(GLRenderer, ImageIsDrawnCentredOnTheTransformOrigin) {
 	g->drawImage(image);
 	g->popTransform();
 	outline->setValue(0.0f);
-	EXPECT_EQ(g->getColor(), 0xbbff00ffu);
+	EXPECT_EQ(gl->getColor(), 0xbbff00ffu);
 	// The outline's bottom edge runs one row below the image, translucent magenta over black.
 	for (const Pixel &p : litPixels(290, 40, 310, 60)) EXPECT_TRUE(box(298, 49, 303, 52).count(p)) << p.first << "," << p.second;
 	EXPECT_TRUE(near(rgb(300, 51), 0xbb00bbu, 2)) << std::hex << rgb(300, 51);
