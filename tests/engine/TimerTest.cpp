@@ -23,6 +23,7 @@ TEST(Timer, StartZeroesAndUpdatesMeasureBetweenReadings) {
 	EXPECT_EQ(timer.getElapsedTime(), firstElapsed);
 
 	std::this_thread::sleep_for(std::chrono::milliseconds(25));
+	const auto beforeLastUpdate = std::chrono::steady_clock::now();
 	timer.update();
 	EXPECT_GE(timer.getDelta(), 0.030);
 	EXPECT_LT(timer.getDelta(), timer.getElapsedTime());
@@ -30,9 +31,12 @@ TEST(Timer, StartZeroesAndUpdatesMeasureBetweenReadings) {
 	EXPECT_GE(timer.getElapsedTimeMS(), 60);
 	EXPECT_LE(timer.getElapsedTimeMS(), static_cast<int64_t>(timer.getElapsedTime() * 1000.0));
 
-	// A second update right away sees almost no time pass.
+	// A second update right away sees only the time since the one before, not the 60 ms since the
+	// start. The bound is the time measured around the two updates, so a busy machine that pauses
+	// the thread between them cannot fail it.
 	timer.update();
-	EXPECT_LT(timer.getDelta(), 0.005);
+	const std::chrono::duration<double> sinceLastUpdate = std::chrono::steady_clock::now() - beforeLastUpdate;
+	EXPECT_LE(timer.getDelta(), sinceLastUpdate.count());
 }
 
 TEST(Timer, RestartBeginsAgainFromZero) {
@@ -40,8 +44,11 @@ TEST(Timer, RestartBeginsAgainFromZero) {
 	timer.start();
 	std::this_thread::sleep_for(std::chrono::milliseconds(10));
 	timer.update();
+	const auto beforeRestart = std::chrono::steady_clock::now();
 	timer.start();
 	EXPECT_EQ(timer.getElapsedTime(), 0.0);
 	timer.update();
-	EXPECT_LT(timer.getElapsedTime(), 0.005);
+	// Only the time since the restart counts, whatever pause the machine puts between the calls.
+	const std::chrono::duration<double> sinceRestart = std::chrono::steady_clock::now() - beforeRestart;
+	EXPECT_LE(timer.getElapsedTime(), sinceRestart.count());
 }

@@ -110,11 +110,14 @@ TEST(NullAudioOutput, ConsumesTheMixInRealTime) {
 	mixer.play(stream);
 	auto output = createNullAudioOutput();
 	std::string error;
+	const auto start = std::chrono::steady_clock::now();
 	ASSERT_TRUE(output->open(&mixer, "", 512, error));
 	std::this_thread::sleep_for(std::chrono::milliseconds(200));
 	const double position = stream->getPositionSeconds();
+	const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	output->close();
+	// The sleep may last longer on a busy machine; the output keeps pace with the clock, not the sleep.
 	EXPECT_GT(position, 0.1);
-	EXPECT_LT(position, 0.5);
+	EXPECT_LE(position, elapsed + 512.0 / RATE);
 	EXPECT_EQ(mixer.getLatencyFrames(), 0);
 }
