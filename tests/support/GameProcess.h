@@ -1,0 +1,36 @@
+// The game binary as a child process, started as a player starts it, with its standard output in
+// a file, for tests that drive the whole program from outside (a termination request, keys sent
+// through the X server) and read what it logged.
+#pragma once
+
+#include <string>
+
+#include <sys/types.h>
+
+class GameProcess {
+public:
+	// The binary, from the tests' working folder.
+	static constexpr const char *BINARY = "../run/rova";
+
+	// Starts the binary with "-noime -nodpi", its standard output truncated into outputPath.
+	explicit GameProcess(std::string outputPath);
+	// A game still running is killed and reaped.
+	~GameProcess();
+	GameProcess(const GameProcess &) = delete;
+	GameProcess &operator=(const GameProcess &) = delete;
+
+	bool isRunning() const { return pid > 0; }
+
+	// Everything the game wrote so far.
+	std::string output() const;
+	// Polls the output every 50 ms for the text, for at most the given time.
+	bool waitForOutput(const std::string &text, int milliseconds) const;
+
+	// Sends SIGTERM (SDL turns it into a quit request) and waits for the game to end: the wait
+	// status, -1 when there was no game to wait for.
+	int terminate();
+
+private:
+	std::string outputPath;
+	pid_t pid = -1;
+};
