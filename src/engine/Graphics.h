@@ -87,7 +87,7 @@ public:
 	// ---- depth buffer and colour ----------------------------------------------------------------
 	virtual void clearDepthBuffer() = 0;
 	virtual void setColor(Color color) = 0;
-	// Replaces the alpha byte with (int)(alpha * 255), neither rounded nor clamped.
+	// Replaces the alpha byte with (int)(alpha * 255), truncated and clamped to 0..255.
 	virtual void setAlpha(float alpha) = 0;
 
 	// ---- primitives -----------------------------------------------------------------------------
