@@ -61,12 +61,18 @@ TEST(SDLAudioOutput, DiskDriverWritesTheMixWithTheToneWhereItStarts) {
 	output->close();
 	EXPECT_FALSE(output->isOpen());
 
+	// SDL's device thread runs from the moment the device opens and writes whole buffers of
+	// silence of its own until the output unpauses it, more of them the longer the opening thread
+	// is held up. Everything after them is the mix, every frame the mixer rendered.
 	const std::vector<float> written = readFloats(file);
-	ASSERT_GE(written.size(), (size_t)(0.3 * RATE) * 2);
-	EXPECT_EQ(findOnset(written), 4410);
-	EXPECT_EQ(peak(written, 0, 4410), 0.0f);
-	EXPECT_NEAR(peak(written, 4410, (long)(0.3 * RATE)), 0.5f, 0.01f);
-	EXPECT_EQ(peak(written, (long)(0.3 * RATE), (long)written.size() / 2), 0.0f) << "silence after the end";
+	const long mixStart = (long)(written.size() / 2) - (long)mixer.getRenderedFrames();
+	ASSERT_GE(mixStart, 0) << "fewer frames written than rendered";
+	EXPECT_EQ(mixStart % 512, 0);
+	ASSERT_GE(written.size(), (size_t)(mixStart + (long)(0.3 * RATE)) * 2);
+	EXPECT_EQ(findOnset(written), mixStart + 4410);
+	EXPECT_EQ(peak(written, 0, mixStart + 4410), 0.0f);
+	EXPECT_NEAR(peak(written, mixStart + 4410, mixStart + (long)(0.3 * RATE)), 0.5f, 0.01f);
+	EXPECT_EQ(peak(written, mixStart + (long)(0.3 * RATE), (long)written.size() / 2), 0.0f) << "silence after the end";
 }
 
 TEST(SDLAudioOutput, DummyDriverListsItsDeviceAndPositionFollowsTheClock) {
