@@ -43,7 +43,8 @@ public:
 		USAGE_STREAM = 2,
 	};
 
-	enum BLEND_MODE {
+	// Fixed to int: settings and callers may hand over any number, and an unknown mode falls back to alpha.
+	enum BLEND_MODE : int {
 		BLEND_MODE_ALPHA = 0,
 		BLEND_MODE_ADDITIVE = 1,
 		BLEND_MODE_PREMUL_ALPHA = 2,
