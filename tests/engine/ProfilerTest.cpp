@@ -5,23 +5,12 @@
 #include "Profiler.h"
 #include "platform/MessageBoxSink.h"
 #include "support/HeadlessEngine.h"
+#include "support/ProfilerScopes.h"
 #include "support/LogCapture.h"
 
 namespace {
 
-double g_now = 0.0;
-double fakeClock() { return g_now; }
-
-// Scope names. Nodes are matched by address, and the linker merges equal string literals, so the
-// two "Scope" texts are separate arrays.
-const char kMain[] = "Main";
-const char kUpdate[] = "Engine::onUpdate";
-const char kPaint[] = "Engine::onPaint";
-const char kAppDraw[] = "App::draw";
-const char kSwap[] = "Graphics::endScene";
-const char kLimiter[] = "FPSLimiter";
-const char kScopeA[] = "Scope";
-const char kScopeB[] = "Scope";
+using namespace profiler_test;
 
 const ProfilerNode *child(const ProfilerNode *node, const char *name) {
 	for (const ProfilerNode *c = node->getFirstChild(); c != nullptr; c = c->getNextSibling())

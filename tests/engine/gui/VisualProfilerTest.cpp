@@ -15,19 +15,12 @@
 #include "gui/VisualProfiler.h"
 #include "renderer/VertexArrayObject.h"
 #include "support/HeadlessEngine.h"
+#include "support/ProfilerScopes.h"
 #include "support/RecordingGraphics.h"
 
 namespace {
 
-double g_now = 0.0;
-double fakeClock() { return g_now; }
-
-const char kMain[] = "Main";
-const char kUpdate[] = "Engine::onUpdate";
-const char kPaint[] = "Engine::onPaint";
-const char kAppDraw[] = "App::draw";
-const char kSwap[] = "Graphics::endScene";
-const char kLimiter[] = "FPSLimiter";
+using namespace profiler_test;
 
 // A vertex array that becomes ready when loaded and remembers which vertices each load uploaded.
 class ReadyVertexArray : public VertexArrayObject {
