@@ -187,7 +187,7 @@ void RovaDatabase::loadCollections(const std::string &path, bool isLegacy,
 void RovaDatabase::saveCollections() {
 	if (!m_bCollectionsChanged) return;
 	if (!m_bCollectionsFileRead) {
-		Engine::debugLog("Rova: Not saving collections: %s was not read in full, so it is left as it is.\n", COLLECTIONS_FILE);
+		Engine::debugLog("RovaDatabase::saveCollections() : not saving, %s was not read in full and is left as it is.\n", COLLECTIONS_FILE);
 		return;
 	}
 
@@ -325,7 +325,7 @@ RovaDatabase::StarsCacheRead RovaDatabase::loadStars(std::unordered_map<Md5HexDi
 	Engine::debugLog("Stars cache: version = %i, numStarsCacheEntries = %i\n", static_cast<int>(version),
 	                 static_cast<int>(std::min<uint64_t>(numEntries, INT32_MAX)));
 	if (numEntries > file.remaining() / MIN_STARS_ENTRY_BYTES) {
-		Engine::debugLog("Stars cache is damaged, ignoring it.\n");
+		Engine::debugLog("Stars cache: damaged, ignoring it.\n");
 		return StarsCacheRead::LOADED;
 	}
 
@@ -333,7 +333,7 @@ RovaDatabase::StarsCacheRead RovaDatabase::loadStars(std::unordered_map<Md5HexDi
 		const std::string md5hash = read_stdstring(cache);
 		const float stars = read_f32(cache);
 		if (packet_overrun(cache)) {
-			Engine::debugLog("Stars cache is damaged, kept the first %i entries.\n", static_cast<int>(i));
+			Engine::debugLog("Stars cache: damaged, kept the first %i entries.\n", static_cast<int>(i));
 			break;
 		}
 		starsCache[Md5HexDigest(md5hash.c_str())] = stars;  // a repeated MD5 keeps the last value
@@ -347,11 +347,11 @@ void RovaDatabase::saveStars() {
 
 	// A library cut short would drop the stars of every beatmap it did not reach.
 	if (!m_bLoadCompleted) {
-		Engine::debugLog("Not saving stars: the library is not fully loaded.\n");
+		Engine::debugLog("RovaDatabase::saveStars() : not saving, the library is not fully loaded.\n");
 		return;
 	}
 	if (m_starsFileTooNew) {
-		Engine::debugLog("Not saving stars: %s is of a newer version, so it is left as it is.\n", STARS_CACHE_FILE);
+		Engine::debugLog("RovaDatabase::saveStars() : not saving, %s is of a newer version and is left as it is.\n", STARS_CACHE_FILE);
 		return;
 	}
 

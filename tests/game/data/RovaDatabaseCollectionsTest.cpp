@@ -267,7 +267,7 @@ TEST_F(RovaDatabaseCollections, FilesWeCannotReadInFullAreNeverOverwritten) {
 		ASSERT_TRUE(db->addCollection("new"));
 		db->save();
 		EXPECT_EQ(readFile(root / "collections.db"), before);
-		EXPECT_TRUE(log.contains("Not saving collections"));
+		EXPECT_TRUE(log.contains("RovaDatabase::saveCollections() : not saving"));
 		EXPECT_TRUE(db->collectionsChanged());
 
 		if (c.cancelFirst) {
