@@ -135,6 +135,24 @@ TEST_F(RovaDatabaseScan, CancelKeepsWhatWasAddedAndTheNextLoadScansTheRest) {
 	EXPECT_EQ(db->getDatabaseBeatmaps().size(), 5u);
 }
 
+TEST_F(RovaDatabaseScan, DebugLogsEveryFolderAndWarnsOnlyAboutBrokenMapsOfThisMode) {
+	ScopedConVar debug("rova_debug", 1.0f);
+	if (!debug.exists()) GTEST_SKIP() << "rova_debug belongs to the application object";
+	addMap("a", "map.rova", "A");
+	addMap("b", "other.rova", "B", 1);
+	writeFile(root / "Songs" / "c" / "broken.rova", "rova file format v14\n[General]\nMode: 0\n");  // no timing points
+	MessageBoxSink::clear();
+
+	LogCapture log;
+	runLoad();
+	for (const char *folder : {"a", "b", "c"})
+		EXPECT_TRUE(log.contains("RovaBeatmapDatabase::loadRawBeatmap() : " + root.string() + "/Songs/" + folder + "/\n")) << folder;
+	const auto boxes = MessageBoxSink::boxes();
+	ASSERT_EQ(boxes.size(), 1u);  // for "c" only
+	EXPECT_EQ(boxes[0].title, "RovaBeatmapDatabase::loadRawBeatmap()");
+	MessageBoxSink::clear();
+}
+
 TEST_F(RovaDatabaseScan, LoadWhileOneRunsIsIgnored) {
 	addMap("a", "map.rova", "A");
 	LogCapture log;
