@@ -125,10 +125,6 @@ public:
 	static constexpr const char *STARS_CACHE_FILE = "stars.cache";
 	static constexpr uint32_t STARS_CACHE_VERSION = 20221108;
 
-private:
-	friend class RovaDatabaseLoader;
-
-public:
 	// What reading "stars.cache" found: nothing read (switched off), no file, a version newer than
 	// ours (the cache is emptied and the file left alone), or entries.
 	enum class StarsCacheRead { NOT_READ, MISSING, TOO_NEW, LOADED };
@@ -136,6 +132,8 @@ public:
 	static StarsCacheRead loadStars(std::unordered_map<Md5HexDigest, float> &starsCache);
 
 private:
+	friend class RovaDatabaseLoader;
+
 	static bool isDebug();
 
 	// The loader's main-thread half: takes over what the loader read, then starts the folder scan
@@ -149,7 +147,7 @@ private:
 	void indexSet(RovaDatabaseBeatmap *set);
 	void rebuildIndex();
 
-	// Re-sorts by name and, where asked and allowed, saves.
+	// Marks the collections changed and, where asked and the setting allows, saves them.
 	void onCollectionsEdited(bool save);
 	// Adds a difficulty to the collection's record of its set (made when missing), once.
 	static void resolveInto(Collection &collection, RovaDatabaseBeatmap *set, RovaDatabaseBeatmap *difficulty);
