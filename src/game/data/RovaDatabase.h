@@ -248,6 +248,21 @@ public:
 	// becomes "_", and a name of dots only becomes "_".
 	static std::string toReplayFolderName(const std::string &server);
 
+	// What reading "scores.db" found (the loader thread fills it; the main thread takes it over).
+	struct ScoresRead {
+		bool read = false;         // scores were read this load
+		bool tooNew = false;       // of a newer version: nothing read, and the file must survive
+		bool ownFileRead = false;  // the own file was read (or found missing), so a save loses nothing
+		uint32_t ownFileSize = 0;
+		int numOwn = 0;
+		int numLegacy = 0;
+		ScoreMap scores;
+	};
+	// Reads the own score file into `result`, once per run (nothing after scores were loaded);
+	// touches no other state but the atomic sortHack counter, so the loader job calls it on its
+	// thread and the main thread takes the result over.
+	void loadScores(ScoresRead &result);
+
 	static constexpr const char *SCORES_FILE = "scores.db";
 	static constexpr const char *SCORES_EXPORT_FILE = "scores.csv";
 	// The version new plays carry.
@@ -290,19 +305,6 @@ private:
 	// The setting `name`: the active player.
 	static ConVar *playerNameConVar();
 
-	// What reading "scores.db" found (the loader thread fills it; the main thread takes it over).
-	struct ScoresRead {
-		bool read = false;     // the file was looked at this load
-		bool tooNew = false;   // of a newer version: nothing read, and the file must survive
-		bool ownFileRead = false;  // the own file was read (or found missing), so a save loses nothing
-		uint32_t ownFileSize = 0;
-		int numOwn = 0;
-		int numLegacy = 0;
-		ScoreMap scores;
-	};
-	// Reads the own score file into `result` once per run; touches no other state but the
-	// (atomic) sortHack counter, so the loader thread calls it.
-	void loadScores(ScoresRead &result);
 	void takeOverScores(ScoresRead &result);
 	void initScores();
 	void releaseScoreCommands();
