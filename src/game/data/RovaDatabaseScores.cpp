@@ -8,6 +8,7 @@
 // version). A reader trusts no count: every loop ends at the Packet's overrun mark, and a count
 // the remaining bytes cannot hold ends the read, keeping the records before it.
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <sstream>
 
@@ -91,7 +92,11 @@ struct SortScoreByPP final : RovaDatabase::SCORE_SORTING_COMPARATOR {
 	bool operator()(const RovaDatabase::Score &a, const RovaDatabase::Score &b) const override {
 		// Legacy records carry no pp of ours, so against an own record only their order counts.
 		if (a.isLegacyScore != b.isLegacyScore) return a.sortHack > b.sortHack;
-		const auto pp = [](const RovaDatabase::Score &s) { return s.pp > 0.0f ? static_cast<uint64_t>(s.pp * 100.0f) : uint64_t{0}; };
+		const auto pp = [](const RovaDatabase::Score &s) {
+			const float hundredths = s.pp * 100.0f;
+			if (!(hundredths > 0.0f)) return uint64_t{0};  // negative and NaN count as 0
+			return hundredths < 1.8e19f ? static_cast<uint64_t>(hundredths) : UINT64_MAX;
+		};
 		const uint64_t ppA = pp(a);
 		const uint64_t ppB = pp(b);
 		if (ppA != ppB) return ppA > ppB;

@@ -4,6 +4,7 @@
 // command, and the whole road from a load through the console to a read-back after shutdown.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <numeric>
@@ -467,6 +468,9 @@ TEST_F(RovaDatabaseScores, ComparatorsDecideByTheirFirstDifference) {
 	    {"Sort By pp (Kl)", "pp truncated to 1/100: score decides", with(9, 1, 1, [](Score &s) { s.pp = 100.001f; }),
 	     with(1, 1, 1, [](Score &s) { s.pp = 100.004f; })},
 	    {"Sort By pp (Kl)", "negative pp counts as 0", with(9, 1, 1, [](Score &s) { s.pp = -5.0f; }), with(1, 1, 1)},
+	    {"Sort By pp (Kl)", "NaN pp counts as 0", with(9, 1, 1, [](Score &s) { s.pp = std::nanf(""); }), with(1, 1, 1)},
+	    {"Sort By pp (Kl)", "pp past the 64-bit range: score decides", with(9, 1, 1, [](Score &s) { s.pp = INFINITY; }),
+	     with(1, 1, 1, [](Score &s) { s.pp = 1e30f; })},
 	    {"Sort By pp (Kl)", "legacy against own: sortHack alone", with(1, 1, 2, legacy),
 	     with(9, 9, 1, [](Score &s) { s.pp = 500.0f; })},
 	    {"Sort By pp (Kl)", "two legacy records: by pp", with(1, 1, 1, [&](Score &s) {
