@@ -394,7 +394,6 @@ extern ConVar rova_database_ignore_version;
 extern ConVar rova_database_stars_cache_enabled;
 extern ConVar rova_collections_custom_version;
 extern ConVar rova_collections_save_immediately;
-extern ConVar rova_scores_enabled;
 extern ConVar rova_scores_custom_enabled;
 extern ConVar rova_scores_custom_version;
 extern ConVar rova_scores_save_immediately;
