@@ -86,18 +86,22 @@ void pixelBox(int pw, int ph, int scale, float x0, float y0, float x1, float y1,
 
 }  // namespace
 
-void Canvas::fill(const DistanceFn &distance, const PaintFn &paint, float x0, float y0, float x1, float y1) {
+// Calls visit(px, py, x, y) for every pixel of the box, with (x, y) its centre in logical units.
+template <class Visit>
+static void forEachPixel(int pw, int ph, int scale, float x0, float y0, float x1, float y1, Visit visit) {
 	int px0, py0, px1, py1;
-	pixelBox(pixelWidth(), pixelHeight(), scale, x0, y0, x1, y1, px0, py0, px1, py1);
+	pixelBox(pw, ph, scale, x0, y0, x1, y1, px0, py0, px1, py1);
 	const float inv = 1.0f / static_cast<float>(scale);
-	for (int py = py0; py < py1; py++) {
-		for (int px = px0; px < px1; px++) {
-			const float x = (static_cast<float>(px) + 0.5f) * inv, y = (static_cast<float>(py) + 0.5f) * inv;
-			// Distance in pixels; half a pixel either side of the edge is the soft band.
-			const float coverage = std::clamp(0.5f - distance(x, y) * static_cast<float>(scale), 0.0f, 1.0f);
-			if (coverage > 0.0f) blendPixel(px, py, paint(x, y), coverage);
-		}
-	}
+	for (int py = py0; py < py1; py++)
+		for (int px = px0; px < px1; px++) visit(px, py, (static_cast<float>(px) + 0.5f) * inv, (static_cast<float>(py) + 0.5f) * inv);
+}
+
+void Canvas::fill(const DistanceFn &distance, const PaintFn &paint, float x0, float y0, float x1, float y1) {
+	forEachPixel(pixelWidth(), pixelHeight(), scale, x0, y0, x1, y1, [&](int px, int py, float x, float y) {
+		// Distance in pixels; half a pixel either side of the edge is the soft band.
+		const float coverage = std::clamp(0.5f - distance(x, y) * static_cast<float>(scale), 0.0f, 1.0f);
+		if (coverage > 0.0f) blendPixel(px, py, paint(x, y), coverage);
+	});
 }
 
 void Canvas::fill(const DistanceFn &distance, Rgba colour, float x0, float y0, float x1, float y1) {
@@ -105,26 +109,12 @@ void Canvas::fill(const DistanceFn &distance, Rgba colour, float x0, float y0, f
 }
 
 void Canvas::glow(const DistanceFn &distance, Rgba colour, float radius, float x0, float y0, float x1, float y1) {
-	int px0, py0, px1, py1;
-	pixelBox(pixelWidth(), pixelHeight(), scale, x0, y0, x1, y1, px0, py0, px1, py1);
-	const float inv = 1.0f / static_cast<float>(scale);
-	for (int py = py0; py < py1; py++) {
-		for (int px = px0; px < px1; px++) {
-			const float x = (static_cast<float>(px) + 0.5f) * inv, y = (static_cast<float>(py) + 0.5f) * inv;
-			const float d = std::max(distance(x, y), 0.0f);
-			if (d >= radius) continue;
-			const float t = 1.0f - d / radius;
-			blendPixel(px, py, colour, t * t);
-		}
-	}
-}
-
-void Canvas::multiplyAlpha(const std::function<float(float x, float y)> &mask) {
-	const float inv = 1.0f / static_cast<float>(scale);
-	for (int py = 0; py < pixelHeight(); py++)
-		for (int px = 0; px < pixelWidth(); px++)
-			pixels[static_cast<size_t>(py) * pixelWidth() + px].a *=
-			    std::clamp(mask((static_cast<float>(px) + 0.5f) * inv, (static_cast<float>(py) + 0.5f) * inv), 0.0f, 1.0f);
+	forEachPixel(pixelWidth(), pixelHeight(), scale, x0, y0, x1, y1, [&](int px, int py, float x, float y) {
+		const float d = std::max(distance(x, y), 0.0f);
+		if (d >= radius) return;
+		const float t = 1.0f - d / radius;
+		blendPixel(px, py, colour, t * t);
+	});
 }
 
 namespace {

@@ -54,8 +54,6 @@ public:
 
 	// Source-over blend of one pixel (pixel coordinates).
 	void blendPixel(int px, int py, Rgba c, float coverage);
-	// Multiplies the alpha of every pixel by mask(x, y) in logical units (for cut-outs).
-	void multiplyAlpha(const std::function<float(float x, float y)> &mask);
 
 	// 8-bit straight-alpha RGBA, with the colour of transparent pixels bled in from their
 	// neighbours so that filtered texture edges do not darken.

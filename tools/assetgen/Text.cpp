@@ -46,9 +46,10 @@ void blitCoverage(Canvas &canvas, const FT_Bitmap &bitmap, int left, int top, Rg
 	}
 }
 
-// One pass over the text: each glyph, at its pen position in pixels, optionally stroked.
-void drawPass(Canvas &canvas, FT_Face face, FT_Stroker stroker, const std::string &text, float penX, float baseline, float strokePixels,
-              Rgba colour) {
+// Lays out the text: loads each glyph into the face's slot and calls visit(penX) with its
+// kerned pen position in pixels; returns the advance of the whole text.
+template <class Visit>
+float layOut(FT_Face face, const std::string &text, float penX, Visit visit) {
 	float x = penX;
 	FT_UInt previous = 0;
 	for (const char ch : text) {
@@ -60,8 +61,18 @@ void drawPass(Canvas &canvas, FT_Face face, FT_Stroker stroker, const std::strin
 		}
 		previous = index;
 		if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING) != 0) continue;
+		visit(x);
+		x += static_cast<float>(face->glyph->advance.x) / 64.0f;
+	}
+	return x - penX;
+}
+
+// One pass over the text: each glyph at its pen position, optionally stroked.
+void drawPass(Canvas &canvas, FT_Face face, FT_Stroker stroker, const std::string &text, float penX, float baseline, float strokePixels,
+              Rgba colour) {
+	layOut(face, text, penX, [&](float x) {
 		FT_Glyph glyph;
-		if (FT_Get_Glyph(face->glyph, &glyph) != 0) continue;
+		if (FT_Get_Glyph(face->glyph, &glyph) != 0) return;
 		if (strokePixels > 0) {
 			FT_Stroker_Set(stroker, static_cast<FT_Fixed>(strokePixels * 64.0f), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
 			FT_Glyph_StrokeBorder(&glyph, stroker, 0, 1);
@@ -75,24 +86,11 @@ void drawPass(Canvas &canvas, FT_Face face, FT_Stroker stroker, const std::strin
 			             static_cast<int>(std::lround(baseline)) - bitmapGlyph->top, colour);
 		}
 		FT_Done_Glyph(glyph);
-		x += static_cast<float>(face->glyph->advance.x) / 64.0f;
-	}
+	});
 }
 
 float advance(FT_Face face, const std::string &text) {
-	float x = 0;
-	FT_UInt previous = 0;
-	for (const char ch : text) {
-		const FT_UInt index = FT_Get_Char_Index(face, static_cast<unsigned char>(ch));
-		if (previous != 0 && FT_HAS_KERNING(face)) {
-			FT_Vector kern;
-			FT_Get_Kerning(face, previous, index, FT_KERNING_DEFAULT, &kern);
-			x += static_cast<float>(kern.x) / 64.0f;
-		}
-		previous = index;
-		if (FT_Load_Glyph(face, index, FT_LOAD_NO_HINTING) == 0) x += static_cast<float>(face->glyph->advance.x) / 64.0f;
-	}
-	return x;
+	return layOut(face, text, 0, [](float) {});
 }
 
 }  // namespace
