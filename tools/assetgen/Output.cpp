@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 #include "AssetGen.h"
@@ -36,7 +37,14 @@ bool writeSndfile(const std::string &path, int format, int channels, const std::
 	info.samplerate = SAMPLE_RATE;
 	info.channels = channels;
 	info.format = format;
-	SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
+	// libsndfile keeps the state of its serial-number generator in a global without a lock, so
+	// files are opened one at a time; the writing itself runs in parallel.
+	static std::mutex openLock;
+	SNDFILE *file;
+	{
+		std::lock_guard<std::mutex> hold(openLock);
+		file = sf_open(path.c_str(), SFM_WRITE, &info);
+	}
 	if (file == nullptr) {
 		std::fprintf(stderr, "assetgen: cannot write %s: %s\n", path.c_str(), sf_strerror(nullptr));
 		return false;
