@@ -209,7 +209,7 @@ void hitResult(Canvas &c, Fonts &f, const std::string &text, Rgba colour, int va
 	s.outlineColour = rgba(14, 16, 30, 0.92f);
 	s.shadow = 2;
 	f.drawCentred(c, text, 64, 64, s);
-	// Geki and katu: a small star (gold) or diamond (white) over the number.
+	// The "g" and "k" variants: a small star (gold) or diamond (white) over the number.
 	if (variant == 1) polygon(c, starPoints(64, 28, 12, 5, 5), [](float, float) { return GOLD; });
 	if (variant == 2) polygon(c, {64, 18, 72, 28, 64, 38, 56, 28}, [](float, float) { return WHITE; });
 }
