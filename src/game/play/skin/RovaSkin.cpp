@@ -103,12 +103,14 @@ bool imageIsBroken(const Image *image, const ResourceManager *resources) {
 
 RovaSkin::RovaSkin(RovaSkinHost *app, EngineString name, std::string filePath, bool isDefaultSkin)
     : app(app), isDefaultSkin(isDefaultSkin), name(name.toUtf8()), filePath(std::move(filePath)) {
-	if (!isSingleFolderName(name)) {
+	if (!isSingleFolderName(name) || this->filePath.find('\0') != std::string::npos) {
 		Engine::debugLog("RovaSkin: \"%s\" is no skin folder name, using the default skin\n", this->name.c_str());
 		hasSkinFolder = false;
 	}
 
-	if (missingTexture == nullptr) missingTexture = engine->getResourceManager()->getImage("MISSING_TEXTURE");
+	// Looked up by the first skin and kept while skins live; an engine made anew (tests, tools)
+	// has a new one.
+	if (missingTexture == nullptr || liveSkins().empty()) missingTexture = engine->getResourceManager()->getImage("MISSING_TEXTURE");
 
 	for (const RovaSkinElement &element : rovaSkinCatalogue()) {
 		if (element.kind == RovaSkinElement::KIND::IMAGE) this->*element.image = missingTexture;

@@ -1,0 +1,114 @@
+// The disk-backed headless environment and its decoding images.
+#include "support/DiskEnvironment.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <lodepng.h>
+
+#include "platform/SDLFiles.h"
+#include "renderer/Image.h"
+#include "renderer/NullGraphicsInterface.h"
+#include "support/AudioFixtures.h"
+
+std::mutex DiskEnvironment::mutex;
+std::condition_variable DiskEnvironment::released;
+std::vector<std::string> DiskEnvironment::decoded;
+std::string DiskEnvironment::held;
+
+namespace {
+
+// An image that decodes its file with every check of the image loader (size limit, broken data)
+// and is ready only when that worked.
+class DecodingImage : public Image {
+public:
+	using Image::Image;
+	void bind(unsigned int) override {}
+	void unbind() override {}
+
+protected:
+	void init() override { m_bReady = m_bAsyncReady.load(); }
+	void initAsync() override {
+		if (!m_bCreatedImage) DiskEnvironment::onDecode(m_sFilePath);
+		m_bAsyncReady = loadRawImage();
+	}
+	void destroy() override { m_rawImage.clear(); }
+};
+
+class DecodingGraphics : public NullGraphicsInterface {
+public:
+	Image *createImage(std::string filePath, bool mipmapped, bool keepInSystemMemory) override {
+		return new DecodingImage(std::move(filePath), mipmapped, keepInSystemMemory);
+	}
+};
+
+}  // namespace
+
+Graphics *DiskEnvironment::createRenderer() { return new DecodingGraphics(); }
+bool DiskEnvironment::fileExists(std::string path) { return SDLFiles::fileExists(path); }
+bool DiskEnvironment::directoryExists(std::string path) { return SDLFiles::directoryExists(path); }
+std::vector<std::string> DiskEnvironment::getFilesInFolder(std::string folder) { return SDLFiles::getFilesInFolder(folder); }
+std::vector<std::string> DiskEnvironment::getFoldersInFolder(std::string folder) { return SDLFiles::getFoldersInFolder(folder); }
+
+std::vector<std::string> DiskEnvironment::decodedFiles() {
+	std::lock_guard<std::mutex> lock(mutex);
+	return decoded;
+}
+
+void DiskEnvironment::clearDecodedFiles() {
+	std::lock_guard<std::mutex> lock(mutex);
+	decoded.clear();
+}
+
+void DiskEnvironment::holdDecoding(const std::string &pathPart) {
+	std::lock_guard<std::mutex> lock(mutex);
+	held = pathPart;
+}
+
+void DiskEnvironment::releaseDecoding() {
+	{
+		std::lock_guard<std::mutex> lock(mutex);
+		held.clear();
+	}
+	released.notify_all();
+}
+
+void DiskEnvironment::onDecode(const std::string &path) {
+	std::unique_lock<std::mutex> lock(mutex);
+	decoded.push_back(path);
+	released.wait(lock, [&] { return held.empty() || path.find(held) == std::string::npos; });
+}
+
+namespace SkinFiles {
+
+namespace {
+
+void makeParent(const std::string &path) {
+	const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+	if (!parent.empty()) std::filesystem::create_directories(parent);
+}
+
+}  // namespace
+
+bool writePng(const std::string &path, unsigned width, unsigned height) {
+	makeParent(path);
+	const std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4, 0x80);
+	return lodepng::encode(path, rgba, width, height) == 0;
+}
+
+bool writeTruncatedPng(const std::string &path) {
+	makeParent(path);
+	std::vector<unsigned char> png;
+	const std::vector<unsigned char> rgba(16 * 16 * 4, 0x80);
+	if (lodepng::encode(png, rgba, 16, 16) != 0) return false;
+	std::ofstream out(path, std::ios::binary);
+	out.write(reinterpret_cast<const char *>(png.data()), 40);
+	return out.good();
+}
+
+bool writeWav(const std::string &path) {
+	makeParent(path);
+	return AudioFixtures::writeSound(path, 44100, 1, 441, AudioFixtures::toneFrom(0));
+}
+
+}  // namespace SkinFiles
