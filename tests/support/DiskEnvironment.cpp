@@ -1,15 +1,9 @@
 // The disk-backed headless environment and its decoding images.
 #include "support/DiskEnvironment.h"
 
-#include <filesystem>
-#include <fstream>
-
-#include <lodepng.h>
-
 #include "platform/SDLFiles.h"
 #include "renderer/Image.h"
 #include "renderer/NullGraphicsInterface.h"
-#include "support/AudioFixtures.h"
 
 std::mutex DiskEnvironment::mutex;
 std::condition_variable DiskEnvironment::released;
@@ -78,37 +72,3 @@ void DiskEnvironment::onDecode(const std::string &path) {
 	decoded.push_back(path);
 	released.wait(lock, [&] { return held.empty() || path.find(held) == std::string::npos; });
 }
-
-namespace SkinFiles {
-
-namespace {
-
-void makeParent(const std::string &path) {
-	const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-	if (!parent.empty()) std::filesystem::create_directories(parent);
-}
-
-}  // namespace
-
-bool writePng(const std::string &path, unsigned width, unsigned height) {
-	makeParent(path);
-	const std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4, 0x80);
-	return lodepng::encode(path, rgba, width, height) == 0;
-}
-
-bool writeTruncatedPng(const std::string &path) {
-	makeParent(path);
-	std::vector<unsigned char> png;
-	const std::vector<unsigned char> rgba(16 * 16 * 4, 0x80);
-	if (lodepng::encode(png, rgba, 16, 16) != 0) return false;
-	std::ofstream out(path, std::ios::binary);
-	out.write(reinterpret_cast<const char *>(png.data()), 40);
-	return out.good();
-}
-
-bool writeWav(const std::string &path) {
-	makeParent(path);
-	return AudioFixtures::writeSound(path, 44100, 1, 441, AudioFixtures::toneFrom(0));
-}
-
-}  // namespace SkinFiles

@@ -39,14 +39,3 @@ private:
 	static std::vector<std::string> decoded;
 	static std::string held;
 };
-
-namespace SkinFiles {
-
-// A PNG of that size in opaque grey (creating the folders on the way); false on failure.
-bool writePng(const std::string &path, unsigned width = 2, unsigned height = 2);
-// The first bytes of a valid PNG: the signature and a header, then nothing.
-bool writeTruncatedPng(const std::string &path);
-// A short 16-bit WAV.
-bool writeWav(const std::string &path);
-
-}  // namespace SkinFiles

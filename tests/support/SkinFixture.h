@@ -14,6 +14,7 @@
 #include "play/skin/RovaSkin.h"
 #include "support/DiskEnvironment.h"
 #include "support/FakeSkinHost.h"
+#include "support/SkinFiles.h"
 #include "support/HeadlessEngine.h"
 
 class SkinFixture : public ::testing::Test {

@@ -342,6 +342,8 @@ std::string RovaSkin::findFile(const std::string &candidate) {
 	return File::findPathIgnoringCase(candidate);
 }
 
+std::string RovaSkin::findDefaultFile(const std::string &candidate) { return env->fileExists(candidate) ? candidate : std::string(); }
+
 std::string RovaSkin::getSkinFilePath(const std::string &fileName) const { return hasSkinFolder ? filePath + fileName : std::string(); }
 
 void RovaSkin::loadImageFile(Image **member, const std::string &path, const std::string &candidate, const std::string &resourceName,
@@ -364,8 +366,8 @@ void RovaSkin::checkLoadImage(Image **member, const std::string &elementName, co
 	const std::string default1xCandidate = defaultFolder + elementName + "." + fileExtension;
 	const std::string skin2xCandidate = getSkinFilePath(elementName + "@2x." + fileExtension);
 	const std::string skin1xCandidate = getSkinFilePath(elementName + "." + fileExtension);
-	const std::string default2x = findFile(default2xCandidate);
-	const std::string default1x = findFile(default1xCandidate);
+	const std::string default2x = findDefaultFile(default2xCandidate);
+	const std::string default1x = findDefaultFile(default1xCandidate);
 	const std::string skin2x = findFile(skin2xCandidate);
 	const std::string skin1x = findFile(skin1xCandidate);
 
@@ -420,7 +422,7 @@ void RovaSkin::checkLoadSound(Sound **member, const std::string &elementName, co
 	static const char *const EXTENSIONS[] = {".wav", ".mp3", ".ogg"};
 	const std::string defaultFolder = getDefaultSkinFolder();
 	for (const char *extension : EXTENSIONS) {
-		const std::string path = findFile(defaultFolder + elementName + extension);
+		const std::string path = findDefaultFile(defaultFolder + elementName + extension);
 		if (path.empty()) continue;
 		*member = loadSoundFile(path, resourceName + "_DEFAULT", isSample, isOverlayable, loop);
 		break;

@@ -74,6 +74,9 @@ public:
 	// The file for a candidate path: the path itself, or the same path in the letter case that the
 	// folders really have (skins name their files in any case); empty when there is none.
 	static std::string findFile(const std::string &candidate);
+	// The same in the default skin, whose files are named exactly as the catalogue names them:
+	// no case-insensitive retry.
+	static std::string findDefaultFile(const std::string &candidate);
 	// The skin folder's path for a file, or empty when the skin reads no folder of its own.
 	std::string getSkinFilePath(const std::string &fileName) const;
 

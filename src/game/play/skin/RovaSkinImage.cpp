@@ -83,13 +83,11 @@ bool RovaSkinImage::loadFrames(const std::string &elementName, const std::string
 }
 
 bool RovaSkinImage::loadFrame(const std::string &name, bool skinOnly) {
-	const std::string skin2xCandidate = skin->getSkinFilePath(name + "@2x.png");
-	const std::string skin1xCandidate = skin->getSkinFilePath(name + ".png");
-	const std::string default2x = RovaSkin::findFile(RovaSkin::getDefaultSkinFolder() + name + "@2x.png");
-	const std::string default1x = RovaSkin::findFile(RovaSkin::getDefaultSkinFolder() + name + ".png");
-	const std::string skin2x = RovaSkin::findFile(skin2xCandidate);
-	const std::string skin1x = RovaSkin::findFile(skin1xCandidate);
+	// The candidates are looked for only as far as the choice needs them: most frame names of an
+	// animation exist nowhere, and every miss in the skin folder costs a case-insensitive retry.
 	const bool hd = skinHd();
+	const std::string skin2x = RovaSkin::findFile(skin->getSkinFilePath(name + "@2x.png"));
+	const std::string skin1x = RovaSkin::findFile(skin->getSkinFilePath(name + ".png"));
 
 	// The file loaded first, then the other resolution of the same frame when it exists.
 	auto use = [this](const std::string &path, float scale, const std::string &other) {
@@ -104,6 +102,9 @@ bool RovaSkinImage::loadFrame(const std::string &name, bool skinOnly) {
 	if (skinOnly) return false;
 
 	fromDefaultSkin = true;
+	const std::string defaultFolder = RovaSkin::getDefaultSkinFolder();
+	const std::string default2x = RovaSkin::findDefaultFile(defaultFolder + name + "@2x.png");
+	const std::string default1x = RovaSkin::findDefaultFile(defaultFolder + name + ".png");
 	if (hd && !default2x.empty()) return use(default2x, 2.0f, default1x);
 	if (!default1x.empty()) return use(default1x, 1.0f, default2x);
 	return false;

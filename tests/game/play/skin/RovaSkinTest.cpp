@@ -295,15 +295,8 @@ TEST_F(RovaSkinTest, TheDefaultSkinLacksOnlyTheParticlesWhenEveryElementFileExis
 	ASSERT_EQ(rovaSkin2xFlags().size(), 34u);
 
 	for (const RovaSkinElement &element : catalogue) {
-		std::string name = element.name;
-		if (element.flags & RovaSkinElement::PREFIX_HITCIRCLE) name = "default" + name;
-		if (element.flags & (RovaSkinElement::PREFIX_SCORE | RovaSkinElement::PREFIX_COMBO)) name = "score" + name;
-		if (element.kind == RovaSkinElement::KIND::SOUND) {
-			ASSERT_TRUE(SkinFiles::writeWav(defaultFile(name + ".wav")));
-		} else {
-			const char *extension = (element.flags & RovaSkinElement::EXTENSION_JPG) ? ".jpg" : ".png";
-			ASSERT_TRUE(SkinFiles::writePng(defaultFile(name + extension)));
-		}
+		const std::string file = defaultFile(SkinFiles::elementStem(element) + SkinFiles::elementExtension(element));
+		ASSERT_TRUE(element.kind == RovaSkinElement::KIND::SOUND ? SkinFiles::writeWav(file) : SkinFiles::writePng(file));
 	}
 
 	auto log = std::make_unique<LogCapture>();
