@@ -2,8 +2,8 @@
 #include "support/DiskEnvironment.h"
 
 #include "platform/SDLFiles.h"
-#include "renderer/Image.h"
 #include "renderer/NullGraphicsInterface.h"
+#include "support/DecodedImage.h"
 
 std::mutex DiskEnvironment::mutex;
 std::condition_variable DiskEnvironment::released;
@@ -12,21 +12,16 @@ std::string DiskEnvironment::held;
 
 namespace {
 
-// An image that decodes its file with every check of the image loader (size limit, broken data)
-// and is ready only when that worked.
-class DecodingImage : public Image {
+// The decoder of the tests, recording what it reads.
+class DecodingImage : public DecodedImage {
 public:
-	using Image::Image;
-	void bind(unsigned int) override {}
-	void unbind() override {}
+	using DecodedImage::DecodedImage;
 
 protected:
-	void init() override { m_bReady = m_bAsyncReady.load(); }
 	void initAsync() override {
 		if (!m_bCreatedImage) DiskEnvironment::onDecode(m_sFilePath);
-		m_bAsyncReady = loadRawImage();
+		DecodedImage::initAsync();
 	}
-	void destroy() override { m_rawImage.clear(); }
 };
 
 class DecodingGraphics : public NullGraphicsInterface {

@@ -19,28 +19,16 @@ ConVar rova_skin_animation_fps_override("rova_skin_animation_fps_override", -1.0
 
 namespace {
 
-// Settings of the skin's own source file, looked up once.
-ConVar *skinConVar(const char *name, ConVar *&cache) {
-	if (cache == nullptr) cache = convar->getConVarByName(name, false);
-	return cache;
-}
+// The skin's settings, defined by the skin's source file and looked up once.
+struct SkinSettings {
+	ConVar *hd = convar->getConVarByName("rova_skin_hd");
+	ConVar *async = convar->getConVarByName("rova_skin_async");
+	ConVar *mipmaps = convar->getConVarByName("rova_skin_mipmaps");
+};
 
-bool skinHd() {
-	static ConVar *cache = nullptr;
-	ConVar *cv = skinConVar("rova_skin_hd", cache);
-	return cv == nullptr || cv->getBool();
-}
-
-bool skinAsync() {
-	static ConVar *cache = nullptr;
-	ConVar *cv = skinConVar("rova_skin_async", cache);
-	return cv == nullptr || cv->getBool();
-}
-
-bool skinMipmaps() {
-	static ConVar *cache = nullptr;
-	ConVar *cv = skinConVar("rova_skin_mipmaps", cache);
-	return cv != nullptr && cv->getBool();
+const SkinSettings &skinSettings() {
+	static const SkinSettings settings;
+	return settings;
 }
 
 }  // namespace
@@ -85,7 +73,7 @@ bool RovaSkinImage::loadFrames(const std::string &elementName, const std::string
 bool RovaSkinImage::loadFrame(const std::string &name, bool skinOnly) {
 	// The candidates are looked for only as far as the choice needs them: most frame names of an
 	// animation exist nowhere, and every miss in the skin folder costs a case-insensitive retry.
-	const bool hd = skinHd();
+	const bool hd = skinSettings().hd->getBool();
 	const std::string skin2x = RovaSkin::findFile(skin->getSkinFilePath(name + "@2x.png"));
 	const std::string skin1x = RovaSkin::findFile(skin->getSkinFilePath(name + ".png"));
 
@@ -112,8 +100,8 @@ bool RovaSkinImage::loadFrame(const std::string &name, bool skinOnly) {
 
 void RovaSkinImage::loadFrameImage(const std::string &path, float scale) {
 	ResourceManager *resources = engine->getResourceManager();
-	if (skinAsync()) resources->requestNextLoadAsync();
-	Image *image = resources->loadImageAbsUnnamed(path.c_str(), skinMipmaps(), false);
+	if (skinSettings().async->getBool()) resources->requestNextLoadAsync();
+	Image *image = resources->loadImageAbsUnnamed(path.c_str(), skinSettings().mipmaps->getBool(), false);
 	if (image != nullptr) frames.push_back({image, scale});
 }
 
