@@ -99,6 +99,12 @@ bool imageIsBroken(const Image *image, const ResourceManager *resources) {
 
 }  // namespace
 
+bool filenameEqualsWithoutExtension(const std::string &fileName, const std::string &name) {
+	if (fileName.empty() || name.empty()) return false;
+	const size_t dot = fileName.rfind('.');
+	return fileName.compare(0, dot == std::string::npos ? fileName.size() : dot, name) == 0;
+}
+
 // ---- construction and destruction ---------------------------------------------------------------
 
 RovaSkin::RovaSkin(RovaSkinHost *app, EngineString name, std::string filePath, bool isDefaultSkin)

@@ -27,6 +27,10 @@ class RovaSkinHost;
 class RovaSkinImage;
 class Sound;
 
+// Whether a file name without its extension (the text up to its last ".") is that element name,
+// byte for byte; false when either is empty.
+bool filenameEqualsWithoutExtension(const std::string &fileName, const std::string &name);
+
 class RovaSkin {
 public:
 	struct SOUND_SAMPLE {

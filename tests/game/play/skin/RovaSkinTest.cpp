@@ -44,6 +44,25 @@ struct ScopedRandomSource {
 
 using RovaSkinTest = SkinFixture;
 
+TEST(RovaSkinFileNames, FileNameMatchesAnElementUpToItsLastDot) {
+	struct Case {
+		const char *fileName;
+		const char *name;
+		bool equal;
+	};
+	const Case cases[] = {
+	    {"hitcircle.png", "hitcircle", true},
+	    {"hitcircle@2x.png", "hitcircle", false},
+	    {"score-0.backup.png", "score-0.backup", true},
+	    {"cursor", "cursor", true},
+	    {"Cursor.png", "cursor", false},
+	    {"", "cursor", false},
+	    {"cursor.png", "", false},
+	    {".png", "", false},
+	};
+	for (const Case &c : cases) EXPECT_EQ(filenameEqualsWithoutExtension(c.fileName, c.name), c.equal) << c.fileName << " / " << c.name;
+}
+
 // ---- image precedence ---------------------------------------------------------------------------
 
 TEST_F(RovaSkinTest, ImageLookupPrefersSkinThenDefaultAndTwoXOnlyWithHd) {
