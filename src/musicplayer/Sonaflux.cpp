@@ -149,6 +149,8 @@ void Sonaflux::onFileClicked(std::string path, bool reverse) {
 void Sonaflux::onFinished() {
 	SoundEngine *sound = engine->getSound();
 	if (m_repeatConVar->getBool()) {
+		// Our streams stay at their end when they finish; the same file plays again from the start.
+		m_stream->setPosition(0.0);
 		sound->play(m_stream, 0.0f, 1.0f);
 	} else {
 		m_stream->setPosition(0.0);
