@@ -84,9 +84,8 @@ void SFMusicBrowserButton::draw(Graphics *g) {
 	if (isPlaying) {
 		// A pulse while the engine window has the focus, a steady tint otherwise.
 		if (engine != nullptr && engine->hasFocus()) {
-			g->setColor(0x0000c4df);
-			const int alpha = toInt(std::abs(std::sin(3.0 * engine->getTime())) * 50.0);
-			g->setAlpha(static_cast<float>(alpha) / 255.0f);
+			const int alpha = static_cast<int>(std::abs(std::sin(3.0 * engine->getTime())) * 50.0);
+			g->setColor(COLOR(alpha, 0x00, 0xc4, 0xdf));
 		} else {
 			g->setColor(0x2500c4df);
 		}

@@ -205,6 +205,11 @@ TEST_F(HostedPlayer, ClickingAFilePlaysItAndTheTitleAndTimeFollow) {
 	key(0x0D);  // and on again
 	EXPECT_EQ(playButton(), "II");
 	EXPECT_TRUE(player->getStream()->isPlaying());
+
+	// Opened again, the folder shows the playing file highlighted.
+	openFolder(folder);
+	EXPECT_TRUE(entry("Track2.wav")->isPlaying);
+	EXPECT_FALSE(entry("track10.wav")->isPlaying);
 }
 
 TEST_F(HostedPlayer, InvalidClicksShowTheStatusOnceAndLeaveThePlayingFile) {
