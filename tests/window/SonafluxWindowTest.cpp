@@ -195,7 +195,8 @@ TEST_F(SonafluxOnScreen, ClicksThroughTheFoldersPlayAFileAndRightPlaysTheNext) {
 	ASSERT_TRUE(iterateUntil([&] { return title() == "first.wav"; })) << title();
 	EXPECT_EQ(playButton(), "II");
 	iterateFor(0.5);
-	EXPECT_GT(player->getControlBar()->getInfoButton()->getText().toUtf8(), std::string("  0:00 / 0:0"));
+	const std::string time = player->getControlBar()->getInfoButton()->getText().toUtf8();
+	EXPECT_EQ(time.substr(time.size() - 6), "/ 0:03") << time;  // the tone's length
 
 	std::vector<float> written;
 	if (FILE *f = std::fopen(diskFile.c_str(), "rb")) {
