@@ -74,16 +74,22 @@ public:
 };
 
 // A folder of 10,000 empty files (the names above, made unique), made once and removed at exit.
+// The path lives on the heap, so the exit handler still finds it after static destruction.
+const std::string *bigFolderPath = nullptr;
+
 std::string bigFolder() {
-	static const std::string folder = [] {
-		const std::string path = std::filesystem::temp_directory_path().string() + "/rova_sonaflux_bench_" + std::to_string(getpid()) + "/";
-		std::filesystem::create_directories(path);
+	if (bigFolderPath == nullptr) {
+		bigFolderPath = new std::string(std::filesystem::temp_directory_path().string() + "/rova_sonaflux_bench_" +
+		                                std::to_string(getpid()) + "/");
+		std::filesystem::create_directories(*bigFolderPath);
 		const std::vector<std::string> names = musicNames();
-		for (int i = 0; i < NAMES; i++) std::ofstream(path + std::to_string(i) + " " + names[static_cast<size_t>(i)]);
-		std::atexit([] { std::filesystem::remove_all(bigFolder()); });
-		return path;
-	}();
-	return folder;
+		for (int i = 0; i < NAMES; i++) std::ofstream(*bigFolderPath + std::to_string(i) + " " + names[static_cast<size_t>(i)]);
+		std::atexit([] {
+			std::error_code ignored;
+			std::filesystem::remove_all(*bigFolderPath, ignored);
+		});
+	}
+	return *bigFolderPath;
 }
 
 void BM_MusicBrowserOpenFolderOf10000Entries(benchmark::State &state) {
