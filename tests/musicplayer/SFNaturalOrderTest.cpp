@@ -23,7 +23,7 @@ TEST_P(NaturalLessTable, ComparesBothWays) {
 	EXPECT_EQ(naturalLess(p.b, p.a), p.lessSwapped) << "'" << p.b << "' < '" << p.a << "'";
 }
 
-INSTANTIATE_TEST_SUITE_P(PartTable, NaturalLessTable,
+INSTANTIATE_TEST_SUITE_P(Pairs, NaturalLessTable,
                          ::testing::Values(Pair{"track2", "track10", true, false},        // numbers by value
                                            Pair{"track 2", "Track 10", true, false},      // and letters without case
                                            Pair{"x9y", "x10y", true, false},

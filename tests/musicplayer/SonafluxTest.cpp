@@ -46,7 +46,7 @@ void writeTone(const std::string &path, double seconds) {
 	ASSERT_TRUE(writeSound(path, 44100, 2, static_cast<long>(seconds * 44100), toneFrom(0))) << path;
 }
 
-// The folder of the Part's example: sub-folders b, A and "...", the entries track10, Track2 and
+// A folder as a player keeps one: sub-folders b, A and "...", the entries track10, Track2 and
 // notes.txt, and a FIFO nobody writes to.
 std::string makeExampleFolder(double toneSeconds) {
 	const std::string folder = makeFolder("example");
