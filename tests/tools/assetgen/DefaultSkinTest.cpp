@@ -1,4 +1,4 @@
-// The default skin the generator wrote into the build tree: its element list against the
+// The default skin the generator wrote into the build tree: its element list against the skin's
 // catalogue, the files' sizes and borders, the digits against their overlaps, the sounds and
 // their loops (also as the mixer plays them), and two fresh runs of the generator byte for byte.
 #include <gtest/gtest.h>
@@ -14,14 +14,15 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "AssetGen.h"
 #include "audio/AudioChannel.h"
 #include "audio/AudioMixer.h"
+#include "play/skin/RovaSkinCatalogue.h"
 #include "support/AudioFixtures.h"
+#include "support/SkinFiles.h"
 
 extern char **environ;
 
@@ -31,39 +32,13 @@ namespace {
 
 const std::string SKIN = std::string(ROVA_BUILD_DIR) + "/generated/materials/default/";
 
-// The catalogue's images and animated elements in load order, with the default skin's prefixes
-// filled in (HitCirclePrefix "default", ScorePrefix and ComboPrefix "score"): names repeat where
-// the catalogue loads the same files twice.
+// The catalogue's images and animated elements in load order under the default skin's prefixes
+// (HitCirclePrefix "default", ScorePrefix and ComboPrefix "score"): names repeat where the
+// catalogue loads the same files twice.
 std::vector<std::string> catalogueImages() {
-	std::vector<std::string> names = {"loading-spinner", "cursor", "cursormiddle", "cursortrail", "cursor-ripple", "hitcircle",
-	                                  "hitcircleoverlay", "approachcircle", "reversearrow", "followpoint"};
-	for (int i = 0; i < 10; i++) names.push_back("default-" + std::to_string(i));
-	for (int i = 0; i < 10; i++) names.push_back("score-" + std::to_string(i));
-	for (const char *n : {"score-x", "score-percent", "score-dot"}) names.push_back(n);
-	for (int i = 0; i < 10; i++) names.push_back("score-" + std::to_string(i));
-	for (const char *n :
-	     {"score-x", "play-skip", "play-warningarrow", "play-warningarrow", "circularmetre", "scorebar-bg", "scorebar-colour", "scorebar-marker",
-	      "scorebar-ki", "scorebar-kidanger", "scorebar-kidanger2", "section-pass", "section-fail", "inputoverlay-background", "inputoverlay-key",
-	      "hit0", "hit50", "hit50g", "hit50k", "hit100", "hit100g", "hit100k", "hit300", "hit300g", "hit300k", "particle50", "particle100",
-	      "particle300", "slidergradient", "sliderb", "sliderscorepoint", "sliderfollowcircle", "sliderstartcircle", "sliderstartcircle",
-	      "sliderstartcircleoverlay", "sliderstartcircleoverlay", "sliderendcircle", "sliderendcircle", "sliderendcircleoverlay",
-	      "sliderendcircleoverlay", "spinner-background", "spinner-circle", "spinner-approachcircle", "spinner-bottom", "spinner-middle",
-	      "spinner-middle2", "spinner-top", "spinner-spin", "spinner-clear"})
-		names.push_back(n);
-	for (const char *mod : {"easy", "nofail", "halftime", "hardrock", "suddendeath", "perfect", "doubletime", "nightcore", "daycore", "hidden",
-	                        "flashlight", "relax", "relax2", "spunout", "autoplay", "nightmare", "target", "scorev2", "touchdevice", "cinema"})
-		names.push_back(std::string("selection-mod-") + mod);
-	for (const char *n : {"pause-continue", "pause-replay", "pause-retry", "pause-back", "pause-overlay", "fail-background", "unpause",
-	                      "button-left", "button-middle", "button-right", "menu-back", "selection-mode", "selection-mode-over", "selection-mods",
-	                      "selection-mods-over", "selection-random", "selection-random-over", "selection-options", "selection-options-over",
-	                      "songselect-top", "songselect-bottom", "menu-button-background", "menu-button-background", "star", "ranking-panel",
-	                      "ranking-graph", "ranking-title", "ranking-maxcombo", "ranking-accuracy"})
-		names.push_back(n);
-	for (const char *g : {"A", "B", "C", "D", "S", "SH", "X", "XH"}) names.push_back(std::string("ranking-") + g);
-	for (const char *g : {"A", "B", "C", "D", "S", "SH", "X", "XH"}) names.push_back(std::string("ranking-") + g + "-small");
-	for (const char *n : {"ranking-perfect", "beatmapimport-spinner", "circle-empty", "circle-full", "seektriangle", "user-icon",
-	                      "backgroundcube", "menu-background", "skybox"})
-		names.push_back(n);
+	std::vector<std::string> names;
+	for (const RovaSkinElement &element : rovaSkinCatalogue())
+		if (element.kind != RovaSkinElement::KIND::SOUND) names.push_back(SkinFiles::elementStem(element));
 	return names;
 }
 
@@ -137,10 +112,20 @@ TEST(DefaultSkin, ElementListIsTheCatalogueWithoutTheSkinOnlyParticles) {
 	for (const AssetGen::SkinImage &image : AssetGen::skinImages()) generated.push_back(image.name);
 	EXPECT_EQ(generated, expected);
 
-	std::vector<std::string> sounds;
+	std::vector<std::string> sounds, catalogueSounds;
 	for (const AssetGen::SkinSound &sound : AssetGen::skinSounds()) sounds.push_back(sound.name);
+	for (const RovaSkinElement &element : rovaSkinCatalogue())
+		if (element.kind == RovaSkinElement::KIND::SOUND) catalogueSounds.push_back(element.name);
+	EXPECT_EQ(sounds, catalogueSounds);
 	EXPECT_EQ(sounds.size(), 33u);
-	EXPECT_EQ(std::set<std::string>(sounds.begin(), sounds.end()).size(), sounds.size());
+	// The sounds the skin plays as loops are the ones the generator made to loop.
+	for (const RovaSkinElement &element : rovaSkinCatalogue()) {
+		if (element.kind != RovaSkinElement::KIND::SOUND) continue;
+		const auto it = std::find_if(AssetGen::skinSounds().begin(), AssetGen::skinSounds().end(),
+		                             [&](const AssetGen::SkinSound &sound) { return sound.name == element.name; });
+		ASSERT_NE(it, AssetGen::skinSounds().end());
+		EXPECT_EQ(it->loops, (element.flags & RovaSkinElement::LOOP) != 0) << element.name;
+	}
 }
 
 TEST(DefaultSkin, EveryImageFileExistsAtItsSizeAndItsDoubleSize) {
@@ -191,23 +176,24 @@ TEST(DefaultSkin, EveryImageFileExistsAtItsSizeAndItsDoubleSize) {
 }
 
 TEST(DefaultSkin, SizesTheGameScalesByAreTheCataloguesBaseSizes) {
-	// Animated elements at their base size, the circle family and hit results at 128, the
-	// ripple at the size the cursor code scales for, the carousel bar at its reference size.
+	// Every animated element's 1x file (its first frame) at the catalogue's base size.
+	for (const RovaSkinElement &element : rovaSkinCatalogue()) {
+		if (element.kind != RovaSkinElement::KIND::ANIMATED) continue;
+		const std::string stem = SkinFiles::elementStem(element);
+		const std::string file = SKIN + stem + (element.flags & RovaSkinElement::NO_SEPARATOR ? "0" : "") + ".png";
+		const Png png = readPng(file);
+		EXPECT_EQ(png.width, static_cast<unsigned>(element.baseWidth)) << file;
+		EXPECT_EQ(png.height, static_cast<unsigned>(element.baseHeight)) << file;
+	}
+	// The still circle family at 128, the ripple at the size the cursor code scales for, the
+	// carousel bar at its reference size.
 	const struct {
 		const char *file;
 		unsigned w, h;
 	} cases[] = {
-	    {"hitcircle", 128, 128},           {"hitcircleoverlay", 128, 128},       {"approachcircle", 128, 128},
-	    {"sliderstartcircle", 128, 128},   {"sliderendcircleoverlay", 128, 128}, {"reversearrow", 128, 128},
-	    {"hit0", 128, 128},                {"hit300k", 128, 128},                {"sliderb0", 128, 128},
-	    {"followpoint", 16, 22},           {"play-skip", 193, 147},              {"play-warningarrow", 167, 129},
-	    {"scorebar-bg", 695, 44},          {"scorebar-colour", 645, 10},         {"scorebar-marker", 24, 24},
-	    {"scorebar-kidanger2", 116, 116},  {"section-fail", 650, 650},           {"inputoverlay-background", 193, 55},
-	    {"inputoverlay-key", 43, 46},      {"sliderfollowcircle", 259, 259},     {"selection-mod-cinema", 68, 66},
-	    {"menu-back", 225, 87},            {"selection-mode", 90, 90},           {"selection-mode-over", 88, 90},
-	    {"selection-options-over", 74, 90}, {"ranking-A-small", 34, 38},         {"ranking-C-small", 30, 38},
-	    {"ranking-X-small", 34, 40},       {"ranking-XH-small", 34, 41},         {"ranking-perfect", 478, 150},
-	    {"cursor-ripple", 520, 520},       {"menu-button-background", 699, 103},
+	    {"hitcircle", 128, 128},      {"approachcircle", 128, 128}, {"sliderstartcircle", 128, 128},
+	    {"sliderendcircle", 128, 128}, {"reversearrow", 128, 128},  {"cursor-ripple", 520, 520},
+	    {"menu-button-background", 699, 103},
 	};
 	for (const auto &c : cases) {
 		const Png png = readPng(SKIN + c.file + ".png");
