@@ -56,11 +56,6 @@ protected:
 		return image;
 	}
 
-	Color pixel(const std::vector<unsigned char> &shot, int x, int y) const {
-		const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-		return COLOR(255, shot[i], shot[i + 1], shot[i + 2]);
-	}
-
 	void settle(double seconds) {
 		panelClock += seconds;
 		anim->update();
@@ -74,11 +69,11 @@ Color buttonPixel(int x, int y, int w, int h, int round) {
 	float dx = 0.0f;
 	if (round < 0 && x < r) dx = r - (x + 0.5f);
 	if (round > 0 && x >= w - r) dx = (x + 0.5f) - (w - r);
-	const float dy = (y + 0.5f) - r;
-	const float d = std::sqrt(dx * dx + (round != 0 && dx > 0 ? dy * dy : 0.0f));
-	const bool inside = round == 0 || dx <= 0.0f || d <= r;
-	if (!inside) return 0x00000000;
-	const bool rim = y < 2 || y >= h - 2 || (round != 0 && dx > 0.0f && d > r - 2.0f);
+	// Only the pixels of a rounded end (dx > 0) are measured against the half circle.
+	const bool inCap = dx > 0.0f;
+	const float d = std::hypot(dx, (y + 0.5f) - r);
+	if (inCap && d > r) return 0x00000000;
+	const bool rim = y < 2 || y >= h - 2 || (inCap && d > r - 2.0f);
 	const int shade = rim ? 110 : 255 - (y * 90) / h;
 	return COLOR(255, shade, shade, shade);
 }
@@ -190,46 +185,41 @@ TEST_F(RovaWidgetPanel, TheThemedWidgetsDrawFromSmallGeneratedSkinImages) {
 	ASSERT_EQ(shot.size(), static_cast<size_t>(width) * height * 3);
 
 	// Saved first, so a failing check still leaves the picture to look at.
-	std::vector<unsigned char> crop;
-	crop.reserve(static_cast<size_t>(PANEL_WIDTH) * PANEL_HEIGHT * 3);
-	for (int y = 0; y < PANEL_HEIGHT; y++)
-		crop.insert(crop.end(), shot.begin() + (static_cast<size_t>(y) * width) * 3,
-		            shot.begin() + (static_cast<size_t>(y) * width + PANEL_WIDTH) * 3);
-	Image::saveToImage(crop.data(), PANEL_WIDTH, PANEL_HEIGHT, "rova_widget_panel.png");
+	saveShotCorner(shot, PANEL_WIDTH, PANEL_HEIGHT, "rova_widget_panel.png");
 
 	// The middle part tinted with the colour at 0.85, fully under the mouse: four rows down the
 	// image's own shade is 246.
 	const int row = 24;
-	EXPECT_NEAR(COLOR_GET_Bi(pixel(shot, 110, row)), 0xe0 * 0.85 * 246 / 255, 2);
-	EXPECT_NEAR(COLOR_GET_Bi(pixel(shot, 310, row)), 0xe0 * 246 / 255, 2);
+	EXPECT_NEAR(COLOR_GET_Bi(shotPixel(shot, 110, row)), 0xe0 * 0.85 * 246 / 255, 2);
+	EXPECT_NEAR(COLOR_GET_Bi(shotPixel(shot, 310, row)), 0xe0 * 246 / 255, 2);
 	// The flash lifts the dark button close to white.
-	EXPECT_GT(COLOR_GET_Ri(pixel(shot, 440, row)), 0xe0);
+	EXPECT_GT(COLOR_GET_Ri(shotPixel(shot, 440, row)), 0xe0);
 	// Rounded caps: the corner of the left cap stays background.
-	EXPECT_EQ(pixel(shot, 21, 21), 0xff181818);
+	EXPECT_EQ(shotPixel(shot, 21, 21), 0xff181818);
 	// The loading button is dark grey with the spinner's ring on it.
-	const Color grey = pixel(shot, 60, 84);
+	const Color grey = shotPixel(shot, 60, 84);
 	EXPECT_TRUE(COLOR_GET_Ri(grey) == COLOR_GET_Gi(grey) && COLOR_GET_Gi(grey) == COLOR_GET_Bi(grey));
 	EXPECT_GT(COLOR_GET_Ri(grey), 0x20);
 	EXPECT_LT(COLOR_GET_Ri(grey), 0x40);
 	int ring = 0;
 	for (int y = 80; y < 120; y++)
 		for (int x = 90; x < 130; x++)
-			if (COLOR_GET_Ri(pixel(shot, x, y)) > 0x80) ring++;
+			if (COLOR_GET_Ri(shotPixel(shot, x, y)) > 0x80) ring++;
 	EXPECT_GT(ring, 40) << "spinner pixels on the loading button";
 	// The default skin's parts are yellow.
-	const Color yellow = pixel(shot, 310, 100);
+	const Color yellow = shotPixel(shot, 310, 100);
 	EXPECT_GT(COLOR_GET_Ri(yellow), 0xc0);
 	EXPECT_LT(COLOR_GET_Bi(yellow), 0x80);
 	// The slider's block: its ring is lit, its centre is not.
 	const Vector2 block = slider->getPos() + slider->getBlockPos() + Vector2(10, 11);
-	EXPECT_EQ(pixel(shot, static_cast<int>(block.x), static_cast<int>(block.y)), 0xff181818);
-	EXPECT_GT(COLOR_GET_Ri(pixel(shot, static_cast<int>(block.x) + 8, static_cast<int>(block.y))), 0x80);
+	EXPECT_EQ(shotPixel(shot, static_cast<int>(block.x), static_cast<int>(block.y)), 0xff181818);
+	EXPECT_GT(COLOR_GET_Ri(shotPixel(shot, static_cast<int>(block.x) + 8, static_cast<int>(block.y))), 0x80);
 	// The back button sits in the bottom-left corner: pink plate, white arrow.
-	const Color plate = pixel(shot, 5, PANEL_HEIGHT - 55);
+	const Color plate = shotPixel(shot, 5, PANEL_HEIGHT - 55);
 	EXPECT_GT(COLOR_GET_Ri(plate), 0xc0);
 	EXPECT_LT(COLOR_GET_Gi(plate), 0x80);
-	EXPECT_EQ(pixel(shot, 50, PANEL_HEIGHT - 30) & 0xffe0e0e0, 0xffe0e0e0);
+	EXPECT_EQ(shotPixel(shot, 50, PANEL_HEIGHT - 30) & 0xffe0e0e0, 0xffe0e0e0);
 	// The pulsed selection button shows its over image.
-	const Color cross = pixel(shot, 230, 310);
+	const Color cross = shotPixel(shot, 230, 310);
 	EXPECT_GT(COLOR_GET_Bi(cross), 0xc0);
 }
