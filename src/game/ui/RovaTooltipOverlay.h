@@ -7,4 +7,9 @@
 class RovaTooltipOverlay : public RovaScreen {
 public:
 	explicit RovaTooltipOverlay(Rova *app) : RovaScreen(app) {}
+
+	// A hovered widget fills the tooltip in every frame: begin, its lines, end.
+	void begin() {}
+	void addLine(const EngineString &text) { (void)text; }
+	void end() {}
 };
