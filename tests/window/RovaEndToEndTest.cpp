@@ -6,18 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
 
+#include "support/ConsoleKeys.h"
 #include "support/GameProcess.h"
 #include "support/PrivateXServer.h"
 
 namespace {
-
-int xdotool(const std::string &args) { return std::system(("xdotool " + args).c_str()); }
 
 // What a command printed, without its exit status.
 std::string outputOf(const std::string &command) {
@@ -58,13 +54,7 @@ TEST(RovaEndToEnd, AResolutionTypedIntoTheConsoleGoesThroughTheApplication) {
 	const bool loaded = game.waitForOutput("Engine: Loading app done.", 15000);
 	EXPECT_TRUE(loaded);
 	if (loaded) {
-		// Without a window manager the keys go to the window under the pointer.
-		EXPECT_EQ(xdotool("mousemove 512 384"), 0);
-		std::this_thread::sleep_for(std::chrono::milliseconds(300));
-		EXPECT_EQ(xdotool("key shift+F1"), 0);
-		std::this_thread::sleep_for(std::chrono::milliseconds(300));
-		EXPECT_EQ(xdotool("type --delay 30 'rova_resolution 800x600'"), 0);
-		EXPECT_EQ(xdotool("key Return"), 0);
+		EXPECT_TRUE(typeConsoleLine("rova_resolution 800x600"));
 		EXPECT_TRUE(game.waitForOutput("disabling resampler", 5000)) << game.output();
 
 		// In a window the resampler switches itself off again at once.
