@@ -10,6 +10,7 @@
 #include "Rova.h"
 #include "data/Packet.h"
 #include "online/ParloSession.h"
+#include "online/RovaRoom.h"
 #include "options/RovaOptionsMenu.h"
 #include "screens/RovaChangelog.h"
 #include "screens/RovaEditor.h"
@@ -81,6 +82,27 @@ TEST(RovaFrame, ScreenSwitchesHappenInTheNextUpdateNotWhenAsked) {
 	game.frame();
 	EXPECT_TRUE(app->getUserStatsScreen()->isVisible());
 	EXPECT_FALSE(app->getSongBrowser()->isVisible());
+}
+
+// In a room the room screen stands where the main menu would.
+TEST(RovaFrame, InARoomTheSongBrowserAndTheModSelectorGiveWayToTheRoom) {
+	RovaHeadless game;
+	Rova *app = game.app;
+	parlo.room.id = 12;
+	app->getMainMenu()->setVisible(false);
+	app->getSongBrowser()->setVisible(true);
+	app->toggleSongBrowser();
+	game.frame();
+	EXPECT_FALSE(app->getSongBrowser()->isVisible());
+	EXPECT_FALSE(app->getMainMenu()->isVisible());
+
+	app->toggleModSelection();
+	game.frame();
+	EXPECT_FALSE(app->getRoom()->isVisible());
+	app->toggleModSelection();
+	game.frame();
+	EXPECT_TRUE(app->getRoom()->isVisible());
+	parlo = ParloSession();
 }
 
 TEST(RovaFrame, TheModSelectorTakesTheSongBrowsersPlaceOutsideAPlay) {
