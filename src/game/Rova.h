@@ -235,6 +235,14 @@ public:
 	// The largest 4:3 rectangle inside the internal resolution, in whole pixels.
 	static Vector2 getBaseArea();
 
+	// ---- rules of the frame, also used by tests ---------------------------------------------------
+	// The flashlight shrinks at combo 100 and again at 200.
+	static float getFlashlightRadiusFactor(int combo);
+	// The flashlight's next position (playfield units) after a frame of that length.
+	static Vector2 followFlashlight(Vector2 position, Vector2 target, float frameTime);
+	// The cursor alpha of the fading-cursor mod at that combo.
+	static float getCursorAlphaForCombo(int combo);
+
 	// ---- ConVarGameLink ------------------------------------------------------------------------------
 	bool isGamePresent() const override { return true; }
 	ModFlags getModFlags() const override;
@@ -262,8 +270,10 @@ private:
 	void loadSkin(const EngineString &name);
 	void updateFrameOfPlay();
 	void applyDeferredSwitches();
-	void drawFlashlight(Graphics *g, RenderTarget *target);
+	void drawFlashlight(Graphics *g);
+	void drawQuickRetryFade(Graphics *g);
 	void drawInternalBufferToWindow(Graphics *g);
+	void setIconFontHeight();
 	float getCursorAlphaDuringPlay() const;
 
 	// 1. settings of other files, looked up once by name
@@ -414,6 +424,9 @@ private:
 	RovaSkin *m_skinScheduledToLoad = nullptr;
 
 	Shader *m_flashlightShader = nullptr;
+
+	// The internal resolution, read everywhere as the game's screen size.
+	static Vector2 s_internalResolution;
 };
 
 // The application while it exists (from the end of its construction to the start of its

@@ -1,0 +1,10 @@
+// The volume overlay: master, music and effects volume, shown while the volume keys are used.
+// Stand-in until issue 25 builds it: a hidden screen that does nothing.
+#pragma once
+
+#include "screens/RovaScreen.h"
+
+class RovaVolumeOverlay : public RovaScreen {
+public:
+	explicit RovaVolumeOverlay(Rova *app) : RovaScreen(app) {}
+};
