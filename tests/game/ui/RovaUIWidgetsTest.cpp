@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "Engine.h"
+#include "Rova.h"
 #include "gui/CBaseUISlider.h"
+#include "play/skin/RovaSkin.h"
+#include "renderer/Image.h"
 #include "support/RecordingUITheme.h"
 #include "support/ScopedConVar.h"
 #include "support/WidgetFixture.h"
@@ -464,3 +467,42 @@ TEST_F(ThemedWidgetTest, AKeyboardPulseFlashesTheOverImageUnlessTheMouseIsOverTh
 }
 
 }  // namespace
+
+// ---- in the game: the application's skin --------------------------------------------------------------
+
+namespace {
+
+App *createRova() { return new Rova(0); }
+
+}  // namespace
+
+// Without a test source the widgets ask the application's current skin. A skin that has no image
+// of its own hands out its missing-image placeholder: the button shows it in its three parts, the
+// slider keeps the toolkit's look.
+TEST(ThemedWidgetsInTheGame, TakeTheImagesOfTheApplicationsSkin) {
+	HeadlessEngine headless(new NullEnvironment(), createRova);
+	headless.loadApp();
+	ASSERT_NE(rova, nullptr);
+	ASSERT_NE(rova->getSkin(), nullptr);
+	Image *placeholder = rova->getSkin()->getMissingTexture();
+	ASSERT_NE(placeholder, nullptr);
+
+	RecordingGraphics g;
+	RovaUIButton button(rova, 0, 0, 3 * placeholder->getWidth(), placeholder->getHeight(), "b", "");
+	button.draw(&g);
+	const int w = placeholder->getWidth();
+	auto part = [&](int x) { return "quad " + std::to_string(x) + " 0 " + std::to_string(w) + " " + std::to_string(placeholder->getHeight()); };
+	EXPECT_EQ(g.named("quad"), (Lines{part(0), part(w), part(2 * w)}));
+
+	RovaUISlider themed(rova, 10, 10, 200, 30, "s");
+	CBaseUISlider plain(10, 10, 200, 30, "p");
+	plain.setBlockSize(20, 20);
+	themed.setValue(0.5f, false);
+	plain.setValue(0.5f, false);
+	g.clear();
+	themed.draw(&g);
+	const std::vector<std::string> themedCalls = g.calls;
+	g.clear();
+	plain.draw(&g);
+	EXPECT_EQ(themedCalls, g.calls);
+}
