@@ -272,6 +272,7 @@ TEST(RovaFlashlight, TheRadiusShrinksAtCombo100AndAgainAt200) {
 
 TEST(RovaFlashlight, TheLightEasesTowardsTheCursorAndSnapsWithoutADelay) {
 	RovaHeadless game;
+	ScopedConVar cheats("sv_cheats", 1.0f);  // the follow delay is a cheat setting
 	const Vector2 from(0, 0), to(100, 40);
 	// Half the delay: k = 0.5 moves k (2 - k) = 0.75 of the way.
 	EXPECT_EQ(Rova::followFlashlight(from, to, 0.06f), Vector2(75, 30));

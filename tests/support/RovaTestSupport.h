@@ -22,11 +22,15 @@ class ConVarSnapshot {
 public:
 	ConVarSnapshot() {
 		for (ConVar *cv : convar->getConVarArray())
-			if (cv->hasValue()) saved.push_back({cv, cv->getString(), cv->getDefaultString()});
+			if (cv->hasValue()) saved.push_back({cv, cv->getString(), cv->getDefaultString(), cv->getDefaultFloat()});
 	}
 	~ConVarSnapshot() {
 		for (const Saved &s : saved) {
-			if (!(s.cv->getDefaultString() == s.defaultValue)) s.cv->setDefaultString(s.defaultValue);
+			if (s.cv->getType() == ConVar::CONVAR_TYPE_STRING) {
+				if (!(s.cv->getDefaultString() == s.defaultValue)) s.cv->setDefaultString(s.defaultValue);
+			} else if (s.cv->getDefaultFloat() != s.defaultFloat) {
+				s.cv->setDefaultFloat(s.defaultFloat);
+			}
 			if (!(s.cv->getString() == s.value)) s.cv->setValue(s.value);
 		}
 	}
@@ -38,6 +42,7 @@ private:
 		ConVar *cv;
 		EngineString value;
 		EngineString defaultValue;
+		float defaultFloat;
 	};
 	std::vector<Saved> saved;
 };

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "EngineWindowFixture.h"
+#include "Environment.h"
 #include "Rova.h"
 #include "data/RovaGameRules.h"
 #include "play/RovaBeatmap.h"
@@ -27,6 +28,8 @@ protected:
 	void TearDown() override {
 		app->getSongBrowser()->setSelectedBeatmap(nullptr);
 		delete app;
+		// The window's resizable flag is process-wide; the game turned it off.
+		engine->getEnvironment()->setWindowResizable(true);
 		beatmap.reset();
 		settings.reset();
 		EngineWindowTest::TearDown();
@@ -52,6 +55,7 @@ int brightness(Color c) { return (COLOR_GET_Ri(c) + COLOR_GET_Gi(c) + COLOR_GET_
 TEST_F(RovaWindowTest, TheFlashlightLeavesADiscAroundTheCursorAndDarkensTheRest) {
 	ASSERT_EQ(width, 1280);
 	ASSERT_EQ(height, 720);
+	ScopedConVar cheats("sv_cheats", 1.0f);  // the follow delay is a cheat setting
 	ScopedConVar noDelay("flashlight_follow_delay", 0.0f);
 	ScopedConVar noFps("rova_draw_fps", 0.0f);
 	convar->getConVarByName("rova_mods")->setValue("fl");
