@@ -12,7 +12,7 @@ public:
 	bool hasSelectedBeatmap() const override { return selectedBeatmap; }
 	bool isSelectedBeatmapPlaying() const override { return beatmapPlaying; }
 	long getSelectedBeatmapMusicPos() const override { return musicPos; }
-	float getImageScale(Vector2, float) const override { return imageScale; }
+	float getElementImageScale(Vector2, float) const override { return imageScale; }
 	void updateEffectVolume() override { effectVolumeUpdates++; }
 
 	RovaSkin *current = nullptr;

@@ -27,7 +27,7 @@ public:
 
 	// The application's image scale for an element of that pixel size drawn at baseLength base
 	// pixels (the larger of the two fits into the 4:3 area of the internal resolution).
-	virtual float getImageScale(Vector2 size, float baseLength) const = 0;
+	virtual float getElementImageScale(Vector2 size, float baseLength) const = 0;
 
 	// The volume overlay re-applies the effects volume to every sound of the current skin and then
 	// the sample volume; a skin asks for it on its first ready frame.
