@@ -365,6 +365,7 @@ int RovaDatabaseBeatmap::computeSliderTimesAndTicks(int version, std::vector<Sli
 
 	uint64_t scoringTimeSortHack = 0;
 	long long totalScoringTimes = 0;
+	const TimingLookup timing(timingpoints);
 
 	for (SliderData &s : sliders) {
 		if (dead.load()) return LOAD_RESULT_INTERRUPTED;
@@ -372,7 +373,7 @@ int RovaDatabaseBeatmap::computeSliderTimesAndTicks(int version, std::vector<Sli
 		s.ticks.clear();
 		s.scoringTimesForStarCalculation.clear();
 
-		const TimingInfo t = getTimingInfoForTimeAndTimingPoints(static_cast<uint32_t>(s.time), timingpoints);
+		const TimingInfo t = timing.at(static_cast<uint32_t>(s.time));
 
 		// A zero, negative or broken beat length cannot stretch a slider without bound: the
 		// duration of one span is at least 1 ms and stays within the 32-bit time range.
