@@ -45,7 +45,8 @@ protected:
 	}
 	static bool replace(const fs::path &path, const std::string &text) { return AtomicFile::replace(path.string(), text.data(), text.size()); }
 
-	const fs::path dir = "atomicfiletest_tmp";
+	// One folder per test: ctest runs them at once.
+	const fs::path dir = std::string("atomicfiletest_") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
 	const fs::path target = dir / "collections.db";
 };
 
@@ -89,7 +90,7 @@ TEST_F(AtomicFileTest, AFailedSaveKeepsTheOldFileAndSaysWhy) {
 		fs::create_directories(dir / "folder.db");
 		LogCapture log;
 		EXPECT_FALSE(replace(dir / "folder.db", "new"));
-		EXPECT_TRUE(log.contains("AtomicFile::replace() error, rename failed for \"atomicfiletest_tmp/folder.db\""));
+		EXPECT_TRUE(log.contains("AtomicFile::replace() error, rename failed for \"" + (dir / "folder.db").string() + "\""));
 		EXPECT_TRUE(fs::is_directory(dir / "folder.db"));
 		fs::remove(dir / "folder.db");
 	}

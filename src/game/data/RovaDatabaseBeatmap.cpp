@@ -68,10 +68,9 @@ namespace {
 
 ConVar *findConVar(const char *name) { return convar != nullptr ? convar->getConVarByName(name, false) : nullptr; }
 
-bool isDebug() {
-	static ConVar *rova_debug = findConVar("rova_debug");
-	return rova_debug != nullptr && rova_debug->getBool();
-}
+const ConVarRef rova_debug("rova_debug");
+
+bool isDebug() { return rova_debug.getBool(false); }
 
 int roundToInt(float value) { return saturatingCast<int32_t>(std::round(static_cast<double>(value))); }
 

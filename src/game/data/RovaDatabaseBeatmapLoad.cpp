@@ -44,27 +44,9 @@ namespace {
 
 // Settings of other files this load reads, looked up once (the record's own settings are shared
 // through its header). A setting whose owner is not part of the build reads as its usual default.
-struct LoadSettings {
-	ConVar *sliderCurveMaxLength;
-	ConVar *starsQuorinAnglesSliders;
-	ConVar *sliderEndInsideCheckOffset;
-};
-
-const LoadSettings &settings() {
-	static const LoadSettings s = [] {
-		auto find = [](const char *name) { return convar->getConVarByName(name, false); };
-		return LoadSettings{
-		    find("rova_slider_curve_max_length"),
-		    find("rova_stars_quorin_angles_sliders"),
-		    find("rova_slider_end_inside_check_offset"),
-		};
-	}();
-	return s;
-}
-
-float getFloat(const ConVar *cv, float fallback) { return cv ? cv->getFloat() : fallback; }
-int getInt(const ConVar *cv, int fallback) { return cv ? cv->getInt() : fallback; }
-bool getBool(const ConVar *cv, bool fallback) { return cv ? cv->getBool() : fallback; }
+const ConVarRef rova_slider_curve_max_length("rova_slider_curve_max_length");
+const ConVarRef rova_stars_quorin_angles_sliders("rova_stars_quorin_angles_sliders");
+const ConVarRef rova_slider_end_inside_check_offset("rova_slider_end_inside_check_offset");
 
 // Every beatmap may produce at most this many slider judgement points (ticks and repeats) in all.
 // The per-slider limits alone would still let 40000 maximal sliders ask for tens of gigabytes.
@@ -138,7 +120,7 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
                                                                              const std::atomic<bool> &dead) {
 	ParsedObjects c;
 
-	const float maxLength = getFloat(settings().sliderCurveMaxLength, 32768.0f);
+	const float maxLength = rova_slider_curve_max_length.getFloat(32768.0f);
 	const int maxRepeats = rova_slider_max_repeats.getInt();
 	const long long maxObjects = rova_beatmap_max_num_hitobjects.getInt();
 
@@ -361,8 +343,8 @@ int RovaDatabaseBeatmap::computeSliderTimesAndTicks(int version, std::vector<Sli
 
 	const int maxTicks = rova_slider_max_ticks.getInt();
 	const long long maxScoringTimes = rova_beatmap_max_num_slider_scoringtimes.getInt();
-	const bool scoringTimes = getBool(settings().starsQuorinAnglesSliders, true);
-	const long endInsideCheckOffset = getInt(settings().sliderEndInsideCheckOffset, 36);
+	const bool scoringTimes = rova_stars_quorin_angles_sliders.getBool(true);
+	const long endInsideCheckOffset = rova_slider_end_inside_check_offset.getInt(36);
 
 	uint64_t scoringTimeSortHack = 0;
 	long long totalScoringTimes = 0;

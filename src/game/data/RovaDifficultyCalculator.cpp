@@ -37,23 +37,10 @@ constexpr int MOD_SCOREV2 = 0x20000000;
 
 
 // Settings of other files, looked up once (a missing one reads as its usual default).
-struct CalculatorSettings {
-	ConVar *starsQuorinAnglesSliders;
-	ConVar *sliderScoreV2;
-};
+const ConVarRef rova_stars_quorin_angles_sliders("rova_stars_quorin_angles_sliders");
+const ConVarRef rova_slider_scorev2("rova_slider_scorev2");
 
-const CalculatorSettings &settings() {
-	static const CalculatorSettings s = [] {
-		auto find = [](const char *name) { return convar != nullptr ? convar->getConVarByName(name, false) : nullptr; };
-		return CalculatorSettings{find("rova_stars_quorin_angles_sliders"), find("rova_slider_scorev2")};
-	}();
-	return s;
-}
-
-bool newAlgorithmEnabled() {
-	const ConVar *cv = settings().starsQuorinAnglesSliders;
-	return cv == nullptr || cv->getBool();
-}
+bool newAlgorithmEnabled() { return rova_stars_quorin_angles_sliders.getBool(true); }
 
 bool relaxNerfDisabled() { return rova_stars_and_pp_zirra_relax_autopilot_nerf_disabled.getBool(); }
 
@@ -746,8 +733,7 @@ double RovaDifficultyCalculator::calculatePPForBeatmap(const RovaPlayedBeatmap *
                                                        int maxPossibleCombo, int combo, int misses, int c300, int c100, int c50) {
 	if (beatmap == nullptr) return 0.0;
 	int mods = liveScoreModsLegacy;
-	const ConVar *scoreV2 = settings().sliderScoreV2;
-	if (scoreV2 != nullptr && scoreV2->getBool()) mods |= MOD_SCOREV2;
+	if (rova_slider_scorev2.getBool(false)) mods |= MOD_SCOREV2;
 	return calculatePP(mods, speedMultiplier, beatmap->getAR(), beatmap->getOD(), aim, aimSliderFactor, speed, speedNotes, numHitObjects,
 	                   numCircles, numSliders, numSpinners, maxPossibleCombo, combo, misses, c300, c100, c50);
 }
