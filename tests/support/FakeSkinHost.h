@@ -1,0 +1,25 @@
+// The application as a skin sees it, with every answer a field the test sets.
+#pragma once
+
+#include <vector>
+
+#include "play/skin/RovaSkinHost.h"
+
+class FakeSkinHost : public RovaSkinHost {
+public:
+	RovaSkin *getSkin() const override { return current; }
+	bool isInPlayMode() const override { return inPlayMode; }
+	bool hasSelectedBeatmap() const override { return selectedBeatmap; }
+	bool isSelectedBeatmapPlaying() const override { return beatmapPlaying; }
+	long getSelectedBeatmapMusicPos() const override { return musicPos; }
+	float getElementImageScale(Vector2, float) const override { return imageScale; }
+	void updateEffectVolume() override { effectVolumeUpdates++; }
+
+	RovaSkin *current = nullptr;
+	bool inPlayMode = false;
+	bool selectedBeatmap = false;
+	bool beatmapPlaying = false;
+	long musicPos = 0;
+	float imageScale = 1.0f;
+	int effectVolumeUpdates = 0;
+};
