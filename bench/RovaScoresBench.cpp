@@ -78,37 +78,39 @@ size_t writeScoresFile(RovaDatabase &database) {
 	return std::filesystem::file_size(RovaDatabase::SCORES_FILE);
 }
 
-void BM_ScoresLoad(benchmark::State &state) {
+// The working folder with a written file of NUM_SCORES scores, and the library that wrote it.
+struct WrittenScores {
 	ScoresFolder folder;
-	RovaDatabase source(nullptr);
-	const size_t bytes = writeScoresFile(source);
+	RovaDatabase database{nullptr};
+	size_t bytes = writeScoresFile(database);
+};
+
+void BM_ScoresLoad(benchmark::State &state) {
+	const WrittenScores written;
 	for (auto _ : state) {
 		RovaDatabase database(nullptr);
 		RovaDatabase::ScoresRead read;
 		database.loadScores(read);
 		benchmark::DoNotOptimize(read.numOwn);
 	}
-	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written.bytes));
 }
 BENCHMARK(BM_ScoresLoad)->Unit(benchmark::kMillisecond);
 
 void BM_ScoresFileReadBare(benchmark::State &state) {
-	ScoresFolder folder;
-	RovaDatabase source(nullptr);
-	const size_t bytes = writeScoresFile(source);
+	const WrittenScores written;
 	for (auto _ : state) {
 		Packet file = load_db(RovaDatabase::SCORES_FILE);
 		benchmark::DoNotOptimize(file.memory);
 		std::free(file.memory);
 	}
-	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written.bytes));
 }
 BENCHMARK(BM_ScoresFileReadBare)->Unit(benchmark::kMillisecond);
 
 void BM_ScoresSave(benchmark::State &state) {
-	ScoresFolder folder;
-	RovaDatabase database(nullptr);
-	const size_t bytes = writeScoresFile(database);
+	WrittenScores written;
+	RovaDatabase &database = written.database;
 	RovaDatabase::Score again = database.getScores()[md5("last").c_str()].front();
 	for (auto _ : state) {
 		state.PauseTiming();  // one change, so the save has something to write
@@ -117,19 +119,17 @@ void BM_ScoresSave(benchmark::State &state) {
 		state.ResumeTiming();
 		benchmark::DoNotOptimize(database.saveScores());
 	}
-	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written.bytes));
 }
 BENCHMARK(BM_ScoresSave)->Unit(benchmark::kMillisecond);
 
 void BM_ScoresFileWriteBare(benchmark::State &state) {
-	ScoresFolder folder;
-	RovaDatabase source(nullptr);
-	const size_t bytes = writeScoresFile(source);
+	const WrittenScores written;
 	Packet file = load_db(RovaDatabase::SCORES_FILE);
 	file.pos = file.size;  // the whole content, written as save_db writes any buffer
 	for (auto _ : state) benchmark::DoNotOptimize(save_db(&file, "scores_bare.db"));
 	std::free(file.memory);
-	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+	state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * written.bytes));
 }
 BENCHMARK(BM_ScoresFileWriteBare)->Unit(benchmark::kMillisecond);
 

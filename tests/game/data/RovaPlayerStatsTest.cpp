@@ -9,6 +9,7 @@
 #include "play/RovaScore.h"
 #include "support/LibraryFixture.h"
 #include "support/ScopedConVar.h"
+#include "support/ScoreRecords.h"
 
 namespace {
 
@@ -18,14 +19,9 @@ using Score = RovaDatabase::Score;
 Md5HexDigest beatmap(int n) { return Md5HexDigest(md5(std::to_string(n)).c_str()); }
 
 Score record(const char *name, float pp, uint64_t score = 1000, int num100s = 0) {
-	Score s;
-	s.version = RovaDatabase::SCORE_VERSION;
-	s.playerName = name;
+	Score s = makeScore(static_cast<uint64_t>(pp * 1000.0f) + score, score, name, 100);
 	s.pp = pp;
-	s.score = score;
-	s.num300s = 100;
 	s.num100s = num100s;
-	s.unixTimestamp = static_cast<uint64_t>(pp * 1000.0f) + score;
 	return s;
 }
 

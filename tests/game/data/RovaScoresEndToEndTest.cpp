@@ -13,20 +13,11 @@
 #include "gui/Console.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
+#include "support/ScoreRecords.h"
 
 namespace {
 
 const char *const MD5 = "00112233445566778899aabbccddeeff";
-
-RovaDatabase::Score play(uint64_t timestamp, uint64_t score, const char *name) {
-	RovaDatabase::Score s;
-	s.version = RovaDatabase::SCORE_VERSION;
-	s.unixTimestamp = timestamp;
-	s.score = score;
-	s.playerName = name;
-	s.num300s = 50;
-	return s;
-}
 
 // A working folder of the test's own, left again at the end.
 class ScoresWorkFolder {
@@ -55,7 +46,7 @@ TEST(RovaScoresEndToEnd, TheGamesLibraryStoresAPlayExportsItFromTheConsoleAndSav
 		// The score file an earlier run left behind, written by the library itself.
 		RovaDatabase earlier(nullptr);
 		earlier.load();  // without an engine the load runs at once
-		RovaDatabase::Score stored = play(100, 5000, "Alice");
+		RovaDatabase::Score stored = makeScore(100, 5000, "Alice", 50);
 		ASSERT_EQ(earlier.addScore(MD5, stored), 0);
 	}
 
@@ -70,7 +61,7 @@ TEST(RovaScoresEndToEnd, TheGamesLibraryStoresAPlayExportsItFromTheConsoleAndSav
 	ASSERT_EQ(db->getScores()[MD5].size(), 1u);
 
 	ScopedConVar later("rova_scores_save_immediately", 0.0f);
-	RovaDatabase::Score played = play(200, 9000, "Bob");
+	RovaDatabase::Score played = makeScore(200, 9000, "Bob", 50);
 	EXPECT_EQ(db->addScore(MD5, played), 0);
 
 	Console::processCommand("rova_scores_export");
