@@ -551,9 +551,9 @@ bool RovaSkin::isHitsoundInstance() const {
 
 float RovaSkin::getPannedValue(float pan) {
 	static ConVar *firstPerson = nullptr;
+	const ConVar *firstPersonMod = otherConVar("rova_mod_fprova", firstPerson);
 	if (!rova_sound_panning.getBool()) return 0.0f;
-	if (const ConVar *cv = otherConVar("rova_mod_fprova", firstPerson); cv != nullptr && cv->getBool() && !rova_mod_fprova_sound_panning.getBool())
-		return 0.0f;
+	if (firstPersonMod != nullptr && firstPersonMod->getBool() && !rova_mod_fprova_sound_panning.getBool()) return 0.0f;
 	if (rova_mod_fps.getBool() && !rova_mod_fps_sound_panning.getBool()) return 0.0f;
 	return pan * rova_sound_panning_multiplier.getFloat();
 }

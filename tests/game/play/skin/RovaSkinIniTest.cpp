@@ -218,7 +218,9 @@ TEST_F(RovaSkinIniLoadTest, TheSkinsFileOrTheDefaultOneIsReadAndAFailureIsNotifi
 }
 
 TEST_F(RovaSkinIniLoadTest, NumberPrefixesFromSkinIniNameSubFoldersButNeverLeaveTheSkin) {
-	for (const char *file : {"fonts/score-0.png", "fonts/score-x.png", "circle-1.png"}) ASSERT_TRUE(SkinFiles::writePng(skinFile("fonts", file)));
+	for (const char *file : {"fonts/score-0.png", "fonts/score-x.png", "circle-1.png"}) {
+		ASSERT_TRUE(SkinFiles::writePng(skinFile("fonts", file)));
+	}
 	ASSERT_TRUE(SkinFiles::writePng(skinFile("other", "combo-2.png")));
 	ASSERT_TRUE(SkinFiles::writePng(defaultFile("score-2.png")));
 	ASSERT_TRUE(SkinFiles::writeText(skinFile("fonts", "skin.ini"),
