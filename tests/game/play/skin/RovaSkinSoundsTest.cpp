@@ -52,6 +52,7 @@ protected:
 	~RovaSkinSoundsTest() override {
 		host.current = nullptr;
 		skin.reset();
+		effectsVolume->setValue(1.0f);
 		SoundEngine::setTimeSource(nullptr);
 	}
 
@@ -334,4 +335,34 @@ TEST_F(RovaSkinSoundsTest, ComboColoursComeFromTheBeatmapUnlessIgnoredThenFromTh
 	skin->setBeatmapComboColors({});
 	skin->comboColors.clear();
 	EXPECT_EQ(skin->getComboColorForCounter(3, 1), 0xff00ff00u);
+}
+
+// ---- missing sounds -----------------------------------------------------------------------------
+
+using RovaSkinWithoutSoundsTest = SkinFixture;
+
+TEST_F(RovaSkinWithoutSoundsTest, EveryOperationIsSilentForMissingSounds) {
+	setenv("SDL_AUDIODRIVER", "dummy", 1);
+	SoundEngine *sound = engine->getSound();
+	sound->updateOutputDevices();
+	ASSERT_TRUE(sound->initializeOutputDevice(sound->getWantedDevice()));
+	std::unique_ptr<RovaSkin> skin = load("silent");
+	ASSERT_EQ(skin->normalHitNormal, nullptr);
+	ASSERT_EQ(skin->spinnerSpinSound, nullptr);
+
+	for (int set : {1, 2, 3}) {
+		skin->setSampleSet(set);
+		skin->playHitCircleSound(14, 0.5f);
+		skin->playSliderTickSound(0.5f);
+		skin->playSliderSlideSound(0.5f);
+		skin->playSliderSlideSound(-0.5f);
+		skin->playSpinnerSpinSound();
+		skin->playSpinnerBonusSound();
+	}
+	EXPECT_EQ(sound->getMixer()->getNumPlaying(), 0u);
+	skin->stopSliderSlideSound(-2);
+	skin->stopSpinnerSpinSound();
+	skin->reloadSounds();
+	skin->setSampleVolume(0.5f, true);
+	EXPECT_EQ(skin->getSampleVolume(), 50);
 }
