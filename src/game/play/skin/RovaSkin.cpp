@@ -243,7 +243,7 @@ void RovaSkin::load() {
 	if (!resourceManager->isLoading()) isReady();
 }
 
-// The skin's own skin.ini, else the default skin's; step 12 reports what failed.
+// The skin's own skin.ini, else the default skin's; failures are reported once the load is done.
 void RovaSkin::readSkinIni() {
 	skinIniFilePath = filePath + "skin.ini";
 	// A name that reads no folder of its own has no skin.ini of its own either.

@@ -207,9 +207,9 @@ public:
 
 private:
 	void load();
-	// Load step 6: the skin's skin.ini, else the default skin's.
+	// Reads the skin's own skin.ini, else the default skin's.
 	void readSkinIni();
-	// Load step 12: a notification when a skin.ini could not be read.
+	// Tells the player when a skin.ini could not be read (after the load).
 	void reportSkinIniFailures() const;
 	// The hitsound rules: whether this game instance plays hitsounds, and the pan it plays at.
 	bool isHitsoundInstance() const;

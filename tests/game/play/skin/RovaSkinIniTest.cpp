@@ -1,5 +1,5 @@
-// skin.ini: the reader as a table of file texts to the values they change, and the skin's load
-// step that reads its own file or the default skin's, with the notifications of a failure.
+// skin.ini: the reader as a table of file texts to the values they change, and the part of the
+// skin load that reads its own file or the default skin's, with the notifications of a failure.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -161,7 +161,7 @@ TEST(RovaSkinIniParse, TextValuesAreCutAt1023BytesAndRefusedPrefixesAreLogged) {
 	EXPECT_TRUE(values.hitCirclePrefix.empty());
 }
 
-// ---- load step 6 --------------------------------------------------------------------------------
+// ---- reading the skin's file during the load ----------------------------------------------------
 
 using RovaSkinIniLoadTest = SkinFixture;
 
