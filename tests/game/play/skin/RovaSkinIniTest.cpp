@@ -132,7 +132,7 @@ TEST(RovaSkinIniParse, FileTextsSetTheirValues) {
 	    {"[Fonts]\n[General]\nCursorCentre: 0", "cursorCentre=0"},
 	    // [Fonts]
 	    {"[Fonts]\nComboOverlap: 0x10\nScoreOverlap: 010\nHitCircleOverlap: -3", "comboOverlap=16 scoreOverlap=8 hitCircleOverlap=-3"},
-	    {"[Fonts]\n[Mania]\nScorePrefix: s", "scorePrefix='s'"},
+	    {"[Fonts]\n[Extra]\nScorePrefix: s", "scorePrefix='s'"},
 	    {"[Fonts]\nScorePrefix: numbers ", "scorePrefix='numbers '"},
 	    {"[Fonts]\nHitCirclePrefix: fonts\\circle", "hitCirclePrefix='fonts/circle'"},
 	    {"[Fonts]\nComboPrefix: sub\\score", "comboPrefix='sub/score'"},
