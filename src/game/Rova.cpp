@@ -387,6 +387,10 @@ Rova::~Rova() {
 	for (ConVar *cv : {m_rova_playfield_rotation_ref, m_rova_playfield_stretch_x_ref, m_rova_playfield_stretch_y_ref, m_rova_mod_orvane_ref,
 	                   m_rova_mod_fprova_ref, lookUp("rova_playfield_mirror_horizontal"), lookUp("rova_playfield_mirror_vertical")})
 		if (cv != nullptr) cv->setCallback(ConVarChangeCallback{});
+	for (const char *name : {"snd_freq", "win_snd_wasapi_buffer_size", "win_snd_wasapi_period_size", "win_snd_wasapi_exclusive", "asio_buffer_size",
+	                         "sv_cheats"})
+		if (ConVar *cv = lookUp(name)) cv->setCallback(ConVarChangeCallback{});
+	if (ConVar *restart = lookUp("snd_restart")) restart->setCallback(ConVarCallback{});
 	if (engine->getMouse() != nullptr) engine->getMouse()->removeListener(this);
 
 	if (m_updateHandler != nullptr) m_updateHandler->stop();

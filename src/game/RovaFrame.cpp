@@ -58,6 +58,7 @@ extern ConVar avoid_flashes;
 extern ConVar flashlight_radius;
 extern ConVar flashlight_follow_delay;
 extern ConVar flashlight_always_hard;
+extern ConVar rova_force_legacy_slider_renderer;
 
 namespace {
 
@@ -385,8 +386,7 @@ void Rova::rebuildRenderTargets() {
 void Rova::fireResolutionChanged() { onResolutionChanged(s_internalResolution); }
 
 bool Rova::shouldFallBackToLegacySliderRenderer() {
-	static ConVar *forceLegacy = convar->getConVarByName("rova_force_legacy_slider_renderer", false);
-	return isOn(forceLegacy) || isOn(m_rova_mod_wobble_ref) || isOn(m_rova_mod_wobble2_ref) || isOn(m_rova_mod_minimize_ref) ||
+	return rova_force_legacy_slider_renderer.getBool() || isOn(m_rova_mod_wobble_ref) || isOn(m_rova_mod_wobble2_ref) || isOn(m_rova_mod_minimize_ref) ||
 	       (m_modSelector != nullptr && m_modSelector->isCSOverrideSliderActive());
 }
 

@@ -20,7 +20,10 @@ float uiScaleSetting() {
 }  // namespace
 
 RovaUIBackButton::RovaUIBackButton(Rova *app, float xPos, float yPos, float xSize, float ySize, EngineString name)
-    : CBaseUIButton(xPos, yPos, xSize, ySize, std::move(name), ""), m_rova(app) {}
+    : CBaseUIButton(xPos, yPos, xSize, ySize, std::move(name), ""), m_rova(app) {
+	// A press on the button leaves the screen; it must not also reach what lies under it.
+	m_bGrabsClicks = true;
+}
 
 RovaUIBackButton::~RovaUIBackButton() {
 	if (anim != nullptr) anim->deleteExistingAnimation(&m_fHoverAnimation);

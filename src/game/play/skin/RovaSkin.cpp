@@ -9,7 +9,8 @@
 
 namespace {
 
-// A small magenta and black checkerboard, the usual sign of a missing image; shared by every skin.
+// The engine's magenta and black checkerboard, the sign of a missing image; made here in the same
+// colours when the engine has not made it yet. Shared by every skin.
 Image *missingTexture() {
 	ResourceManager *resources = engine->getResourceManager();
 	if (Image *existing = resources->getImage("MISSING_TEXTURE")) return existing;
@@ -18,7 +19,7 @@ Image *missingTexture() {
 	for (int y = 0; y < 16; y++)
 		for (int x = 0; x < 16; x++) image->setPixel(x, y, ((x / 8 + y / 8) % 2 == 0) ? 0xffff00ff : 0xff000000);
 	image->setName("MISSING_TEXTURE");
-	resources->loadResource(image);
+	image->load();
 	return image;
 }
 
