@@ -43,12 +43,13 @@ using Lines = std::vector<std::string>;
 
 double engineClock() { return engine->getTime(); }
 
-// A headless engine whose animations run on engine time, so the overlays' "visible until" times
-// and their fades move together, and whose cursor the test places.
+// A headless engine (with the game when a factory is given) whose animations run on engine
+// time, so the overlays' "visible until" times and their fades move together, and whose cursor
+// the test places.
 class OverlayTest : public ::testing::Test {
 protected:
-	OverlayTest() : mouse(headless->getMouse()) {
-		headless.loadApp(); // the default fonts
+	explicit OverlayTest(AppFactory factory = nullptr) : headless(environment, factory), mouse(headless->getMouse()) {
+		headless.loadApp(); // the default fonts, and the game when there is one
 		anim->setClock(&engineClock);
 	}
 
@@ -67,7 +68,7 @@ protected:
 	}
 
 	ScriptedEnvironment *environment = new ScriptedEnvironment();
-	HeadlessEngine headless{environment};
+	HeadlessEngine headless;
 	ScriptedMouse mouse;
 	RecordingGraphics g;
 };
@@ -379,28 +380,15 @@ App *createRova() { return new Rova(0); }
 
 }  // namespace
 
-// The application with its overlays in their places, on an engine of its own.
-class RovaOverlayInGameTest : public ::testing::Test {
+// The application with its overlays in their places.
+class RovaOverlayInGameTest : public OverlayTest {
 protected:
-	RovaOverlayInGameTest() : mouse(headless->getMouse()) {
-		headless.loadApp();
-		anim->setClock(&engineClock);
-	}
+	RovaOverlayInGameTest() : OverlayTest(createRova) {}
 
-	void step(double seconds) {
-		while (seconds > 1e-9) {
-			const double dt = seconds < 0.05 ? seconds : 0.05;
-			headless.frame(dt);
-			seconds -= dt;
-		}
-	}
+	// A wheel movement the next frame sees.
 	void wheel(int delta) {
 		engine->getMouse()->onWheelVertical(delta);
 		headless.frame(1.0 / 60.0);
-	}
-	void cursorTo(float x, float y) {
-		environment->mouse = Vector2(x, y);
-		mouse.moveTo(x, y);
 	}
 	static float master() { return convar->getConVarByName("rova_volume_master")->getFloat(); }
 	static float music() { return convar->getConVarByName("rova_volume_music")->getFloat(); }
@@ -408,10 +396,6 @@ protected:
 	ScopedConVar masterVolume{"rova_volume_master", 1.0f};
 	ScopedConVar musicVolume{"rova_volume_music", 0.4f};
 	ScopedConVar effectsVolume{"rova_volume_effects", 1.0f};
-	ScriptedEnvironment *environment = new ScriptedEnvironment();
-	HeadlessEngine headless{environment, createRova};
-	ScriptedMouse mouse;
-	RecordingGraphics g;
 };
 
 TEST_F(RovaOverlayInGameTest, TheConsoleCommandShowsANotificationInTheOverlay) {
