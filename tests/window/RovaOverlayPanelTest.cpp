@@ -4,6 +4,7 @@
 // crossed out) and an open context menu.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "AnimationHandler.h"
@@ -108,6 +109,50 @@ TEST_F(RovaOverlayPanel, NotificationTooltipVolumeSlidersAndMenu) {
 				white += shotPixel(shot, static_cast<int>(block.x) + x, static_cast<int>(block.y) + y) == 0xffffffff ? 1 : 0;
 		EXPECT_GT(white, 40) << slider->getType();
 	}
+}
+
+// Halfway through their flip-in the sliders and the menu are drawn in a tilted 3D scene: still on
+// screen, but squeezed, so fewer of their pixels are lit than once they are open.
+TEST_F(RovaOverlayPanel, SlidersAndMenuFlipIn) {
+	RovaVolumeOverlay volume(nullptr);
+	RovaUIContextMenu menu(nullptr, 0, 0, 0, 0, "menu");
+	menu.begin(200);
+	for (const char *text : {"One", "Two", "Three", "Four"}) menu.addButton(text);
+	menu.setPos(60, 140);
+	menu.end();
+	menu.setVisible(true);
+	volume.animate();
+	bool propagate = true;
+	volume.update(&propagate);
+
+	auto drawAndCount = [&](const char *path) {
+		g->beginScene();
+		g->setColor(0xff000000);
+		g->fillRect(0, 0, width, height);
+		menu.draw(g);
+		volume.draw(g);
+		const std::vector<unsigned char> shot = g->getScreenshot();
+		g->endScene();
+		saveShotCorner(shot, width, height, path);
+		int menuLit = 0, slidersLit = 0;
+		for (int y = 0; y < height; y++)
+			for (int x = 0; x < width; x++) {
+				if (COLOR_GET_Ri(shotPixel(shot, x, y)) < 0x18) continue;
+				(x < width / 2 ? menuLit : slidersLit)++;
+			}
+		return std::make_pair(menuLit, slidersLit);
+	};
+
+	settle(0.04);
+	ASSERT_GT(menu.getAnimation(), 0.0f);
+	ASSERT_LT(menu.getAnimation(), 1.0f);
+	const auto flipping = drawAndCount("rova_overlay_flip.png");
+	settle(0.5);
+	const auto open = drawAndCount("rova_overlay_open.png");
+	EXPECT_GT(flipping.first, 0);
+	EXPECT_GT(flipping.second, 0);
+	EXPECT_LT(flipping.first, open.first);
+	EXPECT_LT(flipping.second, open.second);
 }
 
 }  // namespace
