@@ -176,6 +176,8 @@ void Rova::updateMouseSettings() {
 // ---- scale helpers -------------------------------------------------------------------------------------
 
 float Rova::getUIScale(const Rova *app) {
+	// Without an engine (tools, early static code) there is neither a resolution nor a DPI.
+	if (app == nullptr && engine == nullptr) return rova_ui_scale.getFloat();
 	const Vector2 resolution = app != nullptr ? s_internalResolution : engine->getScreenSize();
 	if (static_cast<int>(resolution.x) < rova_ui_scale_to_dpi_minimum_width.getInt() ||
 	    static_cast<int>(resolution.y) < rova_ui_scale_to_dpi_minimum_height.getInt())

@@ -12,6 +12,7 @@
 #include "online/ParloSession.h"
 #include "online/RovaRoom.h"
 #include "options/RovaOptionsMenu.h"
+#include "play/skin/RovaSkin.h"
 #include "screens/RovaChangelog.h"
 #include "screens/RovaEditor.h"
 #include "screens/RovaMainMenu.h"
@@ -134,6 +135,33 @@ TEST(RovaFrame, TheOptionsMenuReturnsToTheMainMenuOnlyWhenOpenedFromThere) {
 	game.frame();
 	EXPECT_FALSE(app->getOptionsMenu()->isVisible());
 	EXPECT_FALSE(app->getMainMenu()->isVisible()) << "the flag was used up";
+}
+
+// A new skin is made pending and swapped in by the next update; the old one draws until then.
+TEST(RovaFrame, AChangedSkinBecomesCurrentInTheNextUpdate) {
+	RovaHeadless game;
+	RovaSkin *first = game.app->getSkin();
+	ASSERT_NE(first, nullptr);
+	convar->getConVarByName("rova_skin")->setValue("Tidal");
+	EXPECT_EQ(game.app->getSkin(), first);
+	game.frame();
+	ASSERT_NE(game.app->getSkin(), first);
+	EXPECT_EQ(game.app->getSkin()->getName(), EngineString("Tidal"));
+	EXPECT_FALSE(game.app->getSkin()->isDefaultSkin());
+	EXPECT_EQ(game.app->getSkin()->getFilePath(), EngineString("/home/player/.local/share/velto/rova!/Skins/Tidal/"));
+
+	// An empty name is ignored; a reload makes a fresh skin of the same name.
+	RovaSkin *tidal = game.app->getSkin();
+	convar->getConVarByName("rova_skin")->setValue("");
+	game.frame();
+	EXPECT_EQ(game.app->getSkin(), tidal);
+	convar->getConVarByName("rova_skin")->setValue("Tidal");
+	game.frame();
+	game.app->getSkin()->setAnimationSpeed(3.0f);  // marks the old object
+	convar->getConVarByName("rova_skin_reload")->exec();
+	game.frame();
+	EXPECT_EQ(game.app->getSkin()->getAnimationSpeed(), 1.0f) << "a fresh skin";
+	EXPECT_EQ(game.app->getSkin()->getName(), EngineString("Tidal"));
 }
 
 // ---- the play frame ------------------------------------------------------------------------------------
