@@ -1,6 +1,6 @@
 // The score database inside the running game: the application's library loads "scores.db", a
-// play is stored, the export is typed as a console line, and after the engine's shutdown the
-// file reads back with the new record.
+// play is stored, the export is typed as a console line, the rename command's message reaches the
+// notification overlay, and after the engine's shutdown the file reads back with the new record.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +14,7 @@
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
 #include "support/ScoreRecords.h"
+#include "ui/RovaNotificationOverlay.h"
 
 namespace {
 
@@ -70,6 +71,11 @@ TEST(RovaScoresEndToEnd, TheGamesLibraryStoresAPlayExportsItFromTheConsoleAndSav
 	EXPECT_EQ(csv.rfind("#beatmapMD5hash,beatmapID,", 0), 0u);
 	EXPECT_NE(csv.find(std::string(MD5) + ",-1,-1,0,20240412,200,Bob,50,"), std::string::npos);
 	EXPECT_NE(csv.find(std::string(MD5) + ",-1,-1,0,20240412,100,Alice,50,"), std::string::npos);
+
+	// The rename command speaks through the game's notification overlay.
+	Console::processCommand("rova_scores_rename X");
+	ASSERT_NE(game.app->getNotificationOverlay(), nullptr);
+	EXPECT_EQ(std::string(game.app->getNotificationOverlay()->getCurrent().text.toUtf8()), "Usage: rova_scores_rename MyNewName");
 
 	Console::processCommand("shutdown");
 	game.app = nullptr;  // the engine goes with the fixture; nothing of the game is touched after
