@@ -31,6 +31,7 @@ public:
 	void animateCursorShrink() {}
 
 	void drawLoadingSmall(Graphics *g) { (void)g; }
+	void drawBeatmapImportSpinner(Graphics *g) { (void)g; }
 	void drawPlayfieldBorder(Graphics *g, Vector2 playfieldCenter, Vector2 playfieldSize, float hitcircleDiameter) {
 		(void)g, (void)playfieldCenter, (void)playfieldSize, (void)hitcircleDiameter;
 	}
