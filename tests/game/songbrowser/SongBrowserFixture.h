@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Engine.h"
@@ -82,7 +84,11 @@ protected:
 	// Shows the screen and runs frames until the (empty) library has loaded.
 	void showLoaded() {
 		browser->setVisible(true);
-		for (int i = 0; i < 500 && browser->isLoadingBeatmaps(); i++) headless->frame();
+		// The library loads on a loader thread; the frames pick its end up.
+		for (int i = 0; i < 5000 && browser->isLoadingBeatmaps(); i++) {
+			headless->frame();
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
 		ASSERT_FALSE(browser->isLoadingBeatmaps());
 	}
 
