@@ -21,6 +21,7 @@
 #include "options/RovaOptionsMenu.h"
 #include "screens/RovaModSelector.h"
 #include "screens/RovaPauseMenu.h"
+#include "support/LogCapture.h"
 #include "support/RovaTestSupport.h"
 #include "ui/RovaNotificationOverlay.h"
 
@@ -544,6 +545,16 @@ TEST_F(RovaInput, TheBossKeyMinimisesAndPausesTheMusicUntilTheFocusReturns) {
 	game.engine->onFocusGained();
 	game.engine->onFocusGained();
 	EXPECT_EQ(beatmap->input, (std::vector<std::string>{"music pause", "music toggle"}));
+}
+
+// ---- screenshots ---------------------------------------------------------------------------------------------
+
+// The null renderer, like any renderer that cannot read its frame back, hands out no pixels.
+TEST_F(RovaInput, ARendererWithoutAFrameToReadWritesNoScreenshot) {
+	LogCapture log;
+	tap(RovaKeyBindings::SAVE_SCREENSHOT.getInt());
+	EXPECT_TRUE(log.contains("Rova::saveScreenshot: the renderer gave no 1280x720 frame, nothing saved")) << log.text();
+	EXPECT_FALSE(log.contains("Saving image"));
 }
 
 }  // namespace
