@@ -289,6 +289,7 @@ private:
 	void changeLocalOffset(int delta);
 	void startInstantReplay(RovaBeatmap *beatmap);
 	void onKeyChange(int key, bool pressed, bool mouse);
+	void onMouseKeyChange(int key, bool down);
 	void loadFonts();
 	void loadSkin(const EngineString &name);
 	void updateFrameOfPlay();

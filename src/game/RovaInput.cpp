@@ -350,27 +350,20 @@ void Rova::onChar(KeyboardEvent &e) { dispatchToScreens(m_screens, e, &RovaScree
 
 // ---- game keys ---------------------------------------------------------------------------------------------
 
-void Rova::onLeftChange(bool down) {
-	RovaBeatmap *beatmap = getSelectedBeatmap();
-	if (isInPlayMode() && beatmap != nullptr && !beatmap->isPaused() && rova_disable_mousebuttons.getBool()) return;
-	if (m_bMouseKey1Down) {
-		m_bMouseKey1Down = false;
-		onKey1Change(false, true);
-	} else if (down) {
-		m_bMouseKey1Down = true;
-		onKey1Change(true, true);
-	}
-}
+void Rova::onLeftChange(bool down) { onMouseKeyChange(1, down); }
+void Rova::onRightChange(bool down) { onMouseKeyChange(2, down); }
 
-void Rova::onRightChange(bool down) {
+// The left button is a source of game key 1, the right one of key 2.
+void Rova::onMouseKeyChange(int key, bool down) {
 	RovaBeatmap *beatmap = getSelectedBeatmap();
 	if (isInPlayMode() && beatmap != nullptr && !beatmap->isPaused() && rova_disable_mousebuttons.getBool()) return;
-	if (m_bMouseKey2Down) {
-		m_bMouseKey2Down = false;
-		onKey2Change(false, true);
+	bool &mouseFlag = key == 1 ? m_bMouseKey1Down : m_bMouseKey2Down;
+	if (mouseFlag) {
+		mouseFlag = false;
+		onKeyChange(key, false, true);
 	} else if (down) {
-		m_bMouseKey2Down = true;
-		onKey2Change(true, true);
+		mouseFlag = true;
+		onKeyChange(key, true, true);
 	}
 }
 

@@ -23,17 +23,6 @@ namespace {
 
 void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
-// What a command printed, without its exit status.
-std::string outputOf(const std::string &command) {
-	std::string text;
-	if (FILE *pipe = popen(command.c_str(), "r")) {
-		char buffer[256];
-		while (fgets(buffer, sizeof(buffer), pipe) != nullptr) text += buffer;
-		pclose(pipe);
-	}
-	return text;
-}
-
 struct Screenshot {
 	unsigned width = 0, height = 0;
 	std::vector<unsigned char> rgb;
