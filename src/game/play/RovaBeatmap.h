@@ -33,6 +33,9 @@ public:
 		(void)rebuildSliderVertexBuffers, (void)recomputeDrainRate;
 	}
 	virtual void setSpeed(float speed) { (void)speed; }
+	// The two game keys, from the keyboard (mouse false) or the mouse buttons (mouse true).
+	virtual void keyReleased1(bool mouse) { (void)mouse; }
+	virtual void keyReleased2(bool mouse) { (void)mouse; }
 
 	// State read by the frame.
 	virtual bool isPlaying() const { return false; }
