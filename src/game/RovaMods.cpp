@@ -89,7 +89,7 @@ void Rova::updateMods() {
 	RovaBeatmap *beatmap = getSelectedBeatmap();
 	const bool watchingReplay = beatmap != nullptr && beatmap->isWatchingReplay();
 
-	// 1. During a watched replay its mask decides alone, at its own speed.
+	// During a watched replay its mask decides alone, at the replay's own speed.
 	if (watchingReplay) {
 		setModsFromMask(m_iReplayModsLegacy, true);
 	} else if (parlo.is_in_a_multi_room()) {
@@ -107,21 +107,20 @@ void Rova::updateMods() {
 		setModsFromText(rova_mods.getString().toUtf8());
 	}
 
-	// 2. The cursor cannot be both played for and steered by the player's hand.
+	// Autopilot moves the cursor and leaves the clicks to the player, so it excludes auto.
 	if (m_bModAutopilot) m_bModAuto = false;
 
 	if (watchingReplay) rova_speed_override.setValue(EngineString("-1"));
 
-	// 3. and 4.
 	applySpeedOverride(rova_speed_override.getString());
 
-	// 5. The OS cursor shows while something else moves the game's cursor.
+	// The OS cursor shows while something else moves the game's cursor.
 	if (isInPlayMode()) {
 		m_bShouldCursorBeVisible = m_bModAuto || m_bModAutopilot || watchingReplay;
 		engine->getEnvironment()->setCursorVisible(m_bShouldCursorBeVisible);
 	}
 
-	// 6.
+	// Everything that reads the mods follows.
 	updateWindowsKeyDisable();
 	if (beatmap != nullptr) beatmap->onModUpdate(true, true);
 	if (m_songBrowser != nullptr) m_songBrowser->recalculateStarsForSelectedBeatmap(true);
@@ -160,43 +159,27 @@ void Rova::setModsFromText(const char *text) {
 // autopilot play carries both); the half-time bit is daycore when that variant was chosen last.
 void Rova::setModsFromMask(uint32_t mask, bool fromReplay) {
 	const auto has = [mask](uint32_t bit) { return (mask & bit) != 0; };
-	m_bModAuto = has(AUTOPLAY) && !(fromReplay && has(AUTOPILOT));
-	m_bModAutopilot = has(AUTOPILOT);
-	m_bModRelax = has(RELAX);
-	m_bModSpunout = has(SPUN_OUT);
-	m_bModTarget = has(TARGET);
+	setPlayerModsFromMask(mask);
+	if (fromReplay && has(AUTOPILOT)) m_bModAuto = false;
 	m_bModScorev2 = has(SCORE_V2);
 	m_bModFlashlight = has(FLASHLIGHT);
 	// Nightcore carries the double-time bit too; a mask with neither bit has no double time.
 	m_bModDT = has(DOUBLE_TIME) && !has(NIGHTCORE);
 	m_bModNC = has(NIGHTCORE);
-	m_bModNF = has(NO_FAIL);
 	m_bModHT = has(HALF_TIME) && !s_bAlternateSpeedVariant;
 	m_bModDC = has(HALF_TIME) && s_bAlternateSpeedVariant;
-	m_bModHD = has(HIDDEN);
-	m_bModHR = has(HARD_ROCK);
-	m_bModEZ = has(EASY);
-	m_bModSD = has(SUDDEN_DEATH);
-	m_bModSS = has(PERFECT);
 	m_bModNightmare = false;
-	m_bModTD = has(TOUCH_DEVICE);
 }
 
-// In a free-mod room the player's own slot chooses every mod but flashlight and the speed.
+// The mods a player of a free-mod room chooses in the own slot: all but flashlight and the speed.
 void Rova::setPlayerModsFromMask(uint32_t mask) {
-	const auto has = [mask](uint32_t bit) { return (mask & bit) != 0; };
-	m_bModNF = has(NO_FAIL);
-	m_bModEZ = has(EASY);
-	m_bModTD = has(TOUCH_DEVICE);
-	m_bModHD = has(HIDDEN);
-	m_bModHR = has(HARD_ROCK);
-	m_bModSD = has(SUDDEN_DEATH);
-	m_bModRelax = has(RELAX);
-	m_bModAuto = has(AUTOPLAY);
-	m_bModSpunout = has(SPUN_OUT);
-	m_bModAutopilot = has(AUTOPILOT);
-	m_bModSS = has(PERFECT);
-	m_bModTarget = has(TARGET);
+	static const std::pair<uint32_t, bool Rova::*> BITS[] = {
+	    {NO_FAIL, &Rova::m_bModNF},         {EASY, &Rova::m_bModEZ},       {TOUCH_DEVICE, &Rova::m_bModTD},
+	    {HIDDEN, &Rova::m_bModHD},          {HARD_ROCK, &Rova::m_bModHR},  {SUDDEN_DEATH, &Rova::m_bModSD},
+	    {RELAX, &Rova::m_bModRelax},        {AUTOPLAY, &Rova::m_bModAuto}, {SPUN_OUT, &Rova::m_bModSpunout},
+	    {AUTOPILOT, &Rova::m_bModAutopilot}, {PERFECT, &Rova::m_bModSS},   {TARGET, &Rova::m_bModTarget},
+	};
+	for (const auto &[bit, flag] : BITS) this->*flag = (mask & bit) != 0;
 }
 
 void Rova::onSpeedOverrideChange(const EngineString &oldValue, const EngineString &newValue) {
@@ -222,25 +205,26 @@ void Rova::applySpeedOverride(const EngineString &speedOverride) {
 	if (nightcore_enjoyer.getBool()) alternate = m_bModDT ? true : m_bModHT;
 	const int state = alternate ? 1 : 0;
 
+	// The button of the override's direction goes on and the other off, both showing the variant;
+	// the flags of that direction follow the name the lit button shows.
+	const auto light = [state](RovaUIModSelectorModButton *on, RovaUIModSelectorModButton *off) {
+		off->setOn(false, true);
+		on->setOn(true, true);
+		off->setState(state, false);
+		on->setState(state, false);
+		return on->getActiveModName();
+	};
 	if (o > 0.0001f && o < 1.0f) {
-		doubleTime->setOn(false, true);
-		halfTime->setOn(true, true);
-		doubleTime->setState(state, false);
-		halfTime->setState(state, false);
+		const EngineString name = light(halfTime, doubleTime);
 		m_bModDT = false;
 		m_bModNC = false;
-		const EngineString name = halfTime->getActiveModName();
 		m_bModHT = name == EngineString("ht");
 		m_bModDC = name == EngineString("dc");
 		s_bAlternateSpeedVariant = m_bModDC;
 	} else if (o > 1.0f) {
-		doubleTime->setOn(true, true);
-		halfTime->setOn(false, true);
-		doubleTime->setState(state, false);
-		halfTime->setState(state, false);
+		const EngineString name = light(doubleTime, halfTime);
 		m_bModHT = false;
 		m_bModDC = false;
-		const EngineString name = doubleTime->getActiveModName();
 		m_bModDT = name == EngineString("dt");
 		m_bModNC = name == EngineString("nc");
 		s_bAlternateSpeedVariant = m_bModNC;
