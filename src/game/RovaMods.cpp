@@ -201,8 +201,8 @@ void Rova::applySpeedOverride(const EngineString &speedOverride) {
 	RovaUIModSelectorModButton *halfTime = m_modSelector->getModButtonHalftime();
 	if (doubleTime == nullptr || halfTime == nullptr) return;
 
-	bool alternate = (m_bModNC || m_bModDC) ? true : s_bAlternateSpeedVariant;
-	if (nightcore_enjoyer.getBool()) alternate = m_bModDT ? true : m_bModHT;
+	bool alternate = m_bModNC || m_bModDC || s_bAlternateSpeedVariant;
+	if (nightcore_enjoyer.getBool()) alternate = m_bModDT || m_bModHT;
 	const int state = alternate ? 1 : 0;
 
 	// The button of the override's direction goes on and the other off, both showing the variant;
