@@ -23,6 +23,7 @@
 #include "support/LogCapture.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
+#include "ui/RovaNotificationOverlay.h"
 
 namespace {
 
@@ -350,6 +351,27 @@ TEST_F(RovaModsTest, APlayStopsOutputDevicePollingUntilItEnds) {
 	EXPECT_TRUE(log.contains("Rova::onPlayEnd()\n"));
 	EXPECT_FLOAT_EQ(interval->getFloat(), interval->getDefaultFloat());
 	EXPECT_FLOAT_EQ(interval->getFloat(), 0.5f);
+}
+
+TEST_F(RovaModsTest, APlayWithALocalOffsetSaysSoBriefly) {
+	RovaDatabaseBeatmap difficulty(game.app, "demo.txt", "demo/");
+	game.play(true);
+	game.app->getSongBrowser()->setSelectedDifficulty(&difficulty);
+	RovaNotificationOverlay *overlay = game.app->getNotificationOverlay();
+
+	// Without an offset nothing is said.
+	game.app->onPlayStart();
+	EXPECT_EQ(overlay->getCurrent().text, EngineString(""));
+
+	difficulty.localoffset = -2147483647 - 1;
+	game.app->onPlayStart();
+	EXPECT_EQ(overlay->getCurrent().text, EngineString("Using local beatmap offset (-2147483648 ms)"));
+	EXPECT_EQ(overlay->getCurrent().textColor, 0xffffffffu);
+	// It stays as long as any message of 0.75 s.
+	const float until = overlay->getCurrent().time;
+	overlay->addNotification("for comparison", 0xffffffff, false, 0.75f);
+	EXPECT_FLOAT_EQ(overlay->getCurrent().time, until);
+	game.app->getSongBrowser()->setSelectedDifficulty(nullptr);
 }
 
 TEST_F(RovaModsTest, TheOSCursorShowsForAPlayThatTheGameSteers) {
