@@ -8,6 +8,7 @@
 //
 //   RovaDatabase.cpp             settings, loads, the loader job, the folder scan, lookups, save
 //   RovaDatabaseCollections.cpp  "collections.db", the collection edits and "stars.cache"
+//   RovaDatabaseLegacy.cpp       the main client's files: "rova!.db" and its configuration file
 #pragma once
 
 #include <atomic>
@@ -92,6 +93,22 @@ public:
 	RovaDatabaseBeatmap *addBeatmap(const std::string &folderPath);
 
 	const std::vector<RovaDatabaseBeatmap *> &getDatabaseBeatmaps() const { return m_beatmaps; }
+
+	// ---- the main client's files (RovaDatabaseLegacy.cpp) ----
+	// The song folder named by the BeatmapDirectory line of the main client's configuration file
+	// ("rova!." + user name + ".cfg" in `rova_folder`), ending in a separator; empty when there is
+	// none or it names no folder here.
+	std::string parseLegacyCfgBeatmapDirectoryParameter() const;
+
+	// A file of the main client's folder, found in whatever case it is named.
+	static std::string getLegacyFilePath(const char *fileName);
+	static constexpr const char *LEGACY_DATABASE_FILE = "rova!.db";
+	static constexpr const char *LEGACY_COLLECTIONS_FILE = "collection.db";
+	// The oldest "rova!.db" read at all, the oldest read without a warning, and the newest whose
+	// entries still begin with their size.
+	static constexpr int LEGACY_DATABASE_VERSION_MIN = 20170222;
+	static constexpr int LEGACY_DATABASE_VERSION_CURRENT = 20190207;
+	static constexpr int LEGACY_DATABASE_VERSION_ENTRY_SIZE = 20191106;
 	// The first set, in set order, holding a difficulty with this MD5 (and that difficulty).
 	RovaDatabaseBeatmap *getBeatmapSet(const Md5HexDigest &md5hash) const;
 	RovaDatabaseBeatmap *getBeatmapDifficulty(const Md5HexDigest &md5hash) const;
@@ -136,6 +153,19 @@ private:
 
 	static bool isDebug();
 
+	// What the loader thread read from "rova!.db" and the collection files, for the main thread
+	// to take over; the loader job owns it.
+	struct LoadResult {
+		bool needsRawLoad = false;      // the file cannot be used: the main thread scans the folders
+		bool replacesBeatmaps = false;  // `beatmaps` and `collections` replace the library's
+		std::vector<RovaDatabaseBeatmap *> beatmaps;
+		std::vector<Collection> collections;
+		bool collectionsFileRead = false;
+	};
+	// Reads the main client's beatmap database (the whole file in `db`) into `result`, then the
+	// collection files; the star cache supplies the stars. Touches no other state but the progress.
+	void loadDB(Packet *db, LoadResult &result, const std::unordered_map<Md5HexDigest, float> &starsCache);
+
 	// The loader's main-thread half: takes over what the loader read, then starts the folder scan
 	// when the main client's database could not be used.
 	void onLoaderFinished(RovaDatabaseLoader *loader);
@@ -152,6 +182,11 @@ private:
 	// Adds a difficulty to the collection's record of its set (made when missing), once.
 	static void resolveInto(Collection &collection, RovaDatabaseBeatmap *set, RovaDatabaseBeatmap *difficulty);
 	void sortCollections();
+	static void sortCollections(std::vector<Collection> &collections);
+	// loadCollections into a list of the caller's (the loader's own, away from the main thread's).
+	void loadCollectionsInto(std::vector<Collection> &collections, bool &fileRead, const std::string &path, bool isLegacy,
+	                         const std::unordered_map<Md5HexDigest, RovaDatabaseBeatmap *> &md5ToBeatmap,
+	                         const std::unordered_map<Md5HexDigest, RovaDatabaseBeatmap *> &md5ToBeatmapSet);
 	void notify(const EngineString &text, Color color, float durationSeconds) const;
 
 	Rova *m_app;
@@ -191,6 +226,7 @@ private:
 	int m_iNumBeatmapsToLoad = 0;
 	bool m_bIsRawLoading = false;
 	size_t m_iRawLoadIndex = 0;
+	std::string m_rawLoadSongsFolder;  // the scan's song folder, looked up once per scan
 	std::vector<std::string> m_rawLoadFolders;
 	std::unordered_set<std::string> m_rawLoadedFolders;  // scanned before; a rescan skips them
 };

@@ -87,6 +87,12 @@ void RovaDatabase::resolveInto(Collection &collection, RovaDatabaseBeatmap *set,
 void RovaDatabase::loadCollections(const std::string &path, bool isLegacy,
                                    const std::unordered_map<Md5HexDigest, RovaDatabaseBeatmap *> &md5ToBeatmap,
                                    const std::unordered_map<Md5HexDigest, RovaDatabaseBeatmap *> &md5ToBeatmapSet) {
+	loadCollectionsInto(m_collections, m_bCollectionsFileRead, path, isLegacy, md5ToBeatmap, md5ToBeatmapSet);
+}
+
+void RovaDatabase::loadCollectionsInto(std::vector<Collection> &collections, bool &fileRead, const std::string &path, bool isLegacy,
+                                       const std::unordered_map<Md5HexDigest, RovaDatabaseBeatmap *> &md5ToBeatmap,
+                                       const std::unordered_map<Md5HexDigest, RovaDatabaseBeatmap *> &md5ToBeatmapSet) {
 	const auto resolve = [&](Collection &collection, const Md5HexDigest &md5hash) {
 		const auto difficulty = md5ToBeatmap.find(md5hash);
 		if (difficulty == md5ToBeatmap.end()) return;
@@ -95,14 +101,14 @@ void RovaDatabase::loadCollections(const std::string &path, bool isLegacy,
 		resolveInto(collection, set->second, difficulty->second);
 	};
 
-	if (!isLegacy) m_bCollectionsFileRead = false;
+	if (!isLegacy) fileRead = false;
 
 	LoadedFile file(path);
 	Packet *db = &file.packet;
 	if (db->size == 0) {
 		Engine::debugLog("RovaBeatmapDatabase::loadDB() : Couldn't load %s\n", path.c_str());
 		// Nothing on disk that a save could lose.
-		if (!isLegacy) m_bCollectionsFileRead = true;
+		if (!isLegacy) fileRead = true;
 		return;
 	}
 
@@ -147,7 +153,7 @@ void RovaDatabase::loadCollections(const std::string &path, bool isLegacy,
 			}
 			for (const CollectionEntry &entry : collection.entries) resolve(collection, entry.md5hash);
 
-			if (Collection *existing = findCollection(m_collections, collection.name)) {
+			if (Collection *existing = findCollection(collections, collection.name)) {
 				for (const CollectionEntry &entry : collection.entries) {
 					if (hasEntry(*existing, entry.md5hash)) continue;
 					existing->entries.push_back(entry);
@@ -155,16 +161,16 @@ void RovaDatabase::loadCollections(const std::string &path, bool isLegacy,
 				}
 			} else {
 				collection.isLegacyCollection = isLegacy;
-				m_collections.push_back(std::move(collection));
+				collections.push_back(std::move(collection));
 			}
 		}
 		if (corrupt) Engine::debugLog("Collection: %s is damaged, kept what came before the damage.\n", path.c_str());
 	}
 
 	if (isDebug()) {
-		for (size_t i = 0; i < m_collections.size(); i++)
-			Engine::debugLog("Collection #%i: name = %s, numBeatmaps = %i\n", static_cast<int>(i), m_collections[i].name.toUtf8(),
-			                 static_cast<int>(m_collections[i].resolvedSets.size()));
+		for (size_t i = 0; i < collections.size(); i++)
+			Engine::debugLog("Collection #%i: name = %s, numBeatmaps = %i\n", static_cast<int>(i), collections[i].name.toUtf8(),
+			                 static_cast<int>(collections[i].resolvedSets.size()));
 	}
 
 	if (!isLegacy) {
@@ -177,9 +183,9 @@ void RovaDatabase::loadCollections(const std::string &path, bool isLegacy,
 		}
 	}
 
-	if (interrupted) m_collections.clear();
+	if (interrupted) collections.clear();
 	// Too new a version, or a read cut short: the file holds more than we have, so it stays.
-	if (!isLegacy) m_bCollectionsFileRead = accepted && !interrupted;
+	if (!isLegacy) fileRead = accepted && !interrupted;
 }
 
 // ---- writing ------------------------------------------------------------------------------------
@@ -222,8 +228,10 @@ void RovaDatabase::saveCollections() {
 
 // ---- edits --------------------------------------------------------------------------------------
 
-void RovaDatabase::sortCollections() {
-	std::stable_sort(m_collections.begin(), m_collections.end(),
+void RovaDatabase::sortCollections() { sortCollections(m_collections); }
+
+void RovaDatabase::sortCollections(std::vector<Collection> &collections) {
+	std::stable_sort(collections.begin(), collections.end(),
 	                 [](const Collection &a, const Collection &b) { return a.name.lessThanIgnoreCase(b.name); });
 }
 
