@@ -27,7 +27,7 @@ ConVar rova_folder("rova_folder", "C:/Program Files (x86)/rova!/", FCVAR_NONE);
 ConVar rova_folder_sub_songs("rova_folder_sub_songs", "Songs/", FCVAR_NONE);
 ConVar rova_folder_sub_skins("rova_folder_sub_skins", "Skins/", FCVAR_NONE);
 ConVar rova_database_enabled("rova_database_enabled", true, FCVAR_NONE);
-ConVar rova_database_version("rova_database_version", 20240411, FCVAR_NONE,
+ConVar rova_database_version("rova_database_version", RovaDatabase::LEGACY_DATABASE_VERSION_MAX, FCVAR_NONE,
                              "maximum supported rova!.db version, above this will use fallback loader");
 ConVar rova_database_ignore_version_warnings("rova_database_ignore_version_warnings", false, FCVAR_NONE);
 ConVar rova_database_ignore_version("rova_database_ignore_version", false, FCVAR_NONE,

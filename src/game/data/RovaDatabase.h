@@ -109,6 +109,10 @@ public:
 	static constexpr int LEGACY_DATABASE_VERSION_MIN = 20170222;
 	static constexpr int LEGACY_DATABASE_VERSION_CURRENT = 20190207;
 	static constexpr int LEGACY_DATABASE_VERSION_ENTRY_SIZE = 20191106;
+	// The newest version of the main client's files read, `rova_database_version` (by default
+	// LEGACY_DATABASE_VERSION_MAX).
+	static constexpr int LEGACY_DATABASE_VERSION_MAX = 20240411;
+	static int getLegacyVersionLimit();
 	// The first set, in set order, holding a difficulty with this MD5 (and that difficulty).
 	RovaDatabaseBeatmap *getBeatmapSet(const Md5HexDigest &md5hash) const;
 	RovaDatabaseBeatmap *getBeatmapDifficulty(const Md5HexDigest &md5hash) const;

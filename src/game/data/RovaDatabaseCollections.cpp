@@ -116,7 +116,7 @@ void RovaDatabase::loadCollectionsInto(std::vector<Collection> &collections, boo
 	uint32_t numCollections = read_u32(db);
 	Engine::debugLog("Collection: version = %i, numCollections = %i\n", static_cast<int>(version), static_cast<int>(numCollections));
 
-	const bool accepted = isLegacy ? (static_cast<int64_t>(version) <= rova_database_version.getInt() || rova_database_ignore_version.getBool())
+	const bool accepted = isLegacy ? (static_cast<int64_t>(version) <= getLegacyVersionLimit() || rova_database_ignore_version.getBool())
 	                               : static_cast<int64_t>(version) <= rova_collections_custom_version.getInt();
 	bool interrupted = false;
 	if (!accepted) {

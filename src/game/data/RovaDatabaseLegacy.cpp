@@ -121,6 +121,18 @@ std::string winePrefixOf(const std::string &folder) {
 
 }  // namespace
 
+int RovaDatabase::getLegacyVersionLimit() {
+	// Settings hold their numbers as floats, which cannot hold every date-like version: the
+	// default 20240411 reads back as 20240412. A value typed in keeps its exact text, and the
+	// default means the exact constant.
+	const std::string text = rova_database_version.getString().toUtf8();
+	int value = 0;
+	const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+	if (error == std::errc() && end == text.data() + text.size()) return value;
+	if (rova_database_version.getFloat() == static_cast<float>(LEGACY_DATABASE_VERSION_MAX)) return LEGACY_DATABASE_VERSION_MAX;
+	return rova_database_version.getInt();
+}
+
 std::string RovaDatabase::getLegacyFilePath(const char *fileName) {
 	// The main client's own file system ignores case, so its files may be named in any case.
 	const std::string path = std::string(rova_folder.getString().toUtf8()) + fileName;
@@ -161,7 +173,7 @@ void RovaDatabase::loadDB(Packet *db, LoadResult &result, const std::unordered_m
 	}
 	if (version < LEGACY_DATABASE_VERSION_CURRENT && !rova_database_ignore_version_warnings.getBool())
 		notify("rova!.db version is old,  let rova! update when convenient.", YELLOW, 3.0f);
-	if (version > rova_database_version.getInt() && !rova_database_ignore_version.getBool()) {
+	if (version > getLegacyVersionLimit() && !rova_database_ignore_version.getBool()) {
 		notify(EngineString::format("rova!.db version unknown (%i),  using fallback loader.", version), YELLOW, 5.0f);
 		result.needsRawLoad = true;
 		m_fLoadingProgress = 0.0f;
@@ -359,7 +371,7 @@ void RovaDatabase::loadDB(Packet *db, LoadResult &result, const std::unordered_m
 
 	Engine::debugLog("Refresh finished, added %i beatmaps in %f seconds.\n", static_cast<int>(result.beatmaps.size()),
 	                 Timer::monotonicSeconds() - startTime);
-	m_fLoadingProgress = 0.75f;
+	if (!m_bInterrupted.load()) m_fLoadingProgress = 0.75f;  // a cancel has set it to 1
 
 	// The main client's collections first, so ours merge into them.
 	result.collectionsFileRead = false;
