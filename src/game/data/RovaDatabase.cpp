@@ -2,8 +2,9 @@
 //
 // Threads: the loader job's first half runs on a resource loader thread and fills only lists of
 // its own; its second half runs on the main thread and hands them over. The folder scan, the
-// lookups and every edit run on the main thread. `m_fLoadingProgress` and `m_bInterrupted` are
-// the only state both threads touch.
+// lookups and every edit run on the main thread. `m_fLoadingProgress`, `m_bInterrupted` and the
+// score tie-break counter are the only state both threads touch; the loader thread reads
+// whether the scores were loaded, which only the main thread's half of an earlier load writes.
 #include "data/RovaDatabase.h"
 
 #include <algorithm>
@@ -81,6 +82,7 @@ public:
 
 	RovaDatabase::LoadResult result;
 
+	RovaDatabase::ScoresRead scores;
 	RovaDatabase::StarsCacheRead starsRead = RovaDatabase::StarsCacheRead::NOT_READ;
 	std::unordered_map<Md5HexDigest, float> starsCache;
 
@@ -88,7 +90,7 @@ protected:
 	void initAsync() override {
 		Engine::debugLog("RovaDatabaseLoader::initAsync()\n");
 
-		// The score database is read here, before the stars, once it exists.
+		m_database->loadScores(scores);
 		starsRead = RovaDatabase::loadStars(starsCache);
 
 		// The main client's database, when there is one; otherwise the folders are scanned.
@@ -117,7 +119,7 @@ private:
 
 // ---- construction -------------------------------------------------------------------------------
 
-RovaDatabase::RovaDatabase(Rova *app) : m_app(app), m_clock(&Timer::monotonicSeconds) {}
+RovaDatabase::RovaDatabase(Rova *app) : m_app(app), m_clock(&Timer::monotonicSeconds) { initScores(); }
 
 RovaDatabase::~RovaDatabase() {
 	if (m_loader != nullptr) {
@@ -133,6 +135,7 @@ RovaDatabase::~RovaDatabase() {
 		m_loader = nullptr;
 	}
 	for (RovaDatabaseBeatmap *set : m_beatmaps) delete set;
+	releaseScoreCommands();
 }
 
 void RovaDatabase::setClock(Clock clock) { m_clock = clock != nullptr ? clock : &Timer::monotonicSeconds; }
@@ -176,6 +179,7 @@ void RovaDatabase::cancel() {
 
 void RovaDatabase::onLoaderFinished(RovaDatabaseLoader *loader) {
 	const bool cancelled = m_bInterrupted.load();
+	takeOverScores(loader->scores);
 
 	if (loader->starsRead != StarsCacheRead::NOT_READ) {
 		m_starsFileTooNew = loader->starsRead == StarsCacheRead::TOO_NEW;
@@ -380,7 +384,7 @@ void RovaDatabase::save() {
 		cancel();
 		waitForLoaderThread();
 	}
-	// The scores are written here, before the collections, once the score database exists.
+	saveScores();
 	saveCollections();
 	saveStars();
 }
