@@ -1,6 +1,6 @@
-// Library files written for tests, benchmarks and fuzz seeds: collection files, and the main
-// client's "rova!.db", "scores.db" and "collection.db" built from tables of entries through
-// Packet's write_* functions.
+// Library files written for tests, benchmarks and fuzz seeds: collection files, the star cache,
+// and the main client's "rova!.db", "scores.db" and "collection.db" built from tables of entries
+// through Packet's write_* functions.
 //
 // `Bytes` spells files out by hand instead, so a fault shared by a writer and a reader cannot hide.
 #pragma once
@@ -15,7 +15,8 @@
 
 #include "data/Packet.h"
 
-// Little-endian integers and floats, and strings as 0x0b, a one-byte length and the bytes.
+// Little-endian integers and floats, and strings in the files' form: 0x00 when empty, else 0x0b,
+// the ULEB128 byte length and the bytes.
 struct Bytes {
 	std::string out;
 	Bytes &u8(uint8_t value) {
@@ -36,9 +37,20 @@ struct Bytes {
 		return u64(bits);
 	}
 	Bytes &str(const std::string &text) {
-		out += '\x0b';
-		out += static_cast<char>(text.size());
+		if (text.empty()) return u8(0);
+		u8(0x0b);
+		for (size_t n = text.size();; n >>= 7) {
+			if (n < 0x80) {
+				u8(static_cast<uint8_t>(n));
+				break;
+			}
+			u8(static_cast<uint8_t>((n & 0x7f) | 0x80));
+		}
 		out += text;
+		return *this;
+	}
+	Bytes &add(const Bytes &other) {
+		out += other.out;
 		return *this;
 	}
 

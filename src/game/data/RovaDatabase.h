@@ -205,6 +205,9 @@ public:
 	static std::string getLegacyFilePath(const char *fileName);
 	static constexpr const char *LEGACY_DATABASE_FILE = "rova!.db";
 	static constexpr const char *LEGACY_COLLECTIONS_FILE = "collection.db";
+	static constexpr const char *LEGACY_SCORES_FILE = "scores.db";
+	// The server of every record read from the main client's "scores.db".
+	static constexpr const char *LEGACY_SCORE_SERVER = "legacy";
 	// The oldest "rova!.db" read at all, the oldest read without a warning, and the newest whose
 	// entries still begin with their size.
 	static constexpr int LEGACY_DATABASE_VERSION_MIN = 20170222;
@@ -284,6 +287,9 @@ public:
 	// touches no other state but the atomic sortHack counter, so the loader job calls it on its
 	// thread and the main thread takes the result over.
 	void loadScores(ScoresRead &result);
+	// Adds the standard-mode records of the main client's "scores.db" to `result` (its second half,
+	// RovaDatabaseLegacy.cpp); the same touches as loadScores.
+	void loadLegacyScores(ScoresRead &result);
 
 	static constexpr const char *SCORES_FILE = "scores.db";
 	static constexpr const char *SCORES_EXPORT_FILE = "scores.csv";

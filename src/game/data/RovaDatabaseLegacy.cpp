@@ -1,10 +1,14 @@
 // The main client's library, read and never written: its beatmap database "rova!.db" (through
-// `loadDB`, on the loader thread) and the BeatmapDirectory line of its configuration file.
+// `loadDB`, on the loader thread), its score database "scores.db" (the second half of
+// `loadScores`, also on the loader thread) and the BeatmapDirectory line of its configuration
+// file.
 //
-// Nothing in "rova!.db" is trusted: every count is checked against the bytes left before its loop
+// Nothing in these files is trusted: every count is checked against the bytes left before its loop
 // runs, a count they cannot hold ends the read, and an entry cut short by the end of the file is
 // dropped. What was read before stays.
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
@@ -17,12 +21,14 @@
 #include "File.h"
 #include "Timer.h"
 #include "data/Packet.h"
+#include "data/PacketBuffers.h"
 #include "data/RovaDatabase.h"
 #include "data/RovaDatabaseBeatmap.h"
 
 extern ConVar rova_database_ignore_version_warnings;
 extern ConVar rova_collections_legacy_enabled;
 extern ConVar rova_collections_custom_enabled;
+extern ConVar rova_scores_legacy_enabled;
 
 namespace {
 
@@ -32,6 +38,27 @@ constexpr uint32_t MIN_ENTRY_BYTES = 137;
 constexpr uint32_t ENTRY_SIZE_BYTES = 4;
 constexpr uint32_t STAR_PAIR_BYTES = 1 + 4 + 1 + 8;
 constexpr uint32_t TIMING_POINT_BYTES = 8 + 8 + 1;
+
+// The fewest bytes of a beatmap of "scores.db" (empty MD5 and a count) and of one of its scores
+// (empty strings, no replay, no online id).
+constexpr uint32_t MIN_SCORE_BEATMAP_BYTES = 1 + 4;
+constexpr uint32_t MIN_SCORE_BYTES = 1 + 4 + 3 + 6 * 2 + 4 + 2 + 1 + 4 + 1 + 8 + 4;
+constexpr size_t MD5_LENGTH = 32;
+
+// Version boundaries of the online score id: none up to the first, 32 bits up to the second.
+constexpr uint32_t SCORE_VERSION_ONLINE_ID_32 = 20121007;
+constexpr uint32_t SCORE_VERSION_ONLINE_ID_64 = 20140720;
+
+// Legacy mod bits that change the speed, and the one followed by extra data.
+constexpr uint32_t MOD_DOUBLE_TIME = 0x40;
+constexpr uint32_t MOD_HALF_TIME = 0x100;
+constexpr uint32_t MOD_NIGHTCORE = 0x200;
+constexpr uint32_t MOD_TARGET_PRACTICE = 0x800000;
+
+// 100-ns ticks from the year 1 to 1970 (the Unix epoch) and to 1601 (the replay file clock).
+constexpr uint64_t TICKS_TO_UNIX_EPOCH = 621355968000000000ULL;
+constexpr uint64_t TICKS_TO_1601 = 504911232000000000ULL;
+constexpr uint64_t TICKS_PER_SECOND = 10000000ULL;
 
 constexpr Color RED = 0xffff0000;
 constexpr Color YELLOW = 0xffffff00;
@@ -384,6 +411,137 @@ void RovaDatabase::loadDB(Packet *db, LoadResult &result, const std::unordered_m
 		loadCollectionsInto(result.collections, result.collectionsFileRead, COLLECTIONS_FILE, false, md5ToBeatmap, md5ToBeatmapSet);
 	sortCollections(result.collections);
 	m_fLoadingProgress = 1.0f;
+}
+
+// ---- "scores.db" ---------------------------------------------------------------------------------
+
+namespace {
+
+bool isMd5Hex(const std::string &text) {
+	if (text.size() != MD5_LENGTH) return false;
+	for (const char c : text)
+		if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return false;
+	return true;
+}
+
+// The fields an imported own record shares with the main client's original.
+bool isSamePlay(const RovaDatabase::Score &a, const RovaDatabase::Score &b) {
+	return a.score == b.score && a.unixTimestamp == b.unixTimestamp && a.comboMax == b.comboMax && a.modsLegacy == b.modsLegacy &&
+	       a.num300s == b.num300s && a.num100s == b.num100s && a.num50s == b.num50s && a.numGekis == b.numGekis &&
+	       a.numKatus == b.numKatus && a.numMisses == b.numMisses;
+}
+
+// One record; gameMode is its mode. Every other field keeps the record's defaults.
+RovaDatabase::Score readLegacyScore(Packet *db, int &gameMode) {
+	RovaDatabase::Score score;
+	gameMode = read_u8(db);
+	const uint32_t version = read_u32(db);
+	score.version = static_cast<int>(version);
+	skip_string(db);  // the beatmap's MD5; the list's is used
+	score.playerName = read_stdstring(db);
+	skip_string(db);  // the replay's MD5
+	score.num300s = read_u16(db);
+	score.num100s = read_u16(db);
+	score.num50s = read_u16(db);
+	score.numGekis = read_u16(db);
+	score.numKatus = read_u16(db);
+	score.numMisses = read_u16(db);
+	const int32_t points = static_cast<int32_t>(read_u32(db));
+	score.score = points < 0 ? 0 : static_cast<uint64_t>(points);
+	score.comboMax = read_u16(db);
+	score.perfect = read_u8(db) != 0;
+	score.modsLegacy = read_u32(db);
+	if (score.modsLegacy & MOD_HALF_TIME)
+		score.speedMultiplier = 0.75f;
+	else if (score.modsLegacy & (MOD_DOUBLE_TIME | MOD_NIGHTCORE))
+		score.speedMultiplier = 1.5f;
+	else
+		score.speedMultiplier = 1.0f;
+	skip_string(db);  // life bar graph
+
+	// A time before an epoch would wrap around; it becomes that epoch.
+	const uint64_t ticks = read_u64(db);
+	score.unixTimestamp = ticks > TICKS_TO_UNIX_EPOCH ? (ticks - TICKS_TO_UNIX_EPOCH) / TICKS_PER_SECOND : 0;
+	score.legacyReplayTimestamp = ticks > TICKS_TO_1601 ? ticks - TICKS_TO_1601 : 0;
+
+	const int32_t replayBytes = static_cast<int32_t>(read_u32(db));
+	if (replayBytes > 0 && listFits(db, static_cast<uint32_t>(replayBytes), 1)) db->pos += static_cast<uint32_t>(replayBytes);
+
+	if (version > SCORE_VERSION_ONLINE_ID_64)
+		score.onlineScoreID = read_u64(db);
+	else if (version > SCORE_VERSION_ONLINE_ID_32)
+		score.onlineScoreID = read_u32(db);
+	if (score.modsLegacy & MOD_TARGET_PRACTICE) read_f64(db);  // additional mod data
+
+	score.isLegacyScore = true;
+	score.hasReplay = true;
+	score.server = RovaDatabase::LEGACY_SCORE_SERVER;
+	return score;
+}
+
+}  // namespace
+
+void RovaDatabase::loadLegacyScores(ScoresRead &result) {
+	if (!rova_scores_legacy_enabled.getBool()) return;
+
+	const std::string path = getLegacyFilePath(LEGACY_SCORES_FILE);
+	// The main client's folder may be the working folder itself; our own file is no legacy one.
+	std::error_code error;
+	if (std::filesystem::equivalent(path, SCORES_FILE, error)) {
+		Engine::debugLog("Legacy scores: %s is our own score file, skipping it.\n", path.c_str());
+		return;
+	}
+
+	LoadedFile file(path);
+	Packet *db = &file.packet;
+	if (db->size == 0) return;
+
+	const uint32_t version = read_u32(db);
+	const uint32_t numBeatmaps = read_u32(db);
+	Engine::debugLog("Legacy scores: version = %i, numBeatmaps = %i\n", static_cast<int>(version), static_cast<int>(numBeatmaps));
+
+	const bool debug = isDebug();
+	bool damaged = numBeatmaps > file.remaining() / MIN_SCORE_BEATMAP_BYTES;
+	for (uint32_t b = 0; b < numBeatmaps && !damaged; b++) {
+		const std::string md5hash = read_stdstring(db);
+		if (md5hash.length() > MD5_LENGTH) {
+			Engine::debugLog("ERROR: Corrupt score database/entry detected, stopping.\n");
+			break;
+		}
+		// A short or non-hex MD5 names no beatmap: its scores are read past and dropped.
+		const bool validMd5 = isMd5Hex(md5hash);
+		if (!validMd5 && debug) Engine::debugLog("WARNING: Invalid score with md5hash.length() = %i!\n", static_cast<int>(md5hash.length()));
+		const uint32_t numScores = read_u32(db);
+		if (packet_overrun(db) || numScores > file.remaining() / MIN_SCORE_BYTES) {
+			damaged = true;
+			break;
+		}
+		if (debug) Engine::debugLog("Beatmap[%i]: md5hash = %s, numScores = %i\n", static_cast<int>(b), md5hash.c_str(), static_cast<int>(numScores));
+
+		const Md5HexDigest digest(md5hash.c_str());
+		for (uint32_t s = 0; s < numScores; s++) {
+			int gameMode = 0;
+			Score score = readLegacyScore(db, gameMode);
+			if (packet_overrun(db)) {
+				damaged = true;
+				break;
+			}
+			if (!validMd5 || gameMode != 0) continue;
+
+			// An own record imported from this very play already stands for it.
+			const auto list = result.scores.find(digest);
+			if (list != result.scores.end() &&
+			    std::any_of(list->second.begin(), list->second.end(),
+			                [&](const Score &own) { return own.isImportedLegacyScore && isSamePlay(own, score); }))
+				continue;
+
+			score.sortHack = m_sortHackCounter++;
+			score.md5hash = digest;
+			addScoreRaw(result.scores, digest, score);
+			result.numLegacy++;
+		}
+	}
+	if (damaged) Engine::debugLog("Legacy scores: %s is damaged, kept the scores before the damage.\n", path.c_str());
 }
 
 // ---- the configuration file ---------------------------------------------------------------------
