@@ -476,3 +476,232 @@ TEST_F(RovaDatabaseLegacy, VersionLimitTypedInCountsToTheDay) {
 	rova_database_version.setValue(static_cast<float>(RovaDatabase::LEGACY_DATABASE_VERSION_MAX));
 	EXPECT_EQ(RovaDatabase::getLegacyVersionLimit(), RovaDatabase::LEGACY_DATABASE_VERSION_MAX);
 }
+
+// ---- the main client's scores -------------------------------------------------------------------
+
+namespace {
+
+const std::string MD5_A = "0123456789abcdef0123456789abcdef";
+const std::string MD5_B = "fedcba9876543210fedcba9876543210";
+
+// The main client's folder beside the working folder, as it is in every real setup.
+class RovaDatabaseLegacyScores : public RovaDatabaseLegacy {
+protected:
+	void SetUp() override {
+		RovaDatabaseLegacy::SetUp();
+		mainFolder = root / "main";
+		std::filesystem::create_directories(mainFolder);
+		rova_folder.setValue(EngineString((mainFolder.string() + "/").c_str()));
+	}
+
+	void writeLegacyScores(const std::vector<LegacyScoreBeatmap> &beatmaps, uint32_t version = 20240411) {
+		writeBytesToFile(mainFolder / RovaDatabase::LEGACY_SCORES_FILE, legacyScoreDatabaseBytes(version, beatmaps));
+	}
+
+	const std::vector<RovaDatabase::Score> &scoresOf(const std::string &md5) { return db->getScores()[Md5HexDigest(md5.c_str())]; }
+
+	std::filesystem::path mainFolder;
+};
+
+LegacyScoreRecord record(uint32_t points) {
+	LegacyScoreRecord r;
+	r.score = static_cast<int32_t>(points);
+	return r;
+}
+
+}  // namespace
+
+TEST_F(RovaDatabaseLegacyScores, StandardModeRecordsArriveWithTheirFieldsConverted) {
+	LegacyScoreRecord full = record(123456);
+	full.playerName = "Someone";
+	full.num300s = 300;
+	full.num100s = 30;
+	full.num50s = 3;
+	full.numGekis = 40;
+	full.numKatus = 4;
+	full.numMisses = 2;
+	full.comboMax = 512;
+	full.perfect = true;
+	full.ticks = 621355968000000000ULL + 1700000000ULL * 10000000ULL + 9999999;
+	full.replayData = std::string(300, 'r');  // skipped whole
+	full.onlineScoreID = 5000000000ULL;
+	full.beatmapMd5 = MD5_B;  // not the list's: the list's MD5 counts
+	LegacyScoreRecord otherMode = record(2);
+	otherMode.gameMode = 3;
+	writeLegacyScores({{MD5_A, {full, otherMode, record(3)}}});
+
+	runLoad();
+
+	const auto &scores = scoresOf(MD5_A);
+	ASSERT_EQ(scores.size(), 2u);
+	const RovaDatabase::Score &s = *std::find_if(scores.begin(), scores.end(), [](const auto &x) { return x.score == 123456; });
+	EXPECT_TRUE(s.isLegacyScore);
+	EXPECT_FALSE(s.isImportedLegacyScore);
+	EXPECT_TRUE(s.hasReplay);
+	EXPECT_EQ(s.server, "legacy");
+	EXPECT_EQ(s.version, 20240411);
+	EXPECT_EQ(s.playerName, "Someone");
+	EXPECT_EQ((std::vector<int>{s.num300s, s.num100s, s.num50s, s.numGekis, s.numKatus, s.numMisses}),
+	          (std::vector<int>{300, 30, 3, 40, 4, 2}));
+	EXPECT_EQ(s.comboMax, 512);
+	EXPECT_TRUE(s.perfect);
+	EXPECT_EQ(s.unixTimestamp, 1700000000u);
+	EXPECT_EQ(s.legacyReplayTimestamp, full.ticks - 504911232000000000ULL);
+	EXPECT_EQ(s.onlineScoreID, 5000000000ULL);
+	EXPECT_EQ(std::string(s.md5hash.hash), MD5_A);
+	EXPECT_EQ(s.grade, 9);
+	EXPECT_EQ(s.maxPossibleCombo, -1);
+	EXPECT_EQ(s.numHitObjects, -1);
+	EXPECT_EQ(s.numCircles, -1);
+	EXPECT_FLOAT_EQ(s.pp, 0.0f);
+	EXPECT_NE(scores[0].sortHack, scores[1].sortHack);
+	EXPECT_EQ(db->getScores()[Md5HexDigest(MD5_B.c_str())].size(), 0u);
+}
+
+TEST_F(RovaDatabaseLegacyScores, VersionsModsAndTimesOfARecord) {
+	struct Case {
+		uint32_t version;
+		uint32_t mods;
+		uint64_t ticks;
+		int32_t score;
+		uint64_t onlineId;         // written as the version decides
+		uint64_t expectedOnlineId;
+		float speed;
+		uint64_t unixTimestamp;
+		uint64_t expectedScore;
+	};
+	const uint64_t epoch = 621355968000000000ULL;
+	const Case cases[] = {
+	    {20121007, 0, epoch + 10000000, 10, 77, 0, 1.0f, 1, 10},                    // no online id yet
+	    {20121008, 0x40, epoch, 20, 77, 77, 1.5f, 0, 20},                           // 32-bit id; DT
+	    {20140720, 0x100, epoch - 1, 30, 0xffffffffULL, 0xffffffffULL, 0.75f, 0, 30},  // before 1970
+	    {20140721, 0x200, 0, 40, 1ULL << 40, 1ULL << 40, 1.5f, 0, 40},               // 64-bit id; NC alone
+	    {20240411, 0x140, epoch + 20000000, -5, 1, 1, 0.75f, 2, 0},                   // HT wins; negative score
+	    {20240411, 0x800000, epoch, 60, 9, 9, 1.0f, 0, 60},                          // with its extra mod data
+	};
+	std::vector<LegacyScoreBeatmap> beatmaps;
+	for (size_t i = 0; i < std::size(cases); i++) {
+		LegacyScoreRecord r = record(0);
+		r.version = cases[i].version;
+		r.mods = cases[i].mods;
+		r.ticks = cases[i].ticks;
+		r.score = cases[i].score;
+		r.onlineScoreID = cases[i].onlineId;
+		beatmaps.push_back({std::string(31, '0') + static_cast<char>('a' + i), {r}});
+	}
+	beatmaps.push_back({MD5_A, {record(99)}});  // still read right after all of them
+	writeLegacyScores(beatmaps);
+
+	runLoad();
+
+	for (size_t i = 0; i < std::size(cases); i++) {
+		const Case &c = cases[i];
+		SCOPED_TRACE(std::to_string(c.version) + " mods " + std::to_string(c.mods));
+		const auto &scores = scoresOf(beatmaps[i].md5hash);
+		ASSERT_EQ(scores.size(), 1u);
+		EXPECT_EQ(scores[0].onlineScoreID, c.expectedOnlineId);
+		EXPECT_FLOAT_EQ(scores[0].speedMultiplier, c.speed);
+		EXPECT_EQ(scores[0].modsLegacy, c.mods);
+		EXPECT_EQ(scores[0].unixTimestamp, c.unixTimestamp);
+		EXPECT_EQ(scores[0].score, c.expectedScore);
+	}
+	ASSERT_EQ(scoresOf(MD5_A).size(), 1u);
+	EXPECT_EQ(scoresOf(MD5_A)[0].score, 99u);
+}
+
+TEST_F(RovaDatabaseLegacyScores, BeatmapsWithoutAUsableMd5AreReadPastOrEndTheRead) {
+	struct Case {
+		const char *what;
+		std::string md5;
+		bool laterBeatmapRead;
+	};
+	const Case cases[] = {
+	    {"short", "0123456789abcdef", true},
+	    {"empty", "", true},
+	    {"not hex", "0123456789abcdef0123456789abcdeg", true},
+	    {"too long", MD5_A + "0", false},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.what);
+		writeLegacyScores({{c.md5, {record(1), record(2)}}, {MD5_B, {record(3)}}});
+		makeDatabase();
+		runLoad();
+		EXPECT_EQ(scoresOf(MD5_B).size(), c.laterBeatmapRead ? 1u : 0u);
+		size_t total = 0;
+		for (const auto &[md5, list] : db->getScores()) total += list.size();
+		EXPECT_EQ(total, c.laterBeatmapRead ? 1u : 0u);
+	}
+}
+
+TEST_F(RovaDatabaseLegacyScores, OwnImportedRecordsHideTheirOriginalsAndOurOwnFileIsNoLegacyOne) {
+	// An own record imported from the main client, stored in our file.
+	runLoad();
+	RovaDatabase::Score imported;
+	imported.isImportedLegacyScore = true;
+	imported.version = RovaDatabase::SCORE_VERSION;
+	imported.unixTimestamp = 1700000000;
+	imported.playerName = "Player";
+	imported.num300s = 100, imported.num100s = 10, imported.num50s = 2, imported.numGekis = 20, imported.numKatus = 5, imported.numMisses = 1;
+	imported.score = 1000000;
+	imported.comboMax = 300;
+	ASSERT_GE(db->addScore(Md5HexDigest(MD5_A.c_str()), imported), 0);
+
+	LegacyScoreRecord same = record(1000000);
+	same.ticks = 621355968000000000ULL + 1700000000ULL * 10000000ULL;
+	LegacyScoreRecord otherMods = same;
+	otherMods.mods = 0x8;
+	LegacyScoreRecord otherMisses = same;
+	otherMisses.numMisses = 2;
+	writeLegacyScores({{MD5_A, {same, otherMods, otherMisses}}});
+	// A file of exactly our file's size is still the main client's (trailing bytes pad the
+	// smaller one; both readers stop at their counts).
+	std::string ours = readFile(root / RovaDatabase::SCORES_FILE);
+	std::string theirs = readFile(mainFolder / RovaDatabase::LEGACY_SCORES_FILE);
+	const size_t size = std::max(ours.size(), theirs.size());
+	ours.resize(size, '\0');
+	theirs.resize(size, '\0');
+	writeBytesToFile(root / RovaDatabase::SCORES_FILE, ours);
+	writeBytesToFile(mainFolder / RovaDatabase::LEGACY_SCORES_FILE, theirs);
+	ASSERT_EQ(std::filesystem::file_size(mainFolder / RovaDatabase::LEGACY_SCORES_FILE), std::filesystem::file_size(root / RovaDatabase::SCORES_FILE));
+
+	makeDatabase();
+	runLoad();
+	const auto &scores = scoresOf(MD5_A);
+	ASSERT_EQ(scores.size(), 3u);
+	EXPECT_EQ(std::count_if(scores.begin(), scores.end(), [](const auto &s) { return s.isLegacyScore; }), 2);
+	EXPECT_EQ(std::count_if(scores.begin(), scores.end(), [](const auto &s) { return s.isImportedLegacyScore; }), 1);
+
+	// The main client's folder is the working folder: its "scores.db" is ours and read once.
+	rova_folder.setValue(EngineString((root.string() + "/").c_str()));
+	makeDatabase();
+	LogCapture log;
+	runLoad();
+	EXPECT_EQ(scoresOf(MD5_A).size(), 1u);
+	EXPECT_TRUE(log.contains("is our own score file, skipping it."));
+}
+
+TEST_F(RovaDatabaseLegacyScores, FileCutAtEveryByteKeepsTheRecordsBeforeTheCut) {
+	const std::vector<LegacyScoreBeatmap> beatmaps = {{MD5_A, {record(1), record(2)}}, {MD5_B, {record(3)}}};
+	const std::string whole = legacyScoreDatabaseBytes(20240411, beatmaps);
+	const std::string original = whole;
+	ScopedConVar inline_("rm_numthreads", 0.0f);
+	size_t previous = 0;
+	for (size_t cut = 1; cut <= whole.size(); cut++) {
+		writeBytesToFile(mainFolder / RovaDatabase::LEGACY_SCORES_FILE, whole.substr(0, cut));
+		makeDatabase();
+		runLoad();
+		size_t total = 0;
+		for (const auto &[md5, list] : db->getScores()) total += list.size();
+		ASSERT_GE(total, previous) << "cut at " << cut;  // a longer file never gives fewer
+		previous = total;
+	}
+	EXPECT_EQ(previous, 3u);
+	EXPECT_EQ(readFile(mainFolder / RovaDatabase::LEGACY_SCORES_FILE), original);  // read, never written
+}
+
+TEST_F(RovaDatabaseLegacyScores, SwitchedOffReadsNothing) {
+	ScopedConVar off("rova_scores_legacy_enabled", 0.0f);
+	writeLegacyScores({{MD5_A, {record(1)}}});
+	runLoad();
+	EXPECT_TRUE(scoresOf(MD5_A).empty());
+}
