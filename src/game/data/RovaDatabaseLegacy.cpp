@@ -7,6 +7,7 @@
 // runs, a count they cannot hold ends the read, and an entry cut short by the end of the file is
 // dropped. What was read before stays.
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <cstdio>
@@ -112,6 +113,17 @@ std::string mergeKey(const RovaDatabaseBeatmap *beatmap) {
 	key += '\x1f';
 	key += beatmap->creator.toUtf8();
 	return key;
+}
+
+// A name of the file, trimmed of white space; most names need no trimming, so they are not
+// copied once more for it.
+EngineString readTrimmedName(Packet *db) {
+	const std::string text = read_stdstring(db);
+	if (text.empty()) return EngineString();
+	const auto mayBeSpace = [](unsigned char c) { return c >= 0x80 || std::isspace(c) != 0; };
+	const EngineString name(text.data(), static_cast<int>(text.size()));
+	if (!mayBeSpace(static_cast<unsigned char>(text.front())) && !mayBeSpace(static_cast<unsigned char>(text.back()))) return name;
+	return name.trim();
 }
 
 std::string trimmed(std::string text) {
@@ -229,6 +241,12 @@ void RovaDatabase::loadDB(Packet *db, LoadResult &result, const std::unordered_m
 		groups[found->second].push_back(difficulty);
 	};
 
+	// As many entries as the file can hold, at most.
+	const size_t expectedEntries = std::min<size_t>(numEntries, remaining(db) / MIN_ENTRY_BYTES);
+	md5ToBeatmap.reserve(expectedEntries);
+	md5ToBeatmapSet.reserve(expectedEntries);
+	groupOfSetId.reserve(expectedEntries);
+
 	bool truncated = false;
 	for (uint32_t i = 0; i < numEntries && !m_bInterrupted.load(); i++) {
 		if (debug) Engine::debugLog("Database: Reading beatmap %i/%i ...\n", static_cast<int>(i + 1), static_cast<int>(numEntries));
@@ -239,12 +257,12 @@ void RovaDatabase::loadDB(Packet *db, LoadResult &result, const std::unordered_m
 		}
 
 		if (hasEntrySize) read_u32(db);
-		const EngineString artist = read_string(db).trim();
+		const EngineString artist = readTrimmedName(db);
 		skip_string(db);  // artist in Unicode
-		const EngineString title = read_string(db).trim();
+		const EngineString title = readTrimmedName(db);
 		skip_string(db);  // title in Unicode
-		const EngineString creator = read_string(db).trim();
-		const EngineString difficultyName = read_string(db).trim();
+		const EngineString creator = readTrimmedName(db);
+		const EngineString difficultyName = readTrimmedName(db);
 		std::string audioFileName = read_stdstring(db);
 		const std::string md5hash = read_stdstring(db);
 		const std::string fileName = read_stdstring(db);
