@@ -9,7 +9,7 @@ JOBS       ?= $(shell nproc)
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config \
 	libsdl2-dev libglew-dev libfreetype-dev libcurl4-openssl-dev liblzma-dev libjpeg-dev \
 	liblodepng-dev libzip-dev libsoundtouch-dev libmpg123-dev libvorbis-dev libsndfile1-dev \
-	fonts-dejavu-core libgtest-dev libgmock-dev libbenchmark-dev
+	fonts-dejavu-core fonts-lato fonts-font-awesome libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PACKAGES := xvfb xauth libgl1-mesa-dri mesa-utils python3 openssl sox lame vorbis-tools xdotool
 OPTIONAL_PACKAGES := ccache
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "ConVarGameLink.h"
+#include "SaturatingCast.h"
 #include "Engine.h"
 
 ConVarGameLink *convarGameLink = nullptr;
@@ -188,12 +189,7 @@ bool ConVar::isDefaultForcedByRule() const {
 	return isFlagSet(FCVAR_NONVANILLA) && convarGameLink != nullptr && convarGameLink->getRoomOccupiedSlots() != 0;
 }
 
-int ConVar::truncateToInt(float value) {
-	if (std::isnan(value)) return 0;
-	if (value >= 2147483648.0f) return std::numeric_limits<int>::max();
-	if (value <= -2147483648.0f) return std::numeric_limits<int>::min();
-	return static_cast<int>(value);
-}
+int ConVar::truncateToInt(float value) { return saturatingCast<int>(value); }
 
 EngineString ConVar::getDisplayString() const {
 	const EngineString &text = getString();
@@ -352,6 +348,35 @@ ConVar *ConVarHandler::getConVarByName(const EngineString &name, bool warnIfNotF
 	Engine::debugLog("%s", message.toUtf8());
 	Engine::showMessageWarning("Engine Error", message);
 	return &emptyDummyConVar;
+}
+
+// ---------------------------------------------------------------------------------------------
+// ConVarRef
+// ---------------------------------------------------------------------------------------------
+
+// Two threads may both look up before either has stored: they find the same ConVar.
+ConVar *ConVarRef::get() const {
+	if (m_lookedUp.load(std::memory_order_acquire)) return m_var.load(std::memory_order_relaxed);
+	if (convar == nullptr) return nullptr;
+	ConVar *found = convar->getConVarByName(m_name, false);
+	m_var.store(found, std::memory_order_relaxed);
+	m_lookedUp.store(true, std::memory_order_release);
+	return found;
+}
+
+float ConVarRef::getFloat(float fallback) const {
+	const ConVar *var = get();
+	return var != nullptr ? var->getFloat() : fallback;
+}
+
+int ConVarRef::getInt(int fallback) const {
+	const ConVar *var = get();
+	return var != nullptr ? var->getInt() : fallback;
+}
+
+bool ConVarRef::getBool(bool fallback) const {
+	const ConVar *var = get();
+	return var != nullptr ? var->getBool() : fallback;
 }
 
 namespace {

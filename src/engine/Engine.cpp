@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "AnimationHandler.h"
 #include "ConVar.h"
@@ -25,6 +26,7 @@
 #include "NetworkHandler.h"
 #include "OpenCLInterface.h"
 #include "Profiler.h"
+#include "SaturatingCast.h"
 #include "Timer.h"
 #include "VulkanInterface.h"
 #include "audio/SoundEngine.h"
@@ -93,7 +95,8 @@ ConVar fullscreen_command("fullscreen", FCVAR_NONE, [] {
 });
 ConVar borderless_command("borderless", FCVAR_NONE, [] {
 	if (env == nullptr) return;
-	ConVar *borderless = convar->getConVarByName("fullscreen_windowed_borderless", false);
+	static const ConVarRef fullscreen_windowed_borderless("fullscreen_windowed_borderless");
+	ConVar *borderless = fullscreen_windowed_borderless.get();
 	if (borderless == nullptr) return;
 	if (borderless->getBool()) {
 		borderless->setValue(0.0f);
@@ -114,9 +117,11 @@ ConVar windowed_command("windowed", FCVAR_NONE, [](EngineString args) {
 		Engine::debugLog("Error: Invalid parameter count for command 'windowed'! (Usage: e.g. \"windowed 1280x720\")\n");
 		return;
 	}
-	const int width = static_cast<int>(resolution[0].toFloat());
-	const int height = static_cast<int>(resolution[1].toFloat());
-	if (width < 300 || height < 240) {
+	const int width = saturatingCast<int>(resolution[0].toFloat());
+	const int height = saturatingCast<int>(resolution[1].toFloat());
+	// A size beyond the int range (saturated) is as unusable as one that is too small.
+	constexpr int TOO_LARGE = std::numeric_limits<int>::max();
+	if (width < 300 || height < 240 || width == TOO_LARGE || height == TOO_LARGE) {
 		Engine::debugLog("Error: Invalid values for resolution for command 'windowed'!\n");
 		return;
 	}
@@ -158,10 +163,7 @@ ConVar dpiinfo_command("dpiinfo", FCVAR_NONE, [] {
 double engineTime() { return engine != nullptr ? engine->getTime() : 0.0; }
 
 // The profiler's switch, defined with the profiler.
-ConVar *vprofSetting() {
-	static ConVar *const setting = convar->getConVarByName("vprof");
-	return setting;
-}
+const ConVarRef vprof("vprof");
 
 }  // namespace
 
@@ -541,12 +543,11 @@ void Engine::onKeyboardKeyDown(int keyCode) {
 		return;
 	}
 	if (m_keyboard->isControlDown() && keyCode == KEY_F11) {
-		ConVar *vprof = vprofSetting();
-		vprof->setValue(vprof->getBool() ? 0.0f : 1.0f);
+		if (ConVar *setting = vprof.get()) setting->setValue(setting->getBool() ? 0.0f : 1.0f);
 		return;
 	}
 	if (m_keyboard->isControlDown() && keyCode == KEY_TAB) {
-		if (vprofSetting()->getBool()) {
+		if (vprof.getBool(false)) {
 			if (m_keyboard->isShiftDown())
 				VisualProfiler::decrementDisplayMode();
 			else

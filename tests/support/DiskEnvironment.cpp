@@ -1,7 +1,6 @@
 // The disk-backed headless environment and its decoding images.
 #include "support/DiskEnvironment.h"
 
-#include "platform/SDLFiles.h"
 #include "renderer/NullGraphicsInterface.h"
 #include "support/DecodedImage.h"
 
@@ -34,10 +33,6 @@ public:
 }  // namespace
 
 Graphics *DiskEnvironment::createRenderer() { return new DecodingGraphics(); }
-bool DiskEnvironment::fileExists(std::string path) { return SDLFiles::fileExists(path); }
-bool DiskEnvironment::directoryExists(std::string path) { return SDLFiles::directoryExists(path); }
-std::vector<std::string> DiskEnvironment::getFilesInFolder(std::string folder) { return SDLFiles::getFilesInFolder(folder); }
-std::vector<std::string> DiskEnvironment::getFoldersInFolder(std::string folder) { return SDLFiles::getFoldersInFolder(folder); }
 
 std::vector<std::string> DiskEnvironment::decodedFiles() {
 	std::lock_guard<std::mutex> lock(mutex);

@@ -12,16 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/NullEnvironment.h"
+#include "support/FolderEnvironment.h"
 
-class DiskEnvironment : public NullEnvironment {
+class DiskEnvironment : public FolderEnvironment {
 public:
 	int getOS() override { return 2; }
 	Graphics *createRenderer() override;
-	bool fileExists(std::string path) override;
-	bool directoryExists(std::string path) override;
-	std::vector<std::string> getFilesInFolder(std::string folder) override;
-	std::vector<std::string> getFoldersInFolder(std::string folder) override;
 
 	// The image files decoded so far (from any thread), and forgetting them.
 	static std::vector<std::string> decodedFiles();

@@ -246,11 +246,13 @@ public:
 	const std::vector<SCORE_SORTING_METHOD> &getScoreSortingMethods() const { return m_scoreSortingMethods; }
 
 	// Writes "scores.db" when something changed. Refused while the file on disk is of a newer
-	// version than ours. False when a write was due and failed; the change stays pending.
+	// version than ours or was not read this run, so it never loses what it held. False when a
+	// write was due and did not happen; the change stays pending.
 	bool saveScores();
 	bool scoresChanged() const { return m_bScoresChanged; }
 
-	// Appends a copy of a record to the beatmap's list (no sort, no save).
+	// Appends a copy of a record to the beatmap's list (no sort, no save); the static form fills
+	// a loader's own map.
 	void addScoreRaw(const Md5HexDigest &md5hash, const Score &score) { addScoreRaw(m_scores, md5hash, score); }
 	static void addScoreRaw(ScoreMap &scores, const Md5HexDigest &md5hash, const Score &score);
 	// Stores a finished play in sorted order, saves when `rova_scores_save_immediately` is on and
@@ -441,7 +443,6 @@ extern ConVar rova_database_ignore_version;
 extern ConVar rova_database_stars_cache_enabled;
 extern ConVar rova_collections_custom_version;
 extern ConVar rova_collections_save_immediately;
-extern ConVar rova_scores_enabled;
 extern ConVar rova_scores_custom_enabled;
 extern ConVar rova_scores_custom_version;
 extern ConVar rova_scores_save_immediately;

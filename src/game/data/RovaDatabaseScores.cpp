@@ -5,12 +5,14 @@
 // "scores.db" is read once per run on the loader thread into the job's own map and handed over on
 // the main thread; everything else runs on the main thread. The file is only ever replaced whole
 // through save_db, and never while the file on disk holds more than we read from it (a newer
-// version). A reader trusts no count: every loop ends at the Packet's overrun mark, and a count
+// version, or a file this run did not read). A reader trusts no count: every loop ends at the Packet's overrun mark, and a count
 // the remaining bytes cannot hold ends the read, keeping the records before it.
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <sstream>
 
+#include "AtomicFile.h"
 #include "ConVar.h"
 #include "Engine.h"
 #include "Environment.h"
@@ -91,7 +93,11 @@ struct SortScoreByPP final : RovaDatabase::SCORE_SORTING_COMPARATOR {
 	bool operator()(const RovaDatabase::Score &a, const RovaDatabase::Score &b) const override {
 		// Legacy records carry no pp of ours, so against an own record only their order counts.
 		if (a.isLegacyScore != b.isLegacyScore) return a.sortHack > b.sortHack;
-		const auto pp = [](const RovaDatabase::Score &s) { return s.pp > 0.0f ? static_cast<uint64_t>(s.pp * 100.0f) : uint64_t{0}; };
+		const auto pp = [](const RovaDatabase::Score &s) {
+			const float hundredths = s.pp * 100.0f;
+			if (!(hundredths > 0.0f)) return uint64_t{0};  // negative and NaN count as 0
+			return hundredths < 1.8e19f ? static_cast<uint64_t>(hundredths) : UINT64_MAX;
+		};
 		const uint64_t ppA = pp(a);
 		const uint64_t ppB = pp(b);
 		if (ppA != ppB) return ppA > ppB;
@@ -240,8 +246,8 @@ void appendCsvField(std::string &line, const std::string &text) {
 // ---- construction -------------------------------------------------------------------------------
 
 ConVar *RovaDatabase::playerNameConVar() {
-	static ConVar *const name = convar != nullptr ? convar->getConVarByName("name", false) : nullptr;
-	return name;
+	static const ConVarRef name("name");
+	return name.get();
 }
 
 void RovaDatabase::initScores() {
@@ -492,10 +498,7 @@ bool RovaDatabase::writeReplay(const std::string &path, const std::vector<uint8_
 		for (const std::string &needed : {std::string("./replays"), folder})
 			if (!env->directoryExists(needed)) env->createDirectory(needed);
 	}
-	Packet view;  // borrows the bytes; save_db writes the first pos of them
-	view.memory = const_cast<uint8_t *>(bytes.data());
-	view.size = view.pos = static_cast<uint32_t>(bytes.size());
-	return save_db(&view, path);
+	return AtomicFile::replace(path, bytes.data(), bytes.size());
 }
 
 // ---- the commands -------------------------------------------------------------------------------
@@ -534,10 +537,8 @@ void RovaDatabase::onScoresExport() {
 		}
 	}
 
-	Packet view;  // borrows the text; save_db writes the first pos bytes
-	view.memory = reinterpret_cast<uint8_t *>(csv.data());
-	view.size = view.pos = static_cast<uint32_t>(csv.size());
-	if (!save_db(&view, SCORES_EXPORT_FILE)) {
+	// Replaced whole, so a failed export leaves the previous one as it was.
+	if (!AtomicFile::replace(SCORES_EXPORT_FILE, csv.data(), csv.size())) {
 		Engine::debugLog("ERROR: Couldn't write %s\n", SCORES_EXPORT_FILE);
 		return;
 	}

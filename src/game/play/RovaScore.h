@@ -1,8 +1,8 @@
 // The live score of the play in progress.
 //
-// For now the judgement values, which the game rules already hand out, and the accuracy of a set
-// of hit counts, which stored scores need; the live score itself (counts, combo, totals, hit
-// errors) joins this class with the gameplay.
+// For now the judgement values, which the game rules already hand out, the accuracy of a set of
+// hit counts, which stored scores need, and the combo; the rest of the live score (counts,
+// totals, hit errors) joins this class with the gameplay.
 #pragma once
 
 #include <cstdint>
@@ -35,4 +35,10 @@ public:
 		return (static_cast<float>(num50s) * 0.16666667f + static_cast<float>(num100s) * 0.33333334f + static_cast<float>(num300s)) /
 		       static_cast<float>(total);
 	}
+
+	// The current combo (objects judged in a row without a break).
+	int getCombo() const { return m_iCombo; }
+
+private:
+	int m_iCombo = 0;
 };

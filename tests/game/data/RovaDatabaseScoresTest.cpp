@@ -4,6 +4,7 @@
 // command, and the whole road from a load through the console to a read-back after shutdown.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <numeric>
@@ -15,6 +16,7 @@
 #include "support/LibraryFixture.h"
 #include "support/LogCapture.h"
 #include "support/ScopedConVar.h"
+#include "support/ScoreRecords.h"
 
 namespace {
 
@@ -122,16 +124,6 @@ std::string goldenFile() {
 	    .add(beatmap(MD5_B, 1))
 	    .add(other.bytes())
 	    .out;
-}
-
-Score play(uint64_t timestamp, uint64_t score, const char *name = "Alice") {
-	Score s;
-	s.version = RovaDatabase::SCORE_VERSION;
-	s.unixTimestamp = timestamp;
-	s.score = score;
-	s.playerName = name;
-	s.num300s = 10;
-	return s;
 }
 
 std::vector<uint64_t> timestamps(const std::vector<Score> &list) {
@@ -332,7 +324,7 @@ TEST_F(RovaDatabaseScores, NewerFileIsNeitherReadNorOverwritten) {
 	EXPECT_TRUE(log.contains("Newer scores.db version is not backwards compatible with old clients.\n"));
 	EXPECT_TRUE(db->getScores().empty());
 
-	Score s = play(50, 100);
+	Score s = makeScore(50, 100);
 	EXPECT_EQ(db->addScore(MD5_A, s), -1);  // the end of play then says the score was not saved
 	EXPECT_EQ(db->getScores()[MD5_A].size(), 1u);
 	db->save();
@@ -345,7 +337,7 @@ TEST_F(RovaDatabaseScores, FailedSaveStaysPendingAndTheShutdownSaveWritesIt) {
 	runLoad();
 	std::filesystem::create_directory(root / "scores.db");  // nothing can be renamed over a folder
 
-	Score s = play(77, 500);
+	Score s = makeScore(77, 500);
 	EXPECT_EQ(db->addScore(MD5_A, s), -1);
 	EXPECT_TRUE(db->scoresChanged());
 	ASSERT_EQ(db->getScores()[MD5_A].size(), 1u);
@@ -358,7 +350,7 @@ TEST_F(RovaDatabaseScores, FailedSaveStaysPendingAndTheShutdownSaveWritesIt) {
 
 TEST_F(RovaDatabaseScores, NewPlaysRoundTripServerOnlineIdAndReplayFlag) {
 	runLoad();
-	Score s = play(1700000000, 123456);
+	Score s = makeScore(1700000000, 123456);
 	s.server = "scores.example";
 	s.onlineScoreID = 0x1122334455667788ull;
 	s.maxPossibleCombo = 300;
@@ -380,7 +372,7 @@ TEST_F(RovaDatabaseScores, CustomScoresSwitchedOffAreNotReadAndNotOverwritten) {
 	ScopedConVar off("rova_scores_custom_enabled", 0.0f);
 	loadWith(goldenFile());
 	EXPECT_TRUE(db->getScores().empty());
-	Score s = play(9, 1);
+	Score s = makeScore(9, 1);
 	EXPECT_EQ(db->addScore(MD5_A, s), -1);
 	EXPECT_EQ(readFile(root / "scores.db"), goldenFile());
 }
@@ -433,6 +425,9 @@ TEST_F(RovaDatabaseScores, ComparatorsDecideByTheirFirstDifference) {
 	    {"Sort By pp (Kl)", "pp truncated to 1/100: score decides", with(9, 1, 1, [](Score &s) { s.pp = 100.001f; }),
 	     with(1, 1, 1, [](Score &s) { s.pp = 100.004f; })},
 	    {"Sort By pp (Kl)", "negative pp counts as 0", with(9, 1, 1, [](Score &s) { s.pp = -5.0f; }), with(1, 1, 1)},
+	    {"Sort By pp (Kl)", "NaN pp counts as 0", with(9, 1, 1, [](Score &s) { s.pp = std::nanf(""); }), with(1, 1, 1)},
+	    {"Sort By pp (Kl)", "pp past the 64-bit range: score decides", with(9, 1, 1, [](Score &s) { s.pp = INFINITY; }),
+	     with(1, 1, 1, [](Score &s) { s.pp = 1e30f; })},
 	    {"Sort By pp (Kl)", "legacy against own: sortHack alone", with(1, 1, 2, legacy),
 	     with(9, 9, 1, [](Score &s) { s.pp = 500.0f; })},
 	    {"Sort By pp (Kl)", "two legacy records: by pp", with(1, 1, 1, [&](Score &s) {
@@ -465,9 +460,9 @@ TEST_F(RovaDatabaseScores, SortFollowsTheSettingAndLeavesOnlineAndUnknownOrdersA
 	};
 	for (const Case &c : cases) {
 		db->getScores().clear();
-		db->addScoreRaw(MD5_A, play(1, 20));
-		db->addScoreRaw(MD5_A, play(2, 10));
-		db->addScoreRaw(MD5_A, play(3, 30));
+		db->addScoreRaw(MD5_A, makeScore(1, 20));
+		db->addScoreRaw(MD5_A, makeScore(2, 10));
+		db->addScoreRaw(MD5_A, makeScore(3, 30));
 		ScopedConVar type("rova_songbrowser_scores_sortingtype", c.type);
 		db->sortScores(MD5_A);
 		EXPECT_EQ(timestamps(db->getScores()[MD5_A]), c.order) << c.type;
@@ -482,7 +477,7 @@ TEST_F(RovaDatabaseScores, PpOrderOverMixedOwnAndLegacyRecordsKeepsEveryRecord) 
 	uint32_t seed = 12345;
 	const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
 	for (uint64_t i = 0; i < 1000; i++) {
-		Score s = play(i, next() % 1000);
+		Score s = makeScore(i, next() % 1000);
 		s.isLegacyScore = next() % 3 == 0;
 		s.pp = static_cast<float>(next() % 500);
 		s.sortHack = next() % 2000;
@@ -502,32 +497,32 @@ TEST_F(RovaDatabaseScores, PpOrderOverMixedOwnAndLegacyRecordsKeepsEveryRecord) 
 TEST_F(RovaDatabaseScores, AddScoreReturnsTheIndexInTheSortedListAndSavesAtOnce) {
 	runLoad();
 	for (const auto &[timestamp, score, index] : std::vector<std::tuple<uint64_t, uint64_t, int>>{{1, 100, 0}, {2, 300, 0}, {3, 200, 1}}) {
-		Score s = play(timestamp, score);
+		Score s = makeScore(timestamp, score);
 		EXPECT_EQ(db->addScore(MD5_A, s), index) << "score " << score;
 	}
 	EXPECT_EQ(timestamps(db->getScores()[MD5_A]), (std::vector<uint64_t>{2, 3, 1}));
 	EXPECT_EQ(timestamps(readBack().at(MD5_A)), (std::vector<uint64_t>{2, 3, 1}));
 
 	ScopedConVar later("rova_scores_save_immediately", 0.0f);
-	Score s = play(4, 50);
+	Score s = makeScore(4, 50);
 	EXPECT_EQ(db->addScore(MD5_A, s), 3);
 	EXPECT_TRUE(db->scoresChanged());
 	EXPECT_EQ(readBack().at(MD5_A).size(), 3u);
 }
 
 TEST_F(RovaDatabaseScores, AnOwnRecordWithTheBeatmapsMaximumComboMarksOlderAndLegacyRecordsPerfect) {
-	Score oldFull = play(1, 10);
+	Score oldFull = makeScore(1, 10);
 	oldFull.version = 20180722;
 	oldFull.comboMax = 200;
-	Score legacyShort = play(2, 10);
+	Score legacyShort = makeScore(2, 10);
 	legacyShort.isLegacyScore = true;
 	legacyShort.comboMax = 199;
 	legacyShort.perfect = true;
-	Score legacyZero = play(3, 10);
+	Score legacyZero = makeScore(3, 10);
 	legacyZero.isLegacyScore = true;
 	legacyZero.maxPossibleCombo = 0;
 	legacyZero.perfect = true;
-	Score current = play(4, 10);
+	Score current = makeScore(4, 10);
 	current.maxPossibleCombo = 200;
 	current.comboMax = 150;
 
@@ -545,9 +540,9 @@ TEST_F(RovaDatabaseScores, AnOwnRecordWithTheBeatmapsMaximumComboMarksOlderAndLe
 }
 
 TEST_F(RovaDatabaseScores, DeleteRemovesTheFirstRecordOfThatTimeOnly) {
-	db->addScoreRaw(MD5_A, play(5, 1));
-	db->addScoreRaw(MD5_A, play(7, 2));
-	db->addScoreRaw(MD5_A, play(5, 3));
+	db->addScoreRaw(MD5_A, makeScore(5, 1));
+	db->addScoreRaw(MD5_A, makeScore(7, 2));
+	db->addScoreRaw(MD5_A, makeScore(5, 3));
 
 	db->deleteScore(MD5_A, 6);
 	db->deleteScore(MD5_B, 5);
@@ -589,7 +584,7 @@ TEST_F(RovaDatabaseScores, AddScoreWritesTheCompressedReplayAndFailsWhenItCannot
 		return std::vector<uint8_t>{'R', 'P', 'L'};
 	});
 
-	Score s = play(123, 1);
+	Score s = makeScore(123, 1);
 	s.server = "../x";
 	s.replay.resize(3);
 	EXPECT_EQ(db->addScore(MD5_A, s), 0);
@@ -599,7 +594,7 @@ TEST_F(RovaDatabaseScores, AddScoreWritesTheCompressedReplayAndFailsWhenItCannot
 
 	std::filesystem::remove_all(root / "replays");
 	writeFile(root / "replays", "a file where the folder belongs");
-	Score t = play(124, 2);
+	Score t = makeScore(124, 2);
 	EXPECT_EQ(db->addScore(MD5_A, t), -1);
 	EXPECT_EQ(db->getScores()[MD5_A].size(), 2u);  // stored all the same
 	EXPECT_EQ(timestamps(readBack().at(MD5_A)), (std::vector<uint64_t>{124, 123}));
@@ -614,7 +609,7 @@ TEST_F(RovaDatabaseScores, ExportWritesOwnRecordsWithIdsAndQuotesTextThatNeedsIt
 	const std::string md5 = ::md5(text);
 	runLoad();
 
-	Score first = play(1700000000, 1234567, "Al,\"ice\"");
+	Score first = makeScore(1700000000, 1234567, "Al,\"ice\"");
 	first.isImportedLegacyScore = true;
 	first.num300s = 300;
 	first.num100s = 20;
@@ -643,10 +638,10 @@ TEST_F(RovaDatabaseScores, ExportWritesOwnRecordsWithIdsAndQuotesTextThatNeedsIt
 	first.numCircles = 200;
 	first.experimentalModsConVars = "rova_mod_a;rova_mod_b;";
 	db->addScoreRaw(md5.c_str(), first);
-	Score legacy = play(5, 5, "Old");
+	Score legacy = makeScore(5, 5, "Old");
 	legacy.isLegacyScore = true;
 	db->addScoreRaw(md5.c_str(), legacy);
-	Score unloaded = play(7, 8, "Bo\nb");
+	Score unloaded = makeScore(7, 8, "Bo\nb");
 	unloaded.version = 20180722;
 	db->addScoreRaw(MD5_B, unloaded);
 
@@ -683,10 +678,10 @@ TEST_F(RovaDatabaseScores, RenameChangesTheActivePlayersOwnRecordsAndSaysHowMany
 	    {"rova_scores_rename Alicia", "Renamed 2 scores.", 2},
 	    {"rova_scores_rename Alicia", "No (pp) scores for active user.", 0},  // `name` is still Alice
 	};
-	db->addScoreRaw(MD5_A, play(1, 1, "Alice"));
-	db->addScoreRaw(MD5_A, play(2, 1, "Bob"));
-	db->addScoreRaw(MD5_B, play(3, 1, "Alice"));
-	Score legacy = play(4, 1, "Alice");
+	db->addScoreRaw(MD5_A, makeScore(1, 1, "Alice"));
+	db->addScoreRaw(MD5_A, makeScore(2, 1, "Bob"));
+	db->addScoreRaw(MD5_B, makeScore(3, 1, "Alice"));
+	Score legacy = makeScore(4, 1, "Alice");
 	legacy.isLegacyScore = true;
 	db->addScoreRaw(MD5_B, legacy);
 
@@ -717,7 +712,7 @@ TEST_F(RovaDatabaseScores, LoadAddExportFromTheConsoleAndReadBackAfterShutdown) 
 	loadWith(header(20210110, 1).add(beatmap(MD5_A, 1)).add(stored.bytes()).out);
 	ASSERT_EQ(db->getScores()[MD5_A].size(), 1u);
 
-	Score s = play(20, 99999, "Dana");
+	Score s = makeScore(20, 99999, "Dana");
 	ASSERT_EQ(db->addScore(MD5_A, s), 0);
 	Console::processCommand("rova_scores_export");
 	const std::string csv = readFile(root / "scores.csv");

@@ -197,7 +197,7 @@ bool RovaSkinImage::isReady() {
 
 float RovaSkinImage::getResolutionScale() const {
 	const RovaSkinHost *app = skin->getApp();
-	return app != nullptr ? app->getImageScale(baseSizeForScaling2x, baseLength) : 1.0f;
+	return app != nullptr ? app->getElementImageScale(baseSizeForScaling2x, baseLength) : 1.0f;
 }
 
 float RovaSkinImage::getImageScale() const {
