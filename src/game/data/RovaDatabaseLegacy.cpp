@@ -26,11 +26,6 @@
 #include "data/RovaDatabase.h"
 #include "data/RovaDatabaseBeatmap.h"
 
-extern ConVar rova_database_ignore_version_warnings;
-extern ConVar rova_collections_legacy_enabled;
-extern ConVar rova_collections_custom_enabled;
-extern ConVar rova_scores_legacy_enabled;
-
 namespace {
 
 // The fewest bytes an entry of "rova!.db" takes (every string empty, every list empty), without
