@@ -40,6 +40,7 @@
 #include "screens/RovaModSelector.h"
 #include "screens/RovaPauseMenu.h"
 #include "screens/RovaScreen.h"
+#include "songbrowser/RovaSongBrowser.h"
 #include "ui/RovaNotificationOverlay.h"
 #include "ui/RovaVolumeOverlay.h"
 
@@ -277,8 +278,7 @@ void Rova::onPauseKeyDown(KeyboardEvent &e, RovaBeatmap *beatmap) {
 }
 
 void Rova::changeLocalOffset(int delta) {
-	RovaBeatmap *beatmap = getSelectedBeatmap();
-	RovaDatabaseBeatmap *difficulty = beatmap != nullptr ? beatmap->getSelectedDifficulty() : nullptr;
+	RovaDatabaseBeatmap *difficulty = m_songBrowser->getSelectedDifficulty();
 	if (difficulty == nullptr) return;
 	difficulty->localoffset += delta;
 	// The offset is 32 bits wide and "%ld" wants a long.
@@ -295,7 +295,7 @@ void Rova::startInstantReplay(RovaBeatmap *beatmap) {
 	RovaDatabase::Score score;
 	score.replay = beatmap->getReplayFrames();
 	score.hasReplay = true;
-	if (RovaDatabaseBeatmap *difficulty = beatmap->getSelectedDifficulty()) {
+	if (RovaDatabaseBeatmap *difficulty = m_songBrowser->getSelectedDifficulty()) {
 		score.difficulty = difficulty;
 		score.md5hash = difficulty->md5hash;
 	}

@@ -55,17 +55,13 @@ public:
 	bool isPreviewMusicPlaying() const override { return musicPlaying; }
 	bool isFailed() const override { return failing; }
 	bool isRestartScheduled() const override { return restartScheduled; }
-	bool isWatchingReplay() const override { return watchingReplay; }
 	float getPercentFinished() const override { return percentFinished; }
-	RovaDatabaseBeatmap *getSelectedDifficulty() const override { return difficulty; }
 	const std::vector<RovaReplayFile::Frame> &getReplayFrames() const override { return frames; }
 
 	bool failing = false;
 	bool restartScheduled = false;
-	bool watchingReplay = false;
 	bool musicPlaying = false;
 	float percentFinished = 0.5f;
-	RovaDatabaseBeatmap *difficulty = nullptr;
 	std::vector<RovaReplayFile::Frame> frames;
 
 	std::vector<std::string> input;
@@ -308,7 +304,7 @@ TEST_F(RovaInput, EnterOrTheSkipKeySchedulesTheSkip) {
 TEST_F(RovaInput, TheLocalOffsetMovesByFiveOrByOneWithAlt) {
 	RovaDatabaseBeatmap difficulty(app, "/songs/set/difficulty.beatmap", "/songs/set/");
 	difficulty.localoffset = 0;
-	beatmap->difficulty = &difficulty;
+	app->getSongBrowser()->setSelectedDifficulty(&difficulty);
 
 	tap(RovaKeyBindings::INCREASE_LOCAL_OFFSET.getInt());
 	EXPECT_EQ(difficulty.localoffset, 5);
@@ -321,7 +317,7 @@ TEST_F(RovaInput, TheLocalOffsetMovesByFiveOrByOneWithAlt) {
 	tap(RovaKeyBindings::DECREASE_LOCAL_OFFSET.getInt());
 	EXPECT_EQ(difficulty.localoffset, -2);
 	EXPECT_EQ(notification(), "Local beatmap offset set to -2 ms");
-	beatmap->difficulty = nullptr;
+	app->getSongBrowser()->setSelectedDifficulty(nullptr);
 }
 
 // ---- escape and the instant replay -------------------------------------------------------------------------
@@ -366,7 +362,7 @@ TEST_F(RovaInput, TheInstantReplayWatchesTheLastTenSecondsAsThePlayer) {
 	beatmap->frames[2].time = 16000;
 	RovaDatabaseBeatmap difficulty(app, "/songs/set/difficulty.beatmap", "/songs/set/");
 	difficulty.md5hash = Md5HexDigest("0123456789abcdef0123456789abcdef");
-	beatmap->difficulty = &difficulty;
+	app->getSongBrowser()->setSelectedDifficulty(&difficulty);
 	convar->getConVarByName("name")->setValue("Tester");
 
 	tap(RovaKeyBindings::INSTANT_REPLAY.getInt());
@@ -387,7 +383,7 @@ TEST_F(RovaInput, TheInstantReplayWatchesTheLastTenSecondsAsThePlayer) {
 	beatmap->length = 0;
 	tap(RovaKeyBindings::INSTANT_REPLAY.getInt());
 	EXPECT_TRUE(beatmap->input.empty());
-	beatmap->difficulty = nullptr;
+	app->getSongBrowser()->setSelectedDifficulty(nullptr);
 }
 
 // ---- the screens -----------------------------------------------------------------------------------------------

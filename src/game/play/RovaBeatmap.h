@@ -15,7 +15,6 @@
 class Graphics;
 class KeyboardEvent;
 class Rova;
-class RovaDatabaseBeatmap;
 class Sound;
 
 class RovaBeatmap {
@@ -82,7 +81,6 @@ public:
 	virtual bool isRestartScheduled() const { return false; }
 	// The music position as a fraction of the song length.
 	virtual float getPercentFinished() const { return 0.0f; }
-	virtual RovaDatabaseBeatmap *getSelectedDifficulty() const { return nullptr; }
 	// The frames the play recorded so far.
 	virtual const std::vector<RovaReplayFile::Frame> &getReplayFrames() const { return m_replayFrames; }
 	// The vanilla status of the play being prepared; it can only be lost.
