@@ -63,6 +63,15 @@ std::string typicalMapFile(int objects) {
 	return path.string();
 }
 
+RovaBackgroundStarCacheLoader::PlaySettings typicalPlay(int objects) {
+	RovaBackgroundStarCacheLoader::PlaySettings settings;
+	settings.filePath = typicalMapFile(objects);
+	settings.AR = 9.0f;
+	settings.CS = 4.0f;
+	settings.OD = 8.0f;
+	return settings;
+}
+
 // The loader's whole computation, on the calling thread as a loader thread runs it.
 class TimedStarCacheLoader : public RovaBackgroundStarCacheLoader {
 public:
@@ -71,11 +80,7 @@ public:
 
 void BM_LiveStarCache(benchmark::State &state) {
 	const int objects = static_cast<int>(state.range(0));
-	RovaBackgroundStarCacheLoader::PlaySettings settings;
-	settings.filePath = typicalMapFile(objects);
-	settings.AR = 9.0f;
-	settings.CS = 4.0f;
-	settings.OD = 8.0f;
+	const RovaBackgroundStarCacheLoader::PlaySettings settings = typicalPlay(objects);
 
 	for (auto _ : state) {
 		TimedStarCacheLoader loader;
@@ -92,11 +97,7 @@ BENCHMARK(BM_LiveStarCache)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMi
 // loader thread has let go, against the play's 2 s limit.
 void BM_LiveStarCacheKillLatency(benchmark::State &state) {
 	const int objects = static_cast<int>(state.range(0));
-	RovaBackgroundStarCacheLoader::PlaySettings settings;
-	settings.filePath = typicalMapFile(objects);
-	settings.AR = 9.0f;
-	settings.CS = 4.0f;
-	settings.OD = 8.0f;
+	const RovaBackgroundStarCacheLoader::PlaySettings settings = typicalPlay(objects);
 
 	double longest = 0.0;
 	for (auto _ : state) {
