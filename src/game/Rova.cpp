@@ -513,10 +513,11 @@ void Rova::reselectSelectedBeatmap() {
 }
 
 void Rova::reloadSkinSounds() {
-	if (m_skin == nullptr) return;
-	for (Sound *sound : m_skin->getSounds()) {
-		if (sound != nullptr) sound->reload();
-	}
+	if (m_skin != nullptr) m_skin->reloadSounds();
+}
+
+void Rova::addNotification(const EngineString &text, Color color, bool waitForKey, float duration) {
+	if (m_notificationOverlay != nullptr) m_notificationOverlay->addNotification(text, color, waitForKey, duration);
 }
 
 // The settings screen shows no output device yet.

@@ -196,7 +196,7 @@ public:
 
 	const std::vector<ConVar *> &getExperimentalMods() const { return m_experimentalMods; }
 
-	int getInstanceID() const { return m_iInstanceID; }
+	int getInstanceID() const override { return m_iInstanceID; }
 	uint32_t getReplayModsLegacy() const { return m_iReplayModsLegacy; }
 	void setReplayModsLegacy(uint32_t mods) { m_iReplayModsLegacy = mods; }
 
@@ -214,6 +214,7 @@ public:
 	long getSelectedBeatmapMusicPos() const override;
 	float getElementImageScale(Vector2 size, float baseLength) const override { return getImageScale(this, size, baseLength); }
 	void updateEffectVolume() override;
+	void addNotification(const EngineString &text, Color color, bool waitForKey, float duration) override;
 	// True when no play runs, else the selected beatmap's paused flag.
 	bool isNotPlayingOrPaused() const;
 	bool isSeeking() const { return m_bSeeking; }

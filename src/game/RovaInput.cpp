@@ -7,6 +7,7 @@
 #include "KeyboardEvent.h"
 #include "Rova.h"
 #include "screens/RovaScreen.h"
+#include "ui/RovaVolumeOverlay.h"
 
 extern ConVar rova_debug;
 
@@ -37,9 +38,16 @@ void Rova::onRightChange(bool down) { (void)down; }
 void Rova::onWheelVertical(int delta) { (void)delta; }
 void Rova::onWheelHorizontal(int delta) { (void)delta; }
 
-void Rova::onFocusGained() {}
-void Rova::onFocusLost() {}
-void Rova::onMinimized() {}
+// The volume overlay lowers the master volume while the window is in the background.
+void Rova::onFocusGained() {
+	if (m_volumeOverlay != nullptr) m_volumeOverlay->onFocusGained();
+}
+void Rova::onFocusLost() {
+	if (m_volumeOverlay != nullptr) m_volumeOverlay->onFocusLost();
+}
+void Rova::onMinimized() {
+	if (m_volumeOverlay != nullptr) m_volumeOverlay->onFocusLost();
+}
 
 void Rova::updateConfineCursor() {
 	if (rova_debug.getBool()) engine->debugLog("Rova::updateConfineCursor()\n");

@@ -2,8 +2,9 @@
 //
 // Threads: the loader job's first half runs on a resource loader thread and fills only lists of
 // its own; its second half runs on the main thread and hands them over. The folder scan, the
-// lookups and every edit run on the main thread. `m_fLoadingProgress` and `m_bInterrupted` are
-// the only state both threads touch.
+// lookups and every edit run on the main thread. `m_fLoadingProgress`, `m_bInterrupted` and the
+// score tie-break counter are the only state both threads touch; the loader thread reads
+// whether the scores were loaded, which only the main thread's half of an earlier load writes.
 #include "data/RovaDatabase.h"
 
 #include <algorithm>
@@ -83,6 +84,7 @@ public:
 	bool replacesBeatmaps = false;
 	std::vector<RovaDatabaseBeatmap *> beatmaps;
 
+	RovaDatabase::ScoresRead scores;
 	RovaDatabase::StarsCacheRead starsRead = RovaDatabase::StarsCacheRead::NOT_READ;
 	std::unordered_map<Md5HexDigest, float> starsCache;
 
@@ -90,7 +92,7 @@ protected:
 	void initAsync() override {
 		Engine::debugLog("RovaDatabaseLoader::initAsync()\n");
 
-		// The score database is read here, before the stars, once it exists.
+		m_database->loadScores(scores);
 		starsRead = RovaDatabase::loadStars(starsCache);
 
 		// The main client's database "rova!.db" is read here, into `beatmaps`, once its reader
@@ -113,7 +115,7 @@ private:
 
 // ---- construction -------------------------------------------------------------------------------
 
-RovaDatabase::RovaDatabase(Rova *app) : m_app(app), m_clock(&Timer::monotonicSeconds) {}
+RovaDatabase::RovaDatabase(Rova *app) : m_app(app), m_clock(&Timer::monotonicSeconds) { initScores(); }
 
 RovaDatabase::~RovaDatabase() {
 	if (m_loader != nullptr) {
@@ -129,6 +131,7 @@ RovaDatabase::~RovaDatabase() {
 		m_loader = nullptr;
 	}
 	for (RovaDatabaseBeatmap *set : m_beatmaps) delete set;
+	releaseScoreCommands();
 }
 
 void RovaDatabase::setClock(Clock clock) { m_clock = clock != nullptr ? clock : &Timer::monotonicSeconds; }
@@ -172,6 +175,7 @@ void RovaDatabase::cancel() {
 
 void RovaDatabase::onLoaderFinished(RovaDatabaseLoader *loader) {
 	const bool cancelled = m_bInterrupted.load();
+	takeOverScores(loader->scores);
 
 	if (loader->starsRead != StarsCacheRead::NOT_READ) {
 		m_starsFileTooNew = loader->starsRead == StarsCacheRead::TOO_NEW;
@@ -372,7 +376,7 @@ void RovaDatabase::save() {
 		cancel();
 		waitForLoaderThread();
 	}
-	// The scores are written here, before the collections, once the score database exists.
+	saveScores();
 	saveCollections();
 	saveStars();
 }

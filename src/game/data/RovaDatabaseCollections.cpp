@@ -5,12 +5,12 @@
 // the Packet's overrun mark, and a count the remaining bytes cannot hold marks the file corrupt,
 // keeping what came before it.
 #include <algorithm>
-#include <cstdlib>
 
 #include "ConVar.h"
 #include "Engine.h"
 #include "Environment.h"
 #include "data/Packet.h"
+#include "data/PacketBuffers.h"
 #include "data/RovaDatabase.h"
 #include "data/RovaDatabaseBeatmap.h"
 
@@ -27,26 +27,6 @@ constexpr int COLLECTIONS_BACKUP_REVISION = 3;
 
 // Stars the calculator writes while a difficulty waits for its real value.
 constexpr float STARS_PLACEHOLDER = 0.0001f;
-
-// Frees a loaded file's bytes when it goes out of scope.
-struct LoadedFile {
-	Packet packet;
-	explicit LoadedFile(const std::string &path) : packet(load_db(path)) {}
-	~LoadedFile() { std::free(packet.memory); }
-	LoadedFile(const LoadedFile &) = delete;
-	LoadedFile &operator=(const LoadedFile &) = delete;
-
-	uint32_t remaining() const { return packet_overrun(&packet) ? 0 : packet.size - packet.pos; }
-};
-
-// Frees a write buffer when it goes out of scope.
-struct WriteBuffer {
-	Packet packet;
-	WriteBuffer() = default;
-	~WriteBuffer() { std::free(packet.memory); }
-	WriteBuffer(const WriteBuffer &) = delete;
-	WriteBuffer &operator=(const WriteBuffer &) = delete;
-};
 
 bool hasEntry(const RovaDatabase::Collection &collection, const Md5HexDigest &md5hash) {
 	return std::any_of(collection.entries.begin(), collection.entries.end(),

@@ -33,6 +33,8 @@ public:
 		(void)rebuildSliderVertexBuffers, (void)recomputeDrainRate;
 	}
 	virtual void setSpeed(float speed) { (void)speed; }
+	// The music volume (`rova_volume_music`).
+	virtual void setVolume(float volume) { (void)volume; }
 
 	// State read by the frame.
 	virtual bool isPlaying() const { return false; }
