@@ -289,6 +289,12 @@ private:
 	void setIconFontHeight();
 	float getCursorAlphaDuringPlay() const;
 
+	// The three sources of the mod flags, and the speed an override asks for.
+	void setModsFromText(const char *text);
+	void setModsFromMask(uint32_t mask, bool fromReplay);
+	void setPlayerModsFromMask(uint32_t mask);
+	void applySpeedOverride(const EngineString &speedOverride);
+
 	// 1. settings of other files, looked up once by name
 	ConVar *m_rova_folder_ref = nullptr;
 	ConVar *m_rova_folder_sub_skins_ref = nullptr;
@@ -440,6 +446,10 @@ private:
 
 	// The internal resolution, read everywhere as the game's screen size.
 	static Vector2 s_internalResolution;
+
+	// True when the last speed selection chose the alternate variant of the mod selector's speed
+	// buttons (nightcore or daycore); it decides whether a mask's half-time bit means daycore.
+	static bool s_bAlternateSpeedVariant;
 };
 
 // The application while it exists (from the end of its construction to the start of its
