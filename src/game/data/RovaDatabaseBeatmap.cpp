@@ -377,6 +377,12 @@ bool RovaDatabaseBeatmap::loadMetadata() {
 // The tempo range and the tempo that lasts longest, from the uninherited points.
 void RovaDatabaseBeatmap::computeTempoSummary() {
 	RovaBeatmapText::sortTimingPoints(timingpoints);
+	computeTempoSummaryInListOrder();
+}
+
+void RovaDatabaseBeatmap::computeTempoSummaryInListOrder() {
+	minBPM = maxBPM = mostCommonBPM = 0;
+	if (timingpoints.empty()) return;
 
 	std::vector<const TimingPoint *> taken;
 	float maxMs = 0.0f;
