@@ -209,6 +209,10 @@ public:
 
 	// The song browser's selected beatmap and playing flag; null / false without a song browser.
 	RovaBeatmap *getSelectedBeatmap() const;
+	// ---- RovaAppServices: the play settings of a perfect play's pp -------------------------------
+	const RovaPlayedBeatmap *getSelectedPlayedBeatmap() const override;
+	float getPlaySpeedMultiplier() const override { return getSpeedMultiplier(); }
+	int getLiveScoreModsLegacy() const override;
 	bool isInPlayMode() const override;
 
 	// ---- RovaSkinHost ----------------------------------------------------------------------------
