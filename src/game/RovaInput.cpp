@@ -71,13 +71,6 @@ bool *gameKeyFlag(const KeyboardEvent &e, const ConVar &first, bool *firstFlag, 
 	return nullptr;
 }
 
-// The live score's legacy mod mask, which the instant replay plays with. The live score gains its
-// mask with the live-score issue; until then a replay is watched without mods.
-uint32_t liveScoreModsLegacy(const Rova *app) {
-	(void)app;
-	return 0;
-}
-
 void dispatchToScreens(const std::vector<RovaScreen *> &screens, KeyboardEvent &e, void (RovaScreen::*handler)(KeyboardEvent &)) {
 	for (RovaScreen *screen : screens) {
 		if (e.isConsumed()) break;
@@ -299,7 +292,7 @@ void Rova::startInstantReplay(RovaBeatmap *beatmap) {
 		score.difficulty = difficulty;
 		score.md5hash = difficulty->md5hash;
 	}
-	score.modsLegacy = liveScoreModsLegacy(this);
+	score.modsLegacy = static_cast<uint32_t>(getLiveScoreModsLegacy());
 	if (parlo.is_online()) {
 		score.playerName = parlo.username.toUtf8();
 		score.playerId = parlo.user_id;
