@@ -18,7 +18,9 @@
 #include "RovaKeyBindings.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "online/ParloSession.h"
+#include "online/RovaChat.h"
 #include "options/RovaOptionsMenu.h"
+#include "play/skin/RovaSkin.h"
 #include "screens/RovaModSelector.h"
 #include "screens/RovaPauseMenu.h"
 #include "support/LogCapture.h"
@@ -30,6 +32,7 @@ namespace {
 constexpr int KEY_Z = 'Z';
 constexpr int KEY_X = 'X';
 constexpr int KEY_M = 'M';
+constexpr int KEY_S = 'S';
 
 // A play that also records what the input handling asks of it.
 class InputBeatmap : public RecordingBeatmap {
@@ -101,7 +104,10 @@ protected:
 		beatmap = std::make_unique<InputBeatmap>(app);
 		play(true);
 	}
-	~RovaInput() override { parlo.match_started = false; }
+	~RovaInput() override {
+		parlo.match_started = false;
+		parlo.user_id = 0;
+	}
 
 	void play(bool playing) {
 		app->getSongBrowser()->setSelectedBeatmap(beatmap.get());
@@ -413,6 +419,37 @@ TEST_F(RovaInput, KeysAndCharactersGoToTheScreensInListOrderUntilOneTakesThem) {
 	EXPECT_FALSE(app->getOptionsMenu()->isVisible());
 	game.frame();
 	EXPECT_TRUE(app->getOptionsMenu()->isVisible());
+}
+
+TEST_F(RovaInput, CtrlAltSReloadsTheSkinAndSaysSo) {
+	play(false);
+	game.app->getSkin()->animationSpeedMultiplier = 3.0f;  // marks the old object
+	down(KEY_CONTROL);
+	down(KEY_ALT);
+	tap(KEY_S);
+	up(KEY_ALT);
+	up(KEY_CONTROL);
+	for (int i = 0; i < 100 && notification().rfind("Skin reloaded!", 0) != 0; i++) game.frame();
+	EXPECT_EQ(notification().rfind("Skin reloaded!", 0), 0u) << notification();
+	EXPECT_EQ(game.app->getSkin()->animationSpeedMultiplier, 1.0f) << "a fresh skin";
+}
+
+TEST_F(RovaInput, TheChatKeyTogglesWhetherThePlayerWantsTheChat) {
+	RovaChat *chat = app->getChat();
+	const bool wanted = chat->user_wants_chat;
+	tap(RovaKeyBindings::TOGGLE_CHAT.getInt());
+	EXPECT_NE(chat->user_wants_chat, wanted);
+	tap(RovaKeyBindings::TOGGLE_CHAT.getInt());
+	EXPECT_EQ(chat->user_wants_chat, wanted);
+
+	// Logged in, over the options menu, the chat takes the menu's place.
+	parlo.user_id = 7;
+	app->getOptionsMenu()->setVisible(true);
+	chat->user_wants_chat = false;
+	tap(RovaKeyBindings::TOGGLE_CHAT.getInt());
+	EXPECT_TRUE(chat->user_wants_chat);
+	EXPECT_FALSE(app->getOptionsMenu()->isVisible());
+	parlo.user_id = 0;
 }
 
 // ---- focus, confinement and the system keys -----------------------------------------------------------------
