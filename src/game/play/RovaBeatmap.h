@@ -6,10 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Vectors.h"
+#include "data/RovaDatabase.h"
+#include "play/RovaReplayFile.h"
 
 class Graphics;
+class KeyboardEvent;
 class Rova;
 class Sound;
 
@@ -59,6 +63,26 @@ public:
 
 	virtual Sound *getMusic() const { return nullptr; }
 	virtual void unloadMusic() {}
+
+	// What the application's key handling asks of a play: the keys it passes on, the presses of
+	// the two game keys, pause, seeking by the finished fraction of the song, the preview music of
+	// the boss key and watching the play so far again from a fraction of the song on.
+	virtual void onKeyDown(KeyboardEvent &e) { (void)e; }
+	virtual void keyPressed1(bool mouse) { (void)mouse; }
+	virtual void keyPressed2(bool mouse) { (void)mouse; }
+	virtual void pause(bool quitIfWaiting = true) { (void)quitIfWaiting; }
+	virtual void seekPercent(double percent) { (void)percent; }
+	virtual bool watch(const RovaDatabase::Score &score, double startPercent) { return (void)score, (void)startPercent, false; }
+	// With toggle false the music only pauses; with true it toggles.
+	virtual void pausePreviewMusic(bool toggle = true) { (void)toggle; }
+	virtual bool isPreviewMusicPlaying() const { return false; }
+	// The fail animation runs.
+	virtual bool isFailed() const { return false; }
+	virtual bool isRestartScheduled() const { return false; }
+	// The music position as a fraction of the song length.
+	virtual float getPercentFinished() const { return 0.0f; }
+	// The frames the play recorded so far.
+	virtual const std::vector<RovaReplayFile::Frame> &getReplayFrames() const { return m_replayFrames; }
 	// The vanilla status of the play being prepared; it can only be lost.
 	virtual void andVanilla(bool vanilla) { m_bVanilla = m_bVanilla && vanilla; }
 	bool isVanilla() const { return m_bVanilla; }
@@ -66,4 +90,5 @@ public:
 protected:
 	Rova *m_rova;
 	bool m_bVanilla = true;
+	std::vector<RovaReplayFile::Frame> m_replayFrames;
 };
