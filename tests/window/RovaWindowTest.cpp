@@ -110,8 +110,8 @@ TEST_F(RovaWindowTest, OutsideAPlayTheFrameShowsTheFrameRateAndTheCursorDot) {
 
 	int counterPixels = 0;
 	for (int y = height - 30; y < height; y++)
-		for (int x = width - 80; x < width; x++) counterPixels += brightness(shotPixel(shot, x, y)) > 128 ? 1 : 0;
-	EXPECT_GT(counterPixels, 30) << "the counter's text";
+		for (int x = width - 80; x < width; x++) counterPixels += COLOR_GET_Ri(shotPixel(shot, x, y)) > 128 ? 1 : 0;
+	EXPECT_GT(counterPixels, 30) << "the counter's text, red at 60 fps";
 	EXPECT_GT(brightness(shotPixel(shot, 300, 200)), 240) << "the cursor dot";
 	EXPECT_EQ(shotPixel(shot, 640, 360), 0xff000000);
 	EXPECT_EQ(shotPixel(shot, 310, 200), 0xff000000) << "the dot is small";
