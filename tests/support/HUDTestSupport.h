@@ -8,10 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/SDLFiles.h"
 #include "play/RovaScore.h"
-#include "renderer/NullGraphicsInterface.h"
-#include "support/DecodedImage.h"
+#include "support/DiskEnvironment.h"
+#include "support/FolderEnvironment.h"
 #include "support/RovaTestSupport.h"
 
 // The live score's values, set as the judging would have left them.
@@ -24,25 +23,10 @@ public:
 	}
 };
 
-// The application's window over the real files of the working folder, with images that decode.
-class DiskRovaTestEnvironment : public RovaTestEnvironment {
+// The application's environment over the real files of the working folder, with images that decode.
+class DiskRovaTestEnvironment : public WithFolders<RovaTestEnvironment> {
 public:
-	bool fileExists(std::string path) override { return SDLFiles::fileExists(path); }
-	bool directoryExists(std::string path) override { return SDLFiles::directoryExists(path); }
-	std::vector<std::string> getFilesInFolder(std::string folder) override { return SDLFiles::getFilesInFolder(folder); }
-	std::vector<std::string> getFoldersInFolder(std::string folder) override { return SDLFiles::getFoldersInFolder(folder); }
-	std::string getFolderFromFilePath(std::string path) override { return SDLFiles::getFolderFromFilePath(path); }
-	std::string getFileExtensionFromFilePath(std::string path) override { return SDLFiles::getFileExtensionFromFilePath(path); }
-	std::string getFileNameFromFilePath(std::string path) override { return SDLFiles::getFileNameFromFilePath(path); }
-	Graphics *createRenderer() override { return new DecodingGraphics(); }
-
-private:
-	class DecodingGraphics : public NullGraphicsInterface {
-	public:
-		Image *createImage(std::string filePath, bool mipmapped, bool keepInSystemMemory) override {
-			return new DecodedImage(std::move(filePath), mipmapped, keepInSystemMemory);
-		}
-	};
+	Graphics *createRenderer() override { return DiskEnvironment::createDecodingRenderer(); }
 };
 
 // A play whose HUD-facing state the test sets.

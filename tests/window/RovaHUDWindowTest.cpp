@@ -3,13 +3,12 @@
 // drawn from the generated default skin. Saves play_hud.png.
 #include <memory>
 
-#include "EngineWindowFixture.h"
+#include "RovaWindowFixture.h"
 #include "Rova.h"
 #include "play/RovaScore.h"
 #include "play/hud/RovaHUD.h"
 #include "play/skin/RovaSkin.h"
 #include "resources/ResourceManager.h"
-#include "songbrowser/RovaSongBrowser.h"
 #include "support/HUDTestSupport.h"
 
 namespace {
@@ -24,36 +23,14 @@ public:
 	}
 };
 
-class RovaHUDWindowTest : public EngineWindowTest {
+class RovaHUDWindowTest : public RovaAppWindowTest<BackgroundBeatmap> {
 protected:
 	void SetUp() override {
-		EngineWindowTest::SetUp();
-		settings = std::make_unique<ConVarSnapshot>();
-		app = new Rova(0);
+		RovaAppWindowTest::SetUp();
 		for (int i = 0; i < 5000 && !app->getSkin()->isReady(); i++) engine->getResourceManager()->update();
-		beatmap = std::make_unique<BackgroundBeatmap>(app);
 		beatmap->fill = 0xff182030;
-		app->getSongBrowser()->setSelectedBeatmap(beatmap.get());
-		app->getSongBrowser()->setHasSelectedAndIsPlaying(true);
-	}
-	void TearDown() override {
-		app->getSongBrowser()->setSelectedBeatmap(nullptr);
-		delete app;
-		engine->getEnvironment()->setWindowResizable(true);
-		beatmap.reset();
-		settings.reset();
-		EngineWindowTest::TearDown();
 	}
 
-	std::vector<unsigned char> drawFrame() {
-		g->beginScene();
-		g->setColor(0xff000000);
-		g->fillRect(0, 0, width, height);
-		app->draw(g);
-		std::vector<unsigned char> shot = g->getScreenshot();
-		g->endScene();
-		return shot;
-	}
 	int brightIn(const std::vector<unsigned char> &shot, int x0, int y0, int x1, int y1) const {
 		int count = 0;
 		for (int y = y0; y < y1; y++)
@@ -63,10 +40,6 @@ protected:
 			}
 		return count;
 	}
-
-	std::unique_ptr<ConVarSnapshot> settings;
-	Rova *app = nullptr;
-	std::unique_ptr<BackgroundBeatmap> beatmap;
 };
 
 TEST_F(RovaHUDWindowTest, TheHUDLightsScoreAccuracyComboAndScoreBarWhereTheyBelong) {

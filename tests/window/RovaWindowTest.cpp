@@ -2,7 +2,7 @@
 // cursor, and the internal-resolution frame letterboxed into the window.
 #include <memory>
 
-#include "EngineWindowFixture.h"
+#include "RovaWindowFixture.h"
 #include "Environment.h"
 #include "Rova.h"
 #include "data/RovaGameRules.h"
@@ -14,40 +14,12 @@
 
 namespace {
 
-class RovaWindowTest : public EngineWindowTest {
+class RovaWindowTest : public RovaAppWindowTest<RecordingBeatmap> {
 protected:
 	void SetUp() override {
-		EngineWindowTest::SetUp();
-		settings = std::make_unique<ConVarSnapshot>();
-		app = new Rova(0);
-		beatmap = std::make_unique<RecordingBeatmap>(app);
+		RovaAppWindowTest::SetUp();
 		beatmap->fill = 0xffffffff;
-		app->getSongBrowser()->setSelectedBeatmap(beatmap.get());
-		app->getSongBrowser()->setHasSelectedAndIsPlaying(true);
 	}
-	void TearDown() override {
-		app->getSongBrowser()->setSelectedBeatmap(nullptr);
-		delete app;
-		// The window's resizable flag is process-wide; the game turned it off.
-		engine->getEnvironment()->setWindowResizable(true);
-		beatmap.reset();
-		settings.reset();
-		EngineWindowTest::TearDown();
-	}
-
-	std::vector<unsigned char> drawFrame() {
-		g->beginScene();
-		g->setColor(0xff000000);
-		g->fillRect(0, 0, width, height);
-		app->draw(g);
-		std::vector<unsigned char> shot = g->getScreenshot();
-		g->endScene();
-		return shot;
-	}
-
-	std::unique_ptr<ConVarSnapshot> settings;
-	Rova *app = nullptr;
-	std::unique_ptr<RecordingBeatmap> beatmap;
 };
 
 int brightness(Color c) { return (COLOR_GET_Ri(c) + COLOR_GET_Gi(c) + COLOR_GET_Bi(c)) / 3; }
