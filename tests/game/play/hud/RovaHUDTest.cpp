@@ -546,6 +546,42 @@ TEST_F(RovaHUDTest, TheSmoothedRateClosesNinetyFivePercentOfItsGapPerSecond) {
 	EXPECT_FLOAT_EQ(hud()->getDisplayedFps(), 250.0f);
 }
 
+// ---- sample HUD and spinners --------------------------------------------------------------------------------
+
+TEST_F(RovaHUDTest, TheSampleHUDIgnoresTheHUDSwitchAndShowsMadeUpValues) {
+	ScopedConVar hudOff("rova_draw_hud", 0.0f);
+	game.app->getSongBrowser()->setSelectedBeatmap(nullptr);
+	hud()->drawDummy(&g);
+	std::string digits;
+	for (const Drawn &d : g.drawn)
+		if (ImageGraphics::isDigit(d.name)) digits += d.name.substr(6);
+	EXPECT_EQ(digits, "42012345678" "10000") << "combo, score, accuracy";
+	EXPECT_EQ(g.named("play-skip").size(), 1u);
+	EXPECT_EQ(g.named("scorebar-bg").size(), 1u);
+	const Drawn fill = g.named("scorebar-colour").at(0);
+	const Drawn marker = g.named("scorebar-marker").at(0);
+	EXPECT_EQ(fill.color, 0xffffffffu);
+	EXPECT_NEAR(marker.x, fill.x + fill.w / 2.0f, 0.01f) << "a full bar";
+}
+
+TEST_F(RovaHUDTest, TheLoadingSpinnersTurnHalfARevolutionPerSecondAtTheScreenCentre) {
+	const std::pair<void (RovaHUD::*)(Graphics *), std::pair<Image *, float>> spinners[] = {
+	    {&RovaHUD::drawLoadingSmall, {skin()->loadingSpinner, 29.0f}},
+	    {&RovaHUD::drawBeatmapImportSpinner, {skin()->beatmapImportSpinner, 100.0f}},
+	};
+	for (const auto &[drawSpinner, image] : spinners) {
+		SCOPED_TRACE(image.second);
+		g.reset();
+		(hud()->*drawSpinner)(&g);
+		ASSERT_EQ(g.drawn.size(), 1u);
+		EXPECT_FLOAT_EQ(g.drawn[0].x, 640.0f);
+		EXPECT_FLOAT_EQ(g.drawn[0].y, 360.0f);
+		const double angle = std::fmod(engine->getTime() * 180.0, 360.0) * M_PI / 180.0;
+		const float expected = Rova::getImageScale(image.first, image.second) * static_cast<float>(std::cos(angle));
+		EXPECT_NEAR(g.drawn[0].scale, expected, 1e-3f);
+	}
+}
+
 // ---- the values given to the statistics and the timeline ---------------------------------------------------
 
 TEST(RovaHUDValues, TheLiveStarsReadTheEntryAtTheCurrentIndexClampedToTheLast) {
