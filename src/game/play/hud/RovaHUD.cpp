@@ -12,6 +12,7 @@
 #include "Environment.h"
 #include "Graphics.h"
 #include "Rova.h"
+#include "SaturatingCast.h"
 #include "resources/ResourceManager.h"
 #include "data/RovaDifficultyCalculator.h"
 #include "data/RovaGameRules.h"

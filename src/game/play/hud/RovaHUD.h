@@ -7,10 +7,10 @@
 //   RovaHUDDigits.cpp    the skin-digit writer and the score, combo and accuracy displays
 //   RovaHUDScorebar.cpp  the score bar: background, fill, marker or ki, health smoothing
 //
-// The cursor, its trail, the hit-error bar, the input overlay, the statistics, the scoreboard,
-// the progress pie, the playfield border, the warning arrows and the scrubbing timeline are drawn
-// by their own issues (38, 39 and the scoreboard's); until they land, the play draw calls them at
-// their places and they draw nothing, except the cursor, which is a plain dot for now.
+// The cursor with its trail and ripples, the playfield border and the warning arrows (issue 38),
+// the hit-error bar, target markers, statistics, input overlay, progress pie and scoreboard
+// (issue 39) and the scrubbing timeline come later: the play draw already calls them at their
+// places, and until they land they draw nothing, except the cursor, which is a plain dot.
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,7 @@
 #include "ConVar.h"
 #include "Graphics.h"
 #include "Rova.h"
+#include "SaturatingCast.h"
 #include "play/hud/RovaHUD.h"
 #include "play/skin/RovaSkin.h"
 #include "renderer/Image.h"
@@ -40,8 +41,8 @@ float comboOverlap(const RovaSkin *skin) { return static_cast<float>(skin->combo
 
 // The whole part and the hundredths an accuracy in percent is written with: 99.996 stays 99.99.
 void splitAccuracy(float accuracy, int &whole, int &hundredths) {
-	whole = static_cast<int>(accuracy);
-	hundredths = std::clamp(static_cast<int>(std::round((accuracy - static_cast<float>(whole)) * 100.0f)), 0, 99);
+	whole = saturatingCast<int>(accuracy);
+	hundredths = std::clamp(saturatingCast<int>(std::round((accuracy - static_cast<float>(whole)) * 100.0f)), 0, 99);
 }
 
 // Writes number from the current origin to the right: each digit is centred in a slot of the
