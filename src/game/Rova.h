@@ -202,6 +202,10 @@ public:
 
 	// The song browser's selected beatmap and playing flag; null / false without a song browser.
 	RovaBeatmap *getSelectedBeatmap() const;
+	// ---- RovaAppServices: the play settings of a perfect play's pp -------------------------------
+	const RovaPlayedBeatmap *getSelectedPlayedBeatmap() const override;
+	float getPlaySpeedMultiplier() const override { return getSpeedMultiplier(); }
+	int getLiveScoreModsLegacy() const override;
 	bool isInPlayMode() const override;
 
 	// ---- RovaSkinHost ----------------------------------------------------------------------------
@@ -284,6 +288,12 @@ private:
 	void drawInternalBufferToWindow(Graphics *g);
 	void setIconFontHeight();
 	float getCursorAlphaDuringPlay() const;
+
+	// The three sources of the mod flags, and the speed an override asks for.
+	void setModsFromText(const char *text);
+	void setModsFromMask(uint32_t mask, bool fromReplay);
+	void setPlayerModsFromMask(uint32_t mask);
+	void applySpeedOverride(const EngineString &speedOverride);
 
 	// 1. settings of other files, looked up once by name
 	ConVar *m_rova_folder_ref = nullptr;
@@ -436,6 +446,10 @@ private:
 
 	// The internal resolution, read everywhere as the game's screen size.
 	static Vector2 s_internalResolution;
+
+	// True when the last speed selection chose the alternate variant of the mod selector's speed
+	// buttons (nightcore or daycore); it decides whether a mask's half-time bit means daycore.
+	static bool s_bAlternateSpeedVariant;
 };
 
 // The application while it exists (from the end of its construction to the start of its

@@ -125,6 +125,8 @@ void Rova::update() {
 		if (m_skin != m_skinScheduledToLoad) delete m_skin;
 		m_skin = m_skinScheduledToLoad;
 		m_skinScheduledToLoad = nullptr;
+		// The new skin animates at the current speed at once, not only after the next mod change.
+		updateAnimationSpeed();
 		fireResolutionChanged();
 		if (m_bSkinLoadWasReload) {
 			m_bSkinLoadWasReload = false;

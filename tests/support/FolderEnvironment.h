@@ -1,5 +1,5 @@
 // The headless environment with real files and folders, for code that lists and probes the disk
-// (the beatmap library's folder scan, its backups).
+// (the beatmap library's folder scan, its backups, the replay folders).
 //
 // Everything else stays null: no window, no clipboard, message boxes to the sink. The file
 // answers alone (`WithFolders`) go on top of any other test environment.
@@ -17,6 +17,7 @@ public:
 	using Base::Base;
 	bool fileExists(std::string path) override { return SDLFiles::fileExists(path); }
 	bool directoryExists(std::string path) override { return SDLFiles::directoryExists(path); }
+	bool createDirectory(std::string path) override { return SDLFiles::createDirectory(path); }
 	std::vector<std::string> getFilesInFolder(std::string folder) override { return SDLFiles::getFilesInFolder(folder); }
 	std::vector<std::string> getFoldersInFolder(std::string folder) override { return SDLFiles::getFoldersInFolder(folder); }
 	std::string getFolderFromFilePath(std::string path) override { return SDLFiles::getFolderFromFilePath(path); }

@@ -37,6 +37,9 @@ public:
 	virtual void setSpeed(float speed) { (void)speed; }
 	// The music volume (`rova_volume_music`).
 	virtual void setVolume(float volume) { (void)volume; }
+	// The two game keys, from the keyboard (mouse false) or the mouse buttons (mouse true).
+	virtual void keyReleased1(bool mouse) { (void)mouse; }
+	virtual void keyReleased2(bool mouse) { (void)mouse; }
 
 	// State read by the frame.
 	virtual bool isPlaying() const { return false; }

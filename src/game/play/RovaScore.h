@@ -1,7 +1,8 @@
 // The live score of the play in progress.
 //
-// For now the judgement values, which the game rules already hand out, and the live values the
-// HUD reads, all at rest; the gameplay's judging fills them.
+// For now the judgement values, which the game rules already hand out, the accuracy of a set of
+// hit counts, which stored scores need, and the live values the HUD reads, all at rest; the
+// gameplay's judging fills them.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,15 @@ public:
 		HIT_SPINNERSPIN = 12,      // one full spinner rotation
 		HIT_SPINNERBONUS = 13,     // one bonus rotation beyond the required ones
 	};
+
+	// 300s count whole, 100s a third and 50s a sixth (the single-precision values of 1/3 and 1/6,
+	// so every stored score sorts the same everywhere); 0 without any judged object.
+	static float calculateAccuracy(int num300s, int num100s, int num50s, int numMisses) {
+		const int64_t total = int64_t{num300s} + num100s + num50s + numMisses;
+		if (total <= 0) return 0.0f;
+		return (static_cast<float>(num50s) * 0.16666667f + static_cast<float>(num100s) * 0.33333334f + static_cast<float>(num300s)) /
+		       static_cast<float>(total);
+	}
 
 	// The current combo (objects judged in a row without a break).
 	int getCombo() const { return m_iCombo; }
