@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "RovaGameServices.h"
 #include "Vectors.h"
 #include "data/RovaDatabase.h"
 #include "play/RovaReplayFile.h"
@@ -17,10 +18,10 @@ class KeyboardEvent;
 class Rova;
 class Sound;
 
-class RovaBeatmap {
+class RovaBeatmap : public RovaPlayedBeatmap {
 public:
 	explicit RovaBeatmap(Rova *app) : m_rova(app) {}
-	virtual ~RovaBeatmap() = default;
+	~RovaBeatmap() override = default;
 
 	virtual void update() {}
 	virtual void draw(Graphics *g) { (void)g; }
@@ -57,9 +58,40 @@ public:
 	// Times in ms: the start of the first object, the playable length and the song length.
 	virtual uint32_t getStartTimePlayable() const { return 0; }
 	virtual uint32_t getLengthPlayable() const { return 0; }
-	virtual uint32_t getLength() const { return 0; }
+	uint32_t getLength() const override { return 0; }
 	// The current music position in ms (signed: negative during the lead-in).
 	virtual long getTime() const { return 0; }
+
+	// State the HUD draws: health 0..1, breaks (ms, in time order), the lead-in wait, section
+	// pictures' alphas (0: not shown), the blinking warning arrows, the statistics' live values.
+	struct Break {
+		long startTime, endTime;
+	};
+	virtual double getHealth() const { return 1.0; }
+	virtual bool isInBreak() const { return false; }
+	virtual float getBreakBackgroundFadeAnim() const { return 0.0f; }
+	virtual bool isWaiting() const { return false; }
+	virtual bool isSpinnerActive() const { return false; }
+	virtual bool isBreakEndWarning() const { return false; }
+	virtual float getSectionPassAlpha() const { return 0.0f; }
+	virtual float getSectionFailAlpha() const { return 0.0f; }
+	virtual Vector2 getContinuePos() const { return Vector2(); }
+	virtual const std::vector<Break> &getBreaks() const { return s_none.breaks; }
+	virtual float getPercentFinishedPlayable() const { return 0.0f; }
+	virtual float getHitcircleDiameter() const { return 0.0f; }
+	virtual int getMaxPossibleCombo() const { return 0; }
+	virtual int getMostCommonBPM() const { return 0; }
+	virtual int getNPS() const { return 0; }
+	virtual int getND() const { return 0; }
+	virtual const std::vector<double> &getAimStars() const { return s_none.stars; }
+	virtual const std::vector<double> &getSpeedStars() const { return s_none.stars; }
+	virtual float getSpeedMultiplier() const { return 1.0f; }
+	// Effective difficulty values; 5 without a selected difficulty.
+	float getAR() const override { return 5.0f; }
+	virtual float getCS() const { return 5.0f; }
+	float getOD() const override { return 5.0f; }
+	virtual float getHP() const { return 5.0f; }
+	bool hasSelectedDifficulty() const override { return false; }
 
 	virtual Sound *getMusic() const { return nullptr; }
 	virtual void unloadMusic() {}
@@ -88,6 +120,12 @@ public:
 	bool isVanilla() const { return m_bVanilla; }
 
 protected:
+	struct Nothing {
+		std::vector<Break> breaks;
+		std::vector<double> stars;
+	};
+	static inline const Nothing s_none{};
+
 	Rova *m_rova;
 	bool m_bVanilla = true;
 	std::vector<RovaReplayFile::Frame> m_replayFrames;
