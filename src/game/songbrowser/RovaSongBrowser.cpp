@@ -12,11 +12,14 @@
 #include "Mouse.h"
 #include "Rova.h"
 #include "audio/SoundEngine.h"
+#include "resources/ResourceManager.h"
 #include "gui/CBaseUIButton.h"
 #include "gui/CBaseUIContainer.h"
 #include "gui/CBaseUILabel.h"
 #include "gui/CBaseUIScrollView.h"
+#include "data/RovaDatabaseBeatmapStarCalculator.h"
 #include "online/RovaChat.h"
+#include "online/RovaPresenceReporter.h"
 #include "options/RovaOptionsMenu.h"
 #include "play/RovaBeatmap.h"
 #include "play/skin/RovaSkin.h"
@@ -197,7 +200,9 @@ RovaSongBrowser::RovaSongBrowser(Rova *app) : RovaScreenBackable(app) {
 	m_searchOverlay->setOffsetRight(10);
 	m_bInSearch = rova_songbrowser_search_hardcoded_filter.getString().length() > 0;
 
-	// 15. The star calculators come with the background jobs (see RovaSongBrowserPlay.cpp).
+	// 15. The two star calculators, idle (dead) until a difficulty arms one.
+	m_backgroundStarCalculator = new RovaDatabaseBeatmapStarCalculator();
+	m_dynamicStarCalculator = new RovaDatabaseBeatmapStarCalculator();
 
 	// 16.
 	updateLayout();
@@ -208,6 +213,9 @@ RovaSongBrowser::~RovaSongBrowser() {
 	stopDynamicStarCalculator(false);
 	stopSearchMatcher();
 	rova_gamemode.setCallback(ConVarArgsCallback());
+	// A job still on a loader thread is deleted by the resource manager once it returns.
+	engine->getResourceManager()->destroyResource(m_backgroundStarCalculator);
+	engine->getResourceManager()->destroyResource(m_dynamicStarCalculator);
 
 	// The carousel only borrows the buttons; the song browser's lists own them.
 	if (m_carousel != nullptr) m_carousel->getContainer()->empty();
@@ -258,7 +266,7 @@ RovaSongBrowser *RovaSongBrowser::setVisible(bool visible) {
 	RovaScreenBackable::setVisible(visible);
 
 	if (visible) {
-		// The presence report for song selection comes with the online client.
+		RovaPresenceReporter::onSongBrowser(m_rova);
 		updateLayout();
 		if (m_selectedBeatmap != nullptr) resumePreview();
 		m_bPlaying = false;

@@ -146,6 +146,12 @@ public:
 	void setSelectedBeatmap(RovaBeatmap *beatmap) { m_selectedBeatmap = beatmap; }
 	void setHasSelectedAndIsPlaying(bool playing) { m_bPlaying = playing; }
 	void setFlashAlpha(float alpha) { m_fFlashAlpha = alpha; }
+	void setSelectedDifficulty(RovaDatabaseBeatmap *difficulty) { m_selectedDifficulty = difficulty; }
+
+	// Until the play start is built, the ends of plays and the star recalculations are only counted.
+	int getStarRecalculations() const { return m_iStarRecalculations; }
+	int getPlayEnds() const { return m_iPlayEnds; }
+	bool wasLastPlayEndQuit() const { return m_bLastPlayEndWasQuit; }
 
 	// `rova_gamemode`'s argument callback: only the exact text "fprova" switches first-person on.
 	static void onGameModeChange(const EngineString &value);
@@ -260,4 +266,7 @@ private:
 	RovaDatabaseBeatmap *m_backgroundStarSet = nullptr;
 	bool m_bDynamicStarRecalcRequested = false, m_bDynamicStarRecalcForce = false;
 	RovaDatabaseBeatmapStarCalculator *m_dynamicStarCalculator = nullptr;
+	int m_iStarRecalculations = 0;
+	int m_iPlayEnds = 0;
+	bool m_bLastPlayEndWasQuit = false;
 };

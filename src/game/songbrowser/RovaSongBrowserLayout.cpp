@@ -14,6 +14,8 @@
 #include "gui/CBaseUIButton.h"
 #include "gui/CBaseUIContainer.h"
 #include "gui/CBaseUILabel.h"
+#include "data/RovaBackgroundImageCache.h"
+#include "data/RovaDatabaseBeatmapStarCalculator.h"
 #include "gui/CBaseUIScrollView.h"
 #include "play/hud/RovaHUD.h"
 #include "play/skin/RovaSkin.h"
@@ -44,11 +46,12 @@ const ConVarRef rova_debug("rova_debug");
 
 float trunc(float v) { return static_cast<float>(static_cast<int>(v)); }
 
-// The image behind a selected difficulty, once the background cache has it ready; the cache
-// comes with the background jobs and holds nothing until then.
-Image *readyBackgroundImage(const RovaDatabaseBeatmap *difficulty) {
-	(void)difficulty;
-	return nullptr;
+// The image behind a selected difficulty once the background cache has it ready (asking for it
+// keeps it wanted), else null.
+Image *readyBackgroundImage(Rova *app, RovaDatabaseBeatmap *difficulty) {
+	if (app == nullptr || difficulty == nullptr || app->getBackgroundImageCache() == nullptr) return nullptr;
+	Image *image = app->getBackgroundImageCache()->getLoadBackgroundImage(difficulty);
+	return image != nullptr && image->isReady() ? image : nullptr;
 }
 
 int colorComponent(const ConVar *cv) { return cv != nullptr ? std::clamp(cv->getInt(), 0, 255) : 255; }
@@ -215,7 +218,10 @@ void RovaSongBrowser::draw(Graphics *g) {
 
 	// 4. - 7.
 	m_scoreList->draw(g);
-	// 5. The strain lists come from the dynamic star calculator once the background jobs exist.
+	// 5. The strains of the selected difficulty, once its calculation has finished.
+	if (rova_draw_songbrowser_strain_graph.getBool() && m_selectedBeatmap != nullptr && m_selectedDifficulty != nullptr &&
+	    m_dynamicStarCalculator != nullptr && m_dynamicStarCalculator->isAsyncReady())
+		drawStrainGraph(g, m_dynamicStarCalculator->getAimStrains(), m_dynamicStarCalculator->getSpeedStrains());
 	m_carousel->draw(g);
 	m_searchOverlay->setSearchString(m_sSearchText);
 	m_searchOverlay->setHardcodedSearchString(rova_songbrowser_search_hardcoded_filter.getString());
@@ -316,7 +322,7 @@ void RovaSongBrowser::drawBackground(Graphics *g) {
 	float alpha = 1.0f;
 	const float duration = rova_songbrowser_background_fade_in_duration.getFloat();
 	if (duration > 0.0f) {
-		Image *image = readyBackgroundImage(m_selectedDifficulty);
+		Image *image = readyBackgroundImage(m_rova, m_selectedDifficulty);
 		const float now = static_cast<float>(engine->getTime());
 		if (m_selectedDifficulty == nullptr || image == nullptr) {
 			m_fBackgroundFadeStartTime = now;
@@ -331,7 +337,7 @@ void RovaSongBrowser::drawBackground(Graphics *g) {
 void RovaSongBrowser::drawSelectedBeatmapBackgroundImage(Graphics *g, Rova *app, float alpha) {
 	RovaSongBrowser *songBrowser = app != nullptr ? app->getSongBrowser() : nullptr;
 	if (songBrowser == nullptr || songBrowser->getSelectedDifficulty() == nullptr) return;
-	Image *image = readyBackgroundImage(songBrowser->getSelectedDifficulty());
+	Image *image = readyBackgroundImage(app, songBrowser->getSelectedDifficulty());
 	if (image == nullptr) return;
 	const Vector2 res = Rova::getInternalResolution();
 	const float scale = Rova::getImageScaleToFillResolution(image, res);

@@ -2,8 +2,12 @@
 // calculators.
 //
 // Stand-in until issue 42 builds it: a selection is only remembered, nothing plays, and the star
-// calculators (background jobs that come with issue 32) are absent, so stopping them is a no-op.
+// calculators are never armed; stopping them works already, as the destructor needs it.
 #include "songbrowser/RovaSongBrowser.h"
+
+#include "Engine.h"
+#include "data/RovaDatabaseBeatmapStarCalculator.h"
+#include "resources/ResourceManager.h"
 
 void RovaSongBrowser::onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool play) {
 	(void)play;
@@ -11,16 +15,48 @@ void RovaSongBrowser::onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool
 }
 
 void RovaSongBrowser::onPlayEnd(bool quit) {
-	(void)quit;
+	m_iPlayEnds++;
+	m_bLastPlayEndWasQuit = quit;
 	m_bPlaying = false;
 }
 
 void RovaSongBrowser::resumePreview() {}
-void RovaSongBrowser::recalculateStarsForSelectedBeatmap(bool force) { (void)force; }
-void RovaSongBrowser::restartDynamicStarCalculator(bool force) { (void)force; }
-bool RovaSongBrowser::stopDynamicStarCalculator(bool noWait) {
-	(void)noWait;
-	return true;
+void RovaSongBrowser::recalculateStarsForSelectedBeatmap(bool force) {
+	(void)force;
+	m_iStarRecalculations++;
 }
-void RovaSongBrowser::stopBackgroundStarCalculator() {}
+void RovaSongBrowser::restartDynamicStarCalculator(bool force) { (void)force; }
+
+// Stops the selected difficulty's calculation: true once no run of it is left on a loader thread.
+// Without noWait it waits up to 20 seconds for a running one to return.
+bool RovaSongBrowser::stopDynamicStarCalculator(bool noWait) {
+	RovaDatabaseBeatmapStarCalculator *calc = m_dynamicStarCalculator;
+	if (calc == nullptr) return true;
+	if (calc->isDead()) return !engine->getResourceManager()->isLoadingResource(calc) || calc->isAsyncReady();
+	calc->kill();
+	if (noWait) return calc->isAsyncReady();
+	const double start = engine->getTimeRunning();
+	while (!calc->isAsyncReady()) {
+		engine->sleep(1);
+		if (engine->getTimeRunning() - start > 20.0) {
+			Engine::debugLog("WARNING: Ignoring stuck DynamicStarCalculator thread!\n");
+			break;
+		}
+	}
+	return calc->isAsyncReady();
+}
+
+// Stops the calculation over the library, waiting (spinning) up to 2 seconds for a running one.
+void RovaSongBrowser::stopBackgroundStarCalculator() {
+	RovaDatabaseBeatmapStarCalculator *calc = m_backgroundStarCalculator;
+	if (calc == nullptr || calc->isDead()) return;
+	calc->kill();
+	const double start = engine->getTimeRunning();
+	while (!calc->isAsyncReady()) {
+		if (engine->getTimeRunning() - start > 2.0) {
+			Engine::debugLog("WARNING: Ignoring stuck BackgroundStarCalculator thread!\n");
+			break;
+		}
+	}
+}
 void RovaSongBrowser::updateBackgroundStarCalculation() {}
