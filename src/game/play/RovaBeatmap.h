@@ -108,6 +108,8 @@ public:
 	// With toggle false the music only pauses; with true it toggles.
 	virtual void pausePreviewMusic(bool toggle = true) { (void)toggle; }
 	virtual bool isPreviewMusicPlaying() const { return false; }
+	// The selection's preview music plays again (the song browser shows itself).
+	virtual void reselect() {}
 	// The fail animation runs.
 	virtual bool isFailed() const { return false; }
 	virtual bool isRestartScheduled() const { return false; }

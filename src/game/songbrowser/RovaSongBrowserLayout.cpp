@@ -16,6 +16,7 @@
 #include "gui/CBaseUILabel.h"
 #include "data/RovaBackgroundImageCache.h"
 #include "data/RovaDatabaseBeatmapStarCalculator.h"
+#include "data/RovaGameRules.h"
 #include "gui/CBaseUIScrollView.h"
 #include "play/hud/RovaHUD.h"
 #include "play/skin/RovaSkin.h"
@@ -392,8 +393,7 @@ void RovaSongBrowser::drawStrainGraph(Graphics *g, const std::vector<double> &ai
 
 	// A speed that is not positive and finite counts as 1; a list without width or sections
 	// without length draw nothing.
-	float speed = m_rova != nullptr ? m_rova->getSpeedMultiplier() : 1.0f;
-	if (!(speed > 0.0f) || !std::isfinite(speed)) speed = 1.0f;
+	const float speed = RovaGameRules::getDisplaySpeed(m_rova != nullptr ? m_rova->getSpeedMultiplier() : 1.0f);
 	const float listWidth = m_scoreList->getSize().x;
 	const int totalLength = static_cast<int>(n * 400.0f * speed);
 	if (!(listWidth > 0.0f) || totalLength <= 0) return;

@@ -7,6 +7,7 @@
 
 #include "Engine.h"
 #include "data/RovaDatabaseBeatmapStarCalculator.h"
+#include "play/RovaBeatmap.h"
 #include "resources/ResourceManager.h"
 
 void RovaSongBrowser::onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool play) {
@@ -20,7 +21,9 @@ void RovaSongBrowser::onPlayEnd(bool quit) {
 	m_bPlaying = false;
 }
 
-void RovaSongBrowser::resumePreview() {}
+void RovaSongBrowser::resumePreview() {
+	if (m_selectedBeatmap != nullptr) m_selectedBeatmap->reselect();
+}
 void RovaSongBrowser::recalculateStarsForSelectedBeatmap(bool force) {
 	(void)force;
 	m_iStarRecalculations++;

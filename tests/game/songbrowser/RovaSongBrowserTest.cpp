@@ -54,6 +54,34 @@ TEST_F(RovaSongBrowserScreen, BuildsItsGroupingsSortingsTabsAndSelectionButtonsI
 	EXPECT_NE(browser->getDatabase(), nullptr);
 }
 
+// Showing the screen resumes the selection's preview, ends the play state and swallows the click
+// that opened it; hiding it closes an open menu.
+TEST_F(RovaSongBrowserScreen, ShowingResumesThePreviewAndSwallowsTheOpeningClickHidingClosesTheMenu) {
+	struct ReselectCounter : RecordingBeatmap {
+		using RecordingBeatmap::RecordingBeatmap;
+		void reselect() override { reselects++; }
+		int reselects = 0;
+	} beatmap(app);
+	browser->setSelectedBeatmap(&beatmap);
+	browser->setHasSelectedAndIsPlaying(true);
+	engine->getMouse()->onLeftChange(true);
+	engine->getMouse()->onRightChange(true);
+
+	browser->setVisible(true);
+	EXPECT_EQ(beatmap.reselects, 1);
+	EXPECT_FALSE(browser->hasSelectedAndIsPlaying());
+	EXPECT_FALSE(engine->getMouse()->isLeftDown());
+	EXPECT_FALSE(engine->getMouse()->isRightDown());
+	EXPECT_TRUE(browser->isLoadingBeatmaps()) << "an empty set list starts the load";
+
+	browser->onGroupClicked(Access::groupButton(browser));
+	ASSERT_TRUE(browser->getContextMenu()->isMenuVisible());
+	browser->setVisible(false);
+	EXPECT_FALSE(browser->getContextMenu()->isMenuVisible());
+	EXPECT_EQ(beatmap.reselects, 1);
+	browser->setSelectedBeatmap(nullptr);
+}
+
 // The first selection button stands further right on screens wider than 4:3.
 TEST_F(RovaSongBrowserScreen, TheFirstSelectionButtonStandsAt120At4To3And140OnWiderScreens) {
 	struct Case {
