@@ -21,8 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A scratch copy of the run folder's layout: links to the assets the game reads, the demo songs
-// (read only), an empty skins folder and the configuration the build writes.
-std::string makeScratchRunFolder() {
+// (read only) or an empty song folder, an empty skins folder and the configuration the build writes.
+std::string makeScratchRunFolder(GameProcess::Library library) {
 	char pattern[] = "/tmp/rova_game_XXXXXX";
 	if (mkdtemp(pattern) == nullptr) return std::string();
 	const fs::path root = pattern;
@@ -31,7 +31,10 @@ std::string makeScratchRunFolder() {
 	for (const char *assets : {"fonts", "shaders", "materials"})
 		if (fs::exists(run / assets)) fs::create_directory_symlink(fs::canonical(run / assets), root / assets, ignored);
 	fs::create_directories(root / "data" / "Skins", ignored);
-	if (fs::exists(run / "data" / "Songs")) fs::create_directory_symlink(fs::canonical(run / "data" / "Songs"), root / "data" / "Songs", ignored);
+	if (library == GameProcess::Library::EMPTY)
+		fs::create_directories(root / "data" / "Songs", ignored);
+	else if (fs::exists(run / "data" / "Songs"))
+		fs::create_directory_symlink(fs::canonical(run / "data" / "Songs"), root / "data" / "Songs", ignored);
 	fs::create_directories(root / "cfg", ignored);
 	std::ofstream(root / "cfg" / "underride.cfg") << "rova_folder " << (root / "data").string() << "/\n";
 	fs::create_directories(root / "xdg", ignored);
@@ -40,7 +43,8 @@ std::string makeScratchRunFolder() {
 
 }  // namespace
 
-GameProcess::GameProcess(std::string outputPath) : outputPath(fs::absolute(outputPath).string()), scratch(makeScratchRunFolder()) {
+GameProcess::GameProcess(std::string outputPath, Library library)
+    : outputPath(fs::absolute(outputPath).string()), scratch(makeScratchRunFolder(library)) {
 	if (scratch.empty()) return;
 	const std::string binary = fs::absolute(BINARY).string();
 	// The inherited environment, with the user data folder moved into the scratch folder.

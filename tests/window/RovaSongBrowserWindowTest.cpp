@@ -1,7 +1,7 @@
 // The song browser on a real window over an empty library, as the player sees it after opening it
 // from the main menu: the top bar image with its grouping and sorting controls, the bottom bar
 // with the four selection buttons and the back button, and the red and green message about the
-// library in the middle. Saves songbrowser_empty.png.
+// library in the middle. Saves songbrowser_empty_window.png.
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -96,7 +96,7 @@ TEST_F(RovaSongBrowserWindowTest, AnEmptyLibraryShowsTheBarsTheSelectionButtonsA
 	ASSERT_TRUE(app->getSongBrowser()->getDatabase()->getDatabaseBeatmaps().empty());
 
 	const std::vector<unsigned char> shot = drawFrame();
-	Image::saveToImage(shot.data(), width, height, "songbrowser_empty.png");
+	Image::saveToImage(shot.data(), width, height, "songbrowser_empty_window.png");
 
 	// The message: red on the first line below the middle, green on the second.
 	EXPECT_GT(count(shot, 'r', 300, 360, 980, 400), 200) << "the red line";
