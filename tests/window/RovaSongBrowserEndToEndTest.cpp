@@ -1,7 +1,7 @@
 // The song browser in the real game on an X server of the test's own, over an empty Songs/
-// folder: a click in the middle of the window opens the main menu, P opens the song browser, and
-// the screenshot key's picture shows the bars, the selection buttons and the red and green message
-// about the library. Saves songbrowser_empty.png.
+// folder: P opens the main menu, P again the song browser, and the screenshot key's picture shows
+// the bars, the selection buttons and the red and green message about the library. Saves
+// songbrowser_empty.png. It runs once the game's main menu is built.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -51,6 +51,7 @@ bool load(const std::string &path, Picture &out) {
 }
 
 TEST(RovaSongBrowserEndToEnd, TheMainMenuOpensTheSongBrowserWhichShowsTheEmptyLibraryMessage) {
+	// The stand-in main menu takes no keys.
 #if !__has_include("screens/RovaMainMenu.cpp")
 	GTEST_SKIP() << "the main menu does not open the song browser yet";
 #endif
@@ -68,15 +69,13 @@ TEST(RovaSongBrowserEndToEnd, TheMainMenuOpensTheSongBrowserWhichShowsTheEmptyLi
 	ASSERT_EQ(std::sscanf(geometry.c_str() + position, "Position: %d,%d", &x, &y), 2) << geometry;
 	ASSERT_EQ(std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &w, &h), 2) << geometry;
 
-	// Without a window manager the keys go to the window under the pointer. The click opens the
-	// menu, P then opens the song browser; the pointer rests on the right edge, off the message.
+	// Without a window manager the keys go to the window under the pointer. The first P opens the
+	// menu, the second one (once its buttons are out) the song browser.
 	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2)), 0);
 	pause(500);
-	EXPECT_EQ(xdotool("click 1"), 0);
+	EXPECT_EQ(xdotool("key p"), 0);
 	pause(600);
 	EXPECT_EQ(xdotool("key p"), 0);
-	pause(300);
-	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + w - 5) + " " + std::to_string(y + h / 3)), 0);
 
 	// The empty library loads at once; the message shows once it has.
 	const std::string folder = game.workingFolder() + "/screenshots/";
