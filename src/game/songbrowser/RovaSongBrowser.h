@@ -259,7 +259,7 @@ private:
 	int m_iGroupBeforeSearch = 0;
 	bool m_bPendingScroll = false, m_bPendingScrollToSelected = false;
 
-	// 7. star calculation (the calculators come with the background jobs; null until then)
+	// 7. star calculation (both calculators made in the constructor, idle until armed)
 	float m_fStarTextUntil = 0.0f;
 	int m_iBackgroundStarIndex = 0;
 	RovaDatabaseBeatmapStarCalculator *m_backgroundStarCalculator = nullptr;
