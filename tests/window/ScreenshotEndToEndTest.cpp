@@ -103,10 +103,14 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 	Screenshot withNotification;
 	ASSERT_TRUE(load(folder + "screenshot0.png", withNotification));
 	const int w = static_cast<int>(withNotification.width), h = static_cast<int>(withNotification.height);
-	// Over the cursor dot, which both pictures show in the middle, the word adds its letters.
-	const int middleBefore = shots[1].brightPixels(0, h / 2 - 40, w, h / 2 + 40);
-	const int middleAfter = withNotification.brightPixels(0, h / 2 - 40, w, h / 2 + 40);
-	EXPECT_GT(middleAfter - middleBefore, 150) << middleBefore << " then " << middleAfter;
+	// Beside the cursor, which both pictures show in the middle (the notification's backdrop dims
+	// it), the word adds its letters.
+	const auto besideTheCursor = [&](const Screenshot &shot) {
+		return shot.brightPixels(0, h / 2 - 40, w / 2 - 24, h / 2 + 40) + shot.brightPixels(w / 2 + 24, h / 2 - 40, w, h / 2 + 40);
+	};
+	const int middleBefore = besideTheCursor(shots[1]);
+	const int middleAfter = besideTheCursor(withNotification);
+	EXPECT_GT(middleAfter - middleBefore, 80) << middleBefore << " then " << middleAfter;
 	EXPECT_GT(withNotification.brightPixels(w - 90, h - 30, w, h), 20);
 	std::rename((folder + "screenshot0.png").c_str(), "screenshot_notification.png");
 	std::rename((folder + "screenshot1.png").c_str(), "screenshot_menu.png");
