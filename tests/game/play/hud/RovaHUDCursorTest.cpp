@@ -272,7 +272,9 @@ TEST_F(RovaHUDCursorTest, ASmoothJumpIsSpacedByStepsAndALongOneKeepsOnlyThePoint
 		if (c.firstStep > 0) {
 			const size_t first = trail.size() - static_cast<size_t>(c.appended);
 			EXPECT_NEAR(trail[first].pos.x, from.x + 10.0f * static_cast<float>(c.firstStep), 1e-2f);
-			if (expected < 20) EXPECT_NEAR(trail[0].time, start, 1e-5f) << "the old point stays as the start";
+			if (expected < 20) {
+				EXPECT_NEAR(trail[0].time, start, 1e-5f) << "the old point stays as the start";
+			}
 		}
 	}
 }
@@ -641,9 +643,6 @@ TEST_F(RovaHUDCursorTest, AHorizontalStretchWidensTheBorderAboutTheCentre) {
 // ---- warning arrows ------------------------------------------------------------------------------------------
 
 TEST_F(RovaHUDCursorTest, TheWarningArrowsKeepTheirMarginAndHeightsAtEveryAspect) {
-	struct Case {
-		Vector2 resolution;
-	};
 	for (const Vector2 resolution : {Vector2(1280, 720), Vector2(1920, 1080), Vector2(1024, 768)}) {
 		SCOPED_TRACE(testing::Message() << resolution.x << "x" << resolution.y);
 		game.app->onResolutionChanged(resolution);
@@ -667,10 +666,11 @@ TEST_F(RovaHUDCursorTest, TheWarningArrowsKeepTheirMarginAndHeightsAtEveryAspect
 			const bool mirrored = i >= 2;
 			EXPECT_EQ(a.world[0] < 0.0f, mirrored);
 			// The left pair's left edge 28 base pixels in; the right pair mirrors it.
-			if (!mirrored)
+			if (!mirrored) {
 				EXPECT_NEAR(a.x() - half, margin, 1e-3f);
-			else
+			} else {
 				EXPECT_NEAR(a.x() + half, resolution.x - margin, 1e-3f);
+			}
 		}
 	}
 }
