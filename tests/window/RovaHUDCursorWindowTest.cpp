@@ -115,8 +115,6 @@ TEST_F(RovaHUDCursorWindowTest, TheBordersInnerEdgeIsLitAndItsOuterEdgeDark) {
 TEST_F(RovaHUDCursorWindowTest, TheCursorWithItsTrailRippleBorderAndArrowsMakesAPicture) {
 	ScopedConVar ripples("rova_draw_cursor_ripples", 1.0f);
 	hud()->addCursorRipple(Vector2(420, 470));
-	Trail &trail = const_cast<Trail &>(hud()->getCursorTrail());
-	trail.clear();
 	// A sweep across the playfield, the cursor now at its right end.
 	const Vector2 points[] = {{360, 480}, {520, 300}, {700, 420}, {880, 260}};
 	for (const Vector2 p : points) {
