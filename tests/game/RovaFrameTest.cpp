@@ -320,7 +320,7 @@ TEST(RovaCursor, TheFadingCursorFadesWithComboAndAZeroComboHidesIt) {
 
 // ---- draw ------------------------------------------------------------------------------------------------
 
-TEST(RovaDraw, OutsideAPlayTheFrameRateAndTheCursorDotAreDrawn) {
+TEST(RovaDraw, OutsideAPlayTheFrameRateAndTheCursorAreDrawn) {
 	RovaHeadless game;
 	game.environment->mouse = Vector2(200, 150);
 	game.frame();
@@ -330,9 +330,10 @@ TEST(RovaDraw, OutsideAPlayTheFrameRateAndTheCursorDotAreDrawn) {
 	ASSERT_EQ(texts.size(), 4u) << "the rate and the frame time, each with its shadow";
 	EXPECT_NE(texts[2].find(" fps at "), std::string::npos) << texts[2];
 	EXPECT_NE(texts[3].find(" ms at "), std::string::npos) << texts[3];
-	const std::vector<std::string> dots = g.named("roundfill");
-	ASSERT_EQ(dots.size(), 1u);
-	EXPECT_EQ(dots[0], "roundfill 196 146 8 8 4");
+	// The skin's cursor, last, centred on the mouse.
+	const std::vector<std::string> images = g.named("image");
+	ASSERT_FALSE(images.empty());
+	EXPECT_NE(images.back().find(" at 200 150 "), std::string::npos) << images.back();
 
 	g.clear();
 	ScopedConVar noFps("rova_draw_fps", 0.0f);
@@ -347,7 +348,9 @@ TEST(RovaDraw, APlayDrawsTheBeatmapThenTheCursorAtItsCursorPosition) {
 	RecordingGraphics g;
 	game.app->draw(&g);
 	EXPECT_EQ(game.beatmap->calls, std::vector<std::string>{"draw"});
-	EXPECT_EQ(g.named("roundfill"), std::vector<std::string>{"roundfill 396 296 8 8 4"});
+	const std::vector<std::string> images = g.named("image");
+	ASSERT_FALSE(images.empty());
+	EXPECT_NE(images.back().find(" at 400 300 "), std::string::npos) << images.back();
 }
 
 TEST(RovaDraw, TheHeldQuickRetryKeyDarkensTheFrame) {

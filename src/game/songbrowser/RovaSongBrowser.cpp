@@ -17,6 +17,7 @@
 #include "gui/CBaseUIContainer.h"
 #include "gui/CBaseUILabel.h"
 #include "gui/CBaseUIScrollView.h"
+#include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaDatabaseBeatmapStarCalculator.h"
 #include "online/RovaChat.h"
 #include "online/RovaPresenceReporter.h"
@@ -193,6 +194,15 @@ RovaSongBrowser::RovaSongBrowser(Rova *app) : RovaScreenBackable(app) {
 		RovaNotificationOverlay *overlay = app != nullptr ? app->getNotificationOverlay() : nullptr;
 		if (overlay != nullptr) overlay->addNotification(text, color, false, durationSeconds);
 	});
+	// A reload replaces every set; the selected difficulty is found again by its MD5 before the
+	// old sets are deleted, and dropped when the new library no longer has it. No other list may
+	// keep an old set.
+	m_database->setOnBeatmapsReplaced([this] {
+		if (m_selectedDifficulty != nullptr) m_selectedDifficulty = m_database->getBeatmapDifficulty(m_selectedDifficulty->md5hash);
+		if (!m_beatmapSets.empty()) m_beatmapSets = m_database->getDatabaseBeatmaps();
+		m_previousRandomBeatmaps.clear();
+		m_backgroundStarSet = nullptr;
+	});
 	m_bBeatmapsLoading = true;
 
 	// 14. Search.
@@ -306,15 +316,19 @@ void RovaSongBrowser::update(bool *propagateClicks) {
 			restartDynamicStarCalculator(m_bDynamicStarRecalcForce);
 	}
 
-	// 2.
-	if (!m_bVisible) return;
+	// 2. The library's folder scan takes its slice every frame, shown or not, so that a load
+	// started elsewhere (a rescan) finishes too; the scan does nothing while no load runs.
+	if (!m_bVisible) {
+		m_database->update();
+		return;
+	}
 
 	// 3.
 	RovaScreenBackable::update(propagateClicks);
 
 	// 4. While the library loads, nothing else happens.
+	m_database->update();
 	if (m_bBeatmapsLoading) {
-		m_database->update();
 		if (m_database->getProgress() >= 1.0f) {
 			m_bBeatmapsLoading = false;
 			onDatabaseLoadingFinished();
