@@ -3,6 +3,8 @@
 // with the four selection buttons and the back button, and the red and green message about the
 // library in the middle. Saves songbrowser_empty_window.png.
 #include <chrono>
+#include <cstdlib>
+#include <utility>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -13,7 +15,10 @@
 #include "Rova.h"
 #include "play/skin/RovaSkin.h"
 #include "resources/ResourceManager.h"
+#include "gui/CBaseUIContainer.h"
+#include "gui/CBaseUIScrollView.h"
 #include "songbrowser/RovaSongBrowser.h"
+#include "songbrowser/RovaUISongBrowserCollectionButton.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
 #include "support/ScriptedMouse.h"
@@ -34,6 +39,10 @@ protected:
 		for (int i = 0; i < 5000 && !app->getSkin()->isReady(); i++) engine->getResourceManager()->update();
 	}
 	void TearDown() override {
+		// The carousel only borrows the buttons.
+		app->getSongBrowser()->getCarousel()->getContainer()->empty();
+		folders.clear();
+		maps.clear();
 		delete app;
 		engine->getEnvironment()->setWindowResizable(true);
 		folder.reset();
@@ -77,6 +86,8 @@ protected:
 	}
 
 	std::unique_ptr<ConVarSnapshot> settings;
+	std::vector<std::unique_ptr<RovaUISongBrowserButton>> maps;
+	std::vector<std::unique_ptr<RovaUISongBrowserCollectionButton>> folders;
 	std::filesystem::path songs;
 	std::unique_ptr<ScopedConVar> folder;
 	Rova *app = nullptr;
@@ -110,6 +121,73 @@ TEST_F(RovaSongBrowserWindowTest, AnEmptyLibraryShowsTheBarsTheSelectionButtonsA
 	EXPECT_GT(count(shot, 'w', 0, barTop - 40, 130, height), 100) << "the back button";
 	// Between the bars and away from the message the carousel is empty and dark.
 	EXPECT_EQ(count(shot, 'w', 700, 150, 1200, 330), 0) << "an empty carousel";
+}
+
+// Folders placed into the carousel by hand: skinned bars sliding in from the right, the selected
+// one green and further out, each titled with its name and count. Saves songbrowser_folders.png.
+TEST_F(RovaSongBrowserWindowTest, FoldersInTheCarouselAreSkinnedBarsWithTheirTitlesTheSelectedOneGreen) {
+	ScopedConVar noFps("rova_draw_fps", 0.0f);
+	ScriptedMouse(engine->getMouse()).moveTo(300, 300);
+	app->toggleSongBrowser();
+	runUntilLoaded();
+	RovaSongBrowser *browser = app->getSongBrowser();
+	ASSERT_FALSE(browser->isLoadingBeatmaps());
+	CBaseUIScrollView *carousel = browser->getCarousel();
+
+	const char *names[] = {"Favourites", "Practice", "Tournament", "Warm-up"};
+	float y = 0.0f;
+	for (int i = 0; i < 4; i++) {
+		std::vector<RovaUISongBrowserButton *> children;
+		for (int k = 0; k <= i; k++) {
+			maps.push_back(std::make_unique<RovaUISongBrowserButton>(app, browser, carousel, browser->getContextMenu(), 0.0f, 0.0f, 0.0f,
+			                                                         0.0f, ""));
+			children.push_back(maps.back().get());
+		}
+		folders.push_back(std::make_unique<RovaUISongBrowserCollectionButton>(app, browser, carousel, browser->getContextMenu(), 0.0f, y,
+		                                                                      0.0f, 0.0f, "", EngineString(names[i]), children));
+		RovaUISongBrowserCollectionButton *folder = folders.back().get();
+		folder->updateLayout();
+		carousel->getContainer()->addBaseUIElement(folder);
+		// Neighbours overlap by their transparent borders.
+		y += folder->getSize().y - 2.0f * folder->getActualOffset().y;
+	}
+	folders[1]->select(false, false, false);
+	// A second of frames lets the slide-in settle.
+	for (int i = 0; i < 60; i++) {
+		engine->onUpdate();
+		app->update();
+		std::this_thread::sleep_for(std::chrono::milliseconds(16));
+	}
+	ASSERT_TRUE(folders[0]->isVisible());
+
+	const std::vector<unsigned char> shot = drawFrame();
+	Image::saveToImage(shot.data(), width, height, "songbrowser_folders.png");
+
+	// Pixels of the folder colours inside the carousel: blue bars (35, 50, 143) and a green one
+	// (163, 240, 44), tinted through the white skin image.
+	auto near = [&](Color want, int x0, int y0, int x1, int y1) {
+		int n = 0;
+		for (int yy = y0; yy < y1; yy++)
+			for (int xx = x0; xx < x1; xx++) {
+				const Color c = shotPixel(shot, xx, yy);
+				if (std::abs(COLOR_GET_Ri(c) - COLOR_GET_Ri(want)) < 40 && std::abs(COLOR_GET_Gi(c) - COLOR_GET_Gi(want)) < 40 &&
+				    std::abs(COLOR_GET_Bi(c) - COLOR_GET_Bi(want)) < 40)
+					n++;
+			}
+		return n;
+	};
+	const auto row = [&](int i) {
+		const float top = carousel->getPos().y + folders[static_cast<size_t>(i)]->getRelPos().y;
+		return std::pair<int, int>(static_cast<int>(top), static_cast<int>(top + folders[static_cast<size_t>(i)]->getSize().y));
+	};
+	const int left = static_cast<int>(carousel->getPos().x);
+	const auto [top0, bottom0] = row(0);
+	const auto [top1, bottom1] = row(1);
+	EXPECT_GT(near(0xff23328f, left, top0, width, bottom0), 2000) << "a blue folder";
+	EXPECT_GT(near(0xffa3f02c, left, top1, width, bottom1), 2000) << "the green selected folder";
+	EXPECT_EQ(near(0xffa3f02c, left, top0, width, top1), 0) << "no green above the selection";
+	// Every bar leaves the left part of the carousel free.
+	EXPECT_EQ(near(0xff23328f, left, top0, left + static_cast<int>(0.1f * carousel->getSize().x), bottom0), 0);
 }
 
 }  // namespace
