@@ -34,8 +34,9 @@ protected:
 		songs = std::filesystem::current_path() / "songbrowser_window_library";
 		std::filesystem::remove_all(songs);
 		std::filesystem::create_directories(songs / "Songs");
-		folder = std::make_unique<ScopedConVar>("rova_folder", songs.string() + "/");
 		app = new Rova(0);
+		// After the application, which sets the folder from the player's home.
+		folder = std::make_unique<ScopedConVar>("rova_folder", songs.string() + "/");
 		for (int i = 0; i < 5000 && !app->getSkin()->isReady(); i++) engine->getResourceManager()->update();
 	}
 	void TearDown() override {
@@ -43,9 +44,9 @@ protected:
 		app->getSongBrowser()->getCarousel()->getContainer()->empty();
 		folders.clear();
 		maps.clear();
+		folder.reset();
 		delete app;
 		engine->getEnvironment()->setWindowResizable(true);
-		folder.reset();
 		std::filesystem::remove_all(songs);
 		settings.reset();
 		EngineWindowTest::TearDown();

@@ -326,10 +326,11 @@ void RovaSongBrowser::update(bool *propagateClicks) {
 	// 3.
 	RovaScreenBackable::update(propagateClicks);
 
-	// 4. While the library loads, nothing else happens.
+	// 4. While the library loads, nothing else happens. Its progress reaches 1 on the loader thread
+	// before the main thread takes the sets over, so the load must also have ended.
 	m_database->update();
 	if (m_bBeatmapsLoading) {
-		if (m_database->getProgress() >= 1.0f) {
+		if (m_database->getProgress() >= 1.0f && !m_database->isLoading()) {
 			m_bBeatmapsLoading = false;
 			onDatabaseLoadingFinished();
 		}

@@ -11,6 +11,8 @@
 #include "KeyboardKeys.h"
 #include "Mouse.h"
 #include "SongBrowserFixture.h"
+#include "data/RovaDatabaseBeatmap.h"
+#include "support/LibraryFiles.h"
 #include "support/RecordingGraphics.h"
 
 namespace {
@@ -80,6 +82,38 @@ TEST_F(RovaSongBrowserScreen, ShowingResumesThePreviewAndSwallowsTheOpeningClick
 	EXPECT_FALSE(browser->getContextMenu()->isMenuVisible());
 	EXPECT_EQ(beatmap.reselects, 1);
 	browser->setSelectedBeatmap(nullptr);
+}
+
+// A reload of the library replaces every set: the screen's own list takes the new ones, so it
+// never keeps a set the library has deleted, and the selection follows by MD5.
+TEST_F(RovaSongBrowserScreen, AReloadLeavesTheScreenNoSetOfTheOldLibrary) {
+	LegacyBeatmapEntry first;
+	first.md5hash = std::string(32, '1');
+	first.beatmapSetID = 10;
+	first.folderName = "10 Artist - First";
+	LegacyBeatmapEntry second = first;
+	second.title = "Second";
+	second.md5hash = std::string(32, '2');
+	second.beatmapSetID = 20;
+	second.folderName = "20 Artist - Second";
+	writeBytesToFile(root / "rova!.db", legacyBeatmapDatabaseBytes(20240411, {first, second}));
+	showLoaded();
+	RovaDatabase *db = browser->getDatabase();
+	ASSERT_EQ(Access::beatmapSets(browser).size(), 2u);
+	browser->setSelectedDifficulty(db->getBeatmapDifficulty(second.md5hash.c_str()));
+	const std::vector<RovaDatabaseBeatmap *> before = Access::beatmapSets(browser);
+
+	db->load();
+	for (int i = 0; i < 5000 && (db->isLoading() || !db->isFinished()); i++) {
+		headless->frame();
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	ASSERT_TRUE(db->isFinished());
+	EXPECT_EQ(Access::beatmapSets(browser), db->getDatabaseBeatmaps());
+	EXPECT_NE(Access::beatmapSets(browser), before);
+	ASSERT_NE(browser->getSelectedDifficulty(), nullptr);
+	EXPECT_EQ(browser->getSelectedDifficulty(), db->getBeatmapDifficulty(second.md5hash.c_str()));
+	browser->setSelectedDifficulty(nullptr);
 }
 
 // The first selection button stands further right on screens wider than 4:3.

@@ -45,6 +45,7 @@ public:
 	static RovaUISongBrowserInfoLabel *infoLabel(RovaSongBrowser *s) { return s->m_infoLabel; }
 	static void setGroup(RovaSongBrowser *s, int id) { s->m_iCurrentGroupId = id; }
 	static bool randomRequested(RovaSongBrowser *s) { return s->m_bRandomRequested; }
+	static const std::vector<RovaDatabaseBeatmap *> &beatmapSets(RovaSongBrowser *s) { return s->m_beatmapSets; }
 };
 
 // The real disk (the generated default skin, the test's song folder), a mouse the test moves,
@@ -64,10 +65,11 @@ protected:
 		root = std::filesystem::current_path() / (std::string("songbrowser_") + info->test_suite_name() + "_" + info->name());
 		std::filesystem::remove_all(root);
 		std::filesystem::create_directories(root / "Songs");
-		folder = std::make_unique<ScopedConVar>("rova_folder", root.string() + "/");
 		environment = new SongBrowserEnvironment();
 		headless = std::make_unique<RovaHeadless>(environment);
 		app = headless->app;
+		// After the application, which sets the folder from the player's home.
+		folder = std::make_unique<ScopedConVar>("rova_folder", root.string() + "/");
 		browser = app->getSongBrowser();
 		carousel = browser->getCarousel();
 		engine->onFocusGained();
@@ -76,8 +78,8 @@ protected:
 	void TearDown() override {
 		carousel->getContainer()->empty();
 		buttons.clear();
-		headless.reset();
 		folder.reset();
+		headless.reset();
 		std::filesystem::remove_all(root);
 	}
 
