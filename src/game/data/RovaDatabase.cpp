@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "Engine.h"
 #include "Environment.h"
 #include "Timer.h"
+#include "data/Packet.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "resources/Resource.h"
 #include "resources/ResourceManager.h"
@@ -26,7 +28,7 @@ ConVar rova_folder("rova_folder", "C:/Program Files (x86)/rova!/", FCVAR_NONE);
 ConVar rova_folder_sub_songs("rova_folder_sub_songs", "Songs/", FCVAR_NONE);
 ConVar rova_folder_sub_skins("rova_folder_sub_skins", "Skins/", FCVAR_NONE);
 ConVar rova_database_enabled("rova_database_enabled", true, FCVAR_NONE);
-ConVar rova_database_version("rova_database_version", 20240411, FCVAR_NONE,
+ConVar rova_database_version("rova_database_version", RovaDatabase::LEGACY_DATABASE_VERSION_MAX, FCVAR_NONE,
                              "maximum supported rova!.db version, above this will use fallback loader");
 ConVar rova_database_ignore_version_warnings("rova_database_ignore_version_warnings", false, FCVAR_NONE);
 ConVar rova_database_ignore_version("rova_database_ignore_version", false, FCVAR_NONE,
@@ -75,14 +77,10 @@ class RovaDatabaseLoader final : public Resource {
 public:
 	explicit RovaDatabaseLoader(RovaDatabase *database) : m_database(database) {}
 	~RovaDatabaseLoader() override {
-		for (RovaDatabaseBeatmap *set : beatmaps) delete set;
+		for (RovaDatabaseBeatmap *set : result.beatmaps) delete set;
 	}
 
-	// The main client's database could not be used: the main thread scans the song folder.
-	bool needsRawLoad = false;
-	// `beatmaps` replaces the library's sets.
-	bool replacesBeatmaps = false;
-	std::vector<RovaDatabaseBeatmap *> beatmaps;
+	RovaDatabase::LoadResult result;
 
 	RovaDatabase::ScoresRead scores;
 	RovaDatabase::StarsCacheRead starsRead = RovaDatabase::StarsCacheRead::NOT_READ;
@@ -95,9 +93,15 @@ protected:
 		m_database->loadScores(scores);
 		starsRead = RovaDatabase::loadStars(starsCache);
 
-		// The main client's database "rova!.db" is read here, into `beatmaps`, once its reader
-		// exists; until then every load is a folder scan.
-		needsRawLoad = true;
+		// The main client's database, when there is one; otherwise the folders are scanned.
+		Packet db = rova_database_enabled.getBool() ? load_db(RovaDatabase::getLegacyFilePath(RovaDatabase::LEGACY_DATABASE_FILE)) : Packet();
+		if (db.size > 0) {
+			m_database->m_fLoadingProgress = 0.25f;
+			m_database->loadDB(&db, result, starsCache);
+		} else {
+			result.needsRawLoad = true;
+		}
+		std::free(db.memory);
 
 		m_bAsyncReady = true;
 	}
@@ -182,19 +186,21 @@ void RovaDatabase::onLoaderFinished(RovaDatabaseLoader *loader) {
 		if (loader->starsRead != StarsCacheRead::MISSING) m_starsCache = std::move(loader->starsCache);
 	}
 
-	if (loader->replacesBeatmaps) {
+	if (loader->result.replacesBeatmaps) {
 		// What was read stays even after a cancel. The old sets go only after the owner has let
 		// go of them.
 		std::vector<RovaDatabaseBeatmap *> oldSets = std::move(m_beatmaps);
-		m_beatmaps = std::move(loader->beatmaps);
-		loader->beatmaps.clear();
+		m_beatmaps = std::move(loader->result.beatmaps);
+		loader->result.beatmaps.clear();
+		m_collections = std::move(loader->result.collections);
+		m_bCollectionsFileRead = loader->result.collectionsFileRead;
 		m_md5ToBeatmap.clear();
 		m_md5ToBeatmapSet.clear();
 		rebuildIndex();
 		if (m_onBeatmapsReplaced) m_onBeatmapsReplaced();
 		for (RovaDatabaseBeatmap *set : oldSets) delete set;
 		m_bLoadCompleted = !cancelled;
-	} else if (loader->needsRawLoad && !cancelled) {
+	} else if (loader->result.needsRawLoad && !cancelled) {
 		// A cancel that came before this half must not start a scan.
 		scheduleLoadRaw();
 	}
@@ -215,13 +221,15 @@ void RovaDatabase::waitForLoaderThread() {
 }
 
 std::string RovaDatabase::getSongsFolder() const {
-	// The main client's configuration file may name another beatmap folder; its reader comes
-	// with the main client's databases. Until then the song folder lies below `rova_folder`.
+	// The main client's configuration file may name another beatmap folder.
+	std::string folder = parseLegacyCfgBeatmapDirectoryParameter();
+	if (!folder.empty()) return folder;
 	return std::string(rova_folder.getString().toUtf8()) + rova_folder_sub_songs.getString().toUtf8();
 }
 
 void RovaDatabase::scheduleLoadRaw() {
-	const std::string songsFolder = getSongsFolder();
+	m_rawLoadSongsFolder = getSongsFolder();
+	const std::string &songsFolder = m_rawLoadSongsFolder;
 	Engine::debugLog("Database: song_folder = %s\n", songsFolder.c_str());
 
 	m_rawLoadFolders.clear();
@@ -271,7 +279,7 @@ void RovaDatabase::scheduleLoadRaw() {
 void RovaDatabase::update() {
 	if (!m_bIsRawLoading) return;
 
-	const std::string songsFolder = getSongsFolder();
+	const std::string &songsFolder = m_rawLoadSongsFolder;
 	const double frameStart = m_clock();
 	bool finished = false;
 	// The budget is checked before each folder, so one slow folder may overrun it.

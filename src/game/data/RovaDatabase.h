@@ -11,6 +11,8 @@
 //   RovaDatabaseScores.cpp       "scores.db", adding, deleting and sorting scores, the export and
 //                                the rename command
 //   RovaPlayerStats.cpp          player statistics, the level and the player-name lists
+//   RovaDatabaseLegacy.cpp       the main client's files: "rova!.db", its "scores.db" and its
+//                                configuration file
 #pragma once
 
 #include <atomic>
@@ -192,6 +194,29 @@ public:
 	RovaDatabaseBeatmap *addBeatmap(const std::string &folderPath);
 
 	const std::vector<RovaDatabaseBeatmap *> &getDatabaseBeatmaps() const { return m_beatmaps; }
+
+	// ---- the main client's files (RovaDatabaseLegacy.cpp) ----
+	// The song folder named by the BeatmapDirectory line of the main client's configuration file
+	// ("rova!." + user name + ".cfg" in `rova_folder`), ending in a separator; empty when there is
+	// none or it names no folder here.
+	std::string parseLegacyCfgBeatmapDirectoryParameter() const;
+
+	// A file of the main client's folder, found in whatever case it is named.
+	static std::string getLegacyFilePath(const char *fileName);
+	static constexpr const char *LEGACY_DATABASE_FILE = "rova!.db";
+	static constexpr const char *LEGACY_COLLECTIONS_FILE = "collection.db";
+	static constexpr const char *LEGACY_SCORES_FILE = "scores.db";
+	// The server of every record read from the main client's "scores.db".
+	static constexpr const char *LEGACY_SCORE_SERVER = "legacy";
+	// The oldest "rova!.db" read at all, the oldest read without a warning, and the newest whose
+	// entries still begin with their size.
+	static constexpr int LEGACY_DATABASE_VERSION_MIN = 20170222;
+	static constexpr int LEGACY_DATABASE_VERSION_CURRENT = 20190207;
+	static constexpr int LEGACY_DATABASE_VERSION_ENTRY_SIZE = 20191106;
+	// The newest version of the main client's files read, `rova_database_version` (by default
+	// LEGACY_DATABASE_VERSION_MAX).
+	static constexpr int LEGACY_DATABASE_VERSION_MAX = 20240411;
+	static int getLegacyVersionLimit();
 	// The first set, in set order, holding a difficulty with this MD5 (and that difficulty).
 	RovaDatabaseBeatmap *getBeatmapSet(const Md5HexDigest &md5hash) const;
 	RovaDatabaseBeatmap *getBeatmapDifficulty(const Md5HexDigest &md5hash) const;
@@ -264,6 +289,9 @@ public:
 	// touches no other state but the atomic sortHack counter, so the loader job calls it on its
 	// thread and the main thread takes the result over.
 	void loadScores(ScoresRead &result);
+	// Adds the standard-mode records of the main client's "scores.db" to `result` (its second half,
+	// RovaDatabaseLegacy.cpp); the same touches as loadScores.
+	void loadLegacyScores(ScoresRead &result);
 
 	static constexpr const char *SCORES_FILE = "scores.db";
 	static constexpr const char *SCORES_EXPORT_FILE = "scores.csv";
@@ -314,6 +342,19 @@ private:
 	// Writes one replay file; false on failure.
 	static bool writeReplay(const std::string &path, const std::vector<uint8_t> &bytes);
 
+	// What the loader thread read from "rova!.db" and the collection files, for the main thread
+	// to take over; the loader job owns it.
+	struct LoadResult {
+		bool needsRawLoad = false;      // the file cannot be used: the main thread scans the folders
+		bool replacesBeatmaps = false;  // `beatmaps` and `collections` replace the library's
+		std::vector<RovaDatabaseBeatmap *> beatmaps;
+		std::vector<Collection> collections;
+		bool collectionsFileRead = false;
+	};
+	// Reads the main client's beatmap database (the whole file in `db`) into `result`, then the
+	// collection files; the star cache supplies the stars. Touches no other state but the progress.
+	void loadDB(Packet *db, LoadResult &result, const std::unordered_map<Md5HexDigest, float> &starsCache);
+
 	// The loader's main-thread half: takes over what the loader read, then starts the folder scan
 	// when the main client's database could not be used.
 	void onLoaderFinished(RovaDatabaseLoader *loader);
@@ -330,6 +371,11 @@ private:
 	// Adds a difficulty to the collection's record of its set (made when missing), once.
 	static void resolveInto(Collection &collection, RovaDatabaseBeatmap *set, RovaDatabaseBeatmap *difficulty);
 	void sortCollections();
+	static void sortCollections(std::vector<Collection> &collections);
+	// loadCollections into a list of the caller's (the loader's own, away from the main thread's).
+	void loadCollectionsInto(std::vector<Collection> &collections, bool &fileRead, const std::string &path, bool isLegacy,
+	                         const std::unordered_map<Md5HexDigest, RovaDatabaseBeatmap *> &md5ToBeatmap,
+	                         const std::unordered_map<Md5HexDigest, RovaDatabaseBeatmap *> &md5ToBeatmapSet);
 	void notify(const EngineString &text, Color color, float durationSeconds) const;
 
 	Rova *m_app;
@@ -382,6 +428,7 @@ private:
 	int m_iNumBeatmapsToLoad = 0;
 	bool m_bIsRawLoading = false;
 	size_t m_iRawLoadIndex = 0;
+	std::string m_rawLoadSongsFolder;  // the scan's song folder, looked up once per scan
 	std::vector<std::string> m_rawLoadFolders;
 	std::unordered_set<std::string> m_rawLoadedFolders;  // scanned before; a rescan skips them
 };
@@ -394,6 +441,10 @@ extern ConVar rova_database_enabled;
 extern ConVar rova_database_version;
 extern ConVar rova_database_ignore_version;
 extern ConVar rova_database_stars_cache_enabled;
+extern ConVar rova_database_ignore_version_warnings;
+extern ConVar rova_collections_legacy_enabled;
+extern ConVar rova_collections_custom_enabled;
+extern ConVar rova_scores_legacy_enabled;
 extern ConVar rova_collections_custom_version;
 extern ConVar rova_collections_save_immediately;
 extern ConVar rova_scores_custom_enabled;

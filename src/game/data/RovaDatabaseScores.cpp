@@ -334,8 +334,7 @@ void RovaDatabase::loadScores(ScoresRead &result) {
 		}
 	}
 
-	// The main client's score file is read here, into `result.scores` through the static
-	// addScoreRaw, counting `result.numLegacy`, once its reader exists.
+	loadLegacyScores(result);
 
 	Engine::debugLog("Loaded %i scores from Velto and %i scores from rova!stable.\n", result.numOwn, result.numLegacy);
 }

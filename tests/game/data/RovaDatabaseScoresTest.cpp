@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "gui/Console.h"
+#include "support/LibraryFiles.h"
 #include "support/LibraryFixture.h"
 #include "support/LogCapture.h"
 #include "support/ScopedConVar.h"
@@ -23,41 +24,6 @@ using Score = RovaDatabase::Score;
 
 const char *const MD5_A = "0123456789abcdef0123456789abcdef";
 const char *const MD5_B = "fedcba9876543210fedcba9876543210";
-
-// Little-endian bytes in the file's own forms, for laying files out by hand.
-struct Bytes {
-	std::string out;
-	Bytes &u8(uint8_t v) {
-		out += static_cast<char>(v);
-		return *this;
-	}
-	Bytes &u16(uint16_t v) { return u8(static_cast<uint8_t>(v)).u8(static_cast<uint8_t>(v >> 8)); }
-	Bytes &u32(uint32_t v) { return u16(static_cast<uint16_t>(v)).u16(static_cast<uint16_t>(v >> 16)); }
-	Bytes &u64(uint64_t v) { return u32(static_cast<uint32_t>(v)).u32(static_cast<uint32_t>(v >> 32)); }
-	Bytes &f32(float v) {
-		uint32_t bits;
-		std::memcpy(&bits, &v, 4);
-		return u32(bits);
-	}
-	// Marker 0x00 for empty, else 0x0b, the ULEB128 length and the bytes.
-	Bytes &str(const std::string &s) {
-		if (s.empty()) return u8(0);
-		u8(0x0b);
-		for (size_t n = s.size();; n >>= 7) {
-			if (n < 0x80) {
-				u8(static_cast<uint8_t>(n));
-				break;
-			}
-			u8(static_cast<uint8_t>((n & 0x7f) | 0x80));
-		}
-		out += s;
-		return *this;
-	}
-	Bytes &add(const Bytes &other) {
-		out += other.out;
-		return *this;
-	}
-};
 
 // One record by the file's table, rows 1 to 15; the optional rows follow the record version.
 struct Laid {

@@ -14,35 +14,17 @@
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
 #include "support/ScoreRecords.h"
+#include "support/WorkFolder.h"
 #include "ui/RovaNotificationOverlay.h"
 
 namespace {
 
 const char *const MD5 = "00112233445566778899aabbccddeeff";
 
-// A working folder of the test's own, left again at the end.
-class ScoresWorkFolder {
-public:
-	ScoresWorkFolder() : home(std::filesystem::current_path()), root(home / "scores_end_to_end") {
-		std::filesystem::remove_all(root);
-		std::filesystem::create_directories(root);
-		std::filesystem::current_path(root);
-	}
-	~ScoresWorkFolder() {
-		std::filesystem::current_path(home);
-		std::filesystem::remove_all(root);
-	}
-	ScoresWorkFolder(const ScoresWorkFolder &) = delete;
-	ScoresWorkFolder &operator=(const ScoresWorkFolder &) = delete;
-
-	std::filesystem::path home;
-	std::filesystem::path root;
-};
-
 }  // namespace
 
 TEST(RovaScoresEndToEnd, TheGamesLibraryStoresAPlayExportsItFromTheConsoleAndSavesItAtShutdown) {
-	ScoresWorkFolder folder;
+	WorkFolder folder("scores_end_to_end");
 	{
 		// The score file an earlier run left behind, written by the library itself.
 		RovaDatabase earlier(nullptr);
