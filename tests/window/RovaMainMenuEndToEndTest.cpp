@@ -33,18 +33,23 @@ TEST(RovaMainMenuEndToEnd, AClickOnTheCubeThenXExitsTheGameAndWritesTheVersionFi
 	ASSERT_TRUE(game.isRunning());
 	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
 
-	// The window's middle, from its geometry ("Geometry: WxH").
-	const std::string window = outputOf("xdotool search --sync --name Velto | head -n 1");
-	ASSERT_NE(window, "");
-	const std::string id = window.substr(0, window.find('\n'));
-	int w = 0, h = 0;
-	const std::string geometry = outputOf("xdotool getwindowgeometry " + id);
-	ASSERT_EQ(std::sscanf(geometry.c_str() + geometry.find("Geometry: "), "Geometry: %dx%d", &w, &h), 2) << geometry;
+	// The window's middle, from its place and size ("Position: X,Y" and "Geometry: WxH").
+	const std::string geometry = outputOf("xdotool search --sync --name Velto getwindowgeometry");
+	const size_t position = geometry.find("Position: "), size = geometry.find("Geometry: ");
+	ASSERT_TRUE(position != std::string::npos && size != std::string::npos) << geometry;
+	int x = 0, y = 0, w = 0, h = 0;
+	ASSERT_EQ(std::sscanf(geometry.c_str() + position, "Position: %d,%d", &x, &y), 2) << geometry;
+	ASSERT_EQ(std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &w, &h), 2) << geometry;
 
-	outputOf("xdotool windowfocus --sync " + id + " 2>/dev/null; xdotool mousemove --window " + id + " " + std::to_string(w / 2) + " " +
-	         std::to_string(h / 2) + " click 1");
-	usleep(500 * 1000);  // the buttons slide out
-	outputOf("xdotool key --window " + id + " x");
+	// Without a window manager the keys go to the window under the pointer.
+	outputOf("xdotool mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2));
+	usleep(500 * 1000);
+	// A press held for a few frames: the game polls its buttons once a frame.
+	outputOf("xdotool mousedown 1");
+	usleep(100 * 1000);
+	outputOf("xdotool mouseup 1");
+	usleep(600 * 1000);  // the buttons slide out
+	outputOf("xdotool key x");
 
 	const int status = game.waitForExit(10000);
 	ASSERT_NE(status, -1) << "the game did not end by itself\n" << game.output();

@@ -19,6 +19,7 @@
 #include "Rova.h"
 #include "RovaUpdateHandler.h"
 #include "audio/SoundEngine.h"
+#include "data/RovaBackgroundImageCache.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "online/ParloSession.h"
 #include "online/RovaLobby.h"
@@ -29,6 +30,8 @@
 #include "renderer/Image.h"
 #include "resources/KlFont.h"
 #include "screens/RovaMainMenuSliderText.h"
+#include "screens/RovaMainMenuVersionFile.h"
+#include "songbrowser/RovaSongBrowser.h"
 #include "ui/RovaUIButton.h"
 
 // ---- settings ------------------------------------------------------------------------------------
@@ -122,6 +125,8 @@ RovaMainMenu::RovaMainMenu(Rova *app) : RovaScreen(app) {
 	m_updateAvailableButton->setClickCallback(ButtonClickVoidCallback(this, &RovaMainMenu::onUpdatePressed));
 	m_updateAvailableButton->setColor(0x2200ff00);
 	m_updateAvailableButton->setTextColor(0x22ffffff);
+	m_updateAvailableButton->setTextBrightColor(0);
+	m_updateAvailableButton->setTextDarkColor(0);
 
 	m_versionButton = new CBaseUIButton(0, 0, 0, 0, "", EngineString::format("Version %g", rova_version.getFloat()));
 	m_versionButton->setDrawFrame(false);
@@ -158,17 +163,11 @@ RovaMainMenu::~RovaMainMenu() {
 // The version of the last run, from version.txt: an older one shows the changelog arrow and
 // selects the update banners. A first line that is not a number counts as unreadable.
 void RovaMainMenu::readVersionFile() {
-	if (!engine->getEnvironment()->fileExists(VERSION_FILE)) return;
+	if (!engine->getEnvironment()->fileExists(RovaMainMenuVersionFile::PATH)) return;
 
-	File file(VERSION_FILE, File::TYPE::READ);
-	bool readable = file.canRead();
+	File file(RovaMainMenuVersionFile::PATH, File::TYPE::READ);
 	float version = 0.0f;
-	if (readable) {
-		const std::string line = file.readLine();
-		char *end = nullptr;
-		version = std::strtof(line.c_str(), &end);
-		readable = end != line.c_str() && std::isfinite(version);
-	}
+	const bool readable = file.canRead() && RovaMainMenuVersionFile::parseLine(file.readLine(), version);
 
 	if (!readable) {
 		m_bDrawVersionNotificationArrow = true;
@@ -184,7 +183,7 @@ void RovaMainMenu::writeVersionFile() {
 	std::ostringstream text;
 	text << static_cast<double>(rova_version.getFloat());
 	const std::string bytes = text.str();
-	AtomicFile::replace(VERSION_FILE, bytes.data(), bytes.size());
+	AtomicFile::replace(RovaMainMenuVersionFile::PATH, bytes.data(), bytes.size());
 }
 
 RovaMainMenuButton *RovaMainMenu::addMainMenuButton(EngineString text) {
@@ -489,6 +488,26 @@ void RovaMainMenu::draw(Graphics *g) {
 			g->drawImage(background);
 			g->popTransform();
 		}
+	}
+
+	// The previewed beatmap's background, faded in once its image has loaded when the song
+	// browser fades its backgrounds in.
+	if (m_rova->getSelectedBeatmap() != nullptr) {
+		float alpha = 1.0f;
+		const float fade = rova_songbrowser_background_fade_in_duration.getFloat(0.0f);
+		RovaSongBrowser *browser = m_rova->getSongBrowser();
+		RovaBackgroundImageCache *cache = m_rova->getBackgroundImageCache();
+		if (fade > 0.0f && browser != nullptr && cache != nullptr) {
+			RovaDatabaseBeatmap *difficulty = browser->getSelectedDifficulty();
+			Image *image = difficulty != nullptr ? cache->getLoadBackgroundImage(difficulty) : nullptr;
+			if (image == nullptr || !image->isReady()) {
+				m_fBackgroundFadeInTime = now();
+			} else if (m_fBackgroundFadeInTime > 0.0f && now() > m_fBackgroundFadeInTime) {
+				const float t = std::clamp((now() - m_fBackgroundFadeInTime) / fade, 0.0f, 1.0f);
+				alpha = 1.0f - (1.0f - t) * (1.0f - t);
+			}
+		}
+		RovaSongBrowser::drawSelectedBeatmapBackgroundImage(g, m_rova, alpha);
 	}
 
 	bool musicPlaying = false;

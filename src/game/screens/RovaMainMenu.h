@@ -92,9 +92,6 @@ private:
 
 class RovaMainMenu : public RovaScreen, public MouseListener {
 public:
-	// The version the game writes into version.txt, and what an older one means.
-	static constexpr const char *VERSION_FILE = "version.txt";
-
 	explicit RovaMainMenu(Rova *app);
 	~RovaMainMenu() override;
 	RovaMainMenu(const RovaMainMenu &) = delete;

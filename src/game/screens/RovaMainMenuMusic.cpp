@@ -23,27 +23,6 @@ ConVarRef rova_universal_offset("rova_universal_offset");
 ConVarRef rova_universal_offset_hardcoded("rova_universal_offset_hardcoded");
 ConVarRef rova_old_beatmap_offset("rova_old_beatmap_offset");
 
-// ---- what the menu asks of the beatmap being previewed ----
-// The preview calls of the beatmap and its selected difficulty, answered from its music and the
-// song browser's selection until the beatmap class offers them itself.
-bool isPreviewMusicPlaying(RovaBeatmap *beatmap) {
-	Sound *music = beatmap != nullptr ? beatmap->getMusic() : nullptr;
-	return music != nullptr && music->isPlaying();
-}
-
-// Pauses playing music; otherwise, with toggle, resumes it.
-void pausePreviewMusic(RovaBeatmap *beatmap, bool toggle) {
-	Sound *music = beatmap != nullptr ? beatmap->getMusic() : nullptr;
-	if (music == nullptr) return;
-	if (music->isPlaying())
-		engine->getSound()->pause(music);
-	else if (toggle)
-		engine->getSound()->play(music, 0.0f, 1.0f);
-}
-
-// Forgets the preview position and the loaded objects; the selection stays.
-void deselect(RovaBeatmap *beatmap) { (void)beatmap; }
-
 RovaDatabaseBeatmap *selectedDifficulty(Rova *app) {
 	RovaSongBrowser *browser = app->getSongBrowser();
 	return browser != nullptr ? browser->getSelectedDifficulty() : nullptr;
@@ -106,7 +85,7 @@ bool RovaMainMenu::selectRandomBeatmapFromFolders() {
 	if (folders.empty()) return false;
 
 	// The old difficulty stays: the browser keeps it selected until another takes its place.
-	if (RovaBeatmap *beatmap = browser->getSelectedBeatmap(); beatmap != nullptr) deselect(beatmap);
+	if (RovaBeatmap *beatmap = browser->getSelectedBeatmap(); beatmap != nullptr) beatmap->deselect();
 
 	for (int attempt = 0; attempt < 10; attempt++) {
 		const std::string path = songsFolder + folders[m_random.pick(folders.size())] + "/";
@@ -141,9 +120,9 @@ void RovaMainMenu::updateMusic() {
 	RovaBeatmap *beatmap = selectedBeatmap();
 	if (beatmap == nullptr) return;
 
-	if (isPreviewMusicPlaying(beatmap)) {
+	if (beatmap->isPreviewMusicPlaying()) {
 		// The song ends instead of looping, so the next one can follow.
-		beatmap->getMusic()->setLoop(false);
+		if (Sound *music = beatmap->getMusic()) music->setLoop(false);
 		m_pauseButton->setPaused(false);
 		return;
 	}
@@ -154,14 +133,15 @@ void RovaMainMenu::updateMusic() {
 	// A pick that gets nothing playing (broken folders, no folders, music that does not start)
 	// is not repeated every frame.
 	selectRandomBeatmap();
-	if (!isPreviewMusicPlaying(selectedBeatmap())) m_dNextAutoPickTime = engine->getTime() + AUTO_PICK_RETRY_DELAY;
+	RovaBeatmap *picked = selectedBeatmap();
+	if (picked == nullptr || !picked->isPreviewMusicPlaying()) m_dNextAutoPickTime = engine->getTime() + AUTO_PICK_RETRY_DELAY;
 }
 
 void RovaMainMenu::onPausePressed() {
 	if (!isPrimaryInstance()) return;
 	RovaBeatmap *beatmap = selectedBeatmap();
 	if (beatmap != nullptr) {
-		pausePreviewMusic(beatmap, true);
+		beatmap->pausePreviewMusic(true);
 		m_bMenuMusicAutoNext = false;
 	} else {
 		m_bMenuMusicAutoNext = true;

@@ -20,6 +20,7 @@
 #include "platform/SDLFiles.h"
 #include "screens/RovaMainMenu.h"
 #include "screens/RovaMainMenuSliderText.h"
+#include "songbrowser/RovaSongBrowser.h"
 #include "support/LogCapture.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
@@ -37,6 +38,30 @@ public:
 	std::string getFolderFromFilePath(std::string path) override { return SDLFiles::getFolderFromFilePath(path); }
 	std::string getFileNameFromFilePath(std::string path) override { return SDLFiles::getFileNameFromFilePath(path); }
 	std::string getFileExtensionFromFilePath(std::string path) override { return SDLFiles::getFileExtensionFromFilePath(path); }
+};
+
+// A previewed beatmap whose music the test starts and ends: pausing and resuming go through the
+// beatmap's own preview calls, as the menu makes them.
+class PreviewBeatmap : public RecordingBeatmap {
+public:
+	explicit PreviewBeatmap(Rova *app) : RecordingBeatmap(app) {}
+	bool isPreviewMusicPlaying() const override { return playing; }
+	void pausePreviewMusic(bool toggle) override {
+		if (playing) {
+			playing = false;
+			musicPaused = true;
+		} else if (toggle && musicPaused) {
+			playing = true;
+			musicPaused = false;
+		}
+	}
+	void deselect() override { deselects++; }
+	// The song reached its end: neither playing nor paused.
+	void end() { playing = musicPaused = false; }
+
+	bool playing = false;
+	bool musicPaused = false;
+	int deselects = 0;
 };
 
 // Each test in a folder of its own (the working folder and `rova_folder`), removed after.
@@ -423,6 +448,46 @@ TEST_F(RovaMainMenuTest, PausingStopsTheAutomaticNextSongUntilF2) {
 	// The console command toggles the same state.
 	convar->getConVarByName("rova_toggle_preview_music")->exec();
 	EXPECT_FALSE(menu->isMusicAutoNext());
+}
+
+TEST_F(RovaMainMenuTest, PauseResumeAndTheSongsEndLeaveSilenceUntilF2) {
+	addSong("one");
+	start();
+	PreviewBeatmap preview(game->app);
+	preview.playing = true;
+	game->app->getSongBrowser()->setSelectedBeatmap(&preview);
+	game->frame();
+	EXPECT_FALSE(menu->getPauseButton()->isPaused()) << "music plays: the two bars";
+
+	key(0x73);  // F4 pauses
+	game->frame();
+	EXPECT_FALSE(preview.playing);
+	EXPECT_TRUE(menu->getPauseButton()->isPaused());
+	key(0x43);  // C resumes
+	game->frame();
+	EXPECT_TRUE(preview.playing);
+	EXPECT_FALSE(menu->getPauseButton()->isPaused());
+
+	// The resumed song ends: no next song, however long the menu waits.
+	RovaDatabaseBeatmap *pick = menu->getFallbackDifficulty();
+	ASSERT_NE(pick, nullptr);
+	preview.end();
+	frames(8.0);
+	EXPECT_EQ(menu->getFallbackDifficulty(), pick);
+	EXPECT_EQ(preview.deselects, 0);
+	EXPECT_TRUE(menu->getPauseButton()->isPaused());
+
+	// F2 picks at once (the browser's beatmap is deselected first) and re-arms the next song.
+	key(0x71);
+	EXPECT_NE(menu->getFallbackDifficulty(), pick);
+	EXPECT_EQ(preview.deselects, 1);
+	EXPECT_TRUE(menu->isMusicAutoNext());
+
+	// A hidden menu still answers the pause toggle (the room's button sends it there).
+	menu->setVisible(false);
+	convar->getConVarByName("rova_toggle_preview_music")->exec();
+	EXPECT_FALSE(menu->isMusicAutoNext());
+	game->app->getSongBrowser()->setSelectedBeatmap(nullptr);
 }
 
 TEST_F(RovaMainMenuTest, AfterTheMenuIsGoneTheCommandAndTheMouseNoLongerReachIt) {
