@@ -37,6 +37,16 @@ struct Screenshot {
 			}
 		return count;
 	}
+	// Pixels brighter than 200 in any channel (the frame counter turns yellow or red when slow).
+	int litPixels(int x0, int y0, int x1, int y1) const {
+		int count = 0;
+		for (int y = std::max(0, y0); y < std::min(static_cast<int>(height), y1); y++)
+			for (int x = std::max(0, x0); x < std::min(static_cast<int>(width), x1); x++) {
+				const unsigned char *p = &rgb[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 3];
+				if (p[0] > 200 || p[1] > 200 || p[2] > 200) count++;
+			}
+		return count;
+	}
 };
 
 // The game logs before it encodes, so a file may still be on its way: it is read until it decodes,
@@ -66,6 +76,14 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 	// Without a window manager the keys go to the window under the pointer.
 	EXPECT_EQ(xdotool("mousemove 512 384"), 0);
 	pause(500);
+	// The main menu's cube and letters are faded out, so the middle of the pictures is dark.
+	EXPECT_TRUE(typeConsoleLine("rova_main_menu_alpha 0"));
+	pause(200);
+	EXPECT_EQ(xdotool("type --delay 30 'rova_main_menu_slider_text_alpha 0'"), 0);
+	EXPECT_EQ(xdotool("key Return"), 0);
+	pause(200);
+	EXPECT_EQ(xdotool("key Escape"), 0);
+	pause(800);
 	const std::string folder = game.workingFolder() + "/screenshots/";
 	EXPECT_TRUE(takeScreenshot(game, 0)) << game.output();
 	pause(200);
@@ -84,8 +102,8 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 		EXPECT_EQ(shots[i].width, windowWidth);
 		EXPECT_EQ(shots[i].height, windowHeight);
 		const int w = static_cast<int>(shots[i].width), h = static_cast<int>(shots[i].height);
-		// The counter's white digits in the bottom-right corner.
-		EXPECT_GT(shots[i].brightPixels(w - 90, h - 30, w, h), 20);
+		// The counter's digits in the bottom-right corner.
+		EXPECT_GT(shots[i].litPixels(w - 90, h - 30, w, h), 20);
 	}
 
 	// A notification typed into the console, kept on screen while the console closes again.
@@ -107,7 +125,7 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 	const int middleBefore = shots[1].brightPixels(0, h / 2 - 40, w, h / 2 + 40);
 	const int middleAfter = withNotification.brightPixels(0, h / 2 - 40, w, h / 2 + 40);
 	EXPECT_GT(middleAfter - middleBefore, 150) << middleBefore << " then " << middleAfter;
-	EXPECT_GT(withNotification.brightPixels(w - 90, h - 30, w, h), 20);
+	EXPECT_GT(withNotification.litPixels(w - 90, h - 30, w, h), 20);
 	std::rename((folder + "screenshot0.png").c_str(), "screenshot_notification.png");
 	std::rename((folder + "screenshot1.png").c_str(), "screenshot_menu.png");
 

@@ -17,10 +17,10 @@
 #include "Rova.h"
 #include "RovaUpdateHandler.h"
 #include "data/RovaDatabaseBeatmap.h"
-#include "platform/SDLFiles.h"
 #include "screens/RovaMainMenu.h"
 #include "screens/RovaMainMenuSliderText.h"
 #include "songbrowser/RovaSongBrowser.h"
+#include "support/FolderEnvironment.h"
 #include "support/LogCapture.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
@@ -29,16 +29,7 @@
 namespace {
 
 // The test window with the real disk: the menu reads version.txt and lists song folders.
-class DiskTestEnvironment : public RovaTestEnvironment {
-public:
-	bool fileExists(std::string path) override { return SDLFiles::fileExists(path); }
-	bool directoryExists(std::string path) override { return SDLFiles::directoryExists(path); }
-	std::vector<std::string> getFilesInFolder(std::string folder) override { return SDLFiles::getFilesInFolder(folder); }
-	std::vector<std::string> getFoldersInFolder(std::string folder) override { return SDLFiles::getFoldersInFolder(folder); }
-	std::string getFolderFromFilePath(std::string path) override { return SDLFiles::getFolderFromFilePath(path); }
-	std::string getFileNameFromFilePath(std::string path) override { return SDLFiles::getFileNameFromFilePath(path); }
-	std::string getFileExtensionFromFilePath(std::string path) override { return SDLFiles::getFileExtensionFromFilePath(path); }
-};
+using DiskTestEnvironment = WithFolders<RovaTestEnvironment>;
 
 // A previewed beatmap whose music the test starts and ends: pausing and resuming go through the
 // beatmap's own preview calls, as the menu makes them.
