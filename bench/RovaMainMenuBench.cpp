@@ -6,7 +6,7 @@
 //
 // In a window (run under scripts/with-xvfb.sh): the whole frame of the game on the main menu,
 // cleared, drawn and finished with glFinish, with the title as sliders (argument 1) or as text
-// (argument 0).
+// (argument 0). It runs in the tests' working folder, where the generated default skin is.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "ConVar.h"
 #include "Engine.h"
@@ -31,6 +33,14 @@
 namespace {
 
 constexpr double FRAME_TIME = 1.0 / 240.0;
+
+// The folder whose materials/default/ holds the generated skin: the current one, or the tests'
+// working folder when run from the source tree or from the build folder.
+std::string folderWithDefaultSkin() {
+	for (const char *candidate : {".", "build/testwork", "../testwork", "testwork"})
+		if (std::filesystem::exists(std::string(candidate) + "/materials/default/skin.ini")) return candidate;
+	return ".";
+}
 
 // The best of a few rounds, so one descheduled round does not decide the figure.
 template <typename Frame>
@@ -90,14 +100,23 @@ void BM_MainMenuFrameInWindow(benchmark::State &state) {
 		state.SkipWithError("no display: run under scripts/with-xvfb.sh");
 		return;
 	}
+	const std::filesystem::path previous = std::filesystem::current_path();
+	std::filesystem::current_path(folderWithDefaultSkin());
+	if (!std::filesystem::exists("materials/default/skin.ini")) {
+		state.SkipWithError("the generated default skin was not found");
+		std::filesystem::current_path(previous);
+		return;
+	}
 	if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
 		state.SkipWithError("no video");
+		std::filesystem::current_path(previous);
 		return;
 	}
 	SDL_Window *window = SDLMain::createWindow();
 	if (window == nullptr) {
 		state.SkipWithError("could not open a window");
 		SDL_Quit();
+		std::filesystem::current_path(previous);
 		return;
 	}
 	SDL_ShowWindow(window);
@@ -130,6 +149,7 @@ void BM_MainMenuFrameInWindow(benchmark::State &state) {
 	SDL_DestroyWindow(window);
 	SDLMain::resetWindowState();
 	SDL_Quit();
+	std::filesystem::current_path(previous);
 }
 BENCHMARK(BM_MainMenuFrameInWindow)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 

@@ -52,9 +52,10 @@ constexpr const char *SLIDER_TEXT_BEATMAP =
     "597:161,1,455\r\n";
 
 // Discs of this many segments stamp the bodies; along a path they are spaced by a fraction of
-// the diameter, which keeps the edges smooth at any scale.
+// the diameter, which keeps the edges smooth at any scale (the ripple between two stamps stays
+// under a thirtieth of the radius).
 constexpr int DISC_SEGMENTS = 24;
-constexpr float STAMP_SPACING = 0.12f;
+constexpr float STAMP_SPACING = 0.25f;
 
 // The body is three bands: a white border, the combo colour darkened, and a lighter core. Each
 // band is the union of flat discs, so overlapping stamps leave no seams.
@@ -66,15 +67,27 @@ Color scaleColor(Color c, float f) {
 	return COLOR(255, ch(COLOR_GET_Ri(c)), ch(COLOR_GET_Gi(c)), ch(COLOR_GET_Bi(c)));
 }
 
+// The unit circle's points, DISC_SEGMENTS + 1 of them (the last repeats the first).
+const std::vector<Vector2> &unitCircle() {
+	static const std::vector<Vector2> points = [] {
+		std::vector<Vector2> p;
+		for (int i = 0; i <= DISC_SEGMENTS; i++) {
+			const float a = static_cast<float>(i % DISC_SEGMENTS) / DISC_SEGMENTS * 6.2831853f;
+			p.emplace_back(std::cos(a), std::sin(a));
+		}
+		return p;
+	}();
+	return points;
+}
+
 void addDisc(VertexArrayObject &vao, Vector2 centre, float radius, Color color) {
+	const std::vector<Vector2> &circle = unitCircle();
 	for (int i = 0; i < DISC_SEGMENTS; i++) {
-		const float a0 = static_cast<float>(i) / DISC_SEGMENTS * 6.2831853f;
-		const float a1 = static_cast<float>(i + 1) / DISC_SEGMENTS * 6.2831853f;
 		vao.addVertex(centre.x, centre.y);
 		vao.addColor(color);
-		vao.addVertex(centre.x + std::cos(a0) * radius, centre.y + std::sin(a0) * radius);
+		vao.addVertex(centre.x + circle[i].x * radius, centre.y + circle[i].y * radius);
 		vao.addColor(color);
-		vao.addVertex(centre.x + std::cos(a1) * radius, centre.y + std::sin(a1) * radius);
+		vao.addVertex(centre.x + circle[i + 1].x * radius, centre.y + circle[i + 1].y * radius);
 		vao.addColor(color);
 	}
 }
