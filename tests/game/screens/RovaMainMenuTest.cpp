@@ -395,6 +395,16 @@ TEST_F(RovaMainMenuTest, TheFallbackPickTakesADifficultyStraightFromASongFolder)
 	key(0x71);
 	ASSERT_NE(menu->getFallbackDifficulty(), nullptr);
 	EXPECT_NE(menu->getFallbackDifficulty(), first);
+
+	// Once the library has loaded, the song browser picks: no folder is read any more.
+	RovaDatabase *db = game->app->getSongBrowser()->getDatabase();
+	db->load();
+	for (int i = 0; i < 2000 && !db->isFinished(); i++) game->frame();
+	ASSERT_TRUE(db->isFinished());
+	RovaDatabaseBeatmap *last = menu->getFallbackDifficulty();
+	key(0x71);
+	EXPECT_EQ(menu->getFallbackDifficulty(), last);
+	EXPECT_TRUE(menu->isMusicAutoNext());
 }
 
 TEST_F(RovaMainMenuTest, TenBrokenFoldersLogOneRoundAndTheNextAutomaticPickWaitsFiveSeconds) {
