@@ -322,6 +322,7 @@ TEST(RovaCursor, TheFadingCursorFadesWithComboAndAZeroComboHidesIt) {
 
 TEST(RovaDraw, OutsideAPlayTheFrameRateAndTheCursorAreDrawn) {
 	RovaHeadless game;
+	game.app->getMainMenu()->setVisible(false);  // the menu's own texts aside
 	game.environment->mouse = Vector2(200, 150);
 	game.frame();
 	RecordingGraphics g;

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -81,6 +82,19 @@ bool GameProcess::waitForOutput(const std::string &text, int milliseconds) const
 		std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	}
 	return false;
+}
+
+int GameProcess::waitForExit(int milliseconds) {
+	if (pid <= 0) return -1;
+	for (int waited = 0; waited <= milliseconds; waited += 50) {
+		int status = 0;
+		if (waitpid(pid, &status, WNOHANG) == pid) {
+			pid = -1;
+			return status;
+		}
+		usleep(50 * 1000);
+	}
+	return -1;
 }
 
 int GameProcess::terminate() {

@@ -35,6 +35,9 @@ public:
 	// Sends SIGTERM (SDL turns it into a quit request) and waits for the game to end: the wait
 	// status, -1 when there was no game to wait for.
 	int terminate();
+	// Waits up to the given time for the game to end by itself: the wait status, -1 when it did
+	// not end in time (it keeps running) or there was no game.
+	int waitForExit(int milliseconds);
 
 private:
 	std::string outputPath;
