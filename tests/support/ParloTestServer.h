@@ -1,5 +1,6 @@
-// The loopback server of the online client's tests: tests/support/parlo_server.py run as a child
-// with pipes on its standard input and output. It writes its CA as curl-ca-bundle.crt into the
+// The loopback HTTPS server of the network tests: tests/support/parlo_server.py run as a child
+// with pipes on its standard input and output. It speaks the online client's packet protocol on
+// POST and serves a few fixed paths on GET. It writes its CA as curl-ca-bundle.crt into the
 // working folder, listens on 127.0.0.1 and ends itself after the lifetime even if a test hangs.
 #pragma once
 
@@ -30,6 +31,7 @@ public:
 	ParloTestServer &operator=(const ParloTestServer &) = delete;
 
 	bool running() const { return port > 0; }
+	int listeningPort() const { return port; }
 	// "localhost:<port>": the packet, web and avatar hosts resolve to loopback under it.
 	std::string serverName() const { return "localhost:" + std::to_string(port); }
 

@@ -14,6 +14,10 @@ each gets one answer line on standard output:
   {"cmd": "dump"}   "DUMP <n>", then n lines "<login 0|1>\t<frame ids ,>\t<headers hex>\t<body hex>"
   {"cmd": "quit"}
 A request without a queued reply gets an empty 200, or for a login body the login reply.
+
+GETs answer a few fixed paths for the plain HTTP client's tests: /hello, /other, /binary,
+/missing (404), /broken (500), /redirect (to /binary), /redirect-plain (to http://), /loop,
+/halfway (a tenth of the announced body, then the connection ends) and /slow (4 s).
 """
 
 import argparse
@@ -91,6 +95,47 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+    def reply(self, code, body, headers=()):
+        self.send_response(code)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        self.server.pending_fault = None
+        base = "https://127.0.0.1:%d" % self.server.server_port
+        path = self.path
+        if path == "/hello":
+            self.reply(200, "hello w\xc3\xb6rld".encode("latin-1"))
+        elif path == "/other":
+            self.reply(200, b"other body")
+        elif path == "/binary":
+            self.reply(200, bytes(range(256)) * 4)
+        elif path == "/missing":
+            self.reply(404, b"<html>error page</html>")
+        elif path == "/broken":
+            self.reply(500, b"<html>server error</html>")
+        elif path == "/redirect":
+            self.reply(302, b"moved", [("Location", base + "/binary")])
+        elif path == "/redirect-plain":
+            self.reply(302, b"moved", [("Location", "http://127.0.0.1:%d/binary" % self.server.server_port)])
+        elif path == "/loop":
+            self.reply(302, b"again", [("Location", base + "/loop")])
+        elif path == "/halfway":
+            self.send_response(200)
+            self.send_header("Content-Length", "10000")
+            self.end_headers()
+            self.wfile.write(b"x" * 1000)
+            self.wfile.flush()
+            self.close_connection = True
+        elif path == "/slow":
+            time.sleep(4)
+            self.reply(200, b"late")
+        else:
+            self.reply(200, b"?")
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
