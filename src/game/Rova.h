@@ -117,6 +117,13 @@ public:
 	void updateConfineCursor();
 	void updateWindowsKeyDisable();
 
+	// ---- input (RovaInput.cpp) -------------------------------------------------------------------
+	// A change of game key 1 or 2 from one of its sources: a keyboard binding or (mouse) its button.
+	void onKey1Change(bool pressed, bool mouse);
+	void onKey2Change(bool pressed, bool mouse);
+	// Writes the frame buffer to the first free "screenshots/screenshot<n>.png".
+	void saveScreenshot();
+
 	// ---- mods, speed and the play life cycle ------------------------------------------------------
 	void updateMods();
 	void onSpeedOverrideChange(const EngineString &oldValue, const EngineString &newValue);
@@ -204,6 +211,10 @@ public:
 
 	// The song browser's selected beatmap and playing flag; null / false without a song browser.
 	RovaBeatmap *getSelectedBeatmap() const;
+	// ---- RovaAppServices: the play settings of a perfect play's pp -------------------------------
+	const RovaPlayedBeatmap *getSelectedPlayedBeatmap() const override;
+	float getPlaySpeedMultiplier() const override { return getSpeedMultiplier(); }
+	int getLiveScoreModsLegacy() const override;
 	bool isInPlayMode() const override;
 
 	// ---- RovaSkinHost ----------------------------------------------------------------------------
@@ -277,6 +288,14 @@ private:
 	friend class RovaTestAccess;
 
 	void registerCallbacks();
+	// RovaInput.cpp: the hotkeys, the in-play keys, escape and the instant replay.
+	bool onGlobalKeyDown(KeyboardEvent &e);
+	void onPlayKeyDown(KeyboardEvent &e, RovaBeatmap *beatmap);
+	void onPauseKeyDown(KeyboardEvent &e, RovaBeatmap *beatmap);
+	void changeLocalOffset(int delta);
+	void startInstantReplay(RovaBeatmap *beatmap);
+	void onKeyChange(int key, bool pressed, bool mouse);
+	void onMouseKeyChange(int key, bool down);
 	void loadFonts();
 	void loadSkin(const EngineString &name);
 	void updateFrameOfPlay();

@@ -429,7 +429,7 @@ void Rova::draw(Graphics *g) {
 
 	RovaBeatmap *beatmap = getSelectedBeatmap();
 	const bool playing = isInPlayMode() && beatmap != nullptr;
-	const float fps = engine->getFrameTime() > 0.0 ? static_cast<float>(1.0 / engine->getFrameTime()) : 0.0f;
+	const float fps = m_hud->getDisplayedFps();
 
 	if (!playing) {
 		for (RovaScreen *screen : std::initializer_list<RovaScreen *>{m_lobby, m_room, m_songBrowser, m_mainMenu, m_changelog, m_editor,
