@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 extern char **environ;
 
@@ -52,6 +54,8 @@ std::vector<std::string> splitOn(const std::string &text, char separator) {
 }  // namespace
 
 ParloTestServer::ParloTestServer(const std::string &workFolder, int lifetimeSeconds) {
+	std::error_code ignored;
+	std::filesystem::create_directories(workFolder, ignored);
 	int in[2], out[2];
 	if (pipe2(in, O_CLOEXEC) != 0) return;
 	if (pipe2(out, O_CLOEXEC) != 0) {

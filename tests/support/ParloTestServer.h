@@ -23,8 +23,8 @@ public:
 		bool hasHeader(const std::string &line) const { return headers.find(line + "\n") != std::string::npos; }
 	};
 
-	// Starts the server in workFolder (relative to the tests' working folder); running() tells
-	// whether it came up.
+	// Starts the server in workFolder (relative to the tests' working folder, made when missing);
+	// running() tells whether it came up. Tests that run side by side need folders of their own.
 	explicit ParloTestServer(const std::string &workFolder = ".", int lifetimeSeconds = 120);
 	~ParloTestServer();
 	ParloTestServer(const ParloTestServer &) = delete;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "Md5.h"
@@ -20,13 +21,14 @@ TEST(ParloEndToEnd, TheGameLogsInAtStartAndOutOnTermination) {
 	PrivateXServer xserver;
 	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
 	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
-	ParloTestServer server;
+	// The server's CA goes into a folder of the test's own, and from there into the game's.
+	ParloTestServer server("parlo_end_to_end");
 	ASSERT_TRUE(server.running());
 	server.setLogin(4242, "tok-end-to-end");
 
 	const std::string password = "correct horse";
 	const std::string config = "name tester\nmp_password " + password + "\nmp_server " + server.serverName() + "\nmp_autologin 1\n";
-	GameProcess game("parlo-end-to-end.log", config, {"curl-ca-bundle.crt"});
+	GameProcess game("parlo-end-to-end.log", config, {"parlo_end_to_end/curl-ca-bundle.crt"});
 	ASSERT_TRUE(game.isRunning());
 	ASSERT_TRUE(game.waitForOutput("Logged in as user #4242.", 30000)) << game.output();
 
@@ -47,6 +49,7 @@ TEST(ParloEndToEnd, TheGameLogsInAtStartAndOutOnTermination) {
 	EXPECT_EQ(log.find(password), std::string::npos);
 	EXPECT_EQ(log.find(md5(password)), std::string::npos);
 	EXPECT_EQ(log.find("tok-end-to-end"), std::string::npos);
+	std::filesystem::remove_all("parlo_end_to_end");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "support/ParloTestServer.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
+#include "support/WorkFolder.h"
 
 namespace {
 
@@ -24,7 +25,9 @@ constexpr const char *PASSWORD = "hunter2-secret";
 
 class ParloSessionTest : public ::testing::Test {
 protected:
-	ParloSessionTest() {
+	// Each test in a folder of its own: the server writes its CA there, where the client looks
+	// for the bundle, and tests run in parallel.
+	ParloSessionTest() : folder(std::string("parlo_session_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) {
 		environment->userDataPath = std::filesystem::absolute("parlo-session-data").string();
 		game = std::make_unique<RovaHeadless>(environment);
 		events = std::make_unique<RecordingParloEvents>();
@@ -33,7 +36,6 @@ protected:
 	~ParloSessionTest() override {
 		events.reset();
 		game.reset();
-		std::filesystem::remove_all("parlo-session-data");
 	}
 
 	// Runs the main thread's half (as each update does) until the condition holds, for at most
@@ -61,6 +63,7 @@ protected:
 		free(packet.memory);
 	}
 
+	WorkFolder folder;
 	LogCapture log;
 	RovaTestEnvironment *environment = new RovaTestEnvironment();
 	std::unique_ptr<RovaHeadless> game;
@@ -90,12 +93,17 @@ TEST_F(ParloSessionTest, LoginPostsTheBodyAndLaterBatchesCarryTheToken) {
 
 	server->queueReply({{CHANNEL_INFO_END, ""}});
 	sendNotificationRequest("hi");
+	// Idle PINGs may go out between these batches, so they are found by their first frame.
+	const auto firstWith = [](const std::vector<ParloTestServer::Request> &requests, uint16_t id) -> const ParloTestServer::Request * {
+		for (const ParloTestServer::Request &r : requests)
+			if (!r.frameIds.empty() && r.frameIds.front() == id) return &r;
+		return nullptr;
+	};
+	std::vector<ParloTestServer::Request> requests;
 	ASSERT_TRUE(waitFor([&] {
-		const auto requests = server->requests();
-		return requests.size() >= 3 && !requests[2].frameIds.empty();
+		requests = server->requests();
+		return firstWith(requests, SEND_PUBLIC_MESSAGE) != nullptr && firstWith(requests, CHANNEL_JOIN) != nullptr;
 	}));
-	const auto requests = server->requests();
-	ASSERT_GE(requests.size(), 3u);
 
 	const ParloTestServer::Request &login = requests[0];
 	EXPECT_TRUE(login.login);
@@ -104,12 +112,12 @@ TEST_F(ParloSessionTest, LoginPostsTheBodyAndLaterBatchesCarryTheToken) {
 	EXPECT_EQ(login.body.rfind(std::string("tester\n") + md5(PASSWORD) + "\nb20240411.1|", 0), 0u) << login.body;
 
 	// The game's message, then the closing PING; the token came from the login reply.
-	const ParloTestServer::Request &batch = requests[1];
+	const ParloTestServer::Request &batch = *firstWith(requests, SEND_PUBLIC_MESSAGE);
 	EXPECT_TRUE(batch.hasHeader("rova-token: tok-loopback-1")) << batch.headers;
 	EXPECT_EQ(batch.body, std::string("\x01\x00\x00\x04\x00\x00\x00\x0b\x02hi", 11) + std::string("\x04\x00\x00\x00\x00\x00\x00", 7));
 
-	// CHANNEL_INFO_END in that reply: the two channels are joined in one batch.
-	const ParloTestServer::Request &joins = requests[2];
+	// CHANNEL_INFO_END in a reply: the two channels are joined in one batch.
+	const ParloTestServer::Request &joins = *firstWith(requests, CHANNEL_JOIN);
 	EXPECT_EQ(joins.body, std::string("\x3f\x00\x00\x0b\x00\x00\x00\x0b\x09#announce", 18) + std::string("\x3f\x00\x00\x07\x00\x00\x00\x0b\x05#rova", 14) +
 	                          std::string("\x04\x00\x00\x00\x00\x00\x00", 7));
 }
@@ -148,7 +156,7 @@ TEST_F(ParloSessionTest, PacketsBeforeABrokenFrameAreStillHandled) {
 		ASSERT_TRUE(waitFor([&] { return !events->matching("notification one").empty(); })) << fault;
 		EXPECT_EQ(parlo.user_id, 1000) << fault;
 	}
-	EXPECT_TRUE(log.contains("Received a packet over 10Mb! Dropping response.\n"));
+	EXPECT_TRUE(waitFor([&] { return log.contains("Received a packet over 10Mb! Dropping response.\n"); }));
 }
 
 TEST_F(ParloSessionTest, RefusedAndUnreachableLoginsSayWhy) {
