@@ -5,8 +5,8 @@
 // reply is another batch; the server never pushes, so the thread polls with PING frames on a
 // schedule that backs off while nothing arrives.
 //
-// Locks: `token_lock` (the token), `outgoing_lock` (the outgoing batch, the login body and the
-// whole of disconnect), `incoming_lock` (received packets and the main thread's events). The
+// Locks: `token_lock` (the token), `outgoing_lock` (the outgoing batch, the login body, the
+// server name and the whole of disconnect), `incoming_lock` (received packets and the main thread's events). The
 // networking thread never holds two at once and releases `outgoing_lock` before every post; the
 // main thread takes `incoming_lock` before `outgoing_lock` when a handler sends or logs out.
 #include "online/ParloSession.h"
@@ -92,9 +92,9 @@ void set_setting(const ConVarRef &ref, float value) {
 
 std::string packet_url() { return "https://" + parlo_packet_host() + "/"; }
 
-CurlTransfer::Request packet_request(std::string body, int timeout) {
+CurlTransfer::Request packet_request(std::string url, std::string body, int timeout) {
 	CurlTransfer::Request request;
-	request.url = packet_url();
+	request.url = std::move(url);
 	request.httpsOnly = true;
 	request.post = true;
 	request.body = std::move(body);
@@ -110,9 +110,10 @@ void queue_main_thread_event(MainThreadEvent::Kind kind, std::string text) {
 	main_thread_events.push_back({kind, std::move(text)});
 }
 
-// One post of a batch (or the login body) and the reply's effects; networking thread.
-void post_packets(std::string body) {
-	CurlTransfer::Request request = packet_request(std::move(body), mp_transfer_timeout.getInt());
+// One post of a batch (or the login body) and the reply's effects; networking thread. The URL was
+// formed under `outgoing_lock`, since `reconnect` changes the server name under it.
+void post_packets(std::string url, std::string body) {
+	CurlTransfer::Request request = packet_request(std::move(url), std::move(body), mp_transfer_timeout.getInt());
 	request.headers.push_back(std::string("x-velto-ver: ") + parlo.version.toUtf8());
 	const std::string token = parlo_token_header();
 	if (!token.empty()) request.headers.push_back(token);
@@ -162,8 +163,9 @@ void networking_turn() {
 		std::string body = std::move(login_packet);
 		login_packet.clear();
 		login_pending = false;
+		std::string url = packet_url();
 		lock.unlock();
-		post_packets(std::move(body));
+		post_packets(std::move(url), std::move(body));
 		lock.lock();
 	} else if (parlo.user_id > 0 && outgoing.empty() && schedule.idle_poll_due(elapsed)) {
 		append_frame(outgoing, PING, nullptr, 0);
@@ -171,9 +173,10 @@ void networking_turn() {
 	if (outgoing.empty()) return;
 	std::vector<uint8_t> batch;
 	batch.swap(outgoing);
+	std::string url = packet_url();
 	lock.unlock();
 	append_frame(batch, PING, nullptr, 0);
-	post_packets(std::string(batch.begin(), batch.end()));
+	post_packets(std::move(url), std::string(batch.begin(), batch.end()));
 }
 
 void networking_thread_main() {
@@ -357,7 +360,7 @@ void disconnect() {
 	if (parlo.user_id > 0) {
 		std::vector<uint8_t> logout;
 		append_frame(logout, LOGOUT, nullptr, 0);
-		CurlTransfer::Request request = packet_request(std::string(logout.begin(), logout.end()), mp_logout_timeout.getInt());
+		CurlTransfer::Request request = packet_request(packet_url(), std::string(logout.begin(), logout.end()), mp_logout_timeout.getInt());
 		const std::string token = parlo_token_header();
 		if (!token.empty()) request.headers.push_back(token);
 		request.headers.push_back(std::string("x-velto-ver: ") + parlo.version.toUtf8());
@@ -407,11 +410,11 @@ void reconnect() {
 	md5_hex(parlo.password_md5, passwordText.toUtf8(), static_cast<size_t>(passwordText.lengthUtf8()));
 	ConVar *name = setting(name_ref);
 	parlo.username = name != nullptr ? name->getString() : EngineString();
-	parlo.server = EngineString(serverName.c_str());
 	events().setLoginButtonLoading(true);
 
 	Packet body = build_login_body();
 	std::lock_guard<std::mutex> lock(outgoing_lock);
+	parlo.server = EngineString(serverName.c_str());
 	login_packet.assign(reinterpret_cast<const char *>(body.memory), body.pos);
 	login_pending = true;
 	free(body.memory);
