@@ -2,7 +2,9 @@
 // server can throw at it, and logout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -197,6 +199,29 @@ TEST_F(ParloSessionTest, TheFeaturesHeaderSetsThePolicyOnTheMainThread) {
 	disconnect();
 	EXPECT_EQ(parlo.score_submission_policy, 2);
 	EXPECT_FALSE(parlo.fprova_allowed);
+}
+
+TEST_F(ParloSessionTest, AServerRestartLogsInAgainAtMostOncePerFiveSeconds) {
+	logIn();
+	const auto logins = [&] {
+		const auto requests = server->requests();
+		return std::count_if(requests.begin(), requests.end(), [](const ParloTestServer::Request &r) { return r.login; });
+	};
+	// Each restart rides with a notification, which tells when the batch has been handled.
+	const auto restart = [&](const char *marker) {
+		server->queueReply({{SERVER_RESTART, ParloTestServer::int32(0)}, {NOTIFICATION, std::string("\x0b") + char(std::strlen(marker)) + marker}});
+		sendNotificationRequest(marker);
+		return waitFor([&] { return !events->matching(std::string("notification ") + marker).empty(); });
+	};
+
+	ASSERT_TRUE(restart("first"));
+	ASSERT_TRUE(waitFor([&] { return logins() == 2 && parlo.user_id > 0; })) << log.text();
+
+	// A second restart soon after keeps the new login.
+	ASSERT_TRUE(restart("second"));
+	for (int i = 0; i < 20; i++) receive_packets(), std::this_thread::sleep_for(std::chrono::milliseconds(10));
+	EXPECT_EQ(logins(), 2);
+	EXPECT_EQ(parlo.user_id, 1000);
 }
 
 TEST_F(ParloSessionTest, ALogoutToAHangingServerEndsAtItsTimeoutAndTheLogHoldsNoSecret) {
