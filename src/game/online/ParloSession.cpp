@@ -414,6 +414,12 @@ void reconnect() {
 
 	Packet body = build_login_body();
 	std::lock_guard<std::mutex> lock(outgoing_lock);
+	{
+		// The reason a refusal shows comes from this login's reply only: the text kept from an
+		// earlier one is that session's token.
+		std::lock_guard<std::mutex> tokenLock(token_lock);
+		login_token.clear();
+	}
 	parlo.server = EngineString(serverName.c_str());
 	login_packet.assign(reinterpret_cast<const char *>(body.memory), body.pos);
 	login_pending = true;

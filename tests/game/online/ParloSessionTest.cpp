@@ -179,6 +179,17 @@ TEST_F(ParloSessionTest, RefusedAndUnreachableLoginsSayWhy) {
 	EXPECT_LE(parlo.user_id, 0);
 }
 
+TEST_F(ParloSessionTest, ARefusalWithoutAReasonNeverShowsTheLastSessionsToken) {
+	logIn();
+	disconnect();
+	server->setLogin(-1, "unused");
+	server->fault("no_token");
+	reconnect();
+	ASSERT_TRUE(waitFor([&] { return !events->matching("notification ").empty(); })) << log.text();
+	EXPECT_EQ(events->matching("notification "), std::vector<std::string>{"notification Failed to log in:  (code -1)\n"});
+	EXPECT_EQ(parlo.user_id, -1);
+}
+
 TEST_F(ParloSessionTest, AServerNameWithAPathIsRefusedBeforeAnyPost) {
 	ScopedConVar bad("mp_server", std::string("localhost/evil?x="));
 	reconnect();
