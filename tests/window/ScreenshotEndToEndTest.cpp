@@ -37,6 +37,15 @@ struct Screenshot {
 			}
 		return count;
 	}
+	// Pixels of the frame-rate counter, whatever its colour: white at a high rate, yellow or a
+	// pulsing red when a loaded machine renders slower; each has a bright red channel.
+	int counterPixels(int x0, int y0, int x1, int y1) const {
+		int count = 0;
+		for (int y = std::max(0, y0); y < std::min(static_cast<int>(height), y1); y++)
+			for (int x = std::max(0, x0); x < std::min(static_cast<int>(width), x1); x++)
+				if (rgb[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 3] > 200) count++;
+		return count;
+	}
 };
 
 // The game logs before it encodes, so a file may still be on its way: it is read until it decodes,
@@ -84,8 +93,8 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 		EXPECT_EQ(shots[i].width, windowWidth);
 		EXPECT_EQ(shots[i].height, windowHeight);
 		const int w = static_cast<int>(shots[i].width), h = static_cast<int>(shots[i].height);
-		// The counter's white digits in the bottom-right corner.
-		EXPECT_GT(shots[i].brightPixels(w - 90, h - 30, w, h), 20);
+		// The counter's digits in the bottom-right corner.
+		EXPECT_GT(shots[i].counterPixels(w - 90, h - 30, w, h), 20);
 	}
 
 	// A notification typed into the console, kept on screen while the console closes again.
@@ -107,7 +116,7 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 	const int middleBefore = shots[1].brightPixels(0, h / 2 - 40, w, h / 2 + 40);
 	const int middleAfter = withNotification.brightPixels(0, h / 2 - 40, w, h / 2 + 40);
 	EXPECT_GT(middleAfter - middleBefore, 150) << middleBefore << " then " << middleAfter;
-	EXPECT_GT(withNotification.brightPixels(w - 90, h - 30, w, h), 20);
+	EXPECT_GT(withNotification.counterPixels(w - 90, h - 30, w, h), 20);
 	std::rename((folder + "screenshot0.png").c_str(), "screenshot_notification.png");
 	std::rename((folder + "screenshot1.png").c_str(), "screenshot_menu.png");
 
