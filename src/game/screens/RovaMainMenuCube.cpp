@@ -341,7 +341,7 @@ void RovaMainMenu::drawSubtitle(Graphics *g, Rect rect, const Pulse &pulse, bool
 	KlFont *font = m_rova->getSubTitleFont();
 	if (font == nullptr) return;
 	const bool loggedIn = parlo.is_online();
-	const EngineString subtitle = loggedIn ? parlo.endpoint : EngineString(SUBTITLE_TEXT);
+	const EngineString subtitle = loggedIn ? parlo.server : EngineString(SUBTITLE_TEXT);
 	if (subtitle.length() < 1) return;
 
 	const float s = (1.0f - pulse.scale + m_fSizeAddAnim) * m_fStartupAnim;
