@@ -90,6 +90,7 @@ TEST(RovaFrame, InARoomTheSongBrowserAndTheModSelectorGiveWayToTheRoom) {
 	RovaHeadless game;
 	Rova *app = game.app;
 	parlo.room.id = 12;
+	parlo.room.player_count = 1;
 	app->getMainMenu()->setVisible(false);
 	app->getSongBrowser()->setVisible(true);
 	app->toggleSongBrowser();
@@ -103,7 +104,8 @@ TEST(RovaFrame, InARoomTheSongBrowserAndTheModSelectorGiveWayToTheRoom) {
 	app->toggleModSelection();
 	game.frame();
 	EXPECT_TRUE(app->getRoom()->isVisible());
-	parlo = ParloSession();
+	parlo.room = Room();
+	parlo.in_match = false;
 }
 
 TEST(RovaFrame, TheModSelectorTakesTheSongBrowsersPlaceOutsideAPlay) {
@@ -204,18 +206,20 @@ TEST(RovaPlayFrame, ARequestedSkipSkipsTheIntroOrABreakWhenAllowed) {
 TEST(RovaPlayFrame, InAMatchOnlyTheServersAllSkippedAnnouncementSkips) {
 	RovaHeadless game;
 	parlo.room.id = 3;
-	parlo.match_started = true;
+	parlo.room.player_count = 1;
+	parlo.in_match = true;
 	game.play();
 	game.beatmap->skippable = true;
 	RovaTestAccess::scheduleSkip(game.app);
 	game.frame();
 	EXPECT_TRUE(game.beatmap->controlCalls().empty());
 
-	parlo.all_players_skipped = true;
+	parlo.room.all_players_skipped = true;
 	RovaTestAccess::scheduleSkip(game.app);
 	game.frame();
 	EXPECT_EQ(game.beatmap->controlCalls(), std::vector<std::string>{"skip"});
-	parlo = ParloSession();
+	parlo.room = Room();
+	parlo.in_match = false;
 }
 
 TEST(RovaPlayFrame, ScrubbingSeeksToTheCursorAndSmoothScrubbingLetsTheMusicPlayOn) {
@@ -322,6 +326,7 @@ TEST(RovaCursor, TheFadingCursorFadesWithComboAndAZeroComboHidesIt) {
 
 TEST(RovaDraw, OutsideAPlayTheFrameRateAndTheCursorAreDrawn) {
 	RovaHeadless game;
+	game.app->getMainMenu()->setVisible(false);  // the menu's own texts aside
 	game.environment->mouse = Vector2(200, 150);
 	game.frame();
 	RecordingGraphics g;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -18,8 +19,11 @@ public:
 	enum class Library { DEMO_SONGS, EMPTY };
 
 	// Starts the binary with "-noime -nodpi", its standard output truncated into outputPath
-	// (relative to the tests' working folder).
-	explicit GameProcess(std::string outputPath, Library library = Library::DEMO_SONGS);
+	// (relative to the tests' working folder). extraConfig lines go into cfg/underride.cfg, and
+	// the files named in copyIn (relative to the tests' working folder) into the game's working
+	// folder, before it starts; library picks what its Songs/ holds.
+	explicit GameProcess(std::string outputPath, const std::string &extraConfig = {}, const std::vector<std::string> &copyIn = {},
+	                     Library library = Library::DEMO_SONGS);
 	// A game still running is killed and reaped; the scratch folder is removed.
 	~GameProcess();
 	GameProcess(const GameProcess &) = delete;
@@ -38,6 +42,9 @@ public:
 	// Sends SIGTERM (SDL turns it into a quit request) and waits for the game to end: the wait
 	// status, -1 when there was no game to wait for.
 	int terminate();
+	// Waits up to the given time for the game to end by itself: the wait status, -1 when it did
+	// not end in time (it keeps running) or there was no game.
+	int waitForExit(int milliseconds);
 
 private:
 	std::string outputPath;

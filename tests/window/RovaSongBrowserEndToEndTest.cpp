@@ -1,7 +1,7 @@
 // The song browser in the real game on an X server of the test's own, over an empty Songs/
 // folder: P opens the main menu, P again the song browser, and the screenshot key's picture shows
 // the bars, the selection buttons and the red and green message about the library. Saves
-// songbrowser_empty.png. It runs once the game's main menu is built.
+// songbrowser_empty.png.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -51,14 +51,10 @@ bool load(const std::string &path, Picture &out) {
 }
 
 TEST(RovaSongBrowserEndToEnd, TheMainMenuOpensTheSongBrowserWhichShowsTheEmptyLibraryMessage) {
-	// The stand-in main menu takes no keys.
-#if !__has_include("screens/RovaMainMenu.cpp")
-	GTEST_SKIP() << "the main menu does not open the song browser yet";
-#endif
 	PrivateXServer xserver;
 	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
 	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
-	GameProcess game("rova-songbrowser-end-to-end.log", GameProcess::Library::EMPTY);
+	GameProcess game("rova-songbrowser-end-to-end.log", {}, {}, GameProcess::Library::EMPTY);
 	ASSERT_TRUE(game.isRunning());
 	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
 

@@ -7,6 +7,7 @@
 #include "Rova.h"
 #include "data/RovaGameRules.h"
 #include "play/RovaBeatmap.h"
+#include "screens/RovaMainMenu.h"
 #include "songbrowser/RovaSongBrowser.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
@@ -74,6 +75,7 @@ TEST_F(RovaWindowTest, TheInternalResolutionIsLetterboxedIntoTheMiddleOfTheWindo
 // the bottom-right corner and the skin's cursor.
 TEST_F(RovaWindowTest, OutsideAPlayTheFrameShowsTheFrameRateAndTheCursor) {
 	app->getSongBrowser()->setHasSelectedAndIsPlaying(false);
+	app->getMainMenu()->setVisible(false);  // the frame's own parts, without the menu's cube
 	ScriptedMouse(engine->getMouse()).moveTo(300, 200);
 	engine->setFrameTime(1.0 / 60.0);
 

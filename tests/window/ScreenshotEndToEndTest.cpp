@@ -75,6 +75,14 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 	// Without a window manager the keys go to the window under the pointer.
 	EXPECT_EQ(xdotool("mousemove 512 384"), 0);
 	pause(500);
+	// The main menu's cube and letters are faded out, so the middle of the pictures is dark.
+	EXPECT_TRUE(typeConsoleLine("rova_main_menu_alpha 0"));
+	pause(200);
+	EXPECT_EQ(xdotool("type --delay 30 'rova_main_menu_slider_text_alpha 0'"), 0);
+	EXPECT_EQ(xdotool("key Return"), 0);
+	pause(200);
+	EXPECT_EQ(xdotool("key Escape"), 0);
+	pause(800);
 	const std::string folder = game.workingFolder() + "/screenshots/";
 	EXPECT_TRUE(takeScreenshot(game, 0)) << game.output();
 	pause(200);
