@@ -1,8 +1,12 @@
 // The live score of the play in progress.
 //
-// For now only the judgement values, which the game rules already hand out; the score itself
-// (counts, combo, totals, accuracy, hit errors) joins this class with the gameplay.
+// For now the judgement values, which the game rules already hand out, and the calls the beatmap
+// being played makes, which do nothing yet; the score itself (counts, combo, totals, accuracy, hit
+// errors, health increases) fills them with the live score.
 #pragma once
+
+class RovaBeatmap;
+class RovaHitObject;
 
 class RovaScore {
 public:
@@ -27,6 +31,30 @@ public:
 	// The current combo (objects judged in a row without a break).
 	int getCombo() const { return m_iCombo; }
 
+	// ---- what the beatmap being played reports ----
+	void reset() {}
+	void addHitResult(RovaBeatmap *beatmap, RovaHitObject *hitObject, HIT hit, long delta, bool ignoreOnHitErrorBar, bool hitErrorBarOnly,
+	                  bool ignoreCombo, bool ignoreScore) {
+		(void)beatmap, (void)hitObject, (void)hit, (void)delta, (void)ignoreOnHitErrorBar, (void)hitErrorBarOnly, (void)ignoreCombo,
+		    (void)ignoreScore;
+	}
+	void addHitResultComboEnd(HIT hit) { (void)hit; }
+	void addSliderBreak() {}
+	void addPoints(int points, bool isSpinner) { (void)points, (void)isSpinner; }
+	// Key numbering: 1 K1, 2 K2, 3 M1, 4 M2.
+	void addKeyCount(int key) { (void)key; }
+	void setDead(bool dead) { m_bDead = dead; }
+	bool isDead() const { return m_bDead; }
+	bool hasDied() const { return m_bDied; }
+	// Bit 1: the combo holds a 100; bit 2: it holds a 50 or a miss.
+	int getComboEndBitmask() const { return m_iComboEndBitmask; }
+	void setComboEndBitmask(int bitmask) { m_iComboEndBitmask = bitmask; }
+	// The health a judgement gives (0 until health and drain land).
+	static double getHealthIncrease(RovaBeatmap *beatmap, HIT hit) { return (void)beatmap, (void)hit, 0.0; }
+
 private:
 	int m_iCombo = 0;
+	int m_iComboEndBitmask = 0;
+	bool m_bDead = false;
+	bool m_bDied = false;
 };

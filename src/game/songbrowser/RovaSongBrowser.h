@@ -1,9 +1,9 @@
 // The song browser: the carousel of the library, the selected beatmap and the start of a play.
 // It owns the library and the beatmap being played or previewed.
 //
-// Stand-in until issue 40 builds it: a hidden screen with an empty library and no selection. Until
-// the real browser creates its own beatmap, the selected beatmap is given from outside and not
-// owned.
+// Stand-in until issue 40 builds it: a hidden screen with an empty library. Selecting a difficulty
+// creates the browser's own beatmap (once), selects the difficulty on it and, when asked, plays
+// it. A test may instead hand in a beatmap of its own, which is not owned.
 #pragma once
 
 #include <memory>
@@ -21,14 +21,17 @@ public:
 
 	void onBack() override {}
 
-	void onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool play = false) { (void)difficulty, (void)play; }
+	void onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool play = false);
 	void selectRandomBeatmap() {}
 	void selectSelectedBeatmapSongButton() {}
 	void recalculateStarsForSelectedBeatmap(bool force = false) { (void)force; }
-	void onPlayEnd(bool quit = true) { (void)quit; }
+	void onPlayEnd(bool quit = true) {
+		(void)quit;
+		m_bHasSelectedAndIsPlaying = false;
+	}
 
 	RovaBeatmap *getSelectedBeatmap() const { return m_selectedBeatmap; }
-	RovaDatabaseBeatmap *getSelectedDifficulty() const { return nullptr; }
+	RovaDatabaseBeatmap *getSelectedDifficulty() const;
 	RovaDatabase *getDatabase() const { return m_db.get(); }
 	bool hasSelectedAndIsPlaying() const { return m_bHasSelectedAndIsPlaying; }
 
@@ -37,6 +40,7 @@ public:
 
 private:
 	std::unique_ptr<RovaDatabase> m_db;
+	std::unique_ptr<RovaBeatmap> m_ownBeatmap;
 	RovaBeatmap *m_selectedBeatmap = nullptr;
 	bool m_bHasSelectedAndIsPlaying = false;
 };
