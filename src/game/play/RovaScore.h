@@ -33,10 +33,13 @@ public:
 
 	// ---- what the beatmap being played reports ----
 	void reset() {}
+	// So far only the combo-end bits follow the judgements.
 	void addHitResult(RovaBeatmap *beatmap, RovaHitObject *hitObject, HIT hit, long delta, bool ignoreOnHitErrorBar, bool hitErrorBarOnly,
 	                  bool ignoreCombo, bool ignoreScore) {
-		(void)beatmap, (void)hitObject, (void)hit, (void)delta, (void)ignoreOnHitErrorBar, (void)hitErrorBarOnly, (void)ignoreCombo,
-		    (void)ignoreScore;
+		(void)beatmap, (void)hitObject, (void)delta, (void)ignoreOnHitErrorBar, (void)ignoreCombo, (void)ignoreScore;
+		if (hitErrorBarOnly) return;
+		if (hit == HIT_100) m_iComboEndBitmask |= 1;
+		if (hit == HIT_50 || hit == HIT_MISS) m_iComboEndBitmask |= 2;
 	}
 	void addHitResultComboEnd(HIT hit) { (void)hit; }
 	void addSliderBreak() {}
