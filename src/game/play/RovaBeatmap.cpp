@@ -165,6 +165,9 @@ bool RovaBeatmap::play() {
 		calculateStacks();
 	}
 
+	// Slider bodies are built over the first frames; until then the play counts as loading.
+	m_bIsPreloadingSliderBuffers = true;
+	m_iPreloadIndex = 0;
 	restartStarCacheLoader();
 
 	// The music is loaded again for every play.
@@ -191,6 +194,7 @@ bool RovaBeatmap::play() {
 	m_fWaitEndTime = engine->getTimeRunning();
 	m_bIsPlaying = true;
 	m_bIsWatchingReplay = false;
+	m_bMatchLoadCompleteSent = false;
 	return true;
 }
 

@@ -251,6 +251,8 @@ protected:
 	bool m_bWasSeeked = false;
 	bool m_bAllowFirstComboBreakSound = true;
 	bool m_bIsPreloadingSliderBuffers = false;
+	size_t m_iPreloadIndex = 0;
+	bool m_bMatchLoadCompleteSent = false;
 	int m_iPreviewPosition = 0;
 	double m_fWaitEndTime = 0.0;
 	RovaDatabaseBeatmap *m_selectedDifficulty = nullptr;

@@ -48,6 +48,25 @@ void RovaBeatmap::update() {
 
 	updatePlay();
 
+	// Slider vertex buffers, one object per step for at most 0.01 s a frame (sliders bring theirs).
+	if (m_bIsPreloadingSliderBuffers) {
+		if (m_iPreloadIndex == 0 && m_rova_debug_ref != nullptr && m_rova_debug_ref->getBool())
+			engine->debugLog("RovaBeatmap: Preloading slider vertexbuffers ...\n");
+		const double budgetEnd = engine->getTimeRunning() + 0.01;
+		while (m_iPreloadIndex < m_hitObjects.size() && engine->getTimeRunning() < budgetEnd) m_iPreloadIndex++;
+		if (m_iPreloadIndex >= m_hitObjects.size()) {
+			m_bIsPreloadingSliderBuffers = false;
+			engine->debugLog("RovaBeatmap: Preloading done.\n");
+		}
+	}
+
+	if (parlo.is_playing_a_multi_map() && !m_bMatchLoadCompleteSent && !isLoading()) {
+		m_bMatchLoadCompleteSent = true;
+		Packet packet;
+		packet.id = MATCH_LOAD_COMPLETE;
+		send_packet(packet);
+	}
+
 	if (isLoading()) return;
 
 	m_bIsSpinnerActive = m_currentHitObject != nullptr && m_currentHitObject->isSpinner() && m_currentHitObject->getTime() < m_iJudgingTime &&
