@@ -14,6 +14,7 @@ public:
 	void startPlaying() {
 		m_bIsWaiting = false;
 		m_bIsPlaying = true;
+		m_bIsPreloadingSliderBuffers = false;
 	}
 	// One judging pass at clock t: every object in the window updates, the queued clicks are
 	// offered, what nobody took is dropped.
@@ -37,6 +38,7 @@ public:
 	void recordFrame() { writeReplayFrame(); }
 	size_t queuedClicks() const { return m_clicks.size(); }
 
+	void resetHitObjects(long curPos) { RovaBeatmap::resetHitObjects(curPos); }
 	RovaHitObject *object(size_t i) const { return m_hitObjects.at(i); }
 	// The judgement of an object from its first hit-result slot (HIT_NULL before one).
 	RovaScore::HIT resultOf(size_t i) const {

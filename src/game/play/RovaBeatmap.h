@@ -154,6 +154,8 @@ public:
 	const std::vector<RovaReplayFile::Frame> &getReplayFrames() const { return m_replayFrames; }
 	int getNumVisibleObjects() const { return m_iNumVisibleObjects; }
 	int getNumObjectsNearNow() const { return m_iNumObjectsNearNow; }
+	// How many objects the last judging pass updated (the visible set keeps this small).
+	int getNumObjectsUpdated() const { return m_iNumObjectsUpdated; }
 	int getNumCirclesDone() const { return m_iNumCirclesDone; }
 	int getMaxPossibleCombo() const { return m_iMaxPossibleCombo; }
 	int getRandomSeed() const { return m_iRandomSeed; }
@@ -294,6 +296,7 @@ protected:
 	int m_iRandomSeed = 0;
 	int m_iNumObjectsNearNow = 0;
 	int m_iNumVisibleObjects = 0;
+	int m_iNumObjectsUpdated = 0;
 	int m_iCurrentHitObjectIndex = 0;
 	int m_iNumCirclesDone = 0;
 	int m_iNumSlidersDone = 0;

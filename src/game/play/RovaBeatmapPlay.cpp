@@ -280,6 +280,7 @@ void RovaBeatmap::updateHitObjects() {
 	m_iNumObjectsNearNow = 0;
 	m_iNumVisibleObjects = 0;
 	m_iNumCirclesDone = m_iNumSlidersDone = m_iNumSpinnersDone = 0;
+	m_iNumObjectsUpdated = 0;
 	m_iCurrentHitObjectIndex = 0;
 
 	const int n = static_cast<int>(m_hitObjects.size());
@@ -325,6 +326,7 @@ void RovaBeatmap::updateHitObjects() {
 		if (o->getEndTime() <= c) m_iCurrentHitObjectIndex = i;
 
 		o->update(c);
+		m_iNumObjectsUpdated++;
 
 		if (noteLock > 0) {
 			o->setBlocked(blockNext);
