@@ -220,6 +220,10 @@ protected:
 	void drawHitObjects(Graphics *g);
 	void recordPause();
 	Vector2 replayCoords2Pixels(Vector2 coords) const;
+	Vector2 flipPlayfield(Vector2 coords) const;
+	void keyPressed(int key, bool mouse);
+	void keyReleased(int key, bool mouse);
+	void playComboBreakSound();
 
 	Rova *m_rova;
 	bool m_bVanilla = true;

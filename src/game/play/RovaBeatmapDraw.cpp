@@ -25,7 +25,23 @@ Vector2 rotateAbout(Vector2 p, Vector2 centre, float degrees) {
 	return Vector2(centre.x + d.x * c - d.y * s, centre.y + d.x * s + d.y * c);
 }
 
+// The square playfield mapped onto a disc (offsets from the middle, half sizes hw and hh).
+void mapOntoDisc(float &dx, float &dy, float hw, float hh) {
+	const float u = std::clamp(dx / hw, -1.0f, 1.0f), v = std::clamp(dy / hh, -1.0f, 1.0f);
+	dx = hw * u * std::sqrt(1.0f - v * v / 2.0f);
+	dy = hh * v * std::sqrt(1.0f - u * u / 2.0f);
+}
+
 }  // namespace
+
+// Hard Rock flips the playfield vertically; the mirror settings flip it again on either axis.
+Vector2 RovaBeatmap::flipPlayfield(Vector2 coords) const {
+	const float W = RovaGameRules::PLAYFIELD_WIDTH, H = RovaGameRules::PLAYFIELD_HEIGHT;
+	if (m_rova != nullptr && m_rova->getModHR()) coords.y = H - coords.y;
+	if (rova_playfield_mirror_horizontal.getBool()) coords.y = H - coords.y;
+	if (rova_playfield_mirror_vertical.getBool()) coords.x = W - coords.x;
+	return coords;
+}
 
 void RovaBeatmap::updatePlayfieldMetrics() {
 	// The playfield lives in the game's own internal resolution, as the rules and the mouse do.
@@ -39,9 +55,7 @@ void RovaBeatmap::updatePlayfieldMetrics() {
 Vector2 RovaBeatmap::rovaCoords2Pixels(Vector2 coords) const {
 	const float W = RovaGameRules::PLAYFIELD_WIDTH, H = RovaGameRules::PLAYFIELD_HEIGHT;
 	const Vector2 middle(W / 2.0f, H / 2.0f);
-	if (m_rova != nullptr && m_rova->getModHR()) coords.y = H - coords.y;
-	if (rova_playfield_mirror_horizontal.getBool()) coords.y = H - coords.y;
-	if (rova_playfield_mirror_vertical.getBool()) coords.x = W - coords.x;
+	coords = flipPlayfield(coords);
 
 	const bool wobble = rova_mod_wobble.getBool(), wobble2 = rova_mod_wobble2.getBool();
 	if (wobble || wobble2) {
@@ -77,28 +91,17 @@ Vector2 RovaBeatmap::rovaCoords2Pixels(Vector2 coords) const {
 		dy = turned.y + a * H * 1.25f;
 	}
 
-	if (rova_playfield_circular.getBool()) {
-		const float u = std::clamp(dx / middle.x, -1.0f, 1.0f), v = std::clamp(dy / middle.y, -1.0f, 1.0f);
-		dx = middle.x * u * std::sqrt(1.0f - v * v / 2.0f);
-		dy = middle.y * v * std::sqrt(1.0f - u * u / 2.0f);
-	}
+	if (rova_playfield_circular.getBool()) mapOntoDisc(dx, dy, middle.x, middle.y);
 
 	return Vector2(m_fScaleFactor * ((rova_playfield_stretch_x.getFloat() + 1.0f) * dx + middle.x) + m_vPlayfieldOffset.x,
 	               m_fScaleFactor * ((rova_playfield_stretch_y.getFloat() + 1.0f) * dy + middle.y) + m_vPlayfieldOffset.y);
 }
 
 Vector2 RovaBeatmap::rovaCoords2VertexSpace(Vector2 coords) const {
-	const float W = RovaGameRules::PLAYFIELD_WIDTH, H = RovaGameRules::PLAYFIELD_HEIGHT;
-	const Vector2 middle(W / 2.0f, H / 2.0f);
-	if (m_rova != nullptr && m_rova->getModHR()) coords.y = H - coords.y;
-	if (rova_playfield_mirror_horizontal.getBool()) coords.y = H - coords.y;
-	if (rova_playfield_mirror_vertical.getBool()) coords.x = W - coords.x;
+	const Vector2 middle(RovaGameRules::PLAYFIELD_WIDTH / 2.0f, RovaGameRules::PLAYFIELD_HEIGHT / 2.0f);
+	coords = flipPlayfield(coords);
 	float dx = coords.x - middle.x, dy = coords.y - middle.y;
-	if (rova_playfield_circular.getBool()) {
-		const float u = std::clamp(dx / middle.x, -1.0f, 1.0f), v = std::clamp(dy / middle.y, -1.0f, 1.0f);
-		dx = middle.x * u * std::sqrt(1.0f - v * v / 2.0f);
-		dy = middle.y * v * std::sqrt(1.0f - u * u / 2.0f);
-	}
+	if (rova_playfield_circular.getBool()) mapOntoDisc(dx, dy, middle.x, middle.y);
 	return Vector2((rova_playfield_stretch_x.getFloat() + 1.0f) * dx, (rova_playfield_stretch_y.getFloat() + 1.0f) * dy);
 }
 

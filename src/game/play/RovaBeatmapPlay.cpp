@@ -450,67 +450,45 @@ void RovaBeatmap::skipEmptySection() {
 
 // ---- game keys ------------------------------------------------------------------------------------------
 
-void RovaBeatmap::keyPressed1(bool mouse) {
+void RovaBeatmap::keyPressed1(bool mouse) { keyPressed(1, mouse); }
+void RovaBeatmap::keyPressed2(bool mouse) { keyPressed(2, mouse); }
+void RovaBeatmap::keyReleased1(bool mouse) { keyReleased(1, mouse); }
+void RovaBeatmap::keyReleased2(bool mouse) { keyReleased(2, mouse); }
+
+// One press of game key 1 or 2: overlay numbers 1 K1, 2 K2, 3 M1, 4 M2.
+void RovaBeatmap::keyPressed(int key, bool mouse) {
 	if (m_bIsWatchingReplay) return;
 	if (m_bContinueScheduled) handleContinueClick();
-	if (rova_mod_fullalternate.getBool() && m_bLastKeyDownKey1 && m_iFullAlternateFreeUntilIndex < m_iCurrentHitObjectIndex) {
+	const bool first = key == 1;
+	// Full alternate: the same key twice only sounds the combo break.
+	if (rova_mod_fullalternate.getBool() && m_bLastKeyDownKey1 == first && m_iFullAlternateFreeUntilIndex < m_iCurrentHitObjectIndex) {
 		if (RovaSkin *skin = getSkin(); skin != nullptr && skin->comboBreak != nullptr) engine->getSound()->play(skin->comboBreak);
 		return;
 	}
-	const int overlay = mouse ? 3 : 1;
+	const int overlay = mouse ? (first ? 3 : 4) : key;
 	if (m_rova != nullptr && m_rova->getHUD() != nullptr) m_rova->getHUD()->animateInputoverlay(overlay, true);
 	if (m_bFailed) return;
 	if (!m_bIsInBreak && !m_bIsSkippable && m_bIsPlaying && m_rova != nullptr && m_rova->getScore() != nullptr)
 		m_rova->getScore()->addKeyCount(overlay);
-	m_bLastKeyDownKey1 = true;
-	m_bKey1Down = true;
+	m_bLastKeyDownKey1 = first;
+	(first ? m_bKey1Down : m_bKey2Down) = true;
 	if (!(m_rova != nullptr && (m_rova->getModAuto() || m_rova->getModRelax()) && rova_auto_and_relax_block_user_input.getBool()))
 		m_clicks.push_back({m_iJudgingTime, getCursorPos()});
-	m_iCurrentKeys |= mouse ? M1 : (M1 | K1);
+	const uint8_t mouseBit = first ? M1 : M2;
+	m_iCurrentKeys |= mouse ? mouseBit : static_cast<uint8_t>(mouseBit | (first ? K1 : K2));
 	writeReplayFrame();
 }
 
-void RovaBeatmap::keyPressed2(bool mouse) {
-	if (m_bIsWatchingReplay) return;
-	if (m_bContinueScheduled) handleContinueClick();
-	if (rova_mod_fullalternate.getBool() && !m_bLastKeyDownKey1 && m_iFullAlternateFreeUntilIndex < m_iCurrentHitObjectIndex) {
-		if (RovaSkin *skin = getSkin(); skin != nullptr && skin->comboBreak != nullptr) engine->getSound()->play(skin->comboBreak);
-		return;
-	}
-	const int overlay = mouse ? 4 : 2;
-	if (m_rova != nullptr && m_rova->getHUD() != nullptr) m_rova->getHUD()->animateInputoverlay(overlay, true);
-	if (m_bFailed) return;
-	if (!m_bIsInBreak && !m_bIsSkippable && m_bIsPlaying && m_rova != nullptr && m_rova->getScore() != nullptr)
-		m_rova->getScore()->addKeyCount(overlay);
-	m_bLastKeyDownKey1 = false;
-	m_bKey2Down = true;
-	if (!(m_rova != nullptr && (m_rova->getModAuto() || m_rova->getModRelax()) && rova_auto_and_relax_block_user_input.getBool()))
-		m_clicks.push_back({m_iJudgingTime, getCursorPos()});
-	m_iCurrentKeys |= mouse ? M2 : (M2 | K2);
-	writeReplayFrame();
-}
-
-void RovaBeatmap::keyReleased1(bool mouse) {
+void RovaBeatmap::keyReleased(int key, bool mouse) {
 	(void)mouse;
 	if (m_bIsWatchingReplay) return;
+	const bool first = key == 1;
 	if (m_rova != nullptr && m_rova->getHUD() != nullptr) {
-		m_rova->getHUD()->animateInputoverlay(1, false);
-		m_rova->getHUD()->animateInputoverlay(3, false);
+		m_rova->getHUD()->animateInputoverlay(first ? 1 : 2, false);
+		m_rova->getHUD()->animateInputoverlay(first ? 3 : 4, false);
 	}
-	m_bKey1Down = false;
-	m_iCurrentKeys &= static_cast<uint8_t>(~(M1 | K1));
-	writeReplayFrame();
-}
-
-void RovaBeatmap::keyReleased2(bool mouse) {
-	(void)mouse;
-	if (m_bIsWatchingReplay) return;
-	if (m_rova != nullptr && m_rova->getHUD() != nullptr) {
-		m_rova->getHUD()->animateInputoverlay(2, false);
-		m_rova->getHUD()->animateInputoverlay(4, false);
-	}
-	m_bKey2Down = false;
-	m_iCurrentKeys &= static_cast<uint8_t>(~(M2 | K2));
+	(first ? m_bKey1Down : m_bKey2Down) = false;
+	m_iCurrentKeys &= static_cast<uint8_t>(~(first ? (M1 | K1) : (M2 | K2)));
 	writeReplayFrame();
 }
 
@@ -567,14 +545,8 @@ RovaScore::HIT RovaBeatmap::addHitResult(RovaHitObject *hitObject, RovaScore::HI
 		return RovaScore::HIT_MISS;
 	}
 
+	if (hit == RovaScore::HIT_MISS) playComboBreakSound();
 	RovaScore *score = m_rova != nullptr ? m_rova->getScore() : nullptr;
-	if (hit == RovaScore::HIT_MISS && score != nullptr) {
-		const int combo = score->getCombo();
-		if ((m_bAllowFirstComboBreakSound && combo > 0) || combo > rova_combobreak_sound_combo.getInt()) {
-			m_bAllowFirstComboBreakSound = false;
-			if (RovaSkin *skin = getSkin(); skin != nullptr && skin->comboBreak != nullptr) engine->getSound()->play(skin->comboBreak);
-		}
-	}
 
 	if (score == nullptr) return RovaScore::HIT_MISS;
 	score->addHitResult(this, hitObject, hit, delta, ignoreOnHitErrorBar, hitErrorBarOnly, ignoreCombo, ignoreScore);
@@ -613,6 +585,12 @@ void RovaBeatmap::addSliderBreak() {
 			fail();
 		return;
 	}
+	playComboBreakSound();
+	if (m_rova != nullptr && m_rova->getScore() != nullptr) m_rova->getScore()->addSliderBreak();
+}
+
+// The first break of a combo sounds, and so does any break of a long one.
+void RovaBeatmap::playComboBreakSound() {
 	RovaScore *score = m_rova != nullptr ? m_rova->getScore() : nullptr;
 	if (score == nullptr) return;
 	const int combo = score->getCombo();
@@ -620,7 +598,6 @@ void RovaBeatmap::addSliderBreak() {
 		m_bAllowFirstComboBreakSound = false;
 		if (RovaSkin *skin = getSkin(); skin != nullptr && skin->comboBreak != nullptr) engine->getSound()->play(skin->comboBreak);
 	}
-	score->addSliderBreak();
 }
 
 void RovaBeatmap::addScorePoints(int points, bool isSpinner) {
