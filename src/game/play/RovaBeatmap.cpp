@@ -222,6 +222,11 @@ void RovaBeatmap::resetScore() {
 	m_bAllowFirstComboBreakSound = true;
 }
 
+bool RovaBeatmap::watch(const RovaDatabase::Score &score, double startPercent) {
+	if (!score.hasReplay) return false;
+	return watch(score.replay, startPercent);
+}
+
 bool RovaBeatmap::watch(const std::vector<RovaReplayFile::Frame> &frames, double startPercent) {
 	if (frames.size() < 3) return false;
 

@@ -616,7 +616,7 @@ void RovaBeatmap::writeReplayFrame() {
 	Vector2 pos = pixels2RovaCoords(getCursorPos());
 	if (rova_playfield_mirror_vertical.getBool()) pos.x = RovaGameRules::PLAYFIELD_WIDTH - pos.x;
 	if (rova_playfield_mirror_horizontal.getBool()) pos.y = RovaGameRules::PLAYFIELD_HEIGHT - pos.y;
-	m_replayFrames.push_back({time, static_cast<int>(time - m_iLastReplayFrameTime), pos.x, pos.y, m_iCurrentKeys});
+	m_replayFrames.push_back({time, time - m_iLastReplayFrameTime, pos.x, pos.y, m_iCurrentKeys});
 	m_iLastReplayFrameTime = time;
 	m_iLastReplayFrameKeys = m_iCurrentKeys;
 	m_fLastReplayFrameEngineTime = engine->getTimeRunning();
