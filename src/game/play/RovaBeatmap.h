@@ -25,6 +25,7 @@
 #include "play/RovaScore.h"
 
 class ConVar;
+class RovaBackgroundStarCacheLoader;
 class Graphics;
 class KeyboardEvent;
 class Rova;
@@ -163,6 +164,11 @@ public:
 	virtual int getND() const { return 0; }
 	virtual const std::vector<double> &getAimStars() const { return m_aimStars; }
 	virtual const std::vector<double> &getSpeedStars() const { return m_speedStars; }
+	// The other two live lists of the star cache (index i: objects 0..i), for the live pp.
+	const std::vector<double> &getAimSliderFactors() const { return m_aimSliderFactors; }
+	const std::vector<double> &getSpeedNotes() const { return m_speedNotes; }
+	// The live star cache's job is running (queued and not yet ready).
+	bool isStarCacheLoading() const;
 
 	virtual Sound *getMusic() const { return m_music; }
 	virtual void unloadMusic();
@@ -240,6 +246,8 @@ protected:
 	void restartByMod();
 	void interruptStarCacheLoader();
 	void restartStarCacheLoader();
+	void takeStarCacheResults();
+	bool isLiveStarsDrawn() const;
 	void drawBackground(Graphics *g);
 	void drawFollowPoints(Graphics *g);
 	void drawHitObjects(Graphics *g);
@@ -319,8 +327,16 @@ protected:
 	std::vector<RovaHitObject *> m_hitObjectsSortedByEndTime;
 	std::vector<RovaHitObject *> m_misaimObjects;
 	std::vector<Break> m_breaks;
+	// live star cache: its job, the diameter and speed it was started for, its lists once taken
+	// over, and the time after which the progress text may show
+	RovaBackgroundStarCacheLoader *m_starCacheLoader = nullptr;
+	float m_fStarCacheHitcircleDiameter = 0.0f;
+	float m_fStarCacheSpeed = 0.0f;
+	double m_fPPLiveTimeoutTime = 0.0;
 	std::vector<double> m_aimStars;
+	std::vector<double> m_aimSliderFactors;
 	std::vector<double> m_speedStars;
+	std::vector<double> m_speedNotes;
 	int m_iRandomSeed = 0;
 	int m_iNumObjectsNearNow = 0;
 	int m_iNumVisibleObjects = 0;

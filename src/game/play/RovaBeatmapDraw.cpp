@@ -8,6 +8,7 @@
 #include "Graphics.h"
 #include "Rova.h"
 #include "audio/Sound.h"
+#include "data/RovaBackgroundStarCacheLoader.h"
 #include "data/RovaGameRules.h"
 #include "play/RovaBeatmap.h"
 #include "play/RovaBeatmapSettings.h"
@@ -15,6 +16,7 @@
 #include "play/hud/RovaHUD.h"
 #include "play/skin/RovaSkin.h"
 #include "play/skin/RovaSkinImage.h"
+#include "resources/KlFont.h"
 
 namespace {
 
@@ -119,6 +121,23 @@ void RovaBeatmap::draw(Graphics *g) {
 	RovaHUD *hud = m_rova != nullptr ? m_rova->getHUD() : nullptr;
 	if (isLoading()) {
 		if (hud != nullptr) hud->drawLoadingSmall(g);
+		KlFont *font = m_rova != nullptr ? m_rova->getSubTitleFont() : nullptr;
+		if (font != nullptr && isLiveStarsDrawn() && isStarCacheLoading() && engine->getTimeRunning() > m_fPPLiveTimeoutTime) {
+			const size_t count = m_hitObjects.size();
+			const int percent = count == 0 ? 100 : static_cast<int>(std::lround(100.0 * m_starCacheLoader->getProgress() / static_cast<double>(count)));
+			const EngineString progress = EngineString::format("Calculating stars for realtime pp/stars (%i%%) ...", percent);
+			const EngineString hint("(To get rid of this delay, disable [Draw Statistics: pp/Stars***])");
+			const Vector2 screen = rovaGetScreenSize();
+			g->setColor(0x44ffffff);
+			const auto centred = [&](const EngineString &text, float y) {
+				g->pushTransform();
+				g->translate(static_cast<float>(static_cast<int>(screen.x / 2.0f - font->getStringWidth(text) / 2.0f)), static_cast<float>(static_cast<int>(y)));
+				g->drawString(font, text);
+				g->popTransform();
+			};
+			centred(progress, screen.y - font->getHeight() - 25.0f);
+			centred(hint, screen.y - 15.0f);
+		}
 		return;
 	}
 

@@ -225,4 +225,11 @@ void RovaBeatmap::onModUpdate(bool rebuildSliderVertexBuffers, bool recomputeDra
 		m_bWasOrvaneActive = orvane;
 		for (RovaHitObject *object : m_hitObjects) object->update(m_iJudgingTime);
 	}
+
+	if (isLiveStarsDrawn() && !m_hitObjects.empty() &&
+	    (m_fHitcircleDiameter != m_fStarCacheHitcircleDiameter || getSpeedMultiplier() != m_fStarCacheSpeed)) {
+		m_fStarCacheHitcircleDiameter = m_fHitcircleDiameter;
+		m_fStarCacheSpeed = getSpeedMultiplier();
+		if (m_selectedDifficulty != nullptr) restartStarCacheLoader();
+	}
 }

@@ -35,6 +35,7 @@ void RovaBeatmap::update() {
 	if (!m_bIsPlaying && !m_bIsPaused && !m_bContinueScheduled) return;
 	if (m_rova != nullptr && m_rova->getInstanceID() > 1 && m_music == nullptr) return;
 
+	takeStarCacheResults();
 	updatePlayfieldMetrics();
 	updateHitobjectMetrics();
 
