@@ -237,6 +237,7 @@ protected:
 	void updateHitObjects();
 	void updateWatchedReplay();
 	void updateSkippable();
+	void updateBreak();
 	void writeReplayFrame();
 	long getInterpolatedMusicPos();
 	void handleContinueClick();

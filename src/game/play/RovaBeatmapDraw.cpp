@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ConVar.h"
 #include "Engine.h"
 #include "Graphics.h"
 #include "Rova.h"
 #include "audio/Sound.h"
+#include "data/RovaBackgroundImageCache.h"
 #include "data/RovaBackgroundStarCacheLoader.h"
 #include "data/RovaGameRules.h"
 #include "play/RovaBeatmap.h"
@@ -16,9 +18,15 @@
 #include "play/hud/RovaHUD.h"
 #include "play/skin/RovaSkin.h"
 #include "play/skin/RovaSkinImage.h"
+#include "renderer/Image.h"
 #include "resources/KlFont.h"
 
 namespace {
+
+// Settings of the HUD's files, looked up once.
+const ConVarRef rova_draw_scorebarbg_ref("rova_draw_scorebarbg");
+const ConVarRef rova_hud_scorebar_hide_during_breaks_ref("rova_hud_scorebar_hide_during_breaks");
+const ConVarRef fprova_draw_scorebarbg_on_top_ref("fprova_draw_scorebarbg_on_top");
 
 Vector2 rotateAbout(Vector2 p, Vector2 centre, float degrees) {
 	const float r = degrees * static_cast<float>(M_PI) / 180.0f;
@@ -155,19 +163,39 @@ void RovaBeatmap::draw(Graphics *g) {
 }
 
 void RovaBeatmap::drawBackground(Graphics *g) {
-	// The beatmap's background image comes from the background-image cache once it serves
-	// images; until then the dimmed screen stays as the frame cleared it.
+	const Vector2 screen = rovaGetScreenSize();
+
+	// The beatmap's own image, dimmed, lighter during breaks, covering the screen.
+	RovaBackgroundImageCache *images = m_rova != nullptr ? m_rova->getBackgroundImageCache() : nullptr;
+	if (rova_draw_beatmap_background_image.getBool() && images != nullptr) {
+		Image *image = images->getLoadBackgroundImage(m_selectedDifficulty);
+		const float dim = rova_background_dim.getFloat();
+		if (image != nullptr && image->isReady() && image->getWidth() > 0 && image->getHeight() > 0 && (dim < 1.0f || m_fBreakBackgroundFade > 0.0f)) {
+			const float grey = std::clamp(1.0f - dim + m_fBreakBackgroundFade * std::clamp(1.0f - (dim - 0.3f), 0.0f, 1.0f), 0.0f, 1.0f);
+			const int level = static_cast<int>(grey * 255.0f);
+			g->setColor(COLOR(255, level, level, level));
+			const float scale = std::max(screen.x / static_cast<float>(image->getWidth()), screen.y / static_cast<float>(image->getHeight()));
+			g->pushTransform();
+			g->scale(scale, scale);
+			g->translate(static_cast<float>(static_cast<int>(screen.x / 2.0f)), static_cast<float>(static_cast<int>(screen.y / 2.0f)));
+			g->drawImage(image);
+			g->popTransform();
+		}
+	}
+
 	const float b = rova_background_brightness.getFloat();
 	if (b > 0.0f) {
 		const auto channel = [b](const ConVar &cv) { return std::clamp(static_cast<int>(cv.getFloat() * b), 0, 255); };
 		g->setColor(COLOR(255, channel(rova_background_color_r), channel(rova_background_color_g), channel(rova_background_color_b)));
 		g->setAlpha(1.0f - m_fBreakBackgroundFade);
-		const Vector2 screen = rovaGetScreenSize();
 		g->fillRect(0, 0, static_cast<int>(screen.x), static_cast<int>(screen.y));
 	}
 	RovaHUD *hud = m_rova != nullptr ? m_rova->getHUD() : nullptr;
 	const bool drawHud = m_rova_draw_hud_ref == nullptr || m_rova_draw_hud_ref->getBool();
-	if (hud != nullptr && drawHud) hud->drawSkinnedScorebarBg(g, 1.0f, m_fBreakBackgroundFade);
+	const bool firstPersonOnTop = (m_rova_mod_fprova_ref != nullptr && m_rova_mod_fprova_ref->getBool()) &&
+	                              fprova_draw_scorebarbg_on_top_ref.getBool(false);
+	if (hud != nullptr && drawHud && rova_draw_scorebarbg_ref.getBool(true) && !firstPersonOnTop)
+		hud->drawSkinnedScorebarBg(g, 1.0f, rova_hud_scorebar_hide_during_breaks_ref.getBool(true) ? m_fBreakBackgroundFade : 0.0f);
 }
 
 void RovaBeatmap::drawHitObjects(Graphics *g) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AnimationHandler.h"
 #include "Engine.h"
 #include "Mouse.h"
 #include "Rova.h"
@@ -78,6 +79,24 @@ void RovaBeatmap::update() {
 
 	if (m_iCurrentKeys != m_iLastReplayFrameKeys || engine->getTimeRunning() >= m_fLastReplayFrameEngineTime + REPLAY_FRAME_INTERVAL)
 		writeReplayFrame();
+}
+
+// The break between the previous object's end and the next object, and the background's fade
+// in and out of it. The start of a play counts as a break while the background fades in after
+// the load, so the first update that finds none fades it out.
+void RovaBeatmap::updateBreak() {
+	const Break *current = nullptr;
+	for (const Break &b : m_breaks)
+		if (b.startTime >= m_iPreviousHitObjectEndTime && b.endTime <= m_iNextHitObjectTime) current = &b;
+	const bool inBreak = current != nullptr && current->startTime <= m_iJudgingTime && m_iJudgingTime <= current->endTime;
+	if (inBreak == m_bIsInBreak) return;
+	m_bIsInBreak = inBreak;
+	if (rova_background_dont_fade_during_breaks.getBool() && m_fBreakBackgroundFade == 0.0f) return;
+	if (!inBreak || rova_background_dont_fade_during_breaks.getBool()) {
+		anim->moveLinear(&m_fBreakBackgroundFade, 0.0f, rova_background_fade_out_duration.getFloat(), true);
+	} else if (static_cast<float>(current->endTime - current->startTime) > rova_background_fade_min_duration.getFloat() * 1000.0f) {
+		anim->moveLinear(&m_fBreakBackgroundFade, 1.0f, rova_background_fade_in_duration.getFloat(), true);
+	}
 }
 
 void RovaBeatmap::updatePlay() {
@@ -161,6 +180,7 @@ void RovaBeatmap::updatePlay() {
 		m_clicks.clear();
 	}
 	updateSkippable();
+	updateBreak();
 
 	// Health stays full until health and drain land; a dead score comes back to life above 0.999.
 	RovaScore *score = m_rova != nullptr ? m_rova->getScore() : nullptr;
