@@ -27,6 +27,18 @@ struct Screenshot {
 	unsigned width = 0, height = 0;
 	std::vector<unsigned char> rgb;
 
+	// Pixels with some channel above 200 inside the rectangle (clipped to the image): the frame-rate
+	// counter's digits, which are white, yellow or red by the frame rate of a busy machine.
+	int litPixels(int x0, int y0, int x1, int y1) const {
+		int count = 0;
+		for (int y = std::max(0, y0); y < std::min(static_cast<int>(height), y1); y++)
+			for (int x = std::max(0, x0); x < std::min(static_cast<int>(width), x1); x++) {
+				const unsigned char *p = &rgb[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 3];
+				if (std::max({p[0], p[1], p[2]}) > 200) count++;
+			}
+		return count;
+	}
+
 	// Pixels brighter than 200 in every channel inside the rectangle (clipped to the image).
 	int brightPixels(int x0, int y0, int x1, int y1) const {
 		int count = 0;
@@ -84,8 +96,8 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 		EXPECT_EQ(shots[i].width, windowWidth);
 		EXPECT_EQ(shots[i].height, windowHeight);
 		const int w = static_cast<int>(shots[i].width), h = static_cast<int>(shots[i].height);
-		// The counter's white digits in the bottom-right corner.
-		EXPECT_GT(shots[i].brightPixels(w - 90, h - 30, w, h), 20);
+		// The counter's digits in the bottom-right corner.
+		EXPECT_GT(shots[i].litPixels(w - 90, h - 30, w, h), 20);
 	}
 
 	// A notification typed into the console, kept on screen while the console closes again.
@@ -107,7 +119,7 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 	const int middleBefore = shots[1].brightPixels(0, h / 2 - 40, w, h / 2 + 40);
 	const int middleAfter = withNotification.brightPixels(0, h / 2 - 40, w, h / 2 + 40);
 	EXPECT_GT(middleAfter - middleBefore, 150) << middleBefore << " then " << middleAfter;
-	EXPECT_GT(withNotification.brightPixels(w - 90, h - 30, w, h), 20);
+	EXPECT_GT(withNotification.litPixels(w - 90, h - 30, w, h), 20);
 	std::rename((folder + "screenshot0.png").c_str(), "screenshot_notification.png");
 	std::rename((folder + "screenshot1.png").c_str(), "screenshot_menu.png");
 
