@@ -521,7 +521,7 @@ void Rova::unloadSelectedBeatmapMusic() {
 }
 
 void Rova::reselectSelectedBeatmap() {
-	// The song browser loads the selection's music again once it selects beatmaps.
+	if (RovaBeatmap *beatmap = getSelectedBeatmap()) beatmap->reselect();
 }
 
 void Rova::reloadSkinSounds() {
