@@ -7,6 +7,7 @@
 #include "songbrowser/RovaSongBrowser.h"
 
 #include "Engine.h"
+#include "Rova.h"
 #include "data/RovaDatabaseBeatmapStarCalculator.h"
 #include "play/RovaBeatmap.h"
 #include "resources/ResourceManager.h"
