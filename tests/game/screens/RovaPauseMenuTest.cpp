@@ -20,6 +20,7 @@
 #include "renderer/Image.h"
 #include "resources/ResourceManager.h"
 #include "screens/RovaPauseMenu.h"
+#include "support/LogCapture.h"
 #include "support/RecordingGraphics.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
@@ -370,6 +371,40 @@ TEST_F(RovaPauseMenuTest, TheDimmingFollowsItsSettingsAndTheOverlayOrTheFailBack
 	menu->setVisible(false);
 	frames(0.3);
 	EXPECT_TRUE(drawn().empty());
+}
+
+// The whole path through the application's keys: Escape pauses and shows the menu, Down (the
+// default volume-down key) and Enter continue, and after a second Escape the back button ends the play and asks for the song browser.
+TEST_F(RovaPauseMenuTest, ThroughTheApplicationsKeysEscapeShowsTheMenuEnterContinuesAndBackEndsThePlay) {
+	Keyboard *keyboard = game.engine->getKeyboard();
+	const auto tap = [&](int key) {
+		keyboard->onKeyDown(key);
+		keyboard->onKeyUp(key);
+	};
+	tap(KEY_ESCAPE);
+	EXPECT_TRUE(beatmap->paused);
+	ASSERT_TRUE(menu->isVisible());
+	frames(0.3);
+
+	// Down is also the default volume key; over the menu it moves the selection instead.
+	const float volume = convar->getConVarByName("rova_volume_master")->getFloat();
+	tap(KEY_DOWN);
+	EXPECT_FLOAT_EQ(convar->getConVarByName("rova_volume_master")->getFloat(), volume);
+	EXPECT_EQ(menu->getSelectedButton(), button(0));
+	tap(KEY_ENTER);
+	EXPECT_FALSE(beatmap->paused);
+	game.frame();
+	EXPECT_FALSE(menu->isVisible());
+
+	tap(KEY_ESCAPE);
+	ASSERT_TRUE(menu->isVisible());
+	frames(0.3);
+	LogCapture log;
+	button(2)->onClicked();
+	EXPECT_TRUE(log.contains("Rova::onPlayEnd()"));
+	EXPECT_FALSE(menu->isVisible());
+	EXPECT_TRUE(RovaTestAccess::isSongBrowserToggleScheduled(app));
+	EXPECT_EQ(beatmap->controlCalls(), (std::vector<std::string>{"pause", "pause", "pause", "stop quit"}));
 }
 
 }  // namespace
