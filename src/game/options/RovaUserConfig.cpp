@@ -99,12 +99,14 @@ std::string RovaUserConfig::path() { return std::string("./cfg/") + NAME + ".cfg
 
 std::vector<std::string> RovaUserConfig::splitLines(const std::string &contents) {
 	std::vector<std::string> lines;
-	size_t start = contents.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+	size_t start = 0;
 	while (start < contents.size()) {
 		size_t end = contents.find('\n', start);
 		if (end == std::string::npos) end = contents.size();
 		std::string line = contents.substr(start, end - start);
-		if (!line.empty() && line.back() == '\r') line.pop_back();
+		// A mark that would lead the new file must not vanish on the next read, so none leads a line.
+		while (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+		while (!line.empty() && line.back() == '\r') line.pop_back();
 		lines.push_back(std::move(line));
 		start = end + 1;
 	}

@@ -31,8 +31,8 @@ struct State {
 // "./cfg/rova.cfg".
 std::string path();
 
-// The old file's lines as the writer sees them: a byte-order mark removed, split at "\n", each
-// without its "\r".
+// The old file's lines as the writer sees them: split at "\n", each without byte-order marks at
+// its start and "\r" at its end (so that a carried-over line reads the same after every save).
 std::vector<std::string> splitLines(const std::string &contents);
 
 // Whether a carried-over line stays: false for an empty line, a line whose first word (after
