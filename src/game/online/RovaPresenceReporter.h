@@ -12,4 +12,6 @@ public:
 	static void onPlayStart(Rova *app) { (void)app; }
 	// The status after a play.
 	static void onPlayEnd(Rova *app, bool quit) { (void)app, (void)quit; }
+	// The chosen mods changed.
+	static void onModsChanged(Rova *app) { (void)app; }
 };
