@@ -24,7 +24,9 @@
 #include "support/AudioFixtures.h"
 #include "support/RecordingGraphics.h"
 #include "support/RovaTestSupport.h"
+#include "support/ScriptedMouse.h"
 #include "support/ScopedConVar.h"
+#include "ui/RovaTooltipOverlay.h"
 #include "ui/RovaUIButton.h"
 
 namespace {
@@ -239,6 +241,36 @@ TEST_F(RovaModSelectorTest, TheTextFollowsGridOrderAndHidingWritesItOnceMore) {
 	game.frame();
 	EXPECT_FALSE(selector->isVisible());
 	EXPECT_EQ(text(mods), "");
+}
+
+TEST_F(RovaModSelectorTest, TheMouseClicksACellAndHoverShowsItsTooltipUnlessCrossedOut) {
+	show();
+	ScriptedMouse mouse(game.engine->getMouse());
+	const auto centre = [&](RovaUIModSelectorModButton *b) { return b->getPos() + b->getSize() / 2.0f; };
+	const auto hover = [&](RovaUIModSelectorModButton *b) {
+		game.environment->mouse = centre(b);
+		mouse.moveTo(centre(b)).frame(selector);
+		std::vector<std::string> lines;
+		for (const EngineString &line : game.app->getTooltipOverlay()->getLines()) lines.push_back(line.toUtf8());
+		return lines;
+	};
+
+	EXPECT_EQ(hover(cell(1, 0)), (std::vector<std::string>{"You can't fail. No matter what.", "NOTE: To disable drain completely:",
+	                                                       "Options > Gameplay > Mechanics > \"Select HP Drain\" > \"None\"."}));
+	mouse.click(selector, centre(cell(1, 1)).x, centre(cell(1, 1)).y);
+	EXPECT_EQ(text(mods), "sd");
+	EXPECT_EQ(played(), "check-on");
+	// The tooltip follows the state shown.
+	mouse.click(selector, centre(cell(1, 1)).x, centre(cell(1, 1)).y);
+	EXPECT_EQ(hover(cell(1, 1)), (std::vector<std::string>{"SS or quit."}));
+
+	// A crossed-out cell fills in no tooltip.
+	game.app->getTooltipOverlay()->begin();
+	game.app->getTooltipOverlay()->end();
+	cell(4, 0)->available = false;
+	EXPECT_EQ(hover(cell(4, 0)), std::vector<std::string>{});
+	mouse.click(selector, centre(cell(4, 0)).x, centre(cell(4, 0)).y);
+	EXPECT_FALSE(cell(4, 0)->isOn());
 }
 
 TEST_F(RovaModSelectorTest, ACellWithoutStatesIgnoresClicks) {
