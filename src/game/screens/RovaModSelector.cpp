@@ -271,10 +271,8 @@ void RovaModSelector::updateScoreMultiplierLabelText() {
 	if (m_rova == nullptr || m_scoreMultiplierLabel == nullptr) return;
 	const float m = m_rova->getScoreMultiplier();
 	m_scoreMultiplierLabel->setTextColor(m > 1.0f ? 0xc8adff2f : (m == 1.0f ? 0xc8ffffff : 0xc8ff4500));
+	// Setting the text measures it again; the label keeps the width the layout gave it.
 	m_scoreMultiplierLabel->setText(EngineString::format("Score Multiplier: %.2fX", m));
-	m_scoreMultiplierLabel->setSizeToContent(1, 1);
-	// The layout gives the label its width back; the measured height stays.
-	updateLayout();
 }
 
 // ---- actions -----------------------------------------------------------------------------------------
