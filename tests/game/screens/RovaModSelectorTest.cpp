@@ -164,12 +164,12 @@ TEST_F(RovaModSelectorTest, AnEmptyMaskLeavesTheSpeedAndPerfectCellsAsTheyWere) 
 // ---- clicks ------------------------------------------------------------------------------------------
 
 TEST_F(RovaModSelectorTest, ThreeClicksOnDoubleTimeGiveDtThenNcThenOff) {
+	const float base = dt()->getImageScale().x;
 	dt()->onClicked();
 	EXPECT_TRUE(dt()->isOn());
 	EXPECT_EQ(text(mods), "dt");
 	EXPECT_EQ(played(), "check-on");
 
-	const float base = dt()->getImageScale().x / 1.25f;
 	for (int i = 0; i < 10; i++) game.frame(0.01);
 	EXPECT_NEAR(dt()->getImageScale().x, 1.25f * base, 1e-4f);
 	EXPECT_NEAR(dt()->getImageRotation(), 6.0f, 1e-4f);
