@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "EngineWindowFixture.h"
+#include "RovaWindowFixture.h"
 #include "Rova.h"
 #include "gui/CBaseUILabel.h"
 #include "screens/RovaMainMenu.h"
@@ -95,6 +96,46 @@ TEST_F(RovaModSelectorWindowTest, TheGridShowsItsIconsWithTheChosenModsTiltedAnd
 	EXPECT_TRUE(selector->getResetButton()->isVisible());
 	EXPECT_TRUE(selector->getCloseButton()->isVisible());
 	EXPECT_EQ(std::string(selector->getScoreMultiplierLabel()->getText().toUtf8()).rfind("Score Multiplier: ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The play fills the screen white, so the selector's band shows as grey.
+class WhitePlay : public RecordingBeatmap {
+public:
+	explicit WhitePlay(Rova *app) : RecordingBeatmap(app) { fill = 0xffffffff; }
+};
+using RovaModSelectorInPlayWindowTest = RovaAppWindowTest<WhitePlay>;
+
+TEST_F(RovaModSelectorInPlayWindowTest, DuringAPlayTheGridStandsOnADarkBandAtTheBottom) {
+	ScopedConVar noFps("rova_draw_fps", 0.0f);
+	RovaModSelector *selector = app->getModSelector();
+	app->getMainMenu()->setVisible(false);
+	app->toggleModSelection(false);
+	for (int i = 0; i < 10; i++) {
+		engine->setFrameTime(1.0 / 30.0);
+		engine->onUpdate();
+		app->update();
+	}
+	ASSERT_TRUE(selector->isVisible());
+	ASSERT_FLOAT_EQ(selector->getSlideAnimation(), 1.0f);
+
+	const std::vector<unsigned char> shot = drawFrame();
+	Image::saveToImage(shot.data(), width, height, "mod_selector_play.png");
+
+	// The band's translucent black over the play's white stands above the grid; the top half
+	// of the screen shows the play untouched.
+	const RovaUIModSelectorModButton *first = selector->getModButton(0, 0);
+	const int bandY = static_cast<int>(first->getPos().y) - 5;
+	const int bandX = static_cast<int>(first->getPos().x) + 2;
+	EXPECT_GT(bandY, height / 2);
+	const Color band = shotPixel(shot, bandX, bandY);
+	EXPECT_LT(COLOR_GET_Ri(band), 160);
+	EXPECT_GT(COLOR_GET_Ri(band), 80);
+	EXPECT_GT(COLOR_GET_Ri(shotPixel(shot, bandX, height / 4)), 240);
+	EXPECT_FALSE(selector->getResetButton()->isVisible());
 }
 
 }  // namespace
