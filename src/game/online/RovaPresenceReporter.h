@@ -10,6 +10,8 @@ public:
 	static void onMainMenu(Rova *app) { (void)app; }
 	// The start of a play: the beatmap and the playing status.
 	static void onPlayStart(Rova *app) { (void)app; }
+	// The player browses the song selection.
+	static void onSongBrowser(Rova *app) { (void)app; }
 	// The status after a play.
 	static void onPlayEnd(Rova *app, bool quit) { (void)app, (void)quit; }
 	// The chosen mods changed.

@@ -110,6 +110,8 @@ public:
 	virtual bool isPreviewMusicPlaying() const { return false; }
 	// Forgets the preview position and unloads the hit objects; the selection stays.
 	virtual void deselect() {}
+	// The selection's preview music plays again (the song browser shows itself).
+	virtual void reselect() {}
 	// The fail animation runs.
 	virtual bool isFailed() const { return false; }
 	virtual bool isRestartScheduled() const { return false; }
