@@ -36,6 +36,7 @@
 #include "screens/RovaChangelog.h"
 #include "screens/RovaEditor.h"
 #include "screens/RovaMainMenu.h"
+#include "gui/CBaseUILabel.h"
 #include "screens/RovaModSelector.h"
 #include "screens/RovaPauseMenu.h"
 #include "screens/RovaPromptScreen.h"
@@ -504,8 +505,10 @@ void Rova::andSelectedBeatmapVanilla(bool vanilla) {
 }
 
 // The mod selector has no score-submission label yet.
-bool Rova::hasScoreSubmissionWarningLabel() const { return false; }
-void Rova::setScoreSubmissionWarningVisible(bool visible) { (void)visible; }
+bool Rova::hasScoreSubmissionWarningLabel() const { return m_modSelector != nullptr && m_modSelector->getWarningLabel() != nullptr; }
+void Rova::setScoreSubmissionWarningVisible(bool visible) {
+	if (hasScoreSubmissionWarningLabel()) m_modSelector->getWarningLabel()->setVisible(visible);
+}
 
 bool Rova::canSubmitScores() const { return parlo.can_submit_scores(); }
 

@@ -19,4 +19,6 @@ public:
 	// The rich-presence text, and the status sent to the server with its action number.
 	static void setRichPresence(Rova *app, const EngineString &text, bool force = false) { (void)app, (void)text, (void)force; }
 	static void sendStatus(Rova *app, const EngineString &text, int action) { (void)app, (void)text, (void)action; }
+	// The chosen mods changed.
+	static void onModsChanged(Rova *app) { (void)app; }
 };
