@@ -318,8 +318,9 @@ TEST_F(RovaModsTest, TheSkinAnimatesAtTheAnimationSpeedRelativeToTheMusic) {
 TEST_F(RovaModsTest, BeforeThePlayTheMenusCloseAndNoGameKeyStaysHeld) {
 	Rova *app = game.app;
 	game.play(false);
-	for (RovaScreen *screen : {static_cast<RovaScreen *>(app->getMainMenu()), static_cast<RovaScreen *>(app->getModSelector()),
-	                           static_cast<RovaScreen *>(app->getOptionsMenu()), static_cast<RovaScreen *>(app->getPauseMenu())})
+	// The pause menu first: showing it hides the mod selector.
+	for (RovaScreen *screen : {static_cast<RovaScreen *>(app->getPauseMenu()), static_cast<RovaScreen *>(app->getMainMenu()),
+	                           static_cast<RovaScreen *>(app->getModSelector()), static_cast<RovaScreen *>(app->getOptionsMenu())})
 		screen->setVisible(true);
 	RovaTestAccess::holdAllGameKeys(app);
 	// The selector's cells are what `rova_mods` is rewritten from when it closes.
