@@ -233,7 +233,7 @@ Rova::Rova(int instance) {
 
 	// 9.
 	m_notificationOverlay = new RovaNotificationOverlay(this);
-	m_score = new RovaScore();
+	m_score = new RovaScore(this);
 	m_updateHandler = new RovaUpdateHandler();
 
 	// 10.

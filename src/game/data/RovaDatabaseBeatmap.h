@@ -256,6 +256,7 @@ public:
 		std::vector<Color> combocolors;
 		int randomSeed = 0;
 		int maxPossibleCombo = 0;
+		uint64_t scoreV2ComboPortionMaximum = 0;
 	};
 
 	// The whole beatmap text: objects, breaks, colours and timing. dead ends it early (code 6).
@@ -280,6 +281,7 @@ public:
 
 private:
 	void computeTempoSummary();
+	static void showDebugPP(RovaDatabaseBeatmap *difficulty, RovaBeatmap *beatmap, const GameplayLoadResult &result);
 
 	std::vector<RovaDatabaseBeatmap *> difficulties;  // owned; empty for a difficulty
 

@@ -50,6 +50,10 @@ struct ParloSession {
 	bool all_players_loaded = false;
 	bool all_players_skipped = false;
 
+	// Set when the server announced that it accepts first-person play, respectively mirrored play.
+	bool server_accepts_fprova = false;
+	bool server_accepts_mirror = false;
+
 	// Bytes waiting for the networking thread: per packet its 16-bit id, a 0 byte, its 32-bit
 	// length and its payload, little-endian.
 	std::vector<uint8_t> outgoing;
