@@ -18,33 +18,9 @@
 #include "platform/NullEnvironment.h"
 #include "support/BeatmapFiles.h"
 #include "support/JudgedBeatmap.h"
+#include "BenchEngine.h"
 
 namespace {
-
-class BenchEngine {
-public:
-	explicit BenchEngine(AppFactory factory) {
-		g_bRunning = true;
-		Engine::setAppFactory(factory);
-		instance = new Engine(new NullEnvironment(), "");
-		instance->getGraphics()->onResolutionChange(instance->getScreenSize());
-		instance->loadApp();
-		frame();
-		frame();
-	}
-	~BenchEngine() {
-		delete instance;
-		Engine::setAppFactory(nullptr);
-		Console::commandQueue.clear();
-		g_bRunning = true;
-	}
-	void frame() {
-		instance->setFrameTime(1.0 / 240.0);
-		instance->onUpdate();
-		instance->onPaint();
-	}
-	Engine *instance;
-};
 
 double bareEngineFrameSeconds() {
 	BenchEngine bare(nullptr);

@@ -278,7 +278,7 @@ Rova::Rova(int instance) {
 	m_mainMenu = new RovaMainMenu(this);
 	m_optionsMenu = new RovaOptionsMenu(this);
 	m_songBrowser = new RovaSongBrowser(this);
-	m_backgroundImageCache = new RovaBackgroundImageCache(this);
+	m_backgroundImageCache = new RovaBackgroundImageCache();
 	m_modSelector = new RovaModSelector(this);
 	m_rankingScreen = new RovaRankingScreen(this);
 	m_userStatsScreen = new RovaUserStatsScreen(this);
@@ -430,6 +430,13 @@ bool Rova::onShutdown() {
 
 RovaBeatmap *Rova::getSelectedBeatmap() const { return m_songBrowser != nullptr ? m_songBrowser->getSelectedBeatmap() : nullptr; }
 
+// The beatmap being played answers the pp formulas through RovaPlayedBeatmap; a selected beatmap
+// that does not (yet) gets no pp.
+const RovaPlayedBeatmap *Rova::getSelectedPlayedBeatmap() const { return dynamic_cast<const RovaPlayedBeatmap *>(getSelectedBeatmap()); }
+
+// The live score carries no legacy mod mask yet.
+int Rova::getLiveScoreModsLegacy() const { return 0; }
+
 bool Rova::isInPlayMode() const { return m_songBrowser != nullptr && m_songBrowser->hasSelectedAndIsPlaying(); }
 
 bool Rova::isSelectedBeatmapPlaying() const {
@@ -506,10 +513,11 @@ void Rova::reselectSelectedBeatmap() {
 }
 
 void Rova::reloadSkinSounds() {
-	if (m_skin == nullptr) return;
-	for (Sound *sound : m_skin->getSounds()) {
-		if (sound != nullptr) sound->reload();
-	}
+	if (m_skin != nullptr) m_skin->reloadSounds();
+}
+
+void Rova::addNotification(const EngineString &text, Color color, bool waitForKey, float duration) {
+	if (m_notificationOverlay != nullptr) m_notificationOverlay->addNotification(text, color, waitForKey, duration);
 }
 
 // The settings screen shows no output device yet.

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "data/RovaDatabaseBeatmap.h"
+#include "renderer/Image.h"
 #include "support/AudioFixtures.h"
 
 std::string TestBeatmap::text() const {
@@ -14,7 +16,9 @@ std::string TestBeatmap::text() const {
 	out << "rova file format v" << version << "\n\n[General]\nAudioFilename: " << audioFileName << "\nAudioLeadIn: 0\nPreviewTime: " << previewTime
 	    << "\nStackLeniency: " << stackLeniency << "\nMode: 0\n\n[Metadata]\nTitle:Test\nArtist:Rova Test\nCreator:Rova\nVersion:Test\n\n"
 	    << "[Difficulty]\nHPDrainRate:" << HP << "\nCircleSize:" << CS << "\nOverallDifficulty:" << OD << "\nApproachRate:" << AR
-	    << "\nSliderMultiplier:1.4\nSliderTickRate:1\n\n[Events]\n\n[TimingPoints]\n";
+	    << "\nSliderMultiplier:1.4\nSliderTickRate:1\n\n[Events]\n";
+	if (!backgroundFileName.empty()) out << "0,0,\"" << backgroundFileName << "\",0,0\n";
+	out << "\n[TimingPoints]\n";
 	if (timingPoints) out << "0,500,4,1,0,70,1,0\n";
 	out << "\n[HitObjects]\n";
 	bool first = true;
@@ -37,6 +41,19 @@ std::unique_ptr<RovaDatabaseBeatmap> writeTestBeatmap(Rova *app, const std::stri
 		// A quiet tone, so the music is audible in the written mix without covering hitsounds.
 		AudioFixtures::writeSound(dir + "audio.wav", 44100, 2, frames,
 		                          [](long frame, int) { return 0.1f * static_cast<float>(std::sin(frame * 2.0 * M_PI * 220.0 / 44100.0)); });
+	}
+	if (!beatmap.backgroundFileName.empty()) {
+		constexpr unsigned W = 160, H = 120;
+		std::vector<unsigned char> rgb(W * H * 3);
+		for (unsigned y = 0; y < H; y++)
+			for (unsigned x = 0; x < W; x++) {
+				const float t = static_cast<float>(x + y) / static_cast<float>(W + H - 2);
+				unsigned char *p = &rgb[(y * W + x) * 3];
+				p[0] = static_cast<unsigned char>(40 + 215 * t);
+				p[1] = static_cast<unsigned char>(80 + 60 * t);
+				p[2] = static_cast<unsigned char>(230 - 200 * t);
+			}
+		Image::saveToImage(rgb.data(), W, H, EngineString((dir + beatmap.backgroundFileName).c_str()));
 	}
 	return std::make_unique<RovaDatabaseBeatmap>(app, dir + "map.rova", dir);
 }

@@ -29,6 +29,8 @@ struct TestBeatmap {
 	double musicSeconds = 10.0;
 	// The name the beatmap text gives its music.
 	std::string audioFileName = "audio.wav";
+	// With a name, the beatmap's background: a 160 x 120 PNG, a blue-to-orange diagonal gradient.
+	std::string backgroundFileName;
 
 	// The beatmap text as written.
 	std::string text() const;

@@ -1,8 +1,11 @@
-// The application as a skin sees it, with every answer a field the test sets.
+// The application as a skin sees it, with every answer a field the test sets and every
+// notification recorded.
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "EngineString.h"
 #include "play/skin/RovaSkinHost.h"
 
 class FakeSkinHost : public RovaSkinHost {
@@ -14,6 +17,17 @@ public:
 	long getSelectedBeatmapMusicPos() const override { return musicPos; }
 	float getElementImageScale(Vector2, float) const override { return imageScale; }
 	void updateEffectVolume() override { effectVolumeUpdates++; }
+	int getInstanceID() const override { return instanceID; }
+	void addNotification(const EngineString &text, Color color, bool waitForKey, float duration) override {
+		notifications.push_back({text.toUtf8(), color, waitForKey, duration});
+	}
+
+	struct Notification {
+		std::string text;
+		Color color;
+		bool waitForKey;
+		float duration;
+	};
 
 	RovaSkin *current = nullptr;
 	bool inPlayMode = false;
@@ -22,4 +36,6 @@ public:
 	long musicPos = 0;
 	float imageScale = 1.0f;
 	int effectVolumeUpdates = 0;
+	int instanceID = 0;
+	std::vector<Notification> notifications;
 };

@@ -3,8 +3,17 @@
 // Later gameplay tests (sliders, spinners, the live score) judge through it too.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ConVar.h"
+#include "Rova.h"
+#include "data/RovaDatabaseBeatmap.h"
 #include "play/RovaBeatmap.h"
 #include "play/RovaHitObject.h"
+#include "support/BeatmapFiles.h"
+#include "support/RovaTestSupport.h"
 
 class JudgedBeatmap : public RovaBeatmap {
 public:
@@ -47,4 +56,27 @@ public:
 	}
 	long deltaOf(size_t i) const { return m_hitObjects.at(i)->getHitResultAnim(0).delta; }
 	long nextObjectTime() const { return m_iNextHitObjectTime; }
+};
+
+// The game headless with one judged beatmap: load() writes the beatmap, starts its play and hands
+// the clock to the test.
+class JudgedPlay : public ::testing::Test {
+protected:
+	JudgedBeatmap &load(const TestBeatmap &spec, const char *folder = "judged") {
+		difficulty = writeTestBeatmap(game.app, folder, spec);
+		beatmap = std::make_unique<JudgedBeatmap>(game.app);
+		beatmap->selectDifficulty(difficulty.get());
+		EXPECT_TRUE(beatmap->play());
+		beatmap->startPlaying();
+		return *beatmap;
+	}
+	// The mods as their keywords in `rova_mods` ("hd", "auto" ...).
+	void setMods(const char *mods) {
+		convar->getConVarByName("rova_mods")->setValue(mods);
+		game.app->updateMods();
+	}
+
+	RovaHeadless game;
+	std::unique_ptr<RovaDatabaseBeatmap> difficulty;
+	std::unique_ptr<JudgedBeatmap> beatmap;
 };

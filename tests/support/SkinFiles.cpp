@@ -42,6 +42,13 @@ bool writeWav(const std::string &path) {
 	return AudioFixtures::writeSound(path, 44100, 1, 441, AudioFixtures::toneFrom(0));
 }
 
+bool writeText(const std::string &path, const std::string &text) {
+	makeParent(path);
+	std::ofstream out(path, std::ios::binary);
+	out << text;
+	return out.good();
+}
+
 std::string elementStem(const RovaSkinElement &element) {
 	if (element.flags & RovaSkinElement::PREFIX_HITCIRCLE) return std::string("default") + element.name;
 	if (element.flags & (RovaSkinElement::PREFIX_SCORE | RovaSkinElement::PREFIX_COMBO)) return std::string("score") + element.name;

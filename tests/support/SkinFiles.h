@@ -14,6 +14,8 @@ bool writePng(const std::string &path, unsigned width = 2, unsigned height = 2);
 bool writeTruncatedPng(const std::string &path);
 // A short 16-bit WAV.
 bool writeWav(const std::string &path);
+// A text file (a skin.ini) of exactly these bytes.
+bool writeText(const std::string &path, const std::string &text);
 
 // The file stem of a catalogue element with the fixed number-font prefixes ("default-3",
 // "score-x"), and its extension with the dot (".png", ".jpg" or ".wav").

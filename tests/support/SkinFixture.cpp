@@ -10,17 +10,19 @@
 
 namespace {
 
-// The skins folder settings belong to the application's data layer; a build without it gets
-// stand-ins of the same names.
+// The skins folder settings belong to the application's data layer.
 void pointSkinsFolderAtScratch() {
-	for (const char *name : {"rova_folder", "rova_folder_sub_skins"}) {
-		if (convar->getConVarByName(name, false) == nullptr) new ConVar(name, "", FCVAR_NONE);
-	}
-	convar->getConVarByName("rova_folder", false)->setValue(EngineString("./"));
-	convar->getConVarByName("rova_folder_sub_skins", false)->setValue(EngineString("Skins/"));
+	SkinFixture::standInConVar("rova_folder", "")->setValue(EngineString("./"));
+	SkinFixture::standInConVar("rova_folder_sub_skins", "")->setValue(EngineString("Skins/"));
 }
 
 }  // namespace
+
+ConVar *SkinFixture::standInConVar(const char *name, const char *defaultValue) {
+	if (ConVar *cv = convar->getConVarByName(name, false)) return cv;
+	// Registered for the rest of the process, as the owner's own would be.
+	return new ConVar(name, defaultValue, FCVAR_NONE);
+}
 
 SkinFixture::SkinFixture() {
 	engine.loadApp();

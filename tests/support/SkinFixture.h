@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "ConVar.h"
 #include "play/skin/RovaSkin.h"
 #include "support/DiskEnvironment.h"
 #include "support/FakeSkinHost.h"
@@ -18,6 +19,11 @@
 #include "support/HeadlessEngine.h"
 
 class SkinFixture : public ::testing::Test {
+public:
+	// A setting the skin reads from another source file (the application's, the data layer's);
+	// a build without that file gets a stand-in of the same name.
+	static ConVar *standInConVar(const char *name, const char *defaultValue);
+
 protected:
 	SkinFixture();
 	~SkinFixture() override;

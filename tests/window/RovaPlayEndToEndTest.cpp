@@ -78,6 +78,8 @@ TEST(RovaPlayEndToEnd, FourCirclesPressedOnTimeThroughTheXServerAllLandInThe50Wi
 		spec.AR = 8.0f;
 		spec.circles = {{120, 120, 2500}, {390, 120, 3300}, {390, 300, 4100}, {120, 300, 4900}};
 		spec.musicSeconds = 7.0;
+		spec.backgroundFileName = "bg.png";
+		convar->getConVarByName("rova_background_dim")->setValue(0.5f);
 		std::unique_ptr<RovaDatabaseBeatmap> difficulty = writeTestBeatmap(app, "play_end_to_end", spec);
 		difficulty->loadMetadata();
 		app->getSongBrowser()->onDifficultySelected(difficulty.get(), true);

@@ -3,7 +3,9 @@
 #include "play/RovaBeatmap.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "AnimationHandler.h"
 #include "Engine.h"
@@ -14,6 +16,7 @@
 #include "audio/Sound.h"
 #include "audio/SoundEngine.h"
 #include "data/Packet.h"
+#include "data/RovaBackgroundStarCacheLoader.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaGameRules.h"
 #include "online/ParloSession.h"
@@ -63,6 +66,7 @@ RovaBeatmap::RovaBeatmap(Rova *app) : m_rova(app) {
 	m_rova_debug_ref = lookUp("rova_debug");
 	m_rova_draw_statistics_pp_ref = lookUp("rova_draw_statistics_pp");
 	m_rova_draw_statistics_livestars_ref = lookUp("rova_draw_statistics_livestars");
+	m_starCacheLoader = new RovaBackgroundStarCacheLoader();
 }
 
 RovaBeatmap::~RovaBeatmap() {
@@ -71,6 +75,10 @@ RovaBeatmap::~RovaBeatmap() {
 		anim->deleteExistingAnimation(&m_fFailAnim);
 	}
 	interruptStarCacheLoader();
+	if (engine != nullptr && engine->getResourceManager() != nullptr)
+		engine->getResourceManager()->destroyResource(m_starCacheLoader);
+	else
+		delete m_starCacheLoader;
 	unloadObjects();
 }
 
@@ -169,6 +177,7 @@ bool RovaBeatmap::play() {
 	// Slider bodies are built over the first frames; until then the play counts as loading.
 	m_bIsPreloadingSliderBuffers = true;
 	m_iPreloadIndex = 0;
+	m_fPPLiveTimeoutTime = engine->getTimeRunning() + rova_pp_live_timeout.getFloat();
 	restartStarCacheLoader();
 
 	// The music is loaded again for every play.
@@ -221,6 +230,11 @@ void RovaBeatmap::resetScore() {
 		if (m_rova->getHUD() != nullptr) m_rova->getHUD()->resetScoreboard();
 	}
 	m_bAllowFirstComboBreakSound = true;
+}
+
+bool RovaBeatmap::watch(const RovaDatabase::Score &score, double startPercent) {
+	if (!score.hasReplay) return false;
+	return watch(score.replay, startPercent);
 }
 
 bool RovaBeatmap::watch(const std::vector<RovaReplayFile::Frame> &frames, double startPercent) {
@@ -285,6 +299,7 @@ void RovaBeatmap::unloadMusic() {
 bool RovaBeatmap::isLoading() const {
 	if (m_music != nullptr && !m_music->isAsyncReady()) return true;
 	if (m_bIsPreloadingSliderBuffers) return true;
+	if (isLiveStarsDrawn() && isStarCacheLoading()) return true;
 	if (parlo.is_playing_a_multi_map() && !parlo.all_players_loaded) return true;
 	return false;
 }
@@ -499,10 +514,75 @@ void RovaBeatmap::cancelFailing() {
 		engine->getSound()->stop(skin->failSound);
 }
 
-// The live star cache of a play (pp and stars drawn while playing) is the background jobs' work;
-// without it nothing waits and nothing is interrupted.
-void RovaBeatmap::interruptStarCacheLoader() {}
-void RovaBeatmap::restartStarCacheLoader() {}
+// ---- live star cache ------------------------------------------------------------------------------
+
+bool RovaBeatmap::isLiveStarsDrawn() const {
+	return (m_rova_draw_statistics_pp_ref != nullptr && m_rova_draw_statistics_pp_ref->getBool()) ||
+	       (m_rova_draw_statistics_livestars_ref != nullptr && m_rova_draw_statistics_livestars_ref->getBool());
+}
+
+bool RovaBeatmap::isStarCacheLoading() const {
+	return m_starCacheLoader != nullptr && !m_starCacheLoader->isDead() && !m_starCacheLoader->isReady();
+}
+
+// Kills a running job and waits for its computation to notice, at most 2 s. A job given up here
+// still runs to its end in the background, but a killed job never hands its lists over.
+void RovaBeatmap::interruptStarCacheLoader() {
+	if (m_starCacheLoader == nullptr || m_starCacheLoader->isDead()) return;
+	m_starCacheLoader->kill();
+	ResourceManager *resources = engine != nullptr ? engine->getResourceManager() : nullptr;
+	if (resources == nullptr || !resources->isLoadingResource(m_starCacheLoader)) return;
+	const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+	while (!m_starCacheLoader->isAsyncReady() && resources->isLoadingResource(m_starCacheLoader)) {
+		if (std::chrono::steady_clock::now() > giveUp) {
+			engine->debugLog("WARNING: Ignoring stuck StarCacheLoader thread!\n");
+			return;
+		}
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+}
+
+// A new job for the play as set up now: the selected file, the effective values and the speed,
+// handed over before it is queued.
+void RovaBeatmap::restartStarCacheLoader() {
+	if (!isLiveStarsDrawn() || engine == nullptr || engine->getResourceManager() == nullptr) return;
+	m_fStarCacheHitcircleDiameter = m_fHitcircleDiameter;
+	m_fStarCacheSpeed = getSpeedMultiplier();
+
+	interruptStarCacheLoader();
+	ResourceManager *resources = engine->getResourceManager();
+	resources->destroyResource(m_starCacheLoader);
+	m_starCacheLoader = new RovaBackgroundStarCacheLoader();
+	m_aimStars.clear();
+	m_aimSliderFactors.clear();
+	m_speedStars.clear();
+	m_speedNotes.clear();
+	if (m_selectedDifficulty == nullptr) return;
+
+	RovaBackgroundStarCacheLoader::PlaySettings settings;
+	settings.filePath = m_selectedDifficulty->filePath;
+	settings.AR = getAR();
+	settings.CS = getCS();
+	settings.OD = getOD();
+	settings.speedMultiplier = m_rova != nullptr ? m_rova->getSpeedMultiplier() : 1.0f;
+	settings.relax = m_rova != nullptr && m_rova->getModRelax();
+	settings.touchDevice = m_rova != nullptr && m_rova->getModTD();
+	if (!m_starCacheLoader->setPlaySettings(settings)) return;
+	m_starCacheLoader->revive();
+	resources->requestNextLoadAsync();
+	resources->requestNextLoadUnmanaged();
+	resources->loadResource(m_starCacheLoader);
+}
+
+void RovaBeatmap::takeStarCacheResults() {
+	if (m_starCacheLoader == nullptr) return;
+	RovaBackgroundStarCacheLoader::Results results;
+	if (!m_starCacheLoader->takeResults(results)) return;
+	m_aimStars = std::move(results.aimStars);
+	m_aimSliderFactors = std::move(results.aimSliderFactor);
+	m_speedStars = std::move(results.speedStars);
+	m_speedNotes = std::move(results.speedNotes);
+}
 
 void RovaBeatmap::addHealth(double percent, bool isFromHitResult) {
 	// Health and drain come with their own change; until then health stays full.

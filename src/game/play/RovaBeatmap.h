@@ -20,10 +20,12 @@
 #include "Color.h"
 #include "RovaGameServices.h"
 #include "Vectors.h"
+#include "data/RovaDatabase.h"
 #include "play/RovaReplayFile.h"
 #include "play/RovaScore.h"
 
 class ConVar;
+class RovaBackgroundStarCacheLoader;
 class Graphics;
 class KeyboardEvent;
 class Rova;
@@ -42,7 +44,7 @@ public:
 	};
 
 	// Game-key bits of the live and the watched replay.
-	enum KEYS : uint8_t { M1 = 1, M2 = 2, K1 = 4, K2 = 8 };
+	enum KEYS : uint8_t { M1 = RovaReplayFile::M1, M2 = RovaReplayFile::M2, K1 = RovaReplayFile::K1, K2 = RovaReplayFile::K2 };
 
 	explicit RovaBeatmap(Rova *app);
 	~RovaBeatmap() override;
@@ -59,9 +61,11 @@ public:
 	virtual void reselect();
 	virtual void deselect();
 	void handlePreviewPlay();
-	void pausePreviewMusic(bool toggle = true);
-	bool isPreviewMusicPlaying();
-	void setVolume(float volume);
+	// With toggle false the music only pauses; with true it toggles.
+	virtual void pausePreviewMusic(bool toggle = true);
+	virtual bool isPreviewMusicPlaying() const;
+	// The music volume (`rova_volume_music`).
+	virtual void setVolume(float volume);
 	virtual void setSpeed(float speed);
 
 	// ---- play control ---------------------------------------------------------------------------
@@ -69,6 +73,8 @@ public:
 	// Watches a stored play: its replay frames drive the input from startPercent of the music on.
 	// Fewer than 3 frames are refused.
 	virtual bool watch(const std::vector<RovaReplayFile::Frame> &frames, double startPercent = 0.0);
+	// Watches a stored score's replay.
+	virtual bool watch(const RovaDatabase::Score &score, double startPercent);
 	virtual void pause(bool quitIfWaiting = true);
 	// Schedules a restart for the next update (while waiting and paused it only unpauses).
 	virtual bool restart(bool quick = false);
@@ -107,16 +113,17 @@ public:
 	// ---- state read by the frame ------------------------------------------------------------------
 	virtual bool isPlaying() const { return m_bIsPlaying; }
 	virtual bool isPaused() const { return m_bIsPaused; }
-	bool isWaiting() const { return m_bIsWaiting; }
+	virtual bool isWaiting() const { return m_bIsWaiting; }
 	virtual bool isLoading() const;
 	virtual bool isInSkippableSection() const { return m_bIsSkippable; }
-	bool isInBreak() const { return m_bIsInBreak; }
-	bool isFailed() const { return m_bFailed; }
-	bool isSpinnerActive() const { return m_bIsSpinnerActive; }
-	bool isBreakEndWarning() const { return m_bIsBreakEndWarning; }
+	virtual bool isInBreak() const { return m_bIsInBreak; }
+	// The fail animation runs.
+	virtual bool isFailed() const { return m_bFailed; }
+	virtual bool isSpinnerActive() const { return m_bIsSpinnerActive; }
+	virtual bool isBreakEndWarning() const { return m_bIsBreakEndWarning; }
 	// Waits for a click on the cursor's last position before the play continues.
 	virtual bool isContinueScheduled() const { return m_bContinueScheduled; }
-	bool isRestartScheduled() const { return m_bIsRestartScheduled; }
+	virtual bool isRestartScheduled() const { return m_bIsRestartScheduled; }
 	virtual bool isWatchingReplay() const { return m_bIsWatchingReplay; }
 	virtual int getHitObjectIndexForCurrentTime() const { return m_iCurrentHitObjectIndex; }
 	virtual Vector2 getCursorPos() const;
@@ -133,11 +140,35 @@ public:
 	virtual long getTime() const;
 	long getCurMusicPos() const { return m_iCurMusicPos; }
 	long getJudgingTime() const { return m_iJudgingTime; }
-	float getPercentFinished() const;
-	float getPercentFinishedPlayable() const;
-	int getMostCommonBPM() const;
+	// The music position as a fraction of the song length.
+	virtual float getPercentFinished() const;
+	virtual float getPercentFinishedPlayable() const;
+	virtual int getMostCommonBPM() const;
 	// The music's speed (at least 0.05), 1 without music.
-	float getSpeedMultiplier() const;
+	virtual float getSpeedMultiplier() const;
+
+	// State the HUD draws: health 0..1, breaks (ms, in time order), the section pictures' alphas
+	// (0: not shown), the fade of the break background, the continue position, and the
+	// statistics' live values (notes per second, note density, live stars), empty until the
+	// live score and the star-cache loader fill them.
+	struct Break {
+		long startTime, endTime;
+	};
+	virtual double getHealth() const { return m_fHealth; }
+	virtual float getBreakBackgroundFadeAnim() const { return m_fBreakBackgroundFade; }
+	virtual float getSectionPassAlpha() const { return 0.0f; }
+	virtual float getSectionFailAlpha() const { return 0.0f; }
+	virtual Vector2 getContinuePos() const { return m_vContinuePos; }
+	virtual const std::vector<Break> &getBreaks() const { return m_breaks; }
+	virtual int getNPS() const { return 0; }
+	virtual int getND() const { return 0; }
+	virtual const std::vector<double> &getAimStars() const { return m_aimStars; }
+	virtual const std::vector<double> &getSpeedStars() const { return m_speedStars; }
+	// The other two live lists of the star cache (index i: objects 0..i), for the live pp.
+	const std::vector<double> &getAimSliderFactors() const { return m_aimSliderFactors; }
+	const std::vector<double> &getSpeedNotes() const { return m_speedNotes; }
+	// The live star cache's job is running (queued and not yet ready).
+	bool isStarCacheLoading() const;
 
 	virtual Sound *getMusic() const { return m_music; }
 	virtual void unloadMusic();
@@ -148,10 +179,10 @@ public:
 	Rova *getApp() const { return m_rova; }
 	RovaSkin *getSkin() const;
 	RovaDatabaseBeatmap *getSelectedDifficulty() const { return m_selectedDifficulty; }
-	double getHealth() const { return m_fHealth; }
 	const std::vector<RovaHitObject *> &getHitObjects() const { return m_hitObjects; }
 	const std::vector<RovaHitObject *> &getHitObjectsSortedByEndTime() const { return m_hitObjectsSortedByEndTime; }
-	const std::vector<RovaReplayFile::Frame> &getReplayFrames() const { return m_replayFrames; }
+	// The frames the play recorded so far.
+	virtual const std::vector<RovaReplayFile::Frame> &getReplayFrames() const { return m_replayFrames; }
 	int getNumVisibleObjects() const { return m_iNumVisibleObjects; }
 	int getNumObjectsNearNow() const { return m_iNumObjectsNearNow; }
 	// How many objects the last judging pass updated (the visible set keeps this small).
@@ -163,19 +194,19 @@ public:
 	uint32_t getBreakDurationTotal() const;
 	// The largest combo part ScoreV2 can reach on this beatmap.
 	uint64_t getScoreV2ComboPortionMaximum() const { return m_iScoreV2ComboPortionMaximum; }
-	int getMaxPossibleCombo() const { return m_iMaxPossibleCombo; }
+	virtual int getMaxPossibleCombo() const { return m_iMaxPossibleCombo; }
 	int getRandomSeed() const { return m_iRandomSeed; }
 
 	// ---- difficulty values and metrics (RovaBeatmapObjects.cpp) ------------------------------------
 	float getRawAR() const;
 	float getAR() const override;
-	float getCS() const;
-	float getHP() const;
+	virtual float getCS() const;
+	virtual float getHP() const;
 	float getRawOD() const;
 	float getOD() const override;
 	bool hasSelectedDifficulty() const override { return m_selectedDifficulty != nullptr; }
 	int getVisibleWindow() const;
-	float getHitcircleDiameter() const { return m_fHitcircleDiameter; }
+	virtual float getHitcircleDiameter() const { return m_fHitcircleDiameter; }
 	float getRawHitcircleDiameter() const { return m_fRawHitcircleDiameter; }
 	float getNumberScale() const { return m_fNumberScale; }
 	float getHitcircleOverlapScale() const { return m_fHitcircleOverlapScale; }
@@ -212,6 +243,7 @@ protected:
 	void updateHitObjects();
 	void updateWatchedReplay();
 	void updateSkippable();
+	void updateBreak();
 	void writeReplayFrame();
 	long getInterpolatedMusicPos();
 	void handleContinueClick();
@@ -221,11 +253,17 @@ protected:
 	void restartByMod();
 	void interruptStarCacheLoader();
 	void restartStarCacheLoader();
+	void takeStarCacheResults();
+	bool isLiveStarsDrawn() const;
 	void drawBackground(Graphics *g);
 	void drawFollowPoints(Graphics *g);
 	void drawHitObjects(Graphics *g);
 	void recordPause();
 	Vector2 replayCoords2Pixels(Vector2 coords) const;
+	Vector2 flipPlayfield(Vector2 coords) const;
+	void keyPressed(int key, bool mouse);
+	void keyReleased(int key, bool mouse);
+	void playComboBreakSound();
 
 	Rova *m_rova;
 	bool m_bVanilla = true;
@@ -295,10 +333,17 @@ protected:
 	std::vector<RovaHitObject *> m_hitObjects;
 	std::vector<RovaHitObject *> m_hitObjectsSortedByEndTime;
 	std::vector<RovaHitObject *> m_misaimObjects;
-	struct Break {
-		long startTime, endTime;
-	};
 	std::vector<Break> m_breaks;
+	// live star cache: its job, the diameter and speed it was started for, its lists once taken
+	// over, and the time after which the progress text may show
+	RovaBackgroundStarCacheLoader *m_starCacheLoader = nullptr;
+	float m_fStarCacheHitcircleDiameter = 0.0f;
+	float m_fStarCacheSpeed = 0.0f;
+	double m_fPPLiveTimeoutTime = 0.0;
+	std::vector<double> m_aimStars;
+	std::vector<double> m_aimSliderFactors;
+	std::vector<double> m_speedStars;
+	std::vector<double> m_speedNotes;
 	int m_iRandomSeed = 0;
 	int m_iNumObjectsNearNow = 0;
 	int m_iNumVisibleObjects = 0;

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ConVar.h"
 #include "Engine.h"
 #include "Graphics.h"
 #include "Rova.h"
 #include "audio/Sound.h"
+#include "data/RovaBackgroundImageCache.h"
+#include "data/RovaBackgroundStarCacheLoader.h"
 #include "data/RovaGameRules.h"
 #include "play/RovaBeatmap.h"
 #include "play/RovaBeatmapSettings.h"
@@ -15,8 +18,15 @@
 #include "play/hud/RovaHUD.h"
 #include "play/skin/RovaSkin.h"
 #include "play/skin/RovaSkinImage.h"
+#include "renderer/Image.h"
+#include "resources/KlFont.h"
 
 namespace {
+
+// Settings of the HUD's files, looked up once.
+const ConVarRef rova_draw_scorebarbg_ref("rova_draw_scorebarbg");
+const ConVarRef rova_hud_scorebar_hide_during_breaks_ref("rova_hud_scorebar_hide_during_breaks");
+const ConVarRef fprova_draw_scorebarbg_on_top_ref("fprova_draw_scorebarbg_on_top");
 
 Vector2 rotateAbout(Vector2 p, Vector2 centre, float degrees) {
 	const float r = degrees * static_cast<float>(M_PI) / 180.0f;
@@ -25,7 +35,23 @@ Vector2 rotateAbout(Vector2 p, Vector2 centre, float degrees) {
 	return Vector2(centre.x + d.x * c - d.y * s, centre.y + d.x * s + d.y * c);
 }
 
+// The square playfield mapped onto a disc (offsets from the middle, half sizes hw and hh).
+void mapOntoDisc(float &dx, float &dy, float hw, float hh) {
+	const float u = std::clamp(dx / hw, -1.0f, 1.0f), v = std::clamp(dy / hh, -1.0f, 1.0f);
+	dx = hw * u * std::sqrt(1.0f - v * v / 2.0f);
+	dy = hh * v * std::sqrt(1.0f - u * u / 2.0f);
+}
+
 }  // namespace
+
+// Hard Rock flips the playfield vertically; the mirror settings flip it again on either axis.
+Vector2 RovaBeatmap::flipPlayfield(Vector2 coords) const {
+	const float W = RovaGameRules::PLAYFIELD_WIDTH, H = RovaGameRules::PLAYFIELD_HEIGHT;
+	if (m_rova != nullptr && m_rova->getModHR()) coords.y = H - coords.y;
+	if (rova_playfield_mirror_horizontal.getBool()) coords.y = H - coords.y;
+	if (rova_playfield_mirror_vertical.getBool()) coords.x = W - coords.x;
+	return coords;
+}
 
 void RovaBeatmap::updatePlayfieldMetrics() {
 	// The playfield lives in the game's own internal resolution, as the rules and the mouse do.
@@ -39,9 +65,7 @@ void RovaBeatmap::updatePlayfieldMetrics() {
 Vector2 RovaBeatmap::rovaCoords2Pixels(Vector2 coords) const {
 	const float W = RovaGameRules::PLAYFIELD_WIDTH, H = RovaGameRules::PLAYFIELD_HEIGHT;
 	const Vector2 middle(W / 2.0f, H / 2.0f);
-	if (m_rova != nullptr && m_rova->getModHR()) coords.y = H - coords.y;
-	if (rova_playfield_mirror_horizontal.getBool()) coords.y = H - coords.y;
-	if (rova_playfield_mirror_vertical.getBool()) coords.x = W - coords.x;
+	coords = flipPlayfield(coords);
 
 	const bool wobble = rova_mod_wobble.getBool(), wobble2 = rova_mod_wobble2.getBool();
 	if (wobble || wobble2) {
@@ -77,28 +101,17 @@ Vector2 RovaBeatmap::rovaCoords2Pixels(Vector2 coords) const {
 		dy = turned.y + a * H * 1.25f;
 	}
 
-	if (rova_playfield_circular.getBool()) {
-		const float u = std::clamp(dx / middle.x, -1.0f, 1.0f), v = std::clamp(dy / middle.y, -1.0f, 1.0f);
-		dx = middle.x * u * std::sqrt(1.0f - v * v / 2.0f);
-		dy = middle.y * v * std::sqrt(1.0f - u * u / 2.0f);
-	}
+	if (rova_playfield_circular.getBool()) mapOntoDisc(dx, dy, middle.x, middle.y);
 
 	return Vector2(m_fScaleFactor * ((rova_playfield_stretch_x.getFloat() + 1.0f) * dx + middle.x) + m_vPlayfieldOffset.x,
 	               m_fScaleFactor * ((rova_playfield_stretch_y.getFloat() + 1.0f) * dy + middle.y) + m_vPlayfieldOffset.y);
 }
 
 Vector2 RovaBeatmap::rovaCoords2VertexSpace(Vector2 coords) const {
-	const float W = RovaGameRules::PLAYFIELD_WIDTH, H = RovaGameRules::PLAYFIELD_HEIGHT;
-	const Vector2 middle(W / 2.0f, H / 2.0f);
-	if (m_rova != nullptr && m_rova->getModHR()) coords.y = H - coords.y;
-	if (rova_playfield_mirror_horizontal.getBool()) coords.y = H - coords.y;
-	if (rova_playfield_mirror_vertical.getBool()) coords.x = W - coords.x;
+	const Vector2 middle(RovaGameRules::PLAYFIELD_WIDTH / 2.0f, RovaGameRules::PLAYFIELD_HEIGHT / 2.0f);
+	coords = flipPlayfield(coords);
 	float dx = coords.x - middle.x, dy = coords.y - middle.y;
-	if (rova_playfield_circular.getBool()) {
-		const float u = std::clamp(dx / middle.x, -1.0f, 1.0f), v = std::clamp(dy / middle.y, -1.0f, 1.0f);
-		dx = middle.x * u * std::sqrt(1.0f - v * v / 2.0f);
-		dy = middle.y * v * std::sqrt(1.0f - u * u / 2.0f);
-	}
+	if (rova_playfield_circular.getBool()) mapOntoDisc(dx, dy, middle.x, middle.y);
 	return Vector2((rova_playfield_stretch_x.getFloat() + 1.0f) * dx, (rova_playfield_stretch_y.getFloat() + 1.0f) * dy);
 }
 
@@ -116,6 +129,23 @@ void RovaBeatmap::draw(Graphics *g) {
 	RovaHUD *hud = m_rova != nullptr ? m_rova->getHUD() : nullptr;
 	if (isLoading()) {
 		if (hud != nullptr) hud->drawLoadingSmall(g);
+		KlFont *font = m_rova != nullptr ? m_rova->getSubTitleFont() : nullptr;
+		if (font != nullptr && isLiveStarsDrawn() && isStarCacheLoading() && engine->getTimeRunning() > m_fPPLiveTimeoutTime) {
+			const size_t count = m_hitObjects.size();
+			const int percent = count == 0 ? 100 : static_cast<int>(std::lround(100.0 * m_starCacheLoader->getProgress() / static_cast<double>(count)));
+			const EngineString progress = EngineString::format("Calculating stars for realtime pp/stars (%i%%) ...", percent);
+			const EngineString hint("(To get rid of this delay, disable [Draw Statistics: pp/Stars***])");
+			const Vector2 screen = rovaGetScreenSize();
+			g->setColor(0x44ffffff);
+			const auto centred = [&](const EngineString &text, float y) {
+				g->pushTransform();
+				g->translate(static_cast<float>(static_cast<int>(screen.x / 2.0f - font->getStringWidth(text) / 2.0f)), static_cast<float>(static_cast<int>(y)));
+				g->drawString(font, text);
+				g->popTransform();
+			};
+			centred(progress, screen.y - font->getHeight() - 25.0f);
+			centred(hint, screen.y - 15.0f);
+		}
 		return;
 	}
 
@@ -133,19 +163,39 @@ void RovaBeatmap::draw(Graphics *g) {
 }
 
 void RovaBeatmap::drawBackground(Graphics *g) {
-	// The beatmap's background image comes from the background-image cache once it serves
-	// images; until then the dimmed screen stays as the frame cleared it.
+	const Vector2 screen = rovaGetScreenSize();
+
+	// The beatmap's own image, dimmed, lighter during breaks, covering the screen.
+	RovaBackgroundImageCache *images = m_rova != nullptr ? m_rova->getBackgroundImageCache() : nullptr;
+	if (rova_draw_beatmap_background_image.getBool() && images != nullptr) {
+		Image *image = images->getLoadBackgroundImage(m_selectedDifficulty);
+		const float dim = rova_background_dim.getFloat();
+		if (image != nullptr && image->isReady() && image->getWidth() > 0 && image->getHeight() > 0 && (dim < 1.0f || m_fBreakBackgroundFade > 0.0f)) {
+			const float grey = std::clamp(1.0f - dim + m_fBreakBackgroundFade * std::clamp(1.0f - (dim - 0.3f), 0.0f, 1.0f), 0.0f, 1.0f);
+			const int level = static_cast<int>(grey * 255.0f);
+			g->setColor(COLOR(255, level, level, level));
+			const float scale = std::max(screen.x / static_cast<float>(image->getWidth()), screen.y / static_cast<float>(image->getHeight()));
+			g->pushTransform();
+			g->scale(scale, scale);
+			g->translate(static_cast<float>(static_cast<int>(screen.x / 2.0f)), static_cast<float>(static_cast<int>(screen.y / 2.0f)));
+			g->drawImage(image);
+			g->popTransform();
+		}
+	}
+
 	const float b = rova_background_brightness.getFloat();
 	if (b > 0.0f) {
 		const auto channel = [b](const ConVar &cv) { return std::clamp(static_cast<int>(cv.getFloat() * b), 0, 255); };
 		g->setColor(COLOR(255, channel(rova_background_color_r), channel(rova_background_color_g), channel(rova_background_color_b)));
 		g->setAlpha(1.0f - m_fBreakBackgroundFade);
-		const Vector2 screen = rovaGetScreenSize();
 		g->fillRect(0, 0, static_cast<int>(screen.x), static_cast<int>(screen.y));
 	}
 	RovaHUD *hud = m_rova != nullptr ? m_rova->getHUD() : nullptr;
 	const bool drawHud = m_rova_draw_hud_ref == nullptr || m_rova_draw_hud_ref->getBool();
-	if (hud != nullptr && drawHud) hud->drawSkinnedScorebarBg(g, 1.0f, m_fBreakBackgroundFade);
+	const bool firstPersonOnTop = (m_rova_mod_fprova_ref != nullptr && m_rova_mod_fprova_ref->getBool()) &&
+	                              fprova_draw_scorebarbg_on_top_ref.getBool(false);
+	if (hud != nullptr && drawHud && rova_draw_scorebarbg_ref.getBool(true) && !firstPersonOnTop)
+		hud->drawSkinnedScorebarBg(g, 1.0f, rova_hud_scorebar_hide_during_breaks_ref.getBool(true) ? m_fBreakBackgroundFade : 0.0f);
 }
 
 void RovaBeatmap::drawHitObjects(Graphics *g) {

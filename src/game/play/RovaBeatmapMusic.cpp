@@ -74,7 +74,7 @@ void RovaBeatmap::pausePreviewMusic(bool toggle) {
 		engine->getSound()->play(m_music);
 }
 
-bool RovaBeatmap::isPreviewMusicPlaying() { return m_music != nullptr && m_music->isPlaying(); }
+bool RovaBeatmap::isPreviewMusicPlaying() const { return m_music != nullptr && m_music->isPlaying(); }
 
 void RovaBeatmap::setVolume(float volume) {
 	if (m_music != nullptr) m_music->setVolume(volume);

@@ -25,13 +25,6 @@ float playProgress(long musicPos, const std::vector<RovaHitObject *> &objects) {
 	return static_cast<float>(musicPos - first) / static_cast<float>(last - first);
 }
 
-// The value 0..10 whose time, on the two-sided line through min (0), mid (5) and max (10), is t.
-float valueForTime(float t, float min, float mid, float max) {
-	if (t < mid) return mid == max ? 5.0f : 5.0f + 5.0f * (mid - t) / (mid - max);
-	if (t > mid) return min == mid ? 5.0f : 5.0f - 5.0f * (t - mid) / (min - mid);
-	return 5.0f;
-}
-
 }  // namespace
 
 // ---- difficulty values --------------------------------------------------------------------------------
@@ -50,9 +43,8 @@ float RovaBeatmap::getAR() const {
 
 	if (rova_ar_override_lock.getBool()) {
 		const float speed = (m_bIsPlaying && m_music != nullptr) ? getSpeedMultiplier() : (m_rova != nullptr ? m_rova->getSpeedMultiplier() : 1.0f);
-		const float t = RovaGameRules::getRawApproachTime(AR) * speed;
-		const float k = rova_mod_halvine.getBool() ? rova_mod_halvine_multiplier.getFloat() : 1.0f;
-		AR = valueForTime(t, rova_approachtime_min.getFloat() * k, rova_approachtime_mid.getFloat() * k, rova_approachtime_max.getFloat() * k);
+		// The AR whose approach time is this one's seen at that speed.
+		AR = RovaGameRules::getApproachRateForSpeedMultiplier(AR, 1.0f / speed);
 	}
 	if (rova_mod_artimewarp.getBool() && !m_hitObjects.empty())
 		AR *= 1.0f - (1.0f - rova_mod_artimewarp_multiplier.getFloat()) * playProgress(m_iCurMusicPos, m_hitObjects);
@@ -90,8 +82,7 @@ float RovaBeatmap::getOD() const {
 	float OD = rova_od_override.getFloat() >= 0.0f ? rova_od_override.getFloat() : getRawOD();
 	if (rova_od_override_lock.getBool()) {
 		const float speed = (m_bIsPlaying && m_music != nullptr) ? getSpeedMultiplier() : (m_rova != nullptr ? m_rova->getSpeedMultiplier() : 1.0f);
-		const float t = RovaGameRules::getRawHitWindow300(OD) * speed;
-		OD = valueForTime(t, rova_hitwindow_300_min.getFloat(), rova_hitwindow_300_mid.getFloat(), rova_hitwindow_300_max.getFloat());
+		OD = RovaGameRules::getOverallDifficultyForSpeedMultiplier(OD, 1.0f / speed);
 	}
 	return OD;
 }
@@ -233,5 +224,12 @@ void RovaBeatmap::onModUpdate(bool rebuildSliderVertexBuffers, bool recomputeDra
 	if (orvane != m_bWasOrvaneActive) {
 		m_bWasOrvaneActive = orvane;
 		for (RovaHitObject *object : m_hitObjects) object->update(m_iJudgingTime);
+	}
+
+	if (isLiveStarsDrawn() && !m_hitObjects.empty() &&
+	    (m_fHitcircleDiameter != m_fStarCacheHitcircleDiameter || getSpeedMultiplier() != m_fStarCacheSpeed)) {
+		m_fStarCacheHitcircleDiameter = m_fHitcircleDiameter;
+		m_fStarCacheSpeed = getSpeedMultiplier();
+		if (m_selectedDifficulty != nullptr) restartStarCacheLoader();
 	}
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AnimationHandler.h"
 #include "Engine.h"
 #include "Mouse.h"
 #include "Rova.h"
@@ -35,6 +36,7 @@ void RovaBeatmap::update() {
 	if (!m_bIsPlaying && !m_bIsPaused && !m_bContinueScheduled) return;
 	if (m_rova != nullptr && m_rova->getInstanceID() > 1 && m_music == nullptr) return;
 
+	takeStarCacheResults();
 	updatePlayfieldMetrics();
 	updateHitobjectMetrics();
 
@@ -77,6 +79,24 @@ void RovaBeatmap::update() {
 
 	if (m_iCurrentKeys != m_iLastReplayFrameKeys || engine->getTimeRunning() >= m_fLastReplayFrameEngineTime + REPLAY_FRAME_INTERVAL)
 		writeReplayFrame();
+}
+
+// The break between the previous object's end and the next object, and the background's fade
+// in and out of it. The start of a play counts as a break while the background fades in after
+// the load, so the first update that finds none fades it out.
+void RovaBeatmap::updateBreak() {
+	const Break *current = nullptr;
+	for (const Break &b : m_breaks)
+		if (b.startTime >= m_iPreviousHitObjectEndTime && b.endTime <= m_iNextHitObjectTime) current = &b;
+	const bool inBreak = current != nullptr && current->startTime <= m_iJudgingTime && m_iJudgingTime <= current->endTime;
+	if (inBreak == m_bIsInBreak) return;
+	m_bIsInBreak = inBreak;
+	if (rova_background_dont_fade_during_breaks.getBool() && m_fBreakBackgroundFade == 0.0f) return;
+	if (!inBreak || rova_background_dont_fade_during_breaks.getBool()) {
+		anim->moveLinear(&m_fBreakBackgroundFade, 0.0f, rova_background_fade_out_duration.getFloat(), true);
+	} else if (static_cast<float>(current->endTime - current->startTime) > rova_background_fade_min_duration.getFloat() * 1000.0f) {
+		anim->moveLinear(&m_fBreakBackgroundFade, 1.0f, rova_background_fade_in_duration.getFloat(), true);
+	}
 }
 
 void RovaBeatmap::updatePlay() {
@@ -160,6 +180,7 @@ void RovaBeatmap::updatePlay() {
 		m_clicks.clear();
 	}
 	updateSkippable();
+	updateBreak();
 
 	// Health stays full until health and drain land; a dead score comes back to life above 0.999.
 	RovaScore *score = m_rova != nullptr ? m_rova->getScore() : nullptr;
@@ -450,67 +471,45 @@ void RovaBeatmap::skipEmptySection() {
 
 // ---- game keys ------------------------------------------------------------------------------------------
 
-void RovaBeatmap::keyPressed1(bool mouse) {
+void RovaBeatmap::keyPressed1(bool mouse) { keyPressed(1, mouse); }
+void RovaBeatmap::keyPressed2(bool mouse) { keyPressed(2, mouse); }
+void RovaBeatmap::keyReleased1(bool mouse) { keyReleased(1, mouse); }
+void RovaBeatmap::keyReleased2(bool mouse) { keyReleased(2, mouse); }
+
+// One press of game key 1 or 2: overlay numbers 1 K1, 2 K2, 3 M1, 4 M2.
+void RovaBeatmap::keyPressed(int key, bool mouse) {
 	if (m_bIsWatchingReplay) return;
 	if (m_bContinueScheduled) handleContinueClick();
-	if (rova_mod_fullalternate.getBool() && m_bLastKeyDownKey1 && m_iFullAlternateFreeUntilIndex < m_iCurrentHitObjectIndex) {
+	const bool first = key == 1;
+	// Full alternate: the same key twice only sounds the combo break.
+	if (rova_mod_fullalternate.getBool() && m_bLastKeyDownKey1 == first && m_iFullAlternateFreeUntilIndex < m_iCurrentHitObjectIndex) {
 		if (RovaSkin *skin = getSkin(); skin != nullptr && skin->comboBreak != nullptr) engine->getSound()->play(skin->comboBreak);
 		return;
 	}
-	const int overlay = mouse ? 3 : 1;
+	const int overlay = mouse ? (first ? 3 : 4) : key;
 	if (m_rova != nullptr && m_rova->getHUD() != nullptr) m_rova->getHUD()->animateInputoverlay(overlay, true);
 	if (m_bFailed) return;
 	if (!m_bIsInBreak && !m_bIsSkippable && m_bIsPlaying && m_rova != nullptr && m_rova->getScore() != nullptr)
 		m_rova->getScore()->addKeyCount(overlay);
-	m_bLastKeyDownKey1 = true;
-	m_bKey1Down = true;
+	m_bLastKeyDownKey1 = first;
+	(first ? m_bKey1Down : m_bKey2Down) = true;
 	if (!(m_rova != nullptr && (m_rova->getModAuto() || m_rova->getModRelax()) && rova_auto_and_relax_block_user_input.getBool()))
 		m_clicks.push_back({m_iJudgingTime, getCursorPos()});
-	m_iCurrentKeys |= mouse ? M1 : (M1 | K1);
+	const uint8_t mouseBit = first ? M1 : M2;
+	m_iCurrentKeys |= mouse ? mouseBit : static_cast<uint8_t>(mouseBit | (first ? K1 : K2));
 	writeReplayFrame();
 }
 
-void RovaBeatmap::keyPressed2(bool mouse) {
-	if (m_bIsWatchingReplay) return;
-	if (m_bContinueScheduled) handleContinueClick();
-	if (rova_mod_fullalternate.getBool() && !m_bLastKeyDownKey1 && m_iFullAlternateFreeUntilIndex < m_iCurrentHitObjectIndex) {
-		if (RovaSkin *skin = getSkin(); skin != nullptr && skin->comboBreak != nullptr) engine->getSound()->play(skin->comboBreak);
-		return;
-	}
-	const int overlay = mouse ? 4 : 2;
-	if (m_rova != nullptr && m_rova->getHUD() != nullptr) m_rova->getHUD()->animateInputoverlay(overlay, true);
-	if (m_bFailed) return;
-	if (!m_bIsInBreak && !m_bIsSkippable && m_bIsPlaying && m_rova != nullptr && m_rova->getScore() != nullptr)
-		m_rova->getScore()->addKeyCount(overlay);
-	m_bLastKeyDownKey1 = false;
-	m_bKey2Down = true;
-	if (!(m_rova != nullptr && (m_rova->getModAuto() || m_rova->getModRelax()) && rova_auto_and_relax_block_user_input.getBool()))
-		m_clicks.push_back({m_iJudgingTime, getCursorPos()});
-	m_iCurrentKeys |= mouse ? M2 : (M2 | K2);
-	writeReplayFrame();
-}
-
-void RovaBeatmap::keyReleased1(bool mouse) {
+void RovaBeatmap::keyReleased(int key, bool mouse) {
 	(void)mouse;
 	if (m_bIsWatchingReplay) return;
+	const bool first = key == 1;
 	if (m_rova != nullptr && m_rova->getHUD() != nullptr) {
-		m_rova->getHUD()->animateInputoverlay(1, false);
-		m_rova->getHUD()->animateInputoverlay(3, false);
+		m_rova->getHUD()->animateInputoverlay(first ? 1 : 2, false);
+		m_rova->getHUD()->animateInputoverlay(first ? 3 : 4, false);
 	}
-	m_bKey1Down = false;
-	m_iCurrentKeys &= static_cast<uint8_t>(~(M1 | K1));
-	writeReplayFrame();
-}
-
-void RovaBeatmap::keyReleased2(bool mouse) {
-	(void)mouse;
-	if (m_bIsWatchingReplay) return;
-	if (m_rova != nullptr && m_rova->getHUD() != nullptr) {
-		m_rova->getHUD()->animateInputoverlay(2, false);
-		m_rova->getHUD()->animateInputoverlay(4, false);
-	}
-	m_bKey2Down = false;
-	m_iCurrentKeys &= static_cast<uint8_t>(~(M2 | K2));
+	(first ? m_bKey1Down : m_bKey2Down) = false;
+	m_iCurrentKeys &= static_cast<uint8_t>(~(first ? (M1 | K1) : (M2 | K2)));
 	writeReplayFrame();
 }
 
@@ -567,14 +566,8 @@ RovaScore::HIT RovaBeatmap::addHitResult(RovaHitObject *hitObject, RovaScore::HI
 		return RovaScore::HIT_MISS;
 	}
 
+	if (hit == RovaScore::HIT_MISS) playComboBreakSound();
 	RovaScore *score = m_rova != nullptr ? m_rova->getScore() : nullptr;
-	if (hit == RovaScore::HIT_MISS && score != nullptr) {
-		const int combo = score->getCombo();
-		if ((m_bAllowFirstComboBreakSound && combo > 0) || combo > rova_combobreak_sound_combo.getInt()) {
-			m_bAllowFirstComboBreakSound = false;
-			if (RovaSkin *skin = getSkin(); skin != nullptr && skin->comboBreak != nullptr) engine->getSound()->play(skin->comboBreak);
-		}
-	}
 
 	if (score == nullptr) return RovaScore::HIT_MISS;
 	score->addHitResult(this, hitObject, hit, delta, ignoreOnHitErrorBar, hitErrorBarOnly, ignoreCombo, ignoreScore);
@@ -613,6 +606,12 @@ void RovaBeatmap::addSliderBreak() {
 			fail();
 		return;
 	}
+	playComboBreakSound();
+	if (m_rova != nullptr && m_rova->getScore() != nullptr) m_rova->getScore()->addSliderBreak();
+}
+
+// The first break of a combo sounds, and so does any break of a long one.
+void RovaBeatmap::playComboBreakSound() {
 	RovaScore *score = m_rova != nullptr ? m_rova->getScore() : nullptr;
 	if (score == nullptr) return;
 	const int combo = score->getCombo();
@@ -620,7 +619,6 @@ void RovaBeatmap::addSliderBreak() {
 		m_bAllowFirstComboBreakSound = false;
 		if (RovaSkin *skin = getSkin(); skin != nullptr && skin->comboBreak != nullptr) engine->getSound()->play(skin->comboBreak);
 	}
-	score->addSliderBreak();
 }
 
 void RovaBeatmap::addScorePoints(int points, bool isSpinner) {
@@ -639,7 +637,7 @@ void RovaBeatmap::writeReplayFrame() {
 	Vector2 pos = pixels2RovaCoords(getCursorPos());
 	if (rova_playfield_mirror_vertical.getBool()) pos.x = RovaGameRules::PLAYFIELD_WIDTH - pos.x;
 	if (rova_playfield_mirror_horizontal.getBool()) pos.y = RovaGameRules::PLAYFIELD_HEIGHT - pos.y;
-	m_replayFrames.push_back({time, static_cast<int>(time - m_iLastReplayFrameTime), pos.x, pos.y, m_iCurrentKeys});
+	m_replayFrames.push_back({time, time - m_iLastReplayFrameTime, pos.x, pos.y, m_iCurrentKeys});
 	m_iLastReplayFrameTime = time;
 	m_iLastReplayFrameKeys = m_iCurrentKeys;
 	m_fLastReplayFrameEngineTime = engine->getTimeRunning();

@@ -42,6 +42,13 @@ Color rainbow(float s) {
 
 float rainbowTime() { return static_cast<float>(engine->getTime() * 20.0) * 0.3f; }
 
+// A combo colour with the saturation setting and a brightness factor, each channel kept to 8 bits.
+Color tint(Color combo, float colorRGBMultiplier) {
+	const float saturation = rova_circle_color_saturation.getFloat();
+	const auto channel = [&](int c) { return static_cast<int>(saturation * (colorRGBMultiplier * static_cast<float>(c))) & 0xff; };
+	return COLOR(255, channel(COLOR_GET_Ri(combo)), channel(COLOR_GET_Gi(combo)), channel(COLOR_GET_Bi(combo)));
+}
+
 Image *digitImage(RovaSkin *skin, int digit) {
 	Image *const digits[10] = {skin->default0, skin->default1, skin->default2, skin->default3, skin->default4,
 	                           skin->default5, skin->default6, skin->default7, skin->default8, skin->default9};
@@ -228,9 +235,7 @@ void RovaCircle::drawCircle(Graphics *g, RovaSkin *skin, Vector2 pos, float hitc
 	                                           : (skin->comboColors.empty() ? Color(0xffffffff)
 	                                                                       : skin->comboColors[static_cast<size_t>(std::max(0, colorCounter + colorOffset)) %
 	                                                                                           skin->comboColors.size()]);
-	const float saturation = rova_circle_color_saturation.getFloat();
-	const auto channel = [&](int c) { return static_cast<int>(saturation * (colorRGBMultiplier * static_cast<float>(c))) & 0xff; };
-	const Color color = COLOR(255, channel(COLOR_GET_Ri(combo)), channel(COLOR_GET_Gi(combo)), channel(COLOR_GET_Bi(combo)));
+	const Color color = tint(combo, colorRGBMultiplier);
 
 	drawHitCircle(g, skin->hitCircle, pos, color, hitcircleDiameter / (skin->isHitCircle2x ? 256.0f : 128.0f), alpha);
 
@@ -258,10 +263,7 @@ void RovaCircle::drawApproachCircle(Graphics *g, RovaBeatmap *beatmap, Vector2 r
                                     float colorRGBMultiplier, float approachScale, float alpha, bool overrideHDApproachCircle) {
 	rainbowNumber = number;
 	rainbowColorCounter = colorCounter;
-	const Color combo = beatmap->getComboColorForCounter(colorCounter, colorOffset);
-	const float saturation = rova_circle_color_saturation.getFloat();
-	const auto channel = [&](int c) { return static_cast<int>(saturation * (colorRGBMultiplier * static_cast<float>(c))) & 0xff; };
-	const Color color = COLOR(255, channel(COLOR_GET_Ri(combo)), channel(COLOR_GET_Gi(combo)), channel(COLOR_GET_Bi(combo)));
+	const Color color = tint(beatmap->getComboColorForCounter(colorCounter, colorOffset), colorRGBMultiplier);
 	Rova *app = beatmap->getApp();
 	drawApproachCircle(g, beatmap->getSkin(), beatmap->rovaCoords2Pixels(rawPos), color, beatmap->getHitcircleDiameter(), approachScale, alpha,
 	                   app != nullptr && app->getModHD(), overrideHDApproachCircle);

@@ -1,20 +1,26 @@
-// Replays: the frames of a recorded play.
+// Replays: the frame a play records and a stored score carries.
 //
-// Only the frame record so far, which the live replay and the watched replay of a play share; the
-// replay file's reading, writing and compression come with the replay issue, which extends this
-// class.
+// Only the frame type lives here for now; compressing, reading and watching replays join this
+// class with the replay code (until then the score database writes no replay files).
 #pragma once
 
 #include <cstdint>
 
 class RovaReplayFile {
 public:
-	// One frame: the time on the judging clock (ms), the time since the previous frame, the
-	// cursor in playfield coordinates and the game-key bits (M1 1, M2 2, K1 4, K2 8).
+	// Game-key bits of a frame; a keyboard key sets its mouse bit too (K1 with M1, K2 with M2).
+	enum KEYS : uint8_t {
+		M1 = 1,
+		M2 = 2,
+		K1 = 4,
+		K2 = 8,
+	};
+
 	struct Frame {
-		int64_t time = 0;
-		int delta = 0;
-		float x = 0.0f, y = 0.0f;
-		uint8_t keys = 0;
+		int64_t time = 0;   // music time in ms: the running sum of the deltas
+		int64_t delta = 0;  // ms since the previous frame
+		float x = 0.0f;     // cursor in playfield units (512 x 384)
+		float y = 0.0f;
+		uint8_t keys = 0;   // KEYS bits
 	};
 };

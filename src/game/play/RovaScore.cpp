@@ -58,15 +58,19 @@ namespace {
 ConVarRef rova_draw_statistics_pp_ref("rova_draw_statistics_pp");
 ConVarRef rova_drain_type_ref("rova_drain_type");
 
-// The live skill values of the object at index, from the beatmap's per-object lists that the
-// background star cache loader fills. Those lists join the beatmap with the background jobs; until
-// then every skill reads 0.
+// The live skill values of the object at index, from the beatmap's per-object lists that its star
+// cache fills: the value of the last object the lists reach, 0 while a list is empty or before the
+// first object.
 struct LiveSkills {
 	double aim = 0.0, aimSliderFactor = 0.0, speed = 0.0, speedNotes = 0.0;
 };
+double liveValueAt(const std::vector<double> &list, int index) {
+	if (list.empty() || index < 0) return 0.0;
+	return list[std::min(static_cast<size_t>(index), list.size() - 1)];
+}
 LiveSkills liveSkillsAt(const RovaBeatmap *beatmap, int index) {
-	(void)beatmap, (void)index;
-	return {};
+	return {liveValueAt(beatmap->getAimStars(), index), liveValueAt(beatmap->getAimSliderFactors(), index),
+	        liveValueAt(beatmap->getSpeedStars(), index), liveValueAt(beatmap->getSpeedNotes(), index)};
 }
 
 int pointsOf(RovaScore::HIT hit) {

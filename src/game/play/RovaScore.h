@@ -171,6 +171,8 @@ public:
 	void setIndex(int index) { m_iIndex = index; }
 
 private:
+	friend class RovaScoreTestAccess;
+
 	void updateStatistics(float speedMultiplier);
 	void updateLivePP(RovaBeatmap *beatmap, RovaHitObject *hitObject);
 

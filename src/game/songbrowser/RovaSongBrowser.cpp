@@ -3,8 +3,16 @@
 
 #include "Rova.h"
 #include "play/RovaBeatmap.h"
+#include "ui/RovaNotificationOverlay.h"
 
-RovaSongBrowser::RovaSongBrowser(Rova *app) : RovaScreenBackable(app), m_db(std::make_unique<RovaDatabase>(app)) {}
+RovaSongBrowser::RovaSongBrowser(Rova *app) : RovaScreenBackable(app), m_db(std::make_unique<RovaDatabase>(app)) {
+	// The library's messages come from its loader thread too; the overlay queues those for the
+	// main thread.
+	m_db->setNotificationSink([app](const EngineString &text, Color color, float durationSeconds) {
+		RovaNotificationOverlay *overlay = app != nullptr ? app->getNotificationOverlay() : nullptr;
+		if (overlay != nullptr) overlay->addNotification(text, color, false, durationSeconds);
+	});
+}
 
 RovaSongBrowser::~RovaSongBrowser() = default;
 
@@ -21,5 +29,6 @@ void RovaSongBrowser::onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool
 }
 
 RovaDatabaseBeatmap *RovaSongBrowser::getSelectedDifficulty() const {
+	if (m_selectedDifficulty != nullptr) return m_selectedDifficulty;
 	return m_selectedBeatmap != nullptr ? m_selectedBeatmap->getSelectedDifficulty() : nullptr;
 }

@@ -3,7 +3,8 @@
 //
 // Stand-in until issue 40 builds it: a hidden screen with an empty library. Selecting a difficulty
 // creates the browser's own beatmap (once), selects the difficulty on it and, when asked, plays
-// it. A test may instead hand in a beatmap of its own, which is not owned.
+// it. A test may instead hand in a beatmap and a difficulty of its own, which are not owned. The
+// ends of plays and the star recalculations are counted.
 #pragma once
 
 #include <memory>
@@ -24,23 +25,37 @@ public:
 	void onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool play = false);
 	void selectRandomBeatmap() {}
 	void selectSelectedBeatmapSongButton() {}
-	void recalculateStarsForSelectedBeatmap(bool force = false) { (void)force; }
+	void recalculateStarsForSelectedBeatmap(bool force = false) {
+		(void)force;
+		m_iStarRecalculations++;
+	}
 	void onPlayEnd(bool quit = true) {
-		(void)quit;
+		m_iPlayEnds++;
+		m_bLastPlayEndWasQuit = quit;
 		m_bHasSelectedAndIsPlaying = false;
 	}
 
 	RovaBeatmap *getSelectedBeatmap() const { return m_selectedBeatmap; }
+	// The difficulty given from outside, else the selected beatmap's.
 	RovaDatabaseBeatmap *getSelectedDifficulty() const;
 	RovaDatabase *getDatabase() const { return m_db.get(); }
 	bool hasSelectedAndIsPlaying() const { return m_bHasSelectedAndIsPlaying; }
 
 	void setSelectedBeatmap(RovaBeatmap *beatmap) { m_selectedBeatmap = beatmap; }
 	void setHasSelectedAndIsPlaying(bool playing) { m_bHasSelectedAndIsPlaying = playing; }
+	void setSelectedDifficulty(RovaDatabaseBeatmap *difficulty) { m_selectedDifficulty = difficulty; }
+
+	int getStarRecalculations() const { return m_iStarRecalculations; }
+	int getPlayEnds() const { return m_iPlayEnds; }
+	bool wasLastPlayEndQuit() const { return m_bLastPlayEndWasQuit; }
 
 private:
 	std::unique_ptr<RovaDatabase> m_db;
 	std::unique_ptr<RovaBeatmap> m_ownBeatmap;
 	RovaBeatmap *m_selectedBeatmap = nullptr;
 	bool m_bHasSelectedAndIsPlaying = false;
+	RovaDatabaseBeatmap *m_selectedDifficulty = nullptr;
+	int m_iStarRecalculations = 0;
+	int m_iPlayEnds = 0;
+	bool m_bLastPlayEndWasQuit = false;
 };

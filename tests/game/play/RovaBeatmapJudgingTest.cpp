@@ -17,26 +17,7 @@
 
 namespace {
 
-class Judging : public ::testing::Test {
-protected:
-	// Loads the beatmap and starts its play; the clock stays the test's.
-	JudgedBeatmap &load(const TestBeatmap &spec, const char *folder = "judging") {
-		difficulty = writeTestBeatmap(game.app, folder, spec);
-		beatmap = std::make_unique<JudgedBeatmap>(game.app);
-		beatmap->selectDifficulty(difficulty.get());
-		EXPECT_TRUE(beatmap->play());
-		beatmap->startPlaying();
-		return *beatmap;
-	}
-	void setMods(const char *mods) {
-		convar->getConVarByName("rova_mods")->setValue(mods);
-		game.app->updateMods();
-	}
-
-	RovaHeadless game;
-	std::unique_ptr<RovaDatabaseBeatmap> difficulty;
-	std::unique_ptr<JudgedBeatmap> beatmap;
-};
+using Judging = JudgedPlay;
 
 // Circles in one combo with a far last one, so the judged ones end no combo.
 TestBeatmap circlesAt(std::vector<TestBeatmap::Circle> circles) {

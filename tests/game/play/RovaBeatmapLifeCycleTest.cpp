@@ -7,7 +7,9 @@
 #include <memory>
 #include <thread>
 
+#include "ConVar.h"
 #include "Engine.h"
+#include "resources/ResourceManager.h"
 #include "Rova.h"
 #include "audio/Sound.h"
 #include "screens/RovaMainMenu.h"
@@ -163,4 +165,55 @@ TEST_F(PlayLifeCycle, SelectingADifficultyWithoutPreviewTimePreviewsAt40Percent)
 	ASSERT_NE(b.getMusic(), nullptr);
 	ASSERT_TRUE(b.isPreviewMusicPlaying());
 	EXPECT_NEAR(static_cast<double>(b.getMusic()->getPositionMS()), 4000.0, 100.0);
+}
+
+namespace {
+
+// The HUD's live stars switch. Its owner is not part of this build yet; a stand-in is made once
+// for the process (settings live as long as the program).
+ConVar *liveStarsSetting() {
+	if (ConVar *cv = convar->getConVarByName("rova_draw_statistics_livestars", false)) return cv;
+	return new ConVar("rova_draw_statistics_livestars", false, FCVAR_NONE, "draw live stars");
+}
+
+}  // namespace
+
+TEST_F(PlayLifeCycle, WithLiveStarsDrawnThePlayWaitsForTheStarCacheAndASpeedChangeStartsItAgain) {
+	ConVar *liveStars = liveStarsSetting();
+	liveStars->setValue(1.0f);
+	TestBeatmap spec = circleAt(3000);
+	for (int i = 0; i < 40; i++) spec.circles.push_back({100 + (i % 8) * 40, 100 + (i % 5) * 30, 3400 + i * 150L});
+	RovaBeatmap &b = select(spec);
+	ASSERT_TRUE(b.play());
+	EXPECT_TRUE(b.isLoading());
+	const auto settled = [&] {
+		engine->getResourceManager()->update();
+		return !b.isLoading();
+	};
+	ASSERT_TRUE(runUntil(settled, 20.0));
+	b.update();
+	// One value per object, the last one the rating of the whole map.
+	ASSERT_EQ(b.getAimStars().size(), b.getHitObjects().size());
+	EXPECT_EQ(b.getSpeedStars().size(), b.getHitObjects().size());
+	EXPECT_EQ(b.getAimSliderFactors().size(), b.getHitObjects().size());
+	EXPECT_GT(b.getAimStars().back(), b.getAimStars().front());
+	const std::vector<double> atNormalSpeed = b.getSpeedStars();
+
+	// A faster play rates every prefix anew: the lists are dropped until the new job is done.
+	setMods("dt");
+	b.onModUpdate();
+	EXPECT_TRUE(b.isStarCacheLoading());
+	EXPECT_TRUE(b.getSpeedStars().empty());
+	ASSERT_TRUE(runUntil(settled, 20.0));
+	b.update();
+	ASSERT_EQ(b.getSpeedStars().size(), atNormalSpeed.size());
+	EXPECT_GT(b.getSpeedStars().back(), atNormalSpeed.back());
+
+	// Stopping kills a running job, and a killed job hands nothing over.
+	setMods("");
+	b.onModUpdate();
+	EXPECT_TRUE(b.isStarCacheLoading());
+	b.stop(true);
+	EXPECT_FALSE(b.isStarCacheLoading());
+	liveStars->setValue(0.0f);
 }

@@ -17,30 +17,14 @@
 
 namespace {
 
-class PlayRules : public ::testing::Test {
+class PlayRules : public JudgedPlay {
 protected:
-	JudgedBeatmap &load(const TestBeatmap &spec) {
-		difficulty = writeTestBeatmap(game.app, "rules", spec);
-		beatmap = std::make_unique<JudgedBeatmap>(game.app);
-		beatmap->selectDifficulty(difficulty.get());
-		EXPECT_TRUE(beatmap->play());
-		beatmap->startPlaying();
-		return *beatmap;
-	}
 	JudgedBeatmap &loadOneCircle(float AR = 9.0f) {
 		TestBeatmap spec;
 		spec.AR = AR;
 		spec.circles = {{256, 192, 1000}, {400, 300, 60000}};
-		return load(spec);
+		return load(spec, "rules");
 	}
-	void setMods(const char *mods) {
-		convar->getConVarByName("rova_mods")->setValue(mods);
-		game.app->updateMods();
-	}
-
-	RovaHeadless game;
-	std::unique_ptr<RovaDatabaseBeatmap> difficulty;
-	std::unique_ptr<JudgedBeatmap> beatmap;
 };
 
 }  // namespace

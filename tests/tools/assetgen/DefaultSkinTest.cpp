@@ -336,8 +336,10 @@ TEST(AssetGenerator, TwoRunsWriteTheSameBytesAsTheBuild) {
 	const auto a = folderContents(scratch / "a"), b = folderContents(scratch / "b");
 	EXPECT_GT(a.size(), 300u);
 	EXPECT_TRUE(a == b) << "two runs differ";
-	// And the build's own output is the same.
-	EXPECT_TRUE(folderContents(scratch / "a" / "materials") == folderContents(fs::path(ROVA_BUILD_DIR) / "generated" / "materials"));
+	// And the build's own default skin is the same (the build's materials folder also holds the
+	// committed images of resources/materials beside it).
+	EXPECT_TRUE(folderContents(scratch / "a" / "materials" / "default") ==
+	            folderContents(fs::path(ROVA_BUILD_DIR) / "generated" / "materials" / "default"));
 	fs::remove_all(scratch);
 }
 

@@ -2,6 +2,7 @@
 #include "RovaSkin.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 
 #include "ConVar.h"
@@ -12,6 +13,8 @@
 #include "RovaSkinHost.h"
 #include "RovaSkinImage.h"
 #include "audio/Sound.h"
+#include "audio/SoundEngine.h"
+#include "data/RovaGameRules.h"
 #include "renderer/Image.h"
 #include "resources/ResourceManager.h"
 
@@ -226,6 +229,7 @@ void RovaSkin::load() {
 
 	Engine::debugLog("RovaSkin: Version %f\n", static_cast<double>(version));
 	Engine::debugLog("RovaSkin: HitCircleOverlap = %i\n", hitCircleOverlap);
+	reportSkinIniFailures();
 
 	// Only the first skin of the process holds up the start; later ones load in the background
 	// while the old one stays in use.
@@ -239,7 +243,42 @@ void RovaSkin::load() {
 	if (!resourceManager->isLoading()) isReady();
 }
 
-void RovaSkin::readSkinIni() { skinIniFilePath = filePath + "skin.ini"; }
+// The skin's own skin.ini, else the default skin's; failures are reported once the load is done.
+void RovaSkin::readSkinIni() {
+	skinIniFilePath = filePath + "skin.ini";
+	// A name that reads no folder of its own has no skin.ini of its own either.
+	skinIniLoaded = hasSkinFolder && parseSkinIni(skinIniFilePath);
+	if (skinIniLoaded) return;
+	skinIniFilePath = getDefaultSkinFolder() + "skin.ini";
+	defaultSkinIniLoaded = parseSkinIni(skinIniFilePath);
+}
+
+bool RovaSkin::parseSkinIni(const std::string &path) {
+	File file(path, File::TYPE::READ);
+	const unsigned char *data = file.canRead() ? file.readFile() : nullptr;
+	if (data != nullptr) {
+		RovaSkinIni::parse(std::string_view(reinterpret_cast<const char *>(data), file.getFileSize()), *this);
+		return true;
+	}
+	// The engine's files refuse an empty file, which is still a skin.ini that sets nothing.
+	const std::string found = File::findPathIgnoringCase(path);
+	if (!found.empty() && env->fileExists(found) && file.getFileSize() == 0) return true;
+	Engine::debugLog("RovaSkin Error: Couldn't load %s\n", path.c_str());
+	return false;
+}
+
+void RovaSkin::reportSkinIniFailures() const {
+	if (skinIniLoaded || app == nullptr) return;
+	if (!defaultSkinIniLoaded) {
+		app->addNotification(EngineString("Error: Couldn't load DEFAULT skin.ini!!!"), 0xffff0000, false, -1.0f);
+		return;
+	}
+	// The skin chosen as "default" may simply have no file of its own.
+	static ConVar *selectedSkin = nullptr;
+	const ConVar *cv = otherConVar("rova_skin", selectedSkin);
+	const std::string selected = cv != nullptr ? std::string(cv->getString().toUtf8()) : name;
+	if (selected != "default") app->addNotification(EngineString("Error: Couldn't load skin.ini!"), 0xffff0000, false, -1.0f);
+}
 
 // A skin with its own cursor gets a cursor middle only from its own folder; a skin on the default
 // cursor also gets the default cursor middle.
@@ -473,14 +512,61 @@ RovaSkinImage *RovaSkin::createSkinImage(const std::string &elementName, Vector2
 	return image;
 }
 
-// ---- sample volume ------------------------------------------------------------------------------
+// ---- hitsounds, sample volume and combo colours ----------------------------------------------
+
+namespace {
+
+// The sounds of one sample set, by role.
+enum SAMPLE_ROLE { HIT_NORMAL, HIT_WHISTLE, HIT_FINISH, HIT_CLAP, SLIDER_TICK, SLIDER_SLIDE, NUM_ROLES };
+constexpr int NORMAL = 0, SOFT = 1, DRUM = 2;
+
+Sound *RovaSkin::*const SAMPLE_SET_SOUNDS[3][NUM_ROLES] = {
+    {&RovaSkin::normalHitNormal, &RovaSkin::normalHitWhistle, &RovaSkin::normalHitFinish, &RovaSkin::normalHitClap,
+     &RovaSkin::normalSliderTick, &RovaSkin::normalSliderSlide},
+    {&RovaSkin::softHitNormal, &RovaSkin::softHitWhistle, &RovaSkin::softHitFinish, &RovaSkin::softHitClap,
+     &RovaSkin::softSliderTick, &RovaSkin::softSliderSlide},
+    {&RovaSkin::drumHitNormal, &RovaSkin::drumHitWhistle, &RovaSkin::drumHitFinish, &RovaSkin::drumHitClap,
+     &RovaSkin::drumSliderTick, &RovaSkin::drumSliderSlide},
+};
+
+// 2 is soft, 3 drum, every other value normal.
+int setIndex(int sampleSet) { return sampleSet == 2 ? SOFT : (sampleSet == 3 ? DRUM : NORMAL); }
+
+void playSound(Sound *sound, float pan) {
+	if (sound != nullptr) engine->getSound()->play(sound, pan, 1.0f);
+}
+
+bool isPlaying(Sound *sound) { return sound != nullptr && sound->isPlaying(); }
+
+void stopIfPlaying(Sound *sound) {
+	if (isPlaying(sound)) engine->getSound()->stop(sound);
+}
+
+}  // namespace
+
+bool RovaSkin::isHitsoundInstance() const {
+	const int instance = app != nullptr ? app->getInstanceID() : 0;
+	return instance <= 0 || instance == rova2_sound_source_id.getInt();
+}
+
+float RovaSkin::getPannedValue(float pan) {
+	static ConVar *firstPerson = nullptr;
+	const ConVar *firstPersonMod = otherConVar("rova_mod_fprova", firstPerson);
+	if (!rova_sound_panning.getBool()) return 0.0f;
+	if (firstPersonMod != nullptr && firstPersonMod->getBool() && !rova_mod_fprova_sound_panning.getBool()) return 0.0f;
+	if (rova_mod_fps.getBool() && !rova_mod_fps_sound_panning.getBool()) return 0.0f;
+	return pan * rova_sound_panning_multiplier.getFloat();
+}
+
+void RovaSkin::setSampleSet(int set) { sampleSet = set; }
 
 void RovaSkin::setSampleVolume(float volume, bool force) {
 	const float effects = effectsVolume();
 	const bool ignoreBeatmap = rova_ignore_beatmap_sample_volume.getBool();
+	// Kept even while the beatmap's volume is ignored, so turning that off again restores it.
+	lastSectionVolume = volume;
 	if (ignoreBeatmap && static_cast<int>(effects * 100.0f) == sampleVolume) return;
 
-	lastSectionVolume = volume;
 	const float v = effects * (ignoreBeatmap ? 1.0f : volume);
 	const int percent = static_cast<int>(static_cast<double>(v) * 100.0);
 	if (!force && percent == sampleVolume) return;
@@ -490,6 +576,73 @@ void RovaSkin::setSampleVolume(float volume, bool force) {
 }
 
 void RovaSkin::resetSampleVolume() { setSampleVolume(lastSectionVolume, true); }
+
+void RovaSkin::reloadSounds() {
+	for (Sound *sound : sounds) sound->reload();
+}
+
+void RovaSkin::setBeatmapFolder(const std::string &) {}
+
+void RovaSkin::setBeatmapComboColors(std::vector<Color> colors) { beatmapComboColors = std::move(colors); }
+
+Color RovaSkin::getComboColorForCounter(int i, int offset) const {
+	const int64_t j = std::max<int64_t>(0, static_cast<int64_t>(i) + rova_skin_color_index_add.getInt());
+	if (beatmapComboColors.empty() || rova_ignore_beatmap_combo_colors.getBool()) {
+		if (comboColors.empty()) return 0xff00ff00;
+		return comboColors[static_cast<uint32_t>(j) % comboColors.size()];
+	}
+	// Taken as a 32-bit unsigned value, as the index always was.
+	return beatmapComboColors[static_cast<uint32_t>(j + offset) % beatmapComboColors.size()];
+}
+
+void RovaSkin::playHitCircleSound(int sampleType, float pan) {
+	if (sampleVolume <= 0 || !isHitsoundInstance()) return;
+	const float p = getPannedValue(pan);
+	const int forced = rova_skin_force_hitsound_sample_set.getInt();
+	Sound *RovaSkin::*const *set = SAMPLE_SET_SOUNDS[setIndex(forced > 0 ? forced : sampleSet)];
+
+	// Every sound of one hit comes from the same set, the hit normal always.
+	playSound(this->*set[HIT_NORMAL], p);
+	if (sampleType & 2) playSound(this->*set[HIT_WHISTLE], p);
+	if (sampleType & 4) playSound(this->*set[HIT_FINISH], p);
+	if (sampleType & 8) playSound(this->*set[HIT_CLAP], p);
+}
+
+void RovaSkin::playSliderTickSound(float pan) {
+	if (sampleVolume <= 0 || !isHitsoundInstance()) return;
+	playSound(this->*SAMPLE_SET_SOUNDS[setIndex(sampleSet)][SLIDER_TICK], getPannedValue(pan));
+}
+
+void RovaSkin::playSliderSlideSound(float pan) {
+	if (!isHitsoundInstance()) return;
+	const float p = getPannedValue(pan);
+	const int current = setIndex(sampleSet);
+	static constexpr int OTHERS[3][2] = {{SOFT, DRUM}, {DRUM, NORMAL}, {SOFT, NORMAL}};
+	for (int other : OTHERS[current]) stopIfPlaying(this->*SAMPLE_SET_SOUNDS[other][SLIDER_SLIDE]);
+
+	// The slides are loaded looping: one start lasts until a stop.
+	Sound *slide = this->*SAMPLE_SET_SOUNDS[current][SLIDER_SLIDE];
+	if (isPlaying(slide))
+		slide->setPan(p);
+	else
+		playSound(slide, p);
+}
+
+void RovaSkin::stopSliderSlideSound(int set) {
+	if (set == 3 || set == -2) stopIfPlaying(drumSliderSlide);
+	if (set == 2 || set == -2) stopIfPlaying(softSliderSlide);
+	if (set == 0 || set == 1 || set == -2) stopIfPlaying(normalSliderSlide);
+}
+
+void RovaSkin::playSpinnerSpinSound() {
+	if (isHitsoundInstance() && !isPlaying(spinnerSpinSound)) playSound(spinnerSpinSound, 0.0f);
+}
+
+void RovaSkin::stopSpinnerSpinSound() { stopIfPlaying(spinnerSpinSound); }
+
+void RovaSkin::playSpinnerBonusSound() {
+	if (sampleVolume > 0 && isHitsoundInstance()) playSound(spinnerBonus, 0.0f);
+}
 
 RovaSkin *RovaSkin::getSkinForSampleVolumeCallback() {
 	const std::vector<RovaSkin *> &skins = liveSkins();

@@ -9,7 +9,7 @@
 //
 // Map of RovaSkin.cpp: settings; construction and destruction; load (the catalogue walk and its
 // derivation rules); readiness and the per-frame update; element lookup (images, sounds, animated
-// elements); sample volume.
+// elements); hitsounds, sample volume and combo colours. The skin.ini reader is RovaSkinIni.cpp.
 #pragma once
 
 #include <functional>
@@ -19,6 +19,7 @@
 
 #include "Color.h"
 #include "EngineString.h"
+#include "RovaSkinIni.h"
 #include "Vectors.h"
 
 class Image;
@@ -31,7 +32,7 @@ class Sound;
 // byte for byte; false when either is empty.
 bool filenameEqualsWithoutExtension(const std::string &fileName, const std::string &name);
 
-class RovaSkin {
+class RovaSkin : public RovaSkinIniValues {
 public:
 	struct SOUND_SAMPLE {
 		Sound *sound;
@@ -68,10 +69,36 @@ public:
 	RovaSkinImage *createSkinImage(const std::string &elementName, Vector2 baseSizeForScaling2x, float baseLength,
 	                               bool ignoreDefaultSkin = false, const std::string &animationSeparator = "-");
 
+	// Reads a skin.ini into the skin's values; false (and a log line) when the file cannot be
+	// read. An empty file reads as nothing set.
+	bool parseSkinIni(const std::string &filePath);
+
+	// ---- hitsounds and colours ------------------------------------------------------------------
+	// Gameplay's timing update sets the section's sample set and volume before objects play.
+	void setSampleSet(int sampleSet);
 	// The sample volume of the current beatmap section (0..1), applied to every sample sound.
 	void setSampleVolume(float volume, bool force = false);
 	// Applies the last section volume again with the current effects volume.
 	void resetSampleVolume();
+	// Loads every sound again (after the output device changed).
+	void reloadSounds();
+	void setBeatmapFolder(const std::string &folder);
+	void setBeatmapComboColors(std::vector<Color> colors);
+	// The colour of combo number i: the beatmap's (shifted by offset) unless there are none or they
+	// are ignored, then the skin's.
+	Color getComboColorForCounter(int i, int offset) const;
+
+	// Sample type bits 2, 4 and 8 add the whistle, finish and clap to the hit normal. pan is -1
+	// (left) .. 1 (right), from the object's playfield position.
+	void playHitCircleSound(int sampleType, float pan);
+	void playSliderTickSound(float pan);
+	// Starts the slide loop of the current set (stopping the other sets'), or moves its pan.
+	void playSliderSlideSound(float pan);
+	// Stops the slide loop of a set: 0 or 1 normal, 2 soft, 3 drum, -2 all three.
+	void stopSliderSlideSound(int sampleSet = -2);
+	void playSpinnerSpinSound();
+	void stopSpinnerSpinSound();
+	void playSpinnerBonusSound();
 
 	// The default skin folder, ending in "/".
 	static std::string getDefaultSkinFolder();
@@ -162,15 +189,8 @@ public:
 	Sound *sectionPassSound = nullptr, *sectionFailSound = nullptr;
 
 	// ---- colours --------------------------------------------------------------------------------
-	std::vector<Color> comboColors;
+	// The combo colours of the beatmap being played (the skin's own come from skin.ini).
 	std::vector<Color> beatmapComboColors;
-	Color spinnerApproachCircleColor = 0xffffffff;
-	Color sliderBorderColor = 0xffffffff;
-	Color sliderTrackOverride = 0;
-	Color sliderBallColor = 0xffffffff;
-	Color songSelectInactiveTextColor = 0xffffffff;
-	Color songSelectActiveTextColor = 0xff000000;
-	Color inputOverlayTextColor = 0xff000000;
 
 	// ---- 2x flags: the image came from a "@2x" file -----------------------------------------------
 	bool isCursor2x = false, isCursorTrail2x = false, isCursorRipple2x = false, isApproachCircle2x = false, isReverseArrow2x = false,
@@ -182,24 +202,18 @@ public:
 	     isRankingB2x = false, isRankingC2x = false, isRankingD2x = false, isRankingS2x = false, isRankingSH2x = false,
 	     isRankingX2x = false, isRankingXH2x = false;
 
-	// ---- skin.ini values ------------------------------------------------------------------------
-	float version = 1.0f;
-	float animationFramerate = 0.0f;
-	bool cursorCentre = true, cursorRotate = true, cursorExpand = true, sliderBallFlip = true;
-	bool allowSliderBallTint = false;
-	int sliderStyle = 2;
-	bool hitCircleOverlayAboveNumber = true;
-	bool sliderTrackOverrideSet = false;
-	std::string comboPrefix, scorePrefix, hitCirclePrefix;
-	int comboOverlap = 0, scoreOverlap = 0, hitCircleOverlap = 0;
-
+	// Sample set of the current beatmap section: 2 soft, 3 drum, anything else normal.
 	int sampleSet = 1;
 
 private:
 	void load();
-	// Load step 6; the parser of skin.ini comes with its own change, so the values keep their
-	// initial ones until then.
+	// Reads the skin's own skin.ini, else the default skin's.
 	void readSkinIni();
+	// Tells the player when a skin.ini could not be read (after the load).
+	void reportSkinIniFailures() const;
+	// The hitsound rules: whether this game instance plays hitsounds, and the pan it plays at.
+	bool isHitsoundInstance() const;
+	static float getPannedValue(float pan);
 	// Derivation rules of the catalogue walk.
 	void applyCursorMiddleRule();
 	void set2xFlags();
@@ -237,7 +251,12 @@ private:
 	// the letter case found on disk).
 	std::unordered_map<const Image *, std::string> imageCandidatePaths;
 
+	bool skinIniLoaded = false;
+	bool defaultSkinIniLoaded = false;
+
 	int sampleVolume;
+	// The section volume last given to setSampleVolume: a reset applies it with the effects volume
+	// of that moment, instead of the percent that already holds the old effects volume.
 	float lastSectionVolume = 1.0f;
 	bool randomSkin;
 	bool randomElements;

@@ -6,7 +6,10 @@
 // scale of 1.
 #pragma once
 
+#include "Color.h"
 #include "Vectors.h"
+
+class EngineString;
 
 class RovaSkin;
 
@@ -28,6 +31,14 @@ public:
 	// The application's image scale for an element of that pixel size drawn at baseLength base
 	// pixels (the larger of the two fits into the 4:3 area of the internal resolution).
 	virtual float getElementImageScale(Vector2 size, float baseLength) const = 0;
+
+	// The application's instance number: above 0 it names one of several game instances running
+	// side by side, and only the one that rova2_sound_source_id names plays hitsounds.
+	virtual int getInstanceID() const = 0;
+
+	// The notification overlay: a text in an ARGB colour, waiting for a key or not, shown for a
+	// duration in seconds (negative: the default one).
+	virtual void addNotification(const EngineString &text, Color color, bool waitForKey, float duration) = 0;
 
 	// The volume overlay re-applies the effects volume to every sound of the current skin and then
 	// the sample volume; a skin asks for it on its first ready frame.

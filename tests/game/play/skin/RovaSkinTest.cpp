@@ -317,6 +317,7 @@ TEST_F(RovaSkinTest, TheDefaultSkinLacksOnlyTheParticlesWhenEveryElementFileExis
 		const std::string file = defaultFile(SkinFiles::elementStem(element) + SkinFiles::elementExtension(element));
 		ASSERT_TRUE(element.kind == RovaSkinElement::KIND::SOUND ? SkinFiles::writeWav(file) : SkinFiles::writePng(file));
 	}
+	ASSERT_TRUE(SkinFiles::writeText(defaultFile("skin.ini"), "[General]\nVersion: latest\n"));
 
 	auto log = std::make_unique<LogCapture>();
 	std::unique_ptr<RovaSkin> skin = load("default");
@@ -347,7 +348,10 @@ TEST_F(RovaSkinTest, TheDefaultSkinLacksOnlyTheParticlesWhenEveryElementFileExis
 	EXPECT_NE(skin->cursorDefault, RovaSkin::missingTexture);
 	EXPECT_EQ(skin->comboColors, (std::vector<Color>{0xffffc000, 0xff00ca00, 0xff127cff, 0xfff21839}));
 	EXPECT_EQ(text.find("NULL sound"), std::string::npos);
-	EXPECT_EQ(text.find("Couldn't load"), std::string::npos);
+	EXPECT_EQ(text.find("counts as missing"), std::string::npos);
+	// The skin chosen as "default" has no skin.ini of its own: the default skin's is read.
+	EXPECT_EQ(skin->getSkinIniFilePath(), ".//materials/default/skin.ini");
+	EXPECT_NE(text.find("RovaSkin: Version 2.500000\n"), std::string::npos);
 }
 
 // ---- sounds -------------------------------------------------------------------------------------
@@ -466,6 +470,7 @@ TEST_F(RovaSkinTest, RandomElementsDrawAFolderPerGroupBeforeSkinIniAndPerSound) 
 		for (const char *file : {"loading-spinner.png", "cursor.png", "hitcircle.png"}) ASSERT_TRUE(SkinFiles::writePng(skinFile(skin, file)));
 		ASSERT_TRUE(SkinFiles::writeWav(skinFile(skin, "normal-hitnormal.wav")));
 		ASSERT_TRUE(SkinFiles::writeWav(skinFile(skin, "normal-hitwhistle.wav")));
+		ASSERT_TRUE(SkinFiles::writeText(skinFile(skin, "skin.ini"), std::string("[General]\nVersion: 2.") + std::to_string(skin[0] % 10)));
 	}
 
 	unsigned int draws = 0;
@@ -477,6 +482,7 @@ TEST_F(RovaSkinTest, RandomElementsDrawAFolderPerGroupBeforeSkinIniAndPerSound) 
 	EXPECT_EQ(skin->loadingSpinner->getFilePath(), "./Skins/Alpha/loading-spinner.png");
 	EXPECT_EQ(skin->cursor->getFilePath(), "./Skins/Beta/cursor.png");
 	EXPECT_EQ(skin->getSkinIniFilePath(), "./Skins/Gamma/skin.ini");
+	EXPECT_FLOAT_EQ(skin->version, 2.1f);  // 'G' is 71
 	EXPECT_EQ(skin->hitCircle->getFilePath(), "./Skins/Alpha/hitcircle.png");
 	// ... and every sound draws on its own.
 	const std::string hitNormal = skin->normalHitNormal->getFilePath();
