@@ -4,6 +4,7 @@
 // the combo-end bonuses and the totals.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "Rova.h"
 #include "online/ParloSession.h"
 #include "play/RovaScore.h"
+#include "resources/ResourceManager.h"
 #include "support/JudgedBeatmap.h"
+#include "support/LogCapture.h"
 #include "support/ScopedConVar.h"
 
 namespace {
@@ -327,4 +330,49 @@ TEST_F(LiveScore, APerfectScoreV2PlayEndsAtAMillionAndTheClassicTotalFollowsTheC
 	for (int i = 0; i < 10; i++) classic += RovaScore::getClassicScoreIncrement(300, std::max(i - 1, 0), points, game.app->getScoreMultiplier());
 	EXPECT_EQ(score->getScoreV1(), classic);
 	setMods("");
+}
+
+namespace {
+
+// The HUD's live pp switch. Its owner is not part of this build yet; a stand-in is made once for
+// the process (settings live as long as the program).
+ConVar *livePPSetting() {
+	if (ConVar *cv = convar->getConVarByName("rova_draw_statistics_pp", false)) return cv;
+	return new ConVar("rova_draw_statistics_pp", false, FCVAR_NONE, "draw live pp");
+}
+
+}  // namespace
+
+TEST_F(LiveScore, LivePPRisesWithEveryHitAndAMissCostsSome) {
+	ConVar *livePP = livePPSetting();
+	livePP->setValue(1.0f);
+	const auto playWith = [&](const std::vector<long> &deltas) {
+		JudgedBeatmap &b = loadCircles(8);
+		const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+		while (b.isStarCacheLoading() && std::chrono::steady_clock::now() < giveUp) engine->getResourceManager()->update();
+		b.takeStarCache();
+		EXPECT_EQ(b.getAimStars().size(), 8u);
+		std::vector<float> pp;
+		for (size_t i = 0; i < deltas.size(); i++) {
+			// A delta past every window stands for no click: the circle closes as a miss.
+			const bool click = deltas[i] <= 150;
+			const long t = b.object(i)->getTime() + (click ? deltas[i] : 200);
+			b.judgeAt(t - 1);
+			if (click) b.clickAt(t, b.object(i)->getRawPosAt(b.object(i)->getTime()));
+			b.judgeAt(t);
+			pp.push_back(score->getPPv2());
+		}
+		return pp;
+	};
+	LogCapture log;
+	ScopedConVar debug("rova_debug_pp", 1.0f);
+	const std::vector<float> perfect = playWith(std::vector<long>(8, 0));
+	for (size_t i = 1; i < perfect.size(); i++) EXPECT_GT(perfect[i], perfect[i - 1]) << "after hit " << i;
+	EXPECT_TRUE(log.contains("pp = ")) << "rova_debug_pp logs the inputs";
+	// The fourth circle missed (no click; it closes after its 50 window).
+	const std::vector<float> missed = playWith({0, 0, 0, 9999, 0, 0, 0, 0});
+	EXPECT_EQ(score->getNumMisses(), 1);
+	EXPECT_LT(missed.back(), perfect.back());
+	EXPECT_GT(missed.back(), 0.0f);
+	livePP->setValue(0.0f);
 }
