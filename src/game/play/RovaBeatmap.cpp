@@ -300,7 +300,7 @@ bool RovaBeatmap::isLoading() const {
 	if (m_music != nullptr && !m_music->isAsyncReady()) return true;
 	if (m_bIsPreloadingSliderBuffers) return true;
 	if (isLiveStarsDrawn() && isStarCacheLoading()) return true;
-	if (parlo.is_playing_a_multi_map() && !parlo.all_players_loaded) return true;
+	if (parlo.is_playing_a_multi_map() && !parlo.room.all_players_loaded) return true;
 	return false;
 }
 

@@ -467,8 +467,8 @@ uint32_t RovaScore::getModsLegacy() const {
 		const ConVar *cv = convar->getConVarByName(name, false);
 		return cv != nullptr && cv->getBool();
 	};
-	if (parlo.server_accepts_fprova && isOn("rova_mod_fprova")) mods |= LEGACY_MOD_FPROVA;
-	if (parlo.server_accepts_mirror && (isOn("rova_playfield_mirror_horizontal") || isOn("rova_playfield_mirror_vertical")))
+	if (parlo.fprova_allowed && isOn("rova_mod_fprova")) mods |= LEGACY_MOD_FPROVA;
+	if (parlo.mirror_allowed && (isOn("rova_playfield_mirror_horizontal") || isOn("rova_playfield_mirror_vertical")))
 		mods |= LEGACY_MOD_MIRROR;
 	return mods;
 }

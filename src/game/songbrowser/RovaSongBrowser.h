@@ -1,10 +1,11 @@
 // The song browser: the carousel of the library, the selected beatmap and the start of a play.
 // It owns the library and the beatmap being played or previewed.
 //
-// Stand-in until issue 40 builds it: a hidden screen with an empty library. Selecting a difficulty
-// creates the browser's own beatmap (once), selects the difficulty on it and, when asked, plays
-// it. A test may instead hand in a beatmap and a difficulty of its own, which are not owned. The
-// ends of plays and the star recalculations are counted.
+// Stand-in until issue 40 builds it: a hidden screen that drives the library's folder scan and keeps
+// its selected difficulty across reloads, but shows nothing and selects nothing itself. Selecting a
+// difficulty creates the browser's own beatmap (once), selects the difficulty on it and, when
+// asked, plays it. A test may instead hand in a beatmap and a difficulty of its own, which are not
+// owned. The ends of plays and the star recalculations are counted.
 #pragma once
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "data/RovaDatabase.h"
 #include "screens/RovaScreenBackable.h"
 
+class Graphics;
 class RovaBeatmap;
 class RovaDatabaseBeatmap;
 
@@ -20,6 +22,7 @@ public:
 	explicit RovaSongBrowser(Rova *app);
 	~RovaSongBrowser() override;
 
+	void update(bool *propagateClicks) override;
 	void onBack() override {}
 
 	void onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool play = false);
@@ -34,6 +37,9 @@ public:
 		m_bLastPlayEndWasQuit = quit;
 		m_bHasSelectedAndIsPlaying = false;
 	}
+
+	// The selected difficulty's background filling the screen (nothing in the stand-in).
+	static void drawSelectedBeatmapBackgroundImage(Graphics *g, Rova *app, float alpha) { (void)g, (void)app, (void)alpha; }
 
 	RovaBeatmap *getSelectedBeatmap() const { return m_selectedBeatmap; }
 	// The difficulty given from outside, else the selected beatmap's.

@@ -121,8 +121,8 @@ class LiveScore : public JudgedPlay {
 protected:
 	LiveScore() : score(game.app->getScore()) {}
 	~LiveScore() override {
-		parlo.server_accepts_fprova = false;
-		parlo.server_accepts_mirror = false;
+		parlo.fprova_allowed = false;
+		parlo.mirror_allowed = false;
 		setMods("");
 	}
 
@@ -290,7 +290,7 @@ TEST_F(LiveScore, TheLegacyModMaskAndTheModsText) {
 	// The first-person and mirror bits exist only on a server that announced them.
 	ScopedConVar mirror("rova_playfield_mirror_horizontal", 1.0f);
 	EXPECT_EQ(score->getModsLegacy(), 0u);
-	parlo.server_accepts_mirror = true;
+	parlo.mirror_allowed = true;
 	EXPECT_EQ(score->getModsLegacy(), 0x40000000u);
 	EXPECT_EQ(game.app->getLiveScoreModsLegacy(), 0x40000000);
 }
