@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Util/EngineString.h"
+#include "EngineString.h"
 
 class Rova;
 class RovaBeatmap;
