@@ -332,19 +332,9 @@ TEST_F(LiveScore, APerfectScoreV2PlayEndsAtAMillionAndTheClassicTotalFollowsTheC
 	setMods("");
 }
 
-namespace {
-
-// The HUD's live pp switch. Its owner is not part of this build yet; a stand-in is made once for
-// the process (settings live as long as the program).
-ConVar *livePPSetting() {
-	if (ConVar *cv = convar->getConVarByName("rova_draw_statistics_pp", false)) return cv;
-	return new ConVar("rova_draw_statistics_pp", false, FCVAR_NONE, "draw live pp");
-}
-
-}  // namespace
-
 TEST_F(LiveScore, LivePPRisesWithEveryHitAndAMissCostsSome) {
-	ConVar *livePP = livePPSetting();
+	// The HUD's switch; its owner is not part of this build yet.
+	ConVar *livePP = findOrMakeSetting("rova_draw_statistics_pp", "draw live pp");
 	livePP->setValue(1.0f);
 	const auto playWith = [&](const std::vector<long> &deltas) {
 		JudgedBeatmap &b = loadCircles(8);
