@@ -23,6 +23,7 @@
 #include "online/RovaParloEvents.h"
 #include "online/RovaLobby.h"
 #include "online/RovaRoom.h"
+#include "online/RovaStoredLogin.h"
 #include "online/RovaUIUserContextMenuScreen.h"
 #include "options/RovaOptionsMenu.h"
 #include "play/RovaBeatmap.h"
@@ -237,7 +238,8 @@ Rova::Rova(int instance) {
 	m_score = new RovaScore(this);
 	m_updateHandler = new RovaUpdateHandler();
 
-	// 10.
+	// 10. The stored login first, so the automatic login after the files finds it.
+	RovaStoredLogin::load();
 	if (m_iInstanceID < 2) {
 		Console::execConfigFile("underride");
 		Console::execConfigFile("rova");
