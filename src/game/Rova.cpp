@@ -236,7 +236,7 @@ Rova::Rova(int instance) {
 
 	// 9.
 	m_notificationOverlay = new RovaNotificationOverlay(this);
-	m_score = new RovaScore();
+	m_score = new RovaScore(this);
 	m_updateHandler = new RovaUpdateHandler();
 
 	// 10. The stored login first, so the automatic login after the files finds it.
@@ -449,8 +449,7 @@ RovaBeatmap *Rova::getSelectedBeatmap() const { return m_songBrowser != nullptr 
 // that does not (yet) gets no pp.
 const RovaPlayedBeatmap *Rova::getSelectedPlayedBeatmap() const { return dynamic_cast<const RovaPlayedBeatmap *>(getSelectedBeatmap()); }
 
-// The live score carries no legacy mod mask yet.
-int Rova::getLiveScoreModsLegacy() const { return 0; }
+int Rova::getLiveScoreModsLegacy() const { return m_score != nullptr ? static_cast<int>(m_score->getModsLegacy()) : 0; }
 
 bool Rova::isInPlayMode() const { return m_songBrowser != nullptr && m_songBrowser->hasSelectedAndIsPlaying(); }
 

@@ -17,7 +17,8 @@
 class RovaScoreTestAccess {
 public:
 	static void set(RovaScore *score, uint64_t total, int combo, float accuracy) {
-		score->m_iScore = total;
+		score->m_iScoreV1 = total;
+		score->m_iScoreV2 = total;
 		score->m_iCombo = combo;
 		score->m_fAccuracy = accuracy;
 	}

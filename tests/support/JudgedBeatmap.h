@@ -56,6 +56,8 @@ public:
 	}
 	long deltaOf(size_t i) const { return m_hitObjects.at(i)->getHitResultAnim(0).delta; }
 	long nextObjectTime() const { return m_iNextHitObjectTime; }
+	// Takes the live star lists over once their job is done, as the frame update does.
+	void takeStarCache() { takeStarCacheResults(); }
 };
 
 // The game headless with one judged beatmap: load() writes the beatmap, starts its play and hands

@@ -38,3 +38,10 @@ private:
 	bool isText = false;
 	EngineString oldText;
 };
+
+// A setting another part of the game will define, made here as a stand-in when this build lacks
+// it. It lives as long as the program, as settings do.
+inline ConVar *findOrMakeSetting(const char *name, const char *help) {
+	if (ConVar *cv = convar->getConVarByName(name, false)) return cv;
+	return new ConVar(name, false, FCVAR_NONE, help);
+}

@@ -259,6 +259,7 @@ public:
 		std::vector<Color> combocolors;
 		int randomSeed = 0;
 		int maxPossibleCombo = 0;
+		uint64_t scoreV2ComboPortionMaximum = 0;
 	};
 
 	// The whole beatmap text: objects, breaks, colours and timing. dead ends it early (code 6).
@@ -283,6 +284,7 @@ public:
 
 private:
 	void computeTempoSummary();
+	static void showDebugPP(RovaDatabaseBeatmap *difficulty, RovaBeatmap *beatmap, const GameplayLoadResult &result);
 
 	std::vector<RovaDatabaseBeatmap *> difficulties;  // owned; empty for a difficulty
 

@@ -29,12 +29,16 @@
 #include "ConVar.h"
 #include "Engine.h"
 #include "File.h"
+#include "Rova.h"
 #include "SaturatingCast.h"
 #include "data/RovaBeatmapText.h"
 #include "data/RovaDatabaseBeatmap.h"
+#include "data/RovaDifficultyCalculator.h"
 #include "data/RovaDifficultyHitObject.h"
 #include "data/RovaDifficultyStacking.h"
 #include "data/RovaGameRules.h"
+#include "play/RovaBeatmap.h"
+#include "play/RovaScore.h"
 
 namespace {
 
@@ -436,6 +440,38 @@ int maxPossibleComboOf(size_t circles, const std::vector<RovaDatabaseBeatmap::Sl
 	return static_cast<int>(std::min<long long>(combo, std::numeric_limits<int>::max()));
 }
 
+// The largest ScoreV2 combo part: every object judged perfectly in time order (creation order,
+// circles before sliders before spinners, on equal times). A slider's repeats and ticks raise the
+// combo before its end is scored.
+uint64_t scoreV2ComboPortionMaximumOf(const RovaDatabaseBeatmap::ParsedObjects &c) {
+	struct Entry {
+		long time;
+		long long judgements;  // repeats and ticks of a slider; -1 for a circle or a spinner
+	};
+	std::vector<Entry> entries;
+	entries.reserve(c.hitcircles.size() + c.sliders.size() + c.spinners.size());
+	for (const RovaDatabaseBeatmap::HitCircleData &h : c.hitcircles) entries.push_back({h.time, -1});
+	for (const RovaDatabaseBeatmap::SliderData &s : c.sliders) {
+		const long long repeats = s.repeat < 1 ? 1 : s.repeat;
+		entries.push_back({s.time, (repeats - 1) + static_cast<long long>(s.ticks.size()) * repeats});
+	}
+	for (const RovaDatabaseBeatmap::SpinnerData &sp : c.spinners) entries.push_back({sp.time, -1});
+	std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.time < b.time; });
+
+	double total = 0.0;
+	long long combo = 0;
+	for (const Entry &e : entries) {
+		if (e.judgements < 0) {
+			total += std::trunc(300.0 * (1.0 + static_cast<double>(std::max(0LL, combo - 1)) / 10.0));
+			combo++;
+		} else {
+			total += std::trunc(300.0 * (1.0 + static_cast<double>(std::max(0LL, combo + e.judgements)) / 10.0));
+			combo += e.judgements + 2;
+		}
+	}
+	return total >= 18446744073709551616.0 ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(total);
+}
+
 }  // namespace
 
 RovaDatabaseBeatmap::DifficultyObjectsResult RovaDatabaseBeatmap::loadDifficultyHitObjects(const std::string &filePath, float AR, float CS,
@@ -616,6 +652,8 @@ RovaDatabaseBeatmap::GameplayLoadResult RovaDatabaseBeatmap::load(RovaDatabaseBe
 
 	result.maxPossibleCombo = maxPossibleComboOf(c.hitcircles.size(), c.sliders, c.spinners.size());
 
+	if (m_rova_debug_pp_ref != nullptr && m_rova_debug_pp_ref->getBool() && beatmap != nullptr) showDebugPP(difficulty, beatmap, result);
+
 	// The play length, when nothing else knew it: the end of the last object.
 	if (difficulty->lengthMS == 0) {
 		long lastTime = std::numeric_limits<long>::min();
@@ -632,10 +670,32 @@ RovaDatabaseBeatmap::GameplayLoadResult RovaDatabaseBeatmap::load(RovaDatabaseBe
 		difficulty->lengthMS = static_cast<uint32_t>(std::max<long>(0, lastEnd));
 	}
 
+	result.scoreV2ComboPortionMaximum = scoreV2ComboPortionMaximumOf(c);
+
 	result.hitcircles = std::move(c.hitcircles);
 	result.sliders = std::move(c.sliders);
 	result.spinners = std::move(c.spinners);
 
 	Engine::debugLog("RovaDatabaseBeatmap::load() loaded %i hitobjects\n", difficulty->numObjects);
 	return result;
+}
+
+// The stars and the full-combo pp of the difficulty as it is about to be played, in a message box.
+void RovaDatabaseBeatmap::showDebugPP(RovaDatabaseBeatmap *difficulty, RovaBeatmap *beatmap, const GameplayLoadResult &result) {
+	Rova *app = beatmap->getApp();
+	const float speed = app != nullptr ? app->getSpeedMultiplier() : 1.0f;
+	DifficultyObjectsResult diff = loadDifficultyHitObjects(difficulty->filePath, beatmap->getAR(), beatmap->getCS(), speed);
+	double aim = 0.0, aimSliderFactor = 0.0, speedStars = 0.0, speedNotes = 0.0;
+	const bool relax = app != nullptr && app->getModRelax();
+	const bool touchDevice = app != nullptr && app->getModTD();
+	const double stars = RovaDifficultyCalculator::calculateStars(diff.diffobjects, beatmap->getCS(), beatmap->getOD(), speed, relax, touchDevice,
+	                                                              &aim, &aimSliderFactor, &speedStars, &speedNotes);
+	const int modsLegacy = app != nullptr && app->getScore() != nullptr ? static_cast<int>(app->getScore()->getModsLegacy()) : 0;
+	const double pp = RovaDifficultyCalculator::calculatePPForBeatmap(beatmap, modsLegacy, speed, aim, aimSliderFactor, speedStars, speedNotes,
+	                                                                  difficulty->numObjects, difficulty->numCircles, difficulty->numSliders,
+	                                                                  difficulty->numSpinners, result.maxPossibleCombo, -1, 0, -1, 0, 0);
+	Engine::showMessageInfo("PP", EngineString::format("pp = %f, stars = %f, aimstars = %f, speedstars = %f, %i circles, %i sliders, %i spinners, "
+	                                                   "%i hitobjects, maxcombo = %i",
+	                                                   pp, stars, aim, speedStars, difficulty->numCircles, difficulty->numSliders,
+	                                                   difficulty->numSpinners, difficulty->numObjects, result.maxPossibleCombo));
 }

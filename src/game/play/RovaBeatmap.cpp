@@ -136,6 +136,7 @@ bool RovaBeatmap::play() {
 		m_hitObjects.push_back(new RovaCircle(h.x, h.y, h.time, h.sampleType, h.comboNumber, false, h.colorCounter, h.colorOffset, this));
 	m_iRandomSeed = result.randomSeed;
 	m_iMaxPossibleCombo = result.maxPossibleCombo;
+	m_iScoreV2ComboPortionMaximum = result.scoreV2ComboPortionMaximum;
 	for (const RovaDatabaseBeatmap::BreakData &b : result.breaks) m_breaks.push_back({b.startTime, b.endTime});
 
 	// File order by time, construction order on ties.

@@ -188,6 +188,12 @@ public:
 	// How many objects the last judging pass updated (the visible set keeps this small).
 	int getNumObjectsUpdated() const { return m_iNumObjectsUpdated; }
 	int getNumCirclesDone() const { return m_iNumCirclesDone; }
+	int getNumSlidersDone() const { return m_iNumSlidersDone; }
+	int getNumSpinnersDone() const { return m_iNumSpinnersDone; }
+	// The summed length of the breaks, in ms.
+	uint32_t getBreakDurationTotal() const;
+	// The largest combo part ScoreV2 can reach on this beatmap.
+	uint64_t getScoreV2ComboPortionMaximum() const { return m_iScoreV2ComboPortionMaximum; }
 	virtual int getMaxPossibleCombo() const { return m_iMaxPossibleCombo; }
 	int getRandomSeed() const { return m_iRandomSeed; }
 
@@ -347,6 +353,7 @@ protected:
 	int m_iNumSlidersDone = 0;
 	int m_iNumSpinnersDone = 0;
 	int m_iMaxPossibleCombo = 0;
+	uint64_t m_iScoreV2ComboPortionMaximum = 0;
 	RovaHitObject *m_currentHitObject = nullptr;
 	long m_iNextHitObjectTime = 0;
 	long m_iPreviousHitObjectEndTime = 0;

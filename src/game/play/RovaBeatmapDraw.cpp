@@ -12,6 +12,7 @@
 #include "data/RovaBackgroundImageCache.h"
 #include "data/RovaBackgroundStarCacheLoader.h"
 #include "data/RovaGameRules.h"
+#include "online/ParloSession.h"
 #include "play/RovaBeatmap.h"
 #include "play/RovaBeatmapSettings.h"
 #include "play/RovaHitObject.h"
@@ -130,21 +131,26 @@ void RovaBeatmap::draw(Graphics *g) {
 	if (isLoading()) {
 		if (hud != nullptr) hud->drawLoadingSmall(g);
 		KlFont *font = m_rova != nullptr ? m_rova->getSubTitleFont() : nullptr;
-		if (font != nullptr && isLiveStarsDrawn() && isStarCacheLoading() && engine->getTimeRunning() > m_fPPLiveTimeoutTime) {
+		const Vector2 screen = rovaGetScreenSize();
+		const auto centred = [&](const EngineString &text, float y) {
+			g->pushTransform();
+			g->translate(static_cast<float>(static_cast<int>(screen.x / 2.0f - font->getStringWidth(text) / 2.0f)), static_cast<float>(static_cast<int>(y)));
+			g->drawString(font, text);
+			g->popTransform();
+		};
+		const bool starCacheLoading = isLiveStarsDrawn() && isStarCacheLoading();
+		if (font != nullptr && starCacheLoading && engine->getTimeRunning() > m_fPPLiveTimeoutTime) {
 			const size_t count = m_hitObjects.size();
 			const int percent = count == 0 ? 100 : static_cast<int>(std::lround(100.0 * m_starCacheLoader->getProgress() / static_cast<double>(count)));
-			const EngineString progress = EngineString::format("Calculating stars for realtime pp/stars (%i%%) ...", percent);
-			const EngineString hint("(To get rid of this delay, disable [Draw Statistics: pp/Stars***])");
-			const Vector2 screen = rovaGetScreenSize();
 			g->setColor(0x44ffffff);
-			const auto centred = [&](const EngineString &text, float y) {
-				g->pushTransform();
-				g->translate(static_cast<float>(static_cast<int>(screen.x / 2.0f - font->getStringWidth(text) / 2.0f)), static_cast<float>(static_cast<int>(y)));
-				g->drawString(font, text);
-				g->popTransform();
-			};
-			centred(progress, screen.y - font->getHeight() - 25.0f);
-			centred(hint, screen.y - 15.0f);
+			centred(EngineString::format("Calculating stars for realtime pp/stars (%i%%) ...", percent), screen.y - font->getHeight() - 25.0f);
+			centred(EngineString("(To get rid of this delay, disable [Draw Statistics: pp/Stars***])"), screen.y - 15.0f);
+		}
+		// Once our own loading is done, a match still waits for the other players.
+		const bool ownLoading = (m_music != nullptr && !m_music->isAsyncReady()) || m_bIsPreloadingSliderBuffers || starCacheLoading;
+		if (font != nullptr && !ownLoading && parlo.is_playing_a_multi_map() && !parlo.room.all_players_loaded) {
+			g->setColor(0x44ffffff);
+			centred(EngineString("Waiting for players ..."), screen.y - font->getHeight() - 15.0f);
 		}
 		return;
 	}

@@ -1,6 +1,7 @@
 // Outside a play the beatmap previews the selected difficulty's music; inside one it seeks. Also
 // the small music and progress queries the screens read.
 #include <algorithm>
+#include <limits>
 
 #include "Engine.h"
 #include "Rova.h"
@@ -102,6 +103,12 @@ uint32_t RovaBeatmap::getLength() const {
 uint32_t RovaBeatmap::getLengthPlayable() const {
 	if (m_hitObjects.empty()) return getLength();
 	return static_cast<uint32_t>(std::max(0L, m_hitObjects.back()->getEndTime() - m_hitObjects.front()->getTime()));
+}
+
+uint32_t RovaBeatmap::getBreakDurationTotal() const {
+	long total = 0;
+	for (const Break &b : m_breaks) total += std::max(0L, b.endTime - b.startTime);
+	return static_cast<uint32_t>(std::min<long>(total, std::numeric_limits<uint32_t>::max()));
 }
 
 // Ratios over a zero length are finished rather than undefined.

@@ -167,19 +167,10 @@ TEST_F(PlayLifeCycle, SelectingADifficultyWithoutPreviewTimePreviewsAt40Percent)
 	EXPECT_NEAR(static_cast<double>(b.getMusic()->getPositionMS()), 4000.0, 100.0);
 }
 
-namespace {
-
-// The HUD's live stars switch. Its owner is not part of this build yet; a stand-in is made once
-// for the process (settings live as long as the program).
-ConVar *liveStarsSetting() {
-	if (ConVar *cv = convar->getConVarByName("rova_draw_statistics_livestars", false)) return cv;
-	return new ConVar("rova_draw_statistics_livestars", false, FCVAR_NONE, "draw live stars");
-}
-
-}  // namespace
 
 TEST_F(PlayLifeCycle, WithLiveStarsDrawnThePlayWaitsForTheStarCacheAndASpeedChangeStartsItAgain) {
-	ConVar *liveStars = liveStarsSetting();
+	// The HUD's switch; its owner is not part of this build yet.
+	ConVar *liveStars = findOrMakeSetting("rova_draw_statistics_livestars", "draw live stars");
 	liveStars->setValue(1.0f);
 	TestBeatmap spec = circleAt(3000);
 	for (int i = 0; i < 40; i++) spec.circles.push_back({100 + (i % 8) * 40, 100 + (i % 5) * 30, 3400 + i * 150L});
