@@ -27,6 +27,9 @@
 
 extern ConVar beatmap_mirror;
 
+ConVar mp_download_stall_seconds("mp_download_stall_seconds", 30, FCVAR_NONE,
+                                 "seconds a download may stay below 1 KiB/s before it is abandoned");
+
 std::mutex download_lock;
 
 namespace {
@@ -35,13 +38,13 @@ constexpr int PICK_INTERVAL_MS = 100;
 constexpr int RATE_LIMIT_WAIT_MS = 5000;
 constexpr int MAX_RATE_LIMIT_RETRIES = 5;
 constexpr long SLOW_BYTES_PER_SECOND = 1024;
-constexpr long SLOW_SECONDS = 30;
 constexpr int CONNECT_TIMEOUT = 10;
 constexpr int TRANSFER_TIMEOUT = 30 * 60;
 
 struct DownloadRequest {
 	std::string url;
 	size_t maxBytes = 0;
+	long stallSeconds = 0;
 	std::vector<uint8_t> data;
 	float progress = 0.0f;
 	int response_code = 0;
@@ -94,6 +97,7 @@ void download_thread_main(DownloadThread *self) {
 					picked = candidate.get();
 					request.url = candidate->url;
 					request.maxBytes = candidate->maxBytes;
+					request.lowSpeedSeconds = candidate->stallSeconds;
 					break;
 				}
 			}
@@ -107,7 +111,6 @@ void download_thread_main(DownloadThread *self) {
 		request.timeout = TRANSFER_TIMEOUT;
 		request.connectTimeout = CONNECT_TIMEOUT;
 		request.lowSpeedBytes = SLOW_BYTES_PER_SECOND;
-		request.lowSpeedSeconds = SLOW_SECONDS;
 		request.cancel = &cancel;
 		request.onProgress = [self, picked, &cancel](size_t total, size_t received) {
 			if (!self->running) cancel = true;
@@ -122,6 +125,7 @@ void download_thread_main(DownloadThread *self) {
 		bool rateLimited = false;
 		{
 			std::lock_guard<std::mutex> lock(download_lock);
+			// A request waiting out a rate limit keeps code 0, so that it is not handed over.
 			picked->response_code = static_cast<int>(result.status);
 			if (!result.started || result.code != 0) {
 				Engine::debugLog("Failed to download %s: %s\n", request.url.c_str(),
@@ -131,6 +135,7 @@ void download_thread_main(DownloadThread *self) {
 				picked->done = true;
 			} else if (result.status == 429 && picked->rate_limited < MAX_RATE_LIMIT_RETRIES) {
 				picked->rate_limited++;
+				picked->response_code = 0;
 				picked->progress = 0.0f;  // tried again after the pause
 				rateLimited = true;
 			} else if (result.status == 429) {
@@ -193,6 +198,7 @@ void download(const std::string &url, float *progress, std::vector<uint8_t> *dat
 		auto request = std::make_unique<DownloadRequest>();
 		request->url = url;
 		request->maxBytes = maxBytes;
+		request->stallSeconds = std::max(1, mp_download_stall_seconds.getInt());
 		owner->queue.push_back(std::move(request));
 		*progress = 0.0f;
 		return;
