@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	for (const auto &entry : fs::recursive_directory_iterator(root)) {
 		if (entry.is_symlink()) __builtin_trap();
 		if (entry.path() == root / "maps") continue;
-		const auto [setEnd, pathEnd] = std::mismatch(set.begin(), set.end(), entry.path().begin(), entry.path().end());
-		if (setEnd != set.end()) __builtin_trap();
+		if (std::mismatch(set.begin(), set.end(), entry.path().begin(), entry.path().end()).first != set.end()) __builtin_trap();
 	}
 	fs::remove_all(root);
 	return 0;
