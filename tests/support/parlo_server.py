@@ -36,6 +36,7 @@ import sys
 import tempfile
 import threading
 import time
+import warnings
 import zipfile
 import io
 import zlib
@@ -82,6 +83,7 @@ def make_certificates(folder):
 def make_zip(entries):
     """entries: (name, bytes) or (name, target, "link") tuples."""
     out = io.BytesIO()
+    warnings.simplefilter("ignore", UserWarning)  # a duplicate name is one of the test sets
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
         for entry in entries:
             if len(entry) == 3:
@@ -123,6 +125,8 @@ def beatmap_set(set_id):
         return 200, make_zip([])
     if set_id == 6:
         return 200, b"<html><body>Please log in</body></html>"
+    if set_id == 12:
+        return 200, make_zip([("a.txt", b"first"), ("b/c.txt", b"second"), ("a.txt", b"again")])
     if set_id == 11:
         return 200, forge_size(make_zip([("first.txt", b"y" * 4000), ("second.txt", b"z" * 4000)]), 10)
     return 404, b"<html>no such set</html>"

@@ -99,6 +99,7 @@ TEST_F(RovaDownloadsTest, SetsAreUnpackedOnlyWhenTheWholeArchiveIsSound) {
 	    {7, -1.0f, {}, "404"},
 	    {9, -1.0f, {}, "the connection drops mid-body"},
 	    {11, -1.0f, {}, "entries larger than declared"},
+	    {12, -1.0f, {}, "a name twice: fails after two files were written"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
