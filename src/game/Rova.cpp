@@ -19,6 +19,7 @@
 #include "gui/CWindowManager.h"
 #include "gui/Console.h"
 #include "online/ParloSession.h"
+#include "online/RovaDownloads.h"
 #include "online/RovaChat.h"
 #include "online/RovaParloEvents.h"
 #include "online/RovaLobby.h"
@@ -314,6 +315,7 @@ Rova::Rova(int instance) {
 	m_parloEvents = std::make_unique<RovaParloEvents>(this);
 	parlo_events = m_parloEvents.get();
 	parlo.app = this;
+	remove_partial_beatmapsets();
 	start_networking_thread();
 	if (mp_autologin.getBool()) reconnect();
 
@@ -384,6 +386,7 @@ Rova::~Rova() {
 	// screens.
 	parlo.app = nullptr;
 	stop_networking_thread();
+	shutdown_downloads();
 	parlo_events = nullptr;
 
 	// Nothing may reach the game while it comes apart.

@@ -44,6 +44,8 @@ public:
 	// wrong_cert.
 	void fault(const std::string &kind, double seconds = 0.0);
 	std::vector<Request> requests();
+	// The User-Agent headers of the mirror's requests so far, as one JSON list.
+	std::string mirrorUserAgents() { return command("{\"cmd\": \"agents\"}"); }
 
 	// The little-endian bytes of a 32-bit value, for payloads.
 	static std::string int32(int32_t value);

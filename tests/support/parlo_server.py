@@ -18,6 +18,9 @@ A request without a queued reply gets an empty 200, or for a login body the logi
 GETs answer a few fixed paths for the plain HTTP client's tests: /hello, /other, /binary,
 /missing (404), /broken (500), /redirect (to /binary), /redirect-plain (to http://), /loop,
 /halfway (a tenth of the announced body, then the connection ends) and /slow (4 s).
+
+Beatmap-set mirror: /set/<id> answers a zip made on the spot (see SETS), and the avatar host
+/<user id> a small PNG whose colour follows the id (user 404 gets a 404).
 """
 
 import argparse
@@ -33,6 +36,10 @@ import sys
 import tempfile
 import threading
 import time
+import warnings
+import zipfile
+import io
+import zlib
 
 MAX_PACKET = 10 * 1024 * 1024
 
@@ -73,6 +80,70 @@ def make_certificates(folder):
             "-out", name + ".crt", "-days", "2", "-extfile", name + ".ext")
 
 
+def make_zip(entries):
+    """entries: (name, bytes) or (name, target, "link") tuples."""
+    out = io.BytesIO()
+    warnings.simplefilter("ignore", UserWarning)  # a duplicate name is one of the test sets
+    with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as archive:
+        for entry in entries:
+            if len(entry) == 3:
+                info = zipfile.ZipInfo(entry[0])
+                info.create_system = 3
+                info.external_attr = (0o120777 << 16)
+                archive.writestr(info, entry[1])
+            else:
+                archive.writestr(entry[0], entry[1])
+    return out.getvalue()
+
+
+def forge_size(data, size):
+    """The zip with every declared uncompressed size replaced (local and central headers)."""
+    data = bytearray(data)
+    for signature, offset in ((b"PK\x03\x04", 22), (b"PK\x01\x02", 24)):
+        at = data.find(signature)
+        while at >= 0:
+            struct.pack_into("<I", data, at + offset, size)
+            at = data.find(signature, at + 4)
+    return bytes(data)
+
+
+NESTED = [("song.txt", b"title"), ("sb/layer/bg.png", b"png bytes"), ("sb/other.txt", b"x" * 5000)]
+
+
+def beatmap_set(set_id):
+    """(status, body) for a set id of the mirror."""
+    if set_id in (1, 8):
+        return 200, make_zip(NESTED)
+    if set_id == 2:
+        return 200, make_zip([("../x", b"out"), ("a\\..\\b", b"out"), ("/abs", b"out"), ("C:x", b"out"),
+                              ("ok.txt", b"kept")])
+    if set_id == 3:
+        return 200, make_zip([("link", "/etc/passwd", "link"), ("ok.txt", b"kept")])
+    if set_id == 4:
+        return 200, forge_size(make_zip([("huge.bin", b"tiny")]), 0xFFFFFFF0)
+    if set_id == 5:
+        return 200, make_zip([])
+    if set_id == 6:
+        return 200, b"<html><body>Please log in</body></html>"
+    if set_id == 12:
+        return 200, make_zip([("a.txt", b"first"), ("b/c.txt", b"second"), ("a.txt", b"again")])
+    if set_id == 11:
+        return 200, forge_size(make_zip([("first.txt", b"y" * 4000), ("second.txt", b"z" * 4000)]), 10)
+    return 404, b"<html>no such set</html>"
+
+
+def png(user_id):
+    """An 8x8 opaque PNG in a colour of the id."""
+    colour = bytes(((user_id * 67) % 256, (user_id * 151) % 256, (user_id * 29) % 256))
+    rows = b"".join(b"\x00" + colour * 8 for _ in range(8))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8, 8, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
 class State:
     def __init__(self):
         self.lock = threading.Lock()
@@ -81,6 +152,8 @@ class State:
         self.requests = []
         self.login_user_id = 1000
         self.login_token = "tok-loopback-1"
+        self.rate_limited = set()
+        self.agents = []
 
     def next_fault(self):
         with self.lock:
@@ -134,6 +207,41 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/slow":
             time.sleep(4)
             self.reply(200, b"late")
+        elif path.startswith("/set/") and path[5:].isdigit():
+            set_id = int(path[5:])
+            with STATE.lock:
+                STATE.agents.append(self.headers.get("User-Agent", ""))
+                first = set_id not in STATE.rate_limited
+                STATE.rate_limited.add(set_id)
+            if set_id == 8 and first:
+                self.reply(429, b"slow down")
+            elif set_id == 9:
+                body = make_zip(NESTED)
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body[: len(body) // 2])
+                self.wfile.flush()
+                self.close_connection = True
+                self.connection.shutdown(socket.SHUT_RDWR)
+            elif set_id == 10:
+                self.send_response(200)
+                self.send_header("Content-Length", "100000")
+                self.end_headers()
+                for _ in range(30):
+                    self.wfile.write(b"s")
+                    self.wfile.flush()
+                    time.sleep(1)
+                self.close_connection = True
+            else:
+                status, body = beatmap_set(set_id)
+                self.reply(status, body)
+        elif path[1:].isdigit():
+            user_id = int(path[1:])
+            if user_id == 404:
+                self.reply(404, b"<html>no avatar</html>")
+            else:
+                self.reply(200, png(user_id))
         else:
             self.reply(200, b"?")
 
@@ -239,6 +347,8 @@ def commands():
                 answer("DUMP %d" % len(STATE.requests))
                 for is_login, ids, headers, body in STATE.requests:
                     answer("%d\t%s\t%s\t%s" % (is_login, ",".join(map(str, ids)), headers.encode().hex(), body.hex()))
+            elif cmd == "agents":
+                answer("AGENTS %s" % json.dumps(STATE.agents))
             elif cmd == "quit":
                 answer("OK")
                 os._exit(0)

@@ -50,8 +50,10 @@ size_t curlHeaderCallback(char *buffer, size_t size, size_t count, void *userDat
 	return bytes;
 }
 
-int curlProgressCallback(void *userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int curlProgressCallback(void *userData, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t, curl_off_t) {
 	Transfer *transfer = static_cast<Transfer *>(userData);
+	if (transfer->request->onProgress)
+		transfer->request->onProgress(static_cast<size_t>(std::max<curl_off_t>(downloadTotal, 0)), static_cast<size_t>(std::max<curl_off_t>(downloaded, 0)));
 	if (transfer->request->cancel != nullptr && transfer->request->cancel->load()) {
 		transfer->result->cancelled = true;
 		return 1;
@@ -100,7 +102,11 @@ Result perform(const Request &request) {
 	curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
 	curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
 	if (bundleFileExists()) curl_easy_setopt(curl, CURLOPT_CAINFO, CA_BUNDLE_FILE);
-	if (request.cancel != nullptr) {
+	if (request.lowSpeedBytes > 0 && request.lowSpeedSeconds > 0) {
+		curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, request.lowSpeedBytes);
+		curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, request.lowSpeedSeconds);
+	}
+	if (request.cancel != nullptr || request.onProgress) {
 		curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curlProgressCallback);
 		curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
 		curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);

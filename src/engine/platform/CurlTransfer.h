@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,6 +50,12 @@ struct Request {
 	size_t maxBytes = 0;  // reply body limit; 0 for none
 	// Polled during the transfer; true aborts it.
 	const std::atomic<bool> *cancel = nullptr;
+	// Called during the transfer with the announced body size (0 while unknown) and the bytes
+	// received so far.
+	std::function<void(size_t total, size_t received)> onProgress;
+	// A transfer slower than lowSpeedBytes per second for lowSpeedSeconds is abandoned; 0: never.
+	long lowSpeedBytes = 0;
+	long lowSpeedSeconds = 0;
 };
 
 Result perform(const Request &request);

@@ -12,6 +12,7 @@
 #include "Engine.h"
 #include "data/Packet.h"
 #include "online/ParloEvents.h"
+#include "online/RovaUsers.h"
 #include "online/ParloSession.h"
 
 namespace {
@@ -192,6 +193,21 @@ void handle_packet(Packet *packet) {
 		stats.total_score = static_cast<int64_t>(read_u64(packet));
 		stats.global_rank = read_i32(packet);
 		stats.pp = read_u16(packet);
+		if (!packet_overrun(packet)) {
+			UserInfo *user = get_user_info(static_cast<uint32_t>(stats.user_id));
+			user->action = stats.action;
+			user->status_text = stats.status_text;
+			user->beatmap_md5 = stats.beatmap_md5;
+			user->mods = stats.mods;
+			user->mode = stats.mode;
+			user->beatmap_id = stats.beatmap_id;
+			user->ranked_score = static_cast<uint64_t>(stats.ranked_score);
+			user->accuracy = stats.accuracy;
+			user->play_count = stats.play_count;
+			user->total_score = static_cast<uint64_t>(stats.total_score);
+			user->global_rank = stats.global_rank;
+			user->pp = stats.pp;
+		}
 		screens.onUserStats(stats);
 		if (stats.user_id == parlo.user_id) screens.updateUserStats();
 		break;
@@ -287,7 +303,9 @@ void handle_packet(Packet *packet) {
 		const uint16_t count = read_u16(packet);
 		for (uint16_t i = 0; i < count && !packet_overrun(packet); i++) {
 			const int32_t userId = read_i32(packet);
-			if (!packet_overrun(packet)) screens.onFriend(userId);
+			if (packet_overrun(packet)) break;
+			get_user_info(static_cast<uint32_t>(userId))->is_friend = true;
+			screens.onFriend(userId);
 		}
 		break;
 	}
@@ -315,6 +333,16 @@ void handle_packet(Packet *packet) {
 		presence.longitude = read_f32(packet);
 		presence.latitude = read_f32(packet);
 		presence.global_rank = read_i32(packet);
+		if (!packet_overrun(packet)) {
+			UserInfo *user = get_user_info(static_cast<uint32_t>(presence.user_id));
+			user->name = presence.name;
+			user->utc_offset = presence.utc_offset;
+			user->country = presence.country;
+			user->privileges = presence.privileges;
+			user->longitude = presence.longitude;
+			user->latitude = presence.latitude;
+			user->global_rank = presence.global_rank;
+		}
 		screens.onUserPresence(presence);
 		break;
 	}

@@ -28,6 +28,7 @@
 #include "data/Packet.h"
 #include "data/RovaDatabase.h"
 #include "online/ParloEvents.h"
+#include "online/RovaDownloads.h"
 #include "online/RovaStoredLogin.h"
 #include "platform/CurlTransfer.h"
 #include "platform/MachineId.h"
@@ -380,6 +381,7 @@ void disconnect() {
 	parlo.fprova_allowed = false;
 	parlo.mirror_allowed = false;
 	parlo.user_id = 0;
+	abort_downloads();
 
 	ParloEvents &screens = events();
 	screens.updateOptionsLayout();

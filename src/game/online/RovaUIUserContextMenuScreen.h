@@ -7,4 +7,6 @@
 class RovaUIUserContextMenuScreen : public RovaScreen {
 public:
 	explicit RovaUIUserContextMenuScreen(Rova *app) : RovaScreen(app) {}
+	// Opens the menu for the player.
+	void open(int32_t userId) { (void)userId; }
 };

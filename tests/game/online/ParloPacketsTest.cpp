@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Md5.h"
 #include "data/Packet.h"
 #include "online/ParloSession.h"
+#include "online/RovaUsers.h"
 #include "platform/MachineId.h"
 #include "support/LogCapture.h"
 #include "support/ScopedConVar.h"
@@ -284,6 +286,87 @@ TEST_F(ParloPacketsTest, SmallPacketsReadTheirFieldsAndNothingElse) {
 	EXPECT_EQ(log.text(), "");
 	handle(999, "abc");
 	EXPECT_TRUE(log.contains("Unknown packet ID 999 (3 bytes)!\n"));
+}
+
+TEST_F(ParloPacketsTest, PresenceStatsAndFriendsFillTheUserTable) {
+	const auto payload = [](const std::function<void(Packet *)> &fill) {
+		Packet packet;
+		fill(&packet);
+		const std::string bytes(reinterpret_cast<char *>(packet.memory), packet.pos);
+		free(packet.memory);
+		return bytes;
+	};
+	handle(USER_PRESENCE, payload([](Packet *p) {
+		       write_u32(p, 4101);
+		       write_string(p, "Marisol");
+		       write_u8(p, 26);
+		       write_u8(p, 14);
+		       write_u8(p, 5);
+		       write_f32(p, 12.5f);
+		       write_f32(p, -3.25f);
+		       write_u32(p, 321);
+	       }));
+	handle(USER_STATS, payload([](Packet *p) {
+		       write_u32(p, 4101);
+		       write_u8(p, 2);
+		       write_string(p, "Playing a map");
+		       write_string(p, "0123456789abcdef0123456789abcdef");
+		       write_u32(p, 72);
+		       write_u8(p, 0);
+		       write_u32(p, 555);
+		       write_u64(p, 9000000000ull);
+		       write_f32(p, 0.985f);
+		       write_u32(p, 42);
+		       write_u64(p, 12000000000ull);
+		       write_u32(p, 300);
+		       write_u16(p, 1234);
+	       }));
+	handle(FRIENDS_LIST, payload([](Packet *p) {
+		       write_u16(p, 2);
+		       write_u32(p, 4101);
+		       write_u32(p, 4102);
+	       }));
+
+	const UserInfo *user = get_user_info(4101);
+	EXPECT_EQ(user->name, EngineString("Marisol"));
+	EXPECT_EQ(user->utc_offset, 26);
+	EXPECT_EQ(user->country, 14);
+	EXPECT_EQ(user->privileges, 5);
+	EXPECT_FLOAT_EQ(user->longitude, 12.5f);
+	EXPECT_FLOAT_EQ(user->latitude, -3.25f);
+	EXPECT_EQ(user->global_rank, 300);  // the later USER_STATS wins
+	EXPECT_EQ(user->action, 2);
+	EXPECT_EQ(user->status_text, EngineString("Playing a map"));
+	EXPECT_EQ(user->mods, 72u);
+	EXPECT_EQ(user->beatmap_id, 555);
+	EXPECT_EQ(user->ranked_score, 9000000000ull);
+	EXPECT_EQ(user->total_score, 12000000000ull);
+	EXPECT_EQ(user->play_count, 42);
+	EXPECT_EQ(user->pp, 1234);
+	EXPECT_TRUE(user->is_friend);
+	EXPECT_TRUE(get_user_info(4102)->is_friend);
+	EXPECT_EQ(get_user_info(4102)->name, EngineString("User #4102"));
+
+	// A short USER_STATS leaves the record as it was.
+	handle(USER_STATS, payload([](Packet *p) {
+		       write_u32(p, 4101);
+		       write_u8(p, 9);
+	       }));
+	EXPECT_EQ(get_user_info(4101)->action, 2);
+}
+
+TEST(UserTable, ANewIdGetsTheDefaultsOnceAndKeepsItsRecord) {
+	for (uint32_t id : {5u, 0u}) {
+		UserInfo *user = get_user_info(id);
+		EXPECT_EQ(user->user_id, id);
+		EXPECT_EQ(user->name, EngineString::format("User #%u", id));
+		EXPECT_EQ(user->status_text, EngineString("Loading..."));
+		EXPECT_EQ(user->action, 7);
+		EXPECT_FALSE(user->is_friend);
+		user->play_count = 3;
+		EXPECT_EQ(get_user_info(id), user);
+		EXPECT_EQ(get_user_info(id)->play_count, 3);
+	}
 }
 
 }  // namespace
