@@ -36,6 +36,26 @@ public:
 		       static_cast<float>(total);
 	}
 
+	enum GRADE : int { GRADE_XH = 0, GRADE_SH = 1, GRADE_X = 2, GRADE_S = 3, GRADE_A = 4, GRADE_B = 5, GRADE_C = 6, GRADE_D = 7, GRADE_F = 8, GRADE_N = 9 };
+
+	// The grade of a set of hit counts. The ratios are doubles compared with the single-precision
+	// limits, so 9 of 10 is above 0.9 but 8 of 10 is not above 0.8.
+	static GRADE calculateGrade(int num300s, int num100s, int num50s, int numMisses, bool modHidden, bool modFlashlight) {
+		const int64_t total = int64_t{num300s} + num100s + num50s + numMisses;
+		GRADE grade = GRADE_D;
+		if (total > 0) {
+			const double r300 = static_cast<double>(num300s) / static_cast<double>(total);
+			const double r50 = static_cast<double>(num50s) / static_cast<double>(total);
+			if ((r300 > double{0.7f} && numMisses == 0) || r300 > double{0.8f})
+				grade = (r300 > double{0.8f} && numMisses == 0) || r300 > double{0.9f} ? GRADE_A : GRADE_B;
+			else
+				grade = r300 > double{0.6f} ? GRADE_C : GRADE_D;
+			if (r300 > double{0.9f} && r50 <= double{0.01f} && numMisses == 0) grade = modHidden || modFlashlight ? GRADE_SH : GRADE_S;
+		}
+		if (num100s == 0 && num50s == 0 && numMisses == 0) grade = modHidden || modFlashlight ? GRADE_XH : GRADE_X;
+		return grade;
+	}
+
 	// The current combo (objects judged in a row without a break).
 	int getCombo() const { return m_iCombo; }
 	uint64_t getScore() const { return m_iScore; }

@@ -12,6 +12,8 @@
 
 void RovaSongBrowser::onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool play) {
 	(void)play;
+	// The walk back through earlier picks follows every change of the selected difficulty.
+	if (difficulty != nullptr && difficulty != m_selectedDifficulty) m_previousRandomBeatmaps.push_back(difficulty);
 	m_selectedDifficulty = difficulty;
 }
 

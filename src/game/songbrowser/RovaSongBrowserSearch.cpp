@@ -40,3 +40,7 @@ void RovaSongBrowser::updateSearchMatcher() {
 void RovaSongBrowser::onCollectionFolderAction(RovaUISongBrowserButton *button, EngineString name, int action) {
 	(void)button, (void)name, (void)action;
 }
+
+void RovaSongBrowser::onSongButtonCollectionAction(RovaUISongBrowserButton *button, EngineString name, int action) {
+	(void)button, (void)name, (void)action;
+}
