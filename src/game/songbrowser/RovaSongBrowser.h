@@ -106,6 +106,9 @@ public:
 	void layoutCarousel();
 	void resortBeatmaps();
 	void addBeatmapSet(RovaDatabaseBeatmap *set);
+	// The load's end with these sets as the library's (onDatabaseLoadingFinished passes the
+	// library's own); they must outlive the carousel. Tests and benchmarks hand in sets of their own.
+	void buildCarousel(const std::vector<RovaDatabaseBeatmap *> &sets);
 	void onGroupNoGrouping();
 	void onGroupArtist();
 	void onGroupBPM();

@@ -268,9 +268,11 @@ void RovaSongBrowser::createFolders() {
 	characterFolders(m_titleFolders);
 }
 
-void RovaSongBrowser::onDatabaseLoadingFinished() {
+void RovaSongBrowser::onDatabaseLoadingFinished() { buildCarousel(m_database->getDatabaseBeatmaps()); }
+
+void RovaSongBrowser::buildCarousel(const std::vector<RovaDatabaseBeatmap *> &sets) {
 	// 1.
-	m_beatmapSets = m_database->getDatabaseBeatmaps();
+	m_beatmapSets = sets;
 	Engine::debugLog("RovaSongBrowser::onDatabaseLoadingFinished() : %i beatmaps.\n", static_cast<int>(m_beatmapSets.size()));
 	// A load over a built carousel (a rescan) starts over.
 	if (!m_songButtons.empty() || !m_artistFolders.empty()) deleteCarouselButtons();
@@ -473,8 +475,12 @@ void RovaSongBrowser::reselectSelectedBeatmap() {
 		if (!holds && beatmap != nullptr)
 			for (RovaDatabaseBeatmap *difficulty : beatmap->getDifficulties()) holds = holds || difficulty == selected;
 		if (!holds) continue;
-		button->deselect();
-		button->select(true, true, true);
+		// A closed set opens at the same difficulty, not at its hardest.
+		RovaUISongBrowserButton *target = button;
+		for (RovaUISongBrowserButton *child : button->getChildren())
+			if (child->getDatabaseBeatmap() == selected) target = child;
+		target->deselect();
+		target->select(true, true, true);
 		return;
 	}
 	Engine::debugLog("No song button found for currently selected beatmap...\n");
