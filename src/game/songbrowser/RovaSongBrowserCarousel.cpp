@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "ConVar.h"
 #include "Engine.h"
@@ -39,13 +40,15 @@ const char *const LENGTH_FOLDER_NAMES[] = {"1 minute or less",   "2 minutes or l
 // Keys of one button for one sort, read once.
 struct SortKey {
 	RovaUISongBrowserButton *button;
-	const EngineString *text;
+	uint32_t textStart, textLength;  // the lower-cased text in the sort's buffer
 	double number;
 	double heuristic;
 	int64_t time;
 	int64_t counter;
 	bool hasBeatmap;
 };
+
+void appendLowered(std::u16string &buffer, const EngineString &text, SortKey &key);
 
 // The sorting a comparator object stands for: every one sorts through sortButtons.
 struct SortByType : RovaSongBrowser::SORTING_COMPARATOR {
@@ -57,6 +60,26 @@ struct SortByType : RovaSongBrowser::SORTING_COMPARATOR {
 	}
 	int type;
 };
+
+// The text's UTF-16 units lower-cased as EngineString does, appended to the buffer; ASCII
+// texts (nearly all) without a copy of the string.
+void appendLowered(std::u16string &buffer, const EngineString &text, SortKey &key) {
+	key.textStart = static_cast<uint32_t>(buffer.size());
+	key.textLength = static_cast<uint32_t>(text.length());
+	const char16_t *units = text.wc_str();
+	bool ascii = true;
+	for (int i = 0; i < text.length() && ascii; i++) ascii = units[i] < 0x80;
+	if (ascii) {
+		for (int i = 0; i < text.length(); i++) {
+			const char16_t u = units[i];
+			buffer.push_back(u >= 'A' && u <= 'Z' ? static_cast<char16_t>(u + ('a' - 'A')) : u);
+		}
+		return;
+	}
+	EngineString copy = text;
+	copy.lowerCase();
+	buffer.append(copy.wc_str(), static_cast<size_t>(copy.length()));
+}
 
 double maxOver(const RovaDatabaseBeatmap *beatmap, double (*value)(const RovaDatabaseBeatmap *)) {
 	double best = value(beatmap);
@@ -89,16 +112,22 @@ void RovaSongBrowser::sortButtons(std::vector<RovaUISongBrowserButton *> &button
 	if (buttons.size() < 2) return;
 	std::vector<SortKey> keys;
 	keys.reserve(buttons.size());
+	// Text sortings compare lower-cased copies made once per sort.
+	const bool byText = sortType == 0 || sortType == 2 || sortType == 7;
+	std::u16string lowered;
+	if (byText) lowered.reserve(buttons.size() * 24);
 	bool allRated = true;
 	for (RovaUISongBrowserButton *button : buttons) {
-		SortKey key{button, nullptr, 0.0, 0.0, 0, button->getSortCounter(), false};
+		SortKey key{button, 0, 0, 0.0, 0.0, 0, button->getSortCounter(), false};
 		const RovaDatabaseBeatmap *beatmap = button->getDatabaseBeatmap();
 		if (beatmap != nullptr) {
 			key.hasBeatmap = true;
 			switch (sortType) {
-				case 0: key.text = &beatmap->artist; break;
-				case 2: key.text = &beatmap->creator; break;
-				case 7: key.text = &beatmap->title; break;
+				case 0:
+				case 2:
+				case 7:
+					appendLowered(lowered, sortType == 0 ? beatmap->artist : (sortType == 2 ? beatmap->creator : beatmap->title), key);
+					break;
 				case 1: key.number = maxOver(beatmap, [](const RovaDatabaseBeatmap *b) { return static_cast<double>(b->mostCommonBPM); }); break;
 				case 5: key.number = maxOver(beatmap, [](const RovaDatabaseBeatmap *b) { return static_cast<double>(b->lengthMS); }); break;
 				case 3:
@@ -131,8 +160,9 @@ void RovaSongBrowser::sortButtons(std::vector<RovaUISongBrowserButton *> &button
 				bool decided;
 				const bool r = withoutBeatmap(a, b, decided);
 				if (decided) return r;
-				if (a.text->lessThanIgnoreCase(*b.text)) return true;
-				if (b.text->lessThanIgnoreCase(*a.text)) return false;
+				const int order = std::u16string_view(lowered.data() + a.textStart, a.textLength)
+				                      .compare(std::u16string_view(lowered.data() + b.textStart, b.textLength));
+				if (order != 0) return order < 0;
 				return a.counter < b.counter;
 			});
 			break;
@@ -180,8 +210,8 @@ void RovaSongBrowser::onSortChange(EngineString name, bool autoScroll) {
 			break;
 		}
 	m_iCurrentSortType = option->type;
+	// The sort button's width is its column's; only the text changes.
 	m_sortButton->setText(option->name);
-	updateLayout();
 	rova_songbrowser_sortingtype.setValue(option->name);
 
 	const int type = option->type;
@@ -375,7 +405,6 @@ void RovaSongBrowser::onGroupChange(EngineString text, int id) {
 			break;
 		}
 	m_groupButton->setText(option->name);
-	updateLayout();
 	bool tabMatched = false;
 	for (CBaseUIButton *tab : m_groupTabs) {
 		const bool match = tab->getText() == option->name;
