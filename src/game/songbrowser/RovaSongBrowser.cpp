@@ -417,6 +417,14 @@ void RovaSongBrowser::updateRightClickScrolling() {
 }
 
 RovaUISongBrowserButton *RovaSongBrowser::findSelectedCarouselButton() const {
+	// The content as the last rebuild left it needs no type checks (the left-edge snap asks every frame).
+	const std::vector<CBaseUIElement *> &elements = m_carousel->getContainer()->getElements();
+	if (!elements.empty() && elements.size() == m_carouselButtons.size() && elements.front() == m_carouselButtons.front() &&
+	    elements.back() == m_carouselButtons.back()) {
+		for (auto it = m_carouselButtons.rbegin(); it != m_carouselButtons.rend(); ++it)
+			if ((*it)->isSelected()) return *it;
+		return nullptr;
+	}
 	RovaUISongBrowserButton *found = nullptr;
 	for (CBaseUIElement *element : m_carousel->getContainer()->getElements()) {
 		auto *button = dynamic_cast<RovaUISongBrowserButton *>(element);

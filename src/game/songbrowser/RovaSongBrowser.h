@@ -293,6 +293,8 @@ private:
 	std::vector<RovaDatabaseBeatmap *> m_beatmapSets;
 	std::vector<RovaUISongBrowserButton *> m_visibleButtons;
 	std::vector<RovaUISongBrowserButton *> m_songButtons;  // owned
+	// The carousel's content as the last rebuild filled it, typed.
+	std::vector<RovaUISongBrowserButton *> m_carouselButtons;
 	// Owned folders of the groupings.
 	std::vector<RovaUISongBrowserCollectionButton *> m_artistFolders, m_creatorFolders, m_titleFolders, m_difficultyFolders, m_bpmFolders,
 	    m_lengthFolders, m_dateAddedFolders, m_collectionFolders;

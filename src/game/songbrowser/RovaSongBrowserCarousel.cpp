@@ -454,6 +454,7 @@ void RovaSongBrowser::deleteCarouselButtons() {
 		list->clear();
 	}
 	m_visibleButtons.clear();
+	m_carouselButtons.clear();
 	m_previousRandomBeatmaps.clear();
 }
 
@@ -541,6 +542,8 @@ void RovaSongBrowser::rebuildCarousel() {
 			}
 		}
 	}
+	m_carouselButtons.clear();
+	for (CBaseUIElement *element : content->getElements()) m_carouselButtons.push_back(static_cast<RovaUISongBrowserButton *>(element));
 	layoutCarousel();
 }
 
