@@ -14,6 +14,7 @@
 #include "Mouse.h"
 #include "SongBrowserFixture.h"
 #include "data/RovaDatabaseBeatmap.h"
+#include "play/RovaScore.h"
 #include "play/skin/RovaSkin.h"
 #include "songbrowser/RovaUISongBrowserSongButton.h"
 #include "support/SyntheticLibrary.h"
@@ -491,6 +492,76 @@ TEST_F(RovaSongBrowserCarousel, ARefreshForgetsEveryButtonAndThePreviewedBeatmap
 		headless->frame();
 		std::this_thread::sleep_for(std::chrono::milliseconds(1));
 	}
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RovaScoreGrade, TheGradeFollowsTheRatiosAtTheirSinglePrecisionLimits) {
+	struct Case {
+		int n300, n100, n50, misses;
+		bool hidden;
+		RovaScore::GRADE grade;
+	} cases[] = {
+	    {0, 0, 0, 0, false, RovaScore::GRADE_X},   {0, 0, 0, 0, true, RovaScore::GRADE_XH},  {10, 0, 0, 0, true, RovaScore::GRADE_XH},
+	    {9, 1, 0, 0, false, RovaScore::GRADE_S},   {9, 1, 0, 0, true, RovaScore::GRADE_SH},  {8, 2, 0, 0, false, RovaScore::GRADE_B},
+	    {7, 3, 0, 0, false, RovaScore::GRADE_B},   {6, 4, 0, 0, false, RovaScore::GRADE_D},  {99, 0, 1, 0, false, RovaScore::GRADE_A},
+	    {18, 1, 0, 1, false, RovaScore::GRADE_A},  {95, 3, 2, 0, false, RovaScore::GRADE_A}, {7, 0, 0, 3, false, RovaScore::GRADE_C},
+	};
+	for (const Case &c : cases)
+		EXPECT_EQ(RovaScore::calculateGrade(c.n300, c.n100, c.n50, c.misses, c.hidden, false), c.grade)
+		    << c.n300 << "/" << c.n100 << "/" << c.n50 << "/" << c.misses;
+}
+
+TEST_F(RovaSongBrowserCarousel, ADifficultyShowsTheGradeOfItsFirstLocalScoreAndMakesRoomForIt) {
+	RovaDatabaseBeatmap *played = library.add(set("Played", {stars(1.0f)}))->getDifficulties()[0];
+	library.add(set("Fresh", {stars(1.0f)}));
+	build();
+	RovaDatabase::Score score;
+	score.num300s = 9;
+	score.num100s = 1;
+	score.modsLegacy = 1u << 3;  // hidden
+	score.unixTimestamp = 5;
+	browser->getDatabase()->addScoreRaw(played->md5hash, score);
+	Difficulty *withScore = nullptr, *without = nullptr;
+	for (RovaUISongBrowserButton *b : browser->getSongButtons())
+		(b->getDatabaseBeatmap() == played ? withScore : without) = dynamic_cast<Difficulty *>(b);
+	ASSERT_NE(withScore, nullptr);
+	ASSERT_NE(without, nullptr);
+	withScore->updateGrade();
+	without->updateGrade();
+	EXPECT_TRUE(withScore->hasGrade());
+	EXPECT_EQ(withScore->getGrade(), RovaScore::GRADE_SH);
+	EXPECT_FALSE(without->hasGrade());
+	withScore->updateLayout();
+	without->updateLayout();
+	EXPECT_NEAR(withScore->getTextXOffset() - without->getTextXOffset(), withScore->getGradeWidth(), 0.01f);
+
+	ScopedConVar scoresOff("rova_scores_enabled", 0.0f);
+	withScore->updateGrade();
+	EXPECT_FALSE(withScore->hasGrade());
+}
+
+TEST_F(RovaSongBrowserCarousel, OutsideTheCollectionsGroupingTheMenuOffersOnlyTheAddEntries) {
+	library.add(set("Single", {stars(1.0f)}));
+	library.add(set("Pair", {stars(1.0f), stars(2.0f)}));
+	build();
+	for (RovaUISongBrowserButton *b : browser->getSongButtons()) {
+		auto *song = dynamic_cast<SetButton *>(b);
+		ASSERT_NE(song, nullptr);
+		song->triggerContextMenu(Vector2(400, 300));
+		if (dynamic_cast<Difficulty *>(song) != nullptr)
+			EXPECT_EQ(menuEntries(), (std::vector<std::string>{"[+]         Add to Collection/1", "[+Set]   Add to Collection/2"}));
+		else
+			EXPECT_EQ(menuEntries(), (std::vector<std::string>{"[+Set]   Add to Collection/2"}));
+	}
+	browser->onGroupChange("Collections", -1);
+	auto *single = dynamic_cast<SetButton *>(browser->getSongButtons()[0]->getChildren().empty() ? browser->getSongButtons()[0]
+	                                                                                               : browser->getSongButtons()[1]);
+	single->triggerContextMenu(Vector2(400, 300));
+	EXPECT_EQ(menuEntries(), (std::vector<std::string>{"[+]         Add to Collection/1", "[+Set]   Add to Collection/2", "---/-1",
+	                                                   "[-]          Remove from Collection/3", "[-Set]    Remove from Collection/4"}));
 }
 
 }  // namespace
