@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ConVar.h"
+#include "KeyboardEvent.h"
 #include "Mouse.h"
 #include "SongBrowserFixture.h"
 #include "data/RovaDatabaseBeatmap.h"
@@ -475,12 +476,14 @@ TEST_F(RovaSongBrowserCarousel, TextsStartAfterTheThumbnailBoxFromSkinVersion2Po
 	skin->version = saved;
 }
 
-TEST_F(RovaSongBrowserCarousel, ARefreshForgetsEveryButtonAndThePreviewedBeatmap) {
+TEST_F(RovaSongBrowserCarousel, F5RefreshesForgettingEveryButtonAndThePreviewedBeatmap) {
 	library.add(set("One", {stars(1.0f, "Easy"), stars(2.0f, "Hard")}));
 	build();
 	browser->getSongButtons()[0]->select(true, true, true);
 	headless->play(false);
-	browser->refreshBeatmaps();
+	KeyboardEvent f5(116);
+	browser->onKeyDown(f5);
+	EXPECT_TRUE(f5.isConsumed());
 	EXPECT_EQ(browser->getSelectedBeatmap(), nullptr);
 	EXPECT_TRUE(browser->getSongButtons().empty());
 	EXPECT_TRUE(browser->getVisibleButtons().empty());
