@@ -81,7 +81,8 @@ void appendLowered(std::u16string &buffer, const EngineString &text, SortKey &ke
 	buffer.append(copy.wc_str(), static_cast<size_t>(copy.length()));
 }
 
-double maxOver(const RovaDatabaseBeatmap *beatmap, double (*value)(const RovaDatabaseBeatmap *)) {
+template <class Value>
+double maxOver(const RovaDatabaseBeatmap *beatmap, Value value) {
 	double best = value(beatmap);
 	for (const RovaDatabaseBeatmap *difficulty : beatmap->getDifficulties()) {
 		const double v = value(difficulty);
