@@ -38,7 +38,14 @@ std::string makeScratchRunFolder(const std::string &extraConfig, const std::vect
 		fs::create_directory_symlink(fs::canonical(run / "data" / "Songs"), root / "data" / "Songs", ignored);
 	fs::create_directories(root / "cfg", ignored);
 	std::ofstream(root / "cfg" / "underride.cfg") << "rova_folder " << (root / "data").string() << "/\n" << extraConfig;
-	for (const std::string &file : copyIn) fs::copy_file(file, root / fs::path(file).filename(), fs::copy_options::overwrite_existing, ignored);
+	for (const std::string &file : copyIn) {
+		// "source:target" puts the file at the target path inside the working folder.
+		const size_t colon = file.find(':');
+		const fs::path source = file.substr(0, colon);
+		const fs::path target = colon == std::string::npos ? root / source.filename() : root / file.substr(colon + 1);
+		fs::create_directories(target.parent_path(), ignored);
+		fs::copy_file(source, target, fs::copy_options::overwrite_existing, ignored);
+	}
 	fs::create_directories(root / "xdg", ignored);
 	return root.string();
 }

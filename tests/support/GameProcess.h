@@ -21,7 +21,8 @@ public:
 	// Starts the binary with "-noime -nodpi", its standard output truncated into outputPath
 	// (relative to the tests' working folder). extraConfig lines go into cfg/underride.cfg, and
 	// the files named in copyIn (relative to the tests' working folder) into the game's working
-	// folder, before it starts; library picks what its Songs/ holds.
+	// folder, before it starts ("source:target" places one at a path inside that folder); library
+	// picks what its Songs/ holds.
 	explicit GameProcess(std::string outputPath, const std::string &extraConfig = {}, const std::vector<std::string> &copyIn = {},
 	                     Library library = Library::DEMO_SONGS);
 	// A game still running is killed and reaped; the scratch folder is removed.

@@ -236,7 +236,6 @@ RovaSongBrowser::~RovaSongBrowser() {
 
 	// The carousel only borrows the buttons; the song browser's lists own them.
 	deleteCarouselButtons();
-	dropSelectedBeatmap();
 	delete m_topBarLeft;
 	delete m_topBarRight;
 	delete m_contextMenu;

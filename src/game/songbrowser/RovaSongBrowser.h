@@ -172,8 +172,9 @@ public:
 
 	// ---- accessors ------------------------------------------------------------------------------
 	RovaBeatmap *getSelectedBeatmap() const { return m_selectedBeatmap; }
-	// The difficulty the carousel has selected; null before the first selection.
-	RovaDatabaseBeatmap *getSelectedDifficulty() const { return m_selectedDifficulty; }
+	// The difficulty given from outside (tests, the carousel), else the selected beatmap's; null
+	// before the first selection.
+	RovaDatabaseBeatmap *getSelectedDifficulty() const;
 	RovaDatabase *getDatabase() const { return m_database.get(); }
 	bool hasSelectedAndIsPlaying() const { return m_bPlaying; }
 	bool isLoadingBeatmaps() const { return m_bBeatmapsLoading; }
@@ -301,8 +302,9 @@ private:
 	bool m_bBeatmapsLoading = true;
 	bool m_bF1Held = false, m_bF2Held = false, m_bF3Held = false, m_bShiftHeld = false, m_bLeftHeld = false, m_bRightHeld = false;
 	bool m_bRandomRequested = false, m_bPreviousRandomRequested = false;
+	// The beatmap the browser creates on its first selection; a test may hand in one of its own.
+	std::unique_ptr<RovaBeatmap> m_ownBeatmap;
 	RovaBeatmap *m_selectedBeatmap = nullptr;
-	bool m_bOwnsSelectedBeatmap = false;  // made by the difficulty selection, not handed in
 	RovaDatabaseBeatmap *m_selectedDifficulty = nullptr;
 	bool m_bPlaying = false;
 	float m_fFlashAlpha = 0.0f;

@@ -462,11 +462,10 @@ void RovaSongBrowser::deleteCarouselButtons() {
 // The previewed beatmap points at a record of the old library: it stops and goes before the
 // records do; the next selection makes a new one.
 void RovaSongBrowser::dropSelectedBeatmap() {
-	if (m_selectedBeatmap == nullptr) return;
-	m_selectedBeatmap->deselect();
-	if (m_bOwnsSelectedBeatmap) delete m_selectedBeatmap;
+	if (m_selectedBeatmap != nullptr) m_selectedBeatmap->deselect();
+	if (m_ownBeatmap != nullptr && m_ownBeatmap.get() != m_selectedBeatmap) m_ownBeatmap->deselect();
+	m_ownBeatmap.reset();
 	m_selectedBeatmap = nullptr;
-	m_bOwnsSelectedBeatmap = false;
 }
 
 void RovaSongBrowser::refreshBeatmaps() {

@@ -1,20 +1,37 @@
 // From selection to play: previewing a difficulty, starting the play, and the two star
 // calculators.
 //
-// Stand-in until issue 42 builds it: a selection is only remembered, nothing plays, and the star
-// calculators are never armed; stopping them works already, as the destructor needs it.
+// Stand-in until issue 42 builds it: a selection goes straight to the browser's own beatmap (and
+// plays when asked), and the star calculators are never armed; stopping them works already, as the
+// destructor needs it.
 #include "songbrowser/RovaSongBrowser.h"
 
 #include "Engine.h"
+#include "Rova.h"
 #include "data/RovaDatabaseBeatmapStarCalculator.h"
 #include "play/RovaBeatmap.h"
 #include "resources/ResourceManager.h"
 
+// Until the carousel's selection is built: the browser's own beatmap (made once) selects the
+// difficulty and, when asked, plays it.
 void RovaSongBrowser::onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool play) {
-	(void)play;
 	// The walk back through earlier picks follows every change of the selected difficulty.
 	if (difficulty != nullptr && difficulty != m_selectedDifficulty) m_previousRandomBeatmaps.push_back(difficulty);
 	m_selectedDifficulty = difficulty;
+	if (m_ownBeatmap == nullptr) m_ownBeatmap = std::make_unique<RovaBeatmap>(m_rova);
+	m_selectedBeatmap = m_ownBeatmap.get();
+	m_selectedBeatmap->selectDifficulty(difficulty);
+	if (!play) return;
+	m_rova->onBeforePlayStart();
+	if (m_selectedBeatmap->play()) {
+		m_bPlaying = true;
+		m_rova->onPlayStart();
+	}
+}
+
+RovaDatabaseBeatmap *RovaSongBrowser::getSelectedDifficulty() const {
+	if (m_selectedDifficulty != nullptr) return m_selectedDifficulty;
+	return m_selectedBeatmap != nullptr ? m_selectedBeatmap->getSelectedDifficulty() : nullptr;
 }
 
 void RovaSongBrowser::onPlayEnd(bool quit) {
