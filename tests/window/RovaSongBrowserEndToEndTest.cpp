@@ -36,6 +36,9 @@ struct Picture {
 				if (kind == 'r' && p[0] > 150 && p[1] < 60 && p[2] < 60) n++;
 				if (kind == 'g' && p[1] > 150 && p[0] < 60 && p[2] < 60) n++;
 				if (kind == 'w' && p[0] + p[1] + p[2] > 3 * 120) n++;
+				// The carousel's bar colours: a closed set (pink), a difficulty of the open set (blue).
+				if (kind == 'p' && p[0] > 170 && p[1] < 120 && p[2] > 100 && p[2] < 200) n++;
+				if (kind == 'b' && p[0] < 70 && p[1] > 100 && p[1] < 190 && p[2] > 180) n++;
 			}
 		return n;
 	}
@@ -44,6 +47,8 @@ struct Picture {
 // The game logs before it encodes: the file is read until it decodes, for at most three seconds.
 bool load(const std::string &path, Picture &out) {
 	for (int attempt = 0; attempt < 60; attempt++) {
+		// The decoder appends to the vector.
+		out.rgb.clear();
 		if (lodepng::decode(out.rgb, out.width, out.height, path, LCT_RGB, 8) == 0) return true;
 		pause(50);
 	}
@@ -97,6 +102,103 @@ TEST(RovaSongBrowserEndToEnd, TheMainMenuOpensTheSongBrowserWhichShowsTheEmptyLi
 	const int barTop = sh - static_cast<int>(0.116f * static_cast<float>(sh));
 	EXPECT_GT(shot.count('w', sw / 8, barTop, sw / 2, sh), 300) << "the selection buttons";
 	EXPECT_GT(shot.count('w', 0, barTop - sh / 20, sw / 10, sh), 100) << "the back button";
+
+	const int status = game.terminate();
+	ASSERT_NE(status, -1);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The real game over the demo songs: the song browser lists the two demo sets as pink bars; a
+// click on the one of three difficulties opens it, two of them blue and the hardest selected.
+// Saves carousel.png.
+TEST(RovaSongBrowserEndToEnd, TheDemoSetsStandInTheCarouselAndAClickOpensOneIntoItsDifficulties) {
+	PrivateXServer xserver;
+	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
+	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
+	GameProcess game("rova-carousel-end-to-end.log", {}, {}, GameProcess::Library::DEMO_SONGS);
+	ASSERT_TRUE(game.isRunning());
+	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
+
+	const std::string geometry = outputOf("xdotool search --sync --name Velto getwindowgeometry");
+	const size_t position = geometry.find("Position: "), size = geometry.find("Geometry: ");
+	ASSERT_TRUE(position != std::string::npos && size != std::string::npos) << geometry;
+	int x = 0, y = 0, w = 0, h = 0;
+	ASSERT_EQ(std::sscanf(geometry.c_str() + position, "Position: %d,%d", &x, &y), 2) << geometry;
+	ASSERT_EQ(std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &w, &h), 2) << geometry;
+	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2)), 0);
+	pause(500);
+	EXPECT_EQ(xdotool("key p"), 0);
+	pause(600);
+	EXPECT_EQ(xdotool("key p"), 0);
+
+	const std::string folder = game.workingFolder() + "/screenshots/";
+	int number = 0;
+	auto screenshot = [&](Picture &shot) {
+		pause(700);
+		if (xdotool("key F12") != 0) return false;
+		const std::string name = "screenshots/screenshot" + std::to_string(number) + ".png";
+		if (!game.waitForOutput("Saving image to " + name, 5000)) return false;
+		return load(game.workingFolder() + "/" + name, shot) && (number++, true);
+	};
+	// The bands of pink rows down the right part of the picture: the closed sets.
+	auto pinkBands = [](const Picture &shot) {
+		std::vector<std::pair<int, int>> bands;
+		const int x0 = static_cast<int>(shot.width) * 3 / 4, x1 = static_cast<int>(shot.width);
+		int start = -1;
+		for (int row = 0; row < static_cast<int>(shot.height); row++) {
+			const bool pink = shot.count('p', x0, row, x1, row + 1) > (x1 - x0) / 2;
+			if (pink && start < 0) start = row;
+			if (!pink && start >= 0) {
+				if (row - start > 10) bands.emplace_back(start, row);
+				start = -1;
+			}
+		}
+		return bands;
+	};
+
+	// The two closed sets stand one below the other as one pink region; each is one half of it.
+	Picture shot;
+	std::vector<std::pair<int, int>> bands;
+	for (int attempt = 0; attempt < 10; attempt++) {
+		ASSERT_TRUE(screenshot(shot)) << game.output();
+		bands = pinkBands(shot);
+		if (!bands.empty() && bands.front().second - bands.back().first > 100) break;
+	}
+	if (bands.empty()) std::rename((folder + "screenshot" + std::to_string(number - 1) + ".png").c_str(), "carousel.png");
+	ASSERT_FALSE(bands.empty()) << "the demo sets in the carousel\n" << game.output();
+	const int regionTop = bands.front().first, regionBottom = bands.back().second;
+	bands = {{regionTop, (regionTop + regionBottom) / 2}, {(regionTop + regionBottom) / 2, regionBottom}};
+
+	// One of the two is the set of three; the other a single difficulty, which turns white.
+	const int sw = static_cast<int>(shot.width), sh = static_cast<int>(shot.height);
+	bool opened = false;
+	for (const auto &[top, bottom] : bands) {
+		const int clickX = x + sw * 7 / 8, clickY = y + (top + bottom) / 2;
+		// Press and release in frames of their own, as a player clicks.
+		EXPECT_EQ(xdotool("mousemove " + std::to_string(clickX) + " " + std::to_string(clickY)), 0);
+		pause(300);
+		EXPECT_EQ(xdotool("mousedown 1"), 0);
+		pause(150);
+		EXPECT_EQ(xdotool("mouseup 1"), 0);
+		ASSERT_TRUE(screenshot(shot)) << game.output();
+		std::vector<std::pair<int, int>> blue;
+		int start = -1;
+		for (int row = 0; row < sh; row++) {
+			const bool isBlue = shot.count('b', sw * 3 / 4, row, sw, row + 1) > sw / 8;
+			if (isBlue && start < 0) start = row;
+			if (!isBlue && start >= 0) {
+				if (row - start > 10) blue.emplace_back(start, row);
+				start = -1;
+			}
+		}
+		if (blue.size() == 2) {
+			opened = true;
+			break;
+		}
+	}
+	EXPECT_TRUE(opened) << "no set opened into two blue difficulties and a selected one\n" << game.output();
+	std::rename((folder + "screenshot" + std::to_string(number - 1) + ".png").c_str(), "carousel.png");
 
 	const int status = game.terminate();
 	ASSERT_NE(status, -1);

@@ -22,6 +22,8 @@
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
 #include "support/ScriptedMouse.h"
+#include "support/SyntheticLibrary.h"
+#include "songbrowser/RovaUISongBrowserSongButton.h"
 #include "support/WorkFolder.h"
 
 namespace {
@@ -92,6 +94,8 @@ protected:
 	std::filesystem::path songs;
 	std::unique_ptr<ScopedConVar> folder;
 	Rova *app = nullptr;
+	// Declared after nothing the application needs: it outlives the application, deleted in TearDown.
+	SyntheticLibrary library;
 };
 
 TEST_F(RovaSongBrowserWindowTest, AnEmptyLibraryShowsTheBarsTheSelectionButtonsAndTheFolderMessage) {
@@ -189,6 +193,70 @@ TEST_F(RovaSongBrowserWindowTest, FoldersInTheCarouselAreSkinnedBarsWithTheirTit
 	EXPECT_EQ(near(0xffa3f02c, left, top0, width, top1), 0) << "no green above the selection";
 	// Every bar leaves the left part of the carousel free.
 	EXPECT_EQ(near(0xff23328f, left, top0, left + static_cast<int>(0.1f * carousel->getSize().x), bottom0), 0);
+}
+
+// A library in the carousel with one set opened by a click: its three difficulties stand in its
+// place, indented and blue, the hardest selected (white) with its stars; the other sets are pink
+// bars. Saves songbrowser_open_set.png.
+TEST_F(RovaSongBrowserWindowTest, AClickedSetOpensIntoItsDifficultiesTheHardestSelected) {
+	ScopedConVar noFps("rova_draw_fps", 0.0f);
+	ScriptedMouse(engine->getMouse()).moveTo(300, 300);
+	app->toggleSongBrowser();
+	runUntilLoaded();
+	RovaSongBrowser *browser = app->getSongBrowser();
+	ASSERT_FALSE(browser->isLoadingBeatmaps());
+
+	auto difficulty = [](float stars, const char *name) {
+		SyntheticDifficulty d;
+		d.stars = stars;
+		d.name = name;
+		return d;
+	};
+	const char *artists[] = {"Aurora Lane", "Brass Cartel", "Cinder Hollow", "Delta Fox"};
+	for (int i = 0; i < 4; i++) {
+		SyntheticSet set;
+		set.artist = artists[i];
+		set.creator = "Rova";
+		set.title = std::string("Song ") + static_cast<char>('A' + i);
+		set.difficulties = {difficulty(1.5f + static_cast<float>(i), "Normal")};
+		if (i == 1) set.difficulties = {difficulty(5.4f, "Insane"), difficulty(1.2f, "Easy"), difficulty(3.3f, "Hard")};
+		library.add(set);
+	}
+	browser->buildCarousel(library.sets);
+	browser->onSortChange("By Artist", false);
+	RovaUISongBrowserSongButton *open = nullptr;
+	for (RovaUISongBrowserButton *b : browser->getSongButtons())
+		if (!b->getChildren().empty()) open = dynamic_cast<RovaUISongBrowserSongButton *>(b);
+	ASSERT_NE(open, nullptr);
+	open->select(true, true, true);
+	for (int i = 0; i < 60; i++) {
+		engine->onUpdate();
+		app->update();
+		std::this_thread::sleep_for(std::chrono::milliseconds(16));
+	}
+	const std::vector<unsigned char> shot = drawFrame();
+	Image::saveToImage(shot.data(), width, height, "songbrowser_open_set.png");
+
+	CBaseUIScrollView *carousel = browser->getCarousel();
+	auto near = [&](Color want, const RovaUISongBrowserButton *button) {
+		const int top = static_cast<int>(button->getPos().y);
+		const int bottom = std::min(height, static_cast<int>(top + button->getSize().y));
+		int n = 0;
+		for (int y = std::max(0, top); y < bottom; y++)
+			for (int x = static_cast<int>(carousel->getPos().x); x < width; x++) {
+				const Color c = shotPixel(shot, x, y);
+				if (std::abs(COLOR_GET_Ri(c) - COLOR_GET_Ri(want)) < 40 && std::abs(COLOR_GET_Gi(c) - COLOR_GET_Gi(want)) < 40 &&
+				    std::abs(COLOR_GET_Bi(c) - COLOR_GET_Bi(want)) < 40)
+					n++;
+			}
+		return n;
+	};
+	const std::vector<RovaUISongBrowserButton *> &children = open->getChildren();
+	ASSERT_EQ(children.size(), 3u);
+	EXPECT_TRUE(children.back()->isSelected());
+	EXPECT_GT(near(0xff0096ec, children[0]), 2000) << "an unselected difficulty of the open set is blue";
+	EXPECT_GT(near(0xffeb4999, browser->getSongButtons()[2]), 2000) << "a closed set is pink";
+	EXPECT_EQ(near(0xffeb4999, children.back()), 0) << "the selected difficulty is not pink";
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ public:
 	CBaseUIButton *setFrameColor(Color frameColor) { m_frameColor = frameColor; return this; }
 	CBaseUIButton *setBackgroundColor(Color backgroundColor) { m_backgroundColor = backgroundColor; return this; }
 	CBaseUIButton *setTextColor(Color textColor) { m_textColor = textColor; return this; }
+	Color getTextColor() const { return m_textColor; }
 	// 0 means textColor.
 	CBaseUIButton *setTextBrightColor(Color textBrightColor) { m_textBrightColor = textBrightColor; return this; }
 	// The shadow; 0 means textColor inverted at full alpha.

@@ -27,6 +27,7 @@
 #include "songbrowser/RovaUISearchOverlay.h"
 #include "songbrowser/RovaUISongBrowserCollectionButton.h"
 #include "songbrowser/RovaUISongBrowserInfoLabel.h"
+#include "songbrowser/RovaUISongBrowserSongButton.h"
 #include "ui/RovaNotificationOverlay.h"
 #include "ui/RovaUIContextMenu.h"
 #include "ui/RovaUISelectionButton.h"
@@ -197,11 +198,17 @@ RovaSongBrowser::RovaSongBrowser(Rova *app) : RovaScreenBackable(app) {
 	// A reload replaces every set; the selected difficulty is found again by its MD5 before the
 	// old sets are deleted, and dropped when the new library no longer has it. No other list may
 	// keep an old set.
+	// The previewed beatmap and every carousel button go with the old sets; a carousel that was
+	// built is built again from the new ones.
 	m_database->setOnBeatmapsReplaced([this] {
+		dropSelectedBeatmap();
 		if (m_selectedDifficulty != nullptr) m_selectedDifficulty = m_database->getBeatmapDifficulty(m_selectedDifficulty->md5hash);
-		if (!m_beatmapSets.empty()) m_beatmapSets = m_database->getDatabaseBeatmaps();
 		m_previousRandomBeatmaps.clear();
 		m_backgroundStarSet = nullptr;
+		if (!m_beatmapSets.empty()) {
+			deleteCarouselButtons();
+			onDatabaseLoadingFinished();
+		}
 	});
 	m_bBeatmapsLoading = true;
 
@@ -228,7 +235,7 @@ RovaSongBrowser::~RovaSongBrowser() {
 	engine->getResourceManager()->destroyResource(m_dynamicStarCalculator);
 
 	// The carousel only borrows the buttons; the song browser's lists own them.
-	if (m_carousel != nullptr) m_carousel->getContainer()->empty();
+	deleteCarouselButtons();
 	delete m_topBarLeft;
 	delete m_topBarRight;
 	delete m_contextMenu;
@@ -409,6 +416,14 @@ void RovaSongBrowser::updateRightClickScrolling() {
 }
 
 RovaUISongBrowserButton *RovaSongBrowser::findSelectedCarouselButton() const {
+	// The content as the last rebuild left it needs no type checks (the left-edge snap asks every frame).
+	const std::vector<CBaseUIElement *> &elements = m_carousel->getContainer()->getElements();
+	if (!elements.empty() && elements.size() == m_carouselButtons.size() && elements.front() == m_carouselButtons.front() &&
+	    elements.back() == m_carouselButtons.back()) {
+		for (auto it = m_carouselButtons.rbegin(); it != m_carouselButtons.rend(); ++it)
+			if ((*it)->isSelected()) return *it;
+		return nullptr;
+	}
 	RovaUISongBrowserButton *found = nullptr;
 	for (CBaseUIElement *element : m_carousel->getContainer()->getElements()) {
 		auto *button = dynamic_cast<RovaUISongBrowserButton *>(element);
@@ -476,8 +491,10 @@ void RovaSongBrowser::onOptionsClicked() {
 	if (selected == nullptr) return;
 	scrollToSelectedCarouselButton(selected);
 	const Vector2 centre(m_carousel->getPos().x + m_carousel->getSize().x / 2.0f, m_carousel->getPos().y + m_carousel->getSize().y / 2.0f);
-	// Set and difficulty buttons open theirs once they exist.
-	if (auto *folder = dynamic_cast<RovaUISongBrowserCollectionButton *>(selected)) folder->triggerContextMenu(centre);
+	if (auto *folder = dynamic_cast<RovaUISongBrowserCollectionButton *>(selected))
+		folder->triggerContextMenu(centre);
+	else if (auto *song = dynamic_cast<RovaUISongBrowserSongButton *>(selected))
+		song->triggerContextMenu(centre);
 }
 
 // The beatmap's page on the community server; no other site is built in.

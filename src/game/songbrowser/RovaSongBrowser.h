@@ -105,6 +105,47 @@ public:
 	void onSelectionChange(RovaUISongBrowserButton *button, bool rebuild);
 	void layoutCarousel();
 	void resortBeatmaps();
+	void addBeatmapSet(RovaDatabaseBeatmap *set);
+	// The load's end with these sets as the library's (onDatabaseLoadingFinished passes the
+	// library's own); they must outlive the carousel. Tests and benchmarks hand in sets of their own.
+	void buildCarousel(const std::vector<RovaDatabaseBeatmap *> &sets);
+	void onGroupNoGrouping();
+	void onGroupArtist();
+	void onGroupBPM();
+	void onGroupCreator();
+	void onGroupDateAdded();
+	void onGroupDifficulty();
+	void onGroupLength();
+	void onGroupTitle();
+	void onGroupCollections(bool scrollToSelected = true);
+	// A difficulty's stars or length changed: its buttons move to the matching star and length folder.
+	void updateSongButtonGroups(RovaDatabaseBeatmap *difficulty);
+	void onSortChange(EngineString name, bool autoScroll);
+	void rebuildCarousel();
+	void rememberScrollAnchor(RovaUISongBrowserButton *difficultyButton);
+	RovaUISongBrowserButton *getSelectedButton() const { return findSelectedCarouselButton(); }
+	void centreSelectedButton();
+	void selectButton(RovaUISongBrowserButton *button);
+	// Orders a list of carousel buttons by one sorting (its type in the sorting list). Every key is
+	// read once per sort; the order is total (ties by creation).
+	static void sortButtons(std::vector<RovaUISongBrowserButton *> &buttons, int sortType);
+	static constexpr int SORT_BY_DIFFICULTY = 4;
+	static constexpr int SORT_BY_DATE_ADDED = 3;
+	// The folder index of a first character ("0-9" 0, letters 1 to 26, "Other" 27), -1 for an empty text.
+	static int getCharacterFolderIndex(const EngineString &text);
+	static int getStarFolderIndex(float stars);
+	static int getLengthFolderIndex(uint32_t lengthMS);
+	const std::vector<RovaUISongBrowserButton *> &getSongButtons() const { return m_songButtons; }
+	const std::vector<RovaUISongBrowserButton *> &getVisibleButtons() const { return m_visibleButtons; }
+	RovaUISongBrowserButton *getSelectedSetButton() const { return m_selectedSetButton; }
+	RovaUISongBrowserButton *getSelectedDifficultyButton() const { return m_selectedDifficultyButton; }
+	RovaUISongBrowserCollectionButton *getSelectedCollectionFolder() const { return m_selectedCollectionFolder; }
+	const std::vector<RovaDatabaseBeatmap *> &getPreviousRandomBeatmaps() const { return m_previousRandomBeatmaps; }
+	int getCurrentSortType() const { return m_iCurrentSortType; }
+	RovaDatabaseBeatmapStarCalculator *getDynamicStarCalculator() const { return m_dynamicStarCalculator; }
+	const std::vector<RovaUISongBrowserCollectionButton *> &getCollectionFolders() const { return m_collectionFolders; }
+	// Collection folders are built with the collection edits; until then the Collections grouping shows none.
+	void recreateCollectionsButtons();
 
 	// ---- play and stars (RovaSongBrowserPlay.cpp) ----------------------------------------------------
 	void onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool play = false);
@@ -121,6 +162,7 @@ public:
 	void rebuildVisibleButtons(bool scrollToTop, bool scrollToSelected);
 	void stopSearchMatcher();
 	void onCollectionFolderAction(RovaUISongBrowserButton *button, EngineString name, int action);
+	void onSongButtonCollectionAction(RovaUISongBrowserButton *button, EngineString name, int action);
 
 	// ---- scores (RovaSongBrowserScores.cpp) ----------------------------------------------------------
 	void updateScoreBrowserLayout();
@@ -173,6 +215,15 @@ private:
 
 	// The comparator of one sorting (RovaSongBrowserCarousel.cpp).
 	static std::unique_ptr<SORTING_COMPARATOR> makeSortingComparator(int type);
+	// The folder lists of the groupings 1 to 8 (null for none).
+	std::vector<RovaUISongBrowserCollectionButton *> *getGroupFolders(int groupId);
+	void switchGroup(int id, bool scrollToSelected);
+	void createFolders();
+	void deleteCarouselButtons();
+	void applyScrollAnchor(RovaUISongBrowserButton *target);
+	// Four bytes of the system's random source; a generator seeded once when it fails.
+	static uint32_t drawRandomValue();
+	void dropSelectedBeatmap();
 	// The selected beatmap's preview music plays again (RovaSongBrowserPlay.cpp).
 	void resumePreview();
 	// Picks up a finished search and carries out a scroll that waited for it (RovaSongBrowserSearch.cpp).
@@ -242,6 +293,12 @@ private:
 	std::unique_ptr<RovaDatabase> m_database;
 	std::vector<RovaDatabaseBeatmap *> m_beatmapSets;
 	std::vector<RovaUISongBrowserButton *> m_visibleButtons;
+	std::vector<RovaUISongBrowserButton *> m_songButtons;  // owned
+	// The carousel's content as the last rebuild filled it, typed.
+	std::vector<RovaUISongBrowserButton *> m_carouselButtons;
+	// Owned folders of the groupings.
+	std::vector<RovaUISongBrowserCollectionButton *> m_artistFolders, m_creatorFolders, m_titleFolders, m_difficultyFolders, m_bpmFolders,
+	    m_lengthFolders, m_dateAddedFolders, m_collectionFolders;
 	bool m_bBeatmapsLoading = true;
 	bool m_bF1Held = false, m_bF2Held = false, m_bF3Held = false, m_bShiftHeld = false, m_bLeftHeld = false, m_bRightHeld = false;
 	bool m_bRandomRequested = false, m_bPreviousRandomRequested = false;

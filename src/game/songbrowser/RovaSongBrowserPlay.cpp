@@ -15,6 +15,8 @@
 // Until the carousel's selection is built: the browser's own beatmap (made once) selects the
 // difficulty and, when asked, plays it.
 void RovaSongBrowser::onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool play) {
+	// The walk back through earlier picks follows every change of the selected difficulty.
+	if (difficulty != nullptr && difficulty != m_selectedDifficulty) m_previousRandomBeatmaps.push_back(difficulty);
 	m_selectedDifficulty = difficulty;
 	if (m_ownBeatmap == nullptr) m_ownBeatmap = std::make_unique<RovaBeatmap>(m_rova);
 	m_selectedBeatmap = m_ownBeatmap.get();

@@ -13,6 +13,13 @@ extern ConVar rova_songbrowser_search_delay;
 void RovaSongBrowser::onKeyDown(KeyboardEvent &e) {
 	if (!m_bVisible) return;
 	if (m_bBeatmapsLoading && e.getKeyCode() != KEY_ESCAPE && e.getKeyCode() != RovaKeyBindings::GAME_PAUSE.getInt()) return;
+	// F5 reloads the library.
+	constexpr int keyF5 = 116;
+	if (!m_bBeatmapsLoading && e.getKeyCode() == keyF5) {
+		refreshBeatmaps();
+		e.consume();
+		return;
+	}
 	RovaScreenBackable::onKeyDown(e);
 }
 
@@ -38,5 +45,9 @@ void RovaSongBrowser::updateSearchMatcher() {
 }
 
 void RovaSongBrowser::onCollectionFolderAction(RovaUISongBrowserButton *button, EngineString name, int action) {
+	(void)button, (void)name, (void)action;
+}
+
+void RovaSongBrowser::onSongButtonCollectionAction(RovaUISongBrowserButton *button, EngineString name, int action) {
 	(void)button, (void)name, (void)action;
 }

@@ -41,7 +41,7 @@ Color argbFromSettings(const ConVar &a, const ConVar &r, const ConVar &g, const 
 }
 
 float RovaUISongBrowserButton::s_fLastHoverSoundTime = 0.0f;
-int RovaUISongBrowserButton::s_iNextSortCounter = 0;
+int64_t RovaUISongBrowserButton::s_iNextSortCounter = 0;
 
 RovaUISongBrowserButton::RovaUISongBrowserButton(Rova *app, RovaSongBrowser *songBrowser, CBaseUIScrollView *view,
                                                  RovaUIContextMenu *contextMenu, float xPos, float yPos, float xSize, float ySize,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "Color.h"
@@ -63,7 +64,9 @@ public:
 	bool isSelected() const { return m_bSelected; }
 	const std::vector<RovaUISongBrowserButton *> &getChildren() const { return m_children; }
 	bool isHiddenIfSelected() const { return m_bHideIfSelected; }
-	int getSortCounter() const { return m_iSortCounter; }
+	int64_t getSortCounter() const { return m_iSortCounter; }
+	void addChild(RovaUISongBrowserButton *child) { m_children.push_back(child); }
+	std::vector<RovaUISongBrowserButton *> &getChildrenMutable() { return m_children; }
 	bool isSearchMatch() const { return m_bIsSearchMatch.load(); }
 	void setIsSearchMatch(bool match) { m_bIsSearchMatch.store(match); }
 	float getScale() const { return m_fScale; }
@@ -101,7 +104,7 @@ protected:
 	float m_fHoverMoveAwayAnimation = 0.0f;
 	float m_fCenterOffsetAnimation = 0.0f;
 	float m_fCenterOffsetVelocityAnimation = 0.0f;
-	int m_iSortCounter;
+	int64_t m_iSortCounter;
 	std::atomic<bool> m_bIsSearchMatch{true};
 	bool m_bHideIfSelected = false;
 	int m_iMoveAwayState = 0;
@@ -111,5 +114,5 @@ private:
 	float scrollVelocityTarget() const;
 
 	static float s_fLastHoverSoundTime;
-	static int s_iNextSortCounter;
+	static int64_t s_iNextSortCounter;
 };

@@ -112,7 +112,9 @@ TEST_F(RovaSongBrowserScreen, AReloadLeavesTheScreenNoSetOfTheOldLibrary) {
 	EXPECT_EQ(Access::beatmapSets(browser), db->getDatabaseBeatmaps());
 	EXPECT_NE(Access::beatmapSets(browser), before);
 	ASSERT_NE(browser->getSelectedDifficulty(), nullptr);
-	EXPECT_EQ(browser->getSelectedDifficulty(), db->getBeatmapDifficulty(second.md5hash.c_str()));
+	// The main menu's music may pick another set meanwhile; whatever is selected is of the new library.
+	const RovaDatabaseBeatmap *selected = browser->getSelectedDifficulty();
+	EXPECT_EQ(selected, db->getBeatmapDifficulty(selected->md5hash));
 	browser->setSelectedDifficulty(nullptr);
 }
 

@@ -46,6 +46,9 @@ public:
 	static void setGroup(RovaSongBrowser *s, int id) { s->m_iCurrentGroupId = id; }
 	static bool randomRequested(RovaSongBrowser *s) { return s->m_bRandomRequested; }
 	static const std::vector<RovaDatabaseBeatmap *> &beatmapSets(RovaSongBrowser *s) { return s->m_beatmapSets; }
+	static std::vector<RovaUISongBrowserCollectionButton *> &folders(RovaSongBrowser *s, int groupId) { return *s->getGroupFolders(groupId); }
+	static void setSelectedDifficulty(RovaSongBrowser *s, RovaDatabaseBeatmap *d) { s->m_selectedDifficulty = d; }
+	static std::vector<RovaDatabaseBeatmap *> &previousRandom(RovaSongBrowser *s) { return s->m_previousRandomBeatmaps; }
 };
 
 // The real disk (the generated default skin, the test's song folder), a mouse the test moves,
