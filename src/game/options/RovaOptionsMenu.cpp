@@ -27,6 +27,7 @@
 #include "online/RovaChat.h"
 #include "screens/RovaModSelector.h"
 #include "options/RovaOptionsCatalogue.h"
+#include "play/hud/RovaHUD.h"
 #include "play/skin/RovaSkin.h"
 #include "resources/KlFont.h"
 #include "songbrowser/RovaUISearchOverlay.h"
@@ -1112,6 +1113,24 @@ void RovaOptionsMenu::draw(Graphics *g) {
 	RovaScreenBackable::draw(g);
 	g->popTransform();
 	if (swinging) g->setAlpha(1.0f);
+
+	// The sample HUD while a HUD slider is held, else the playfield border while its size is.
+	RovaHUD *hud = m_rova != nullptr ? m_rova->getHUD() : nullptr;
+	const bool hudSliderHeld = std::any_of(hudSliders.begin(), hudSliders.end(), [](CBaseUISlider *slider) {
+		return slider->isActive();
+	});
+	if (hud != nullptr && hudSliderHeld) {
+		if (!playing) hud->drawDummy(g);
+	} else if (hud != nullptr && playfieldBorderSizeSlider != nullptr && playfieldBorderSizeSlider->isActive()) {
+		static ConVar *topPercent = convar->getConVarByName("rova_playfield_border_top_percent", false);
+		static ConVar *bottomPercent = convar->getConVarByName("rova_playfield_border_bottom_percent", false);
+		const int width = static_cast<int>(screen.x);
+		const int height = static_cast<int>(screen.y);
+		const int top = static_cast<int>(height * (topPercent != nullptr ? topPercent->getFloat() : 0.0f));
+		const int bottom = static_cast<int>(height * (bottomPercent != nullptr ? bottomPercent->getFloat() : 0.0f));
+		const float k = std::min(static_cast<float>(height - top - bottom) / 384.0f, static_cast<float>(width) / 512.0f);
+		hud->drawPlayfieldBorder(g, Vector2(width / 2.0f, height / 2.0f), Vector2(512.0f * k, 384.0f * k), 100.0f);
+	}
 }
 
 // ---- keys ---------------------------------------------------------------------------------------------

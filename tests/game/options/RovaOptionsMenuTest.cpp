@@ -22,6 +22,7 @@
 #include "platform/MessageBoxSink.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
+#include "ui/RovaNotificationOverlay.h"
 #include "ui/RovaUIButton.h"
 
 namespace {
@@ -342,6 +343,36 @@ TEST_F(RovaOptionsMenuTest, LinkButtonsOpenOnlyTheAddressTheirSettingHolds) {
 	ScopedConVar page("rova_options_beatmap_guide_url", std::string("http://127.0.0.1/guide"));
 	static_cast<CBaseUIButton *>(guide->elements[0])->onClicked();
 	EXPECT_EQ(browser->opened, (std::vector<std::string>{"http://127.0.0.1/guide"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RovaOptionsMenuTest, ACapturedKeyAndACharacterRightAfterItNeverReachTheSearch) {
+	RovaHeadless game(environmentFor(2));
+	RovaOptionsMenu *menu = game.app->getOptionsMenu();
+	ScopedConVar binding("rova_key_left_click", cvar("rova_key_left_click")->getFloat());
+	menu->setVisible(true);
+	game.frame();
+	const Entry *row = rowNamed(menu, "Left Click");
+	ASSERT_NE(row, nullptr);
+	static_cast<CBaseUIButton *>(row->elements[1])->onClicked();
+
+	// The notification overlay captures the key and hands it to the menu.
+	ASSERT_TRUE(game.app->getNotificationOverlay()->isWaitingForKey());
+	KeyboardEvent key('K');
+	game.app->getNotificationOverlay()->onKeyDown(key);
+	EXPECT_FALSE(game.app->getNotificationOverlay()->isWaitingForKey());
+	EXPECT_FLOAT_EQ(cvar("rova_key_left_click")->getFloat(), static_cast<float>('K'));
+	typeText(menu, "k");
+	EXPECT_EQ(menu->getSearchString().length(), 0);
+
+	// A tenth of a second later typing searches again.
+	for (int i = 0; i < 8; i++) game.frame(0.02);
+	typeText(menu, "k");
+	EXPECT_EQ(std::string(menu->getSearchString().toUtf8()), "k");
+	menu->setVisible(false);
 }
 
 } // namespace
