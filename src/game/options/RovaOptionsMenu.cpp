@@ -949,7 +949,8 @@ void RovaOptionsMenu::setVisibleInternal(bool visible, bool fromOnBack) {
 	RovaChat *chat = m_rova != nullptr ? m_rova->getChat() : nullptr;
 	if (!visible && !fromOnBack) {
 		if (overlay != nullptr) overlay->stopWaitingForKey(false);
-		save();
+		// Only leaving the screen saves; hiding it while already hidden writes nothing.
+		if (m_bVisible) save();
 		m_bVisible = false;
 		if (chat != nullptr) chat->updateVisibility();
 		contextMenu->setMenuVisible(false);
