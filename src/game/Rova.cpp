@@ -540,6 +540,8 @@ void Rova::addNotification(const EngineString &text, Color color, bool waitForKe
 }
 
 // The settings screen shows no output device yet.
-void Rova::updateOptionsMenuLayout() {}
+void Rova::updateOptionsMenuLayout() {
+	if (m_optionsMenu != nullptr) m_optionsMenu->updateLayout();
+}
 void Rova::setOutputDeviceLabel(const EngineString &name) { (void)name; }
 void Rova::onOutputDeviceChange() {}

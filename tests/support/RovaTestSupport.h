@@ -177,6 +177,9 @@ public:
 		// knows it from the start.
 		engine->getGraphics()->onResolutionChange(engine->getScreenSize());
 		engine.loadApp();
+		// Hiding the settings screen and shutting down save the user config file, which every
+		// later start in the shared working folder would read; a test that saves turns it on.
+		if (ConVar *save = convar->getConVarByName("rova_options_save_on_back", false)) save->setValue(0.0f);
 		app = dynamic_cast<Rova *>(engine->getApp());
 		if (app != nullptr) beatmap = std::make_unique<RecordingBeatmap>(app);
 	}

@@ -61,6 +61,8 @@ TEST(RovaPlayEndToEnd, FourCirclesPressedOnTimeThroughTheXServerAllLandInThe50Wi
 		Engine::setAppFactory([]() -> App * { return new Rova(0); });
 		new Engine(new SDLEnvironment(window, true), "");
 		engine->loadApp();
+		// The shutdown would save the user config file into the shared working folder.
+		convar->getConVarByName("rova_options_save_on_back", false)->setValue(0.0f);
 		SDLMain::FrameLoop loop(window, true);
 		int windowX = 0, windowY = 0;
 		SDL_GetWindowPosition(window, &windowX, &windowY);

@@ -5,8 +5,6 @@
 #include "options/RovaOptionsMenu.h"
 #include "options/RovaUserConfig.h"
 
-bool RovaOptionsMenu::isFullscreenChecked() const { return env != nullptr && env->isFullscreen(); }
-
 void RovaOptionsMenu::save() {
 	applyPendingTextBoxes();
 

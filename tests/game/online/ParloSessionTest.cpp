@@ -278,6 +278,7 @@ TEST_F(ParloSessionTest, TheStoredLoginOutlivesARestartWithoutThePasswordInAnyFi
 	std::filesystem::create_directories("cfg");
 	std::ofstream("cfg/rova.cfg") << "my own line\nmp_password " << PASSWORD << "\n";
 	ScopedConVar typed("mp_password", std::string(""));
+	ScopedConVar saving("rova_options_save_on_back", 1.0f);
 	Console::execConfigFile("rova");
 	logIn();
 	game->app->getOptionsMenu()->save();

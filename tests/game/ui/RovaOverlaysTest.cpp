@@ -50,6 +50,8 @@ class OverlayTest : public ::testing::Test {
 protected:
 	explicit OverlayTest(AppFactory factory = nullptr) : headless(environment, factory), mouse(headless->getMouse()) {
 		headless.loadApp(); // the default fonts, and the game when there is one
+		// Its shutdown must not save the user config file into the shared working folder.
+		convar->getConVarByName("rova_options_save_on_back", false)->setValue(0.0f);
 		anim->setClock(&engineClock);
 	}
 

@@ -4,6 +4,8 @@
 // the pause-menu button and the song browser's selection button.
 #include <gtest/gtest.h>
 
+#include "ConVar.h"
+
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -482,6 +484,8 @@ App *createRova() { return new Rova(0); }
 TEST(ThemedWidgetsInTheGame, TakeTheImagesOfTheApplicationsSkin) {
 	HeadlessEngine headless(new NullEnvironment(), createRova);
 	headless.loadApp();
+	// Its shutdown must not save the user config file into the shared working folder.
+	convar->getConVarByName("rova_options_save_on_back", false)->setValue(0.0f);
 	ASSERT_NE(rova, nullptr);
 	ASSERT_NE(rova->getSkin(), nullptr);
 	Image *placeholder = rova->getSkin()->missingTexture;

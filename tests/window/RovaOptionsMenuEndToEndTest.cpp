@@ -1,0 +1,88 @@
+// The settings screen in the real game on an X server of the test's own: Ctrl+O swings it in,
+// typing "vsync" leaves the VSync row under its section and subsection, and a screenshot shows it
+// (kept as options-vsync-search.png in the tests' working folder, to look at).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lodepng.h"
+#include "support/ConsoleKeys.h"
+#include "support/GameProcess.h"
+#include "support/PrivateXServer.h"
+
+namespace {
+
+void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+TEST(RovaOptionsMenuEndToEnd, TypingVsyncLeavesTheVSyncRowUnderItsSectionAndSubsection) {
+	PrivateXServer xserver;
+	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
+	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
+	GameProcess game("rova-options-end-to-end.log", "rova_options_save_on_back 0", {}, GameProcess::Library::EMPTY);
+	ASSERT_TRUE(game.isRunning());
+	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
+
+	const std::string geometry = outputOf("xdotool search --sync --name Velto getwindowgeometry");
+	const size_t position = geometry.find("Position: "), size = geometry.find("Geometry: ");
+	ASSERT_TRUE(position != std::string::npos && size != std::string::npos) << geometry;
+	int x = 0, y = 0, w = 0, h = 0;
+	ASSERT_EQ(std::sscanf(geometry.c_str() + position, "Position: %d,%d", &x, &y), 2) << geometry;
+	ASSERT_EQ(std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &w, &h), 2) << geometry;
+
+	// Without a window manager the keys go to the window under the pointer: keep it over the
+	// right half, away from the settings panel.
+	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + w * 3 / 4) + " " + std::to_string(y + h / 2)), 0);
+	pause(500);
+	EXPECT_EQ(xdotool("key ctrl+o"), 0);
+	pause(800);
+	EXPECT_EQ(xdotool("type --delay 60 vsync"), 0);
+	pause(800);
+	EXPECT_EQ(xdotool("key F12"), 0);
+	ASSERT_TRUE(game.waitForOutput("Saving image to screenshots/screenshot0.png", 5000)) << game.output();
+	const std::string shot = game.workingFolder() + "/screenshots/screenshot0.png";
+
+	std::vector<unsigned char> rgb;
+	unsigned width = 0, height = 0;
+	bool loaded = false;
+	for (int attempt = 0; attempt < 60 && !loaded; attempt++) {
+		loaded = lodepng::decode(rgb, width, height, shot, LCT_RGB, 8) == 0;
+		if (!loaded) pause(50);
+	}
+	ASSERT_TRUE(loaded);
+	std::error_code ignored;
+	std::filesystem::copy_file(shot, "options-vsync-search.png", std::filesystem::copy_options::overwrite_existing,
+	                           ignored);
+
+	// Inside its frame the panel holds white text near its top (the section title, the
+	// subsection and the row) and nothing further down.
+	auto brightRowsIn = [&](unsigned top, unsigned bottom) {
+		int rows = 0;
+		for (unsigned py = top; py < bottom && py < height; py++) {
+			for (unsigned px = width / 10; px < width * 9 / 20; px++) {
+				const unsigned char *p = &rgb[(py * width + px) * 3];
+				if (p[0] > 200 && p[1] > 200 && p[2] > 200) {
+					rows++;
+					break;
+				}
+			}
+		}
+		return rows;
+	};
+	EXPECT_GT(brightRowsIn(0, height / 2), 20);
+	EXPECT_EQ(brightRowsIn(height * 3 / 5, height - height / 6), 0);
+
+	const int status = game.terminate();
+	ASSERT_NE(status, -1);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
