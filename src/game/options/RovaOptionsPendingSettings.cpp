@@ -18,7 +18,6 @@ ConVar fprova_zoom_fov("fprova_zoom_fov", 45.0f, FCVAR_NONE);
 ConVar fprova_zoom_toggle("fprova_zoom_toggle", false, FCVAR_NONE);
 ConVar rova_draw_hiterrorbar_ur("rova_draw_hiterrorbar_ur", true, FCVAR_NONE);
 ConVar rova_draw_rankingscreen_background_image("rova_draw_rankingscreen_background_image", true, FCVAR_NONE);
-ConVar rova_draw_songbrowser_thumbnails("rova_draw_songbrowser_thumbnails", true, FCVAR_NONE);
 ConVar rova_draw_statistics_ar("rova_draw_statistics_ar", false, FCVAR_NONE);
 ConVar rova_draw_statistics_bpm("rova_draw_statistics_bpm", false, FCVAR_NONE);
 ConVar rova_draw_statistics_cs("rova_draw_statistics_cs", false, FCVAR_NONE);
