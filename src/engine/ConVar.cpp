@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "ConVarGameLink.h"
+#include "SaturatingCast.h"
 #include "Engine.h"
 
 ConVarGameLink *convarGameLink = nullptr;
@@ -188,12 +189,7 @@ bool ConVar::isDefaultForcedByRule() const {
 	return isFlagSet(FCVAR_NONVANILLA) && convarGameLink != nullptr && convarGameLink->getRoomOccupiedSlots() != 0;
 }
 
-int ConVar::truncateToInt(float value) {
-	if (std::isnan(value)) return 0;
-	if (value >= 2147483648.0f) return std::numeric_limits<int>::max();
-	if (value <= -2147483648.0f) return std::numeric_limits<int>::min();
-	return static_cast<int>(value);
-}
+int ConVar::truncateToInt(float value) { return saturatingCast<int>(value); }
 
 EngineString ConVar::getDisplayString() const {
 	const EngineString &text = getString();

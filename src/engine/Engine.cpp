@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "AnimationHandler.h"
 #include "ConVar.h"
@@ -25,6 +26,7 @@
 #include "NetworkHandler.h"
 #include "OpenCLInterface.h"
 #include "Profiler.h"
+#include "SaturatingCast.h"
 #include "Timer.h"
 #include "VulkanInterface.h"
 #include "audio/SoundEngine.h"
@@ -114,9 +116,11 @@ ConVar windowed_command("windowed", FCVAR_NONE, [](EngineString args) {
 		Engine::debugLog("Error: Invalid parameter count for command 'windowed'! (Usage: e.g. \"windowed 1280x720\")\n");
 		return;
 	}
-	const int width = static_cast<int>(resolution[0].toFloat());
-	const int height = static_cast<int>(resolution[1].toFloat());
-	if (width < 300 || height < 240) {
+	const int width = saturatingCast<int>(resolution[0].toFloat());
+	const int height = saturatingCast<int>(resolution[1].toFloat());
+	// A size beyond the int range (saturated) is as unusable as one that is too small.
+	constexpr int TOO_LARGE = std::numeric_limits<int>::max();
+	if (width < 300 || height < 240 || width == TOO_LARGE || height == TOO_LARGE) {
 		Engine::debugLog("Error: Invalid values for resolution for command 'windowed'!\n");
 		return;
 	}

@@ -2,6 +2,7 @@
 #include "Environment.h"
 
 #include "ConVar.h"
+#include "SaturatingCast.h"
 
 Environment *env = nullptr;
 bool g_bRunning = true;
@@ -15,7 +16,7 @@ ConVar fullscreen_windowed_borderless("fullscreen_windowed_borderless", false, F
                                       });
 ConVar monitor("monitor", 0, FCVAR_NONE, "monitor/display device to switch to, 0 = primary monitor",
                [](EngineString /*oldValue*/, EngineString newValue) {
-	               if (env != nullptr) env->setMonitor(static_cast<int>(newValue.toFloat()));
+	               if (env != nullptr) env->setMonitor(saturatingCast<int>(newValue.toFloat()));
                });
 
 }  // namespace

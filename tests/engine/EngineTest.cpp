@@ -312,7 +312,7 @@ TEST_F(EngineTest, ResizeRequestsInOneFrameBecomeOneChange) {
 	EXPECT_EQ(countLinesStartingWith(log.lines(), "Engine: onResolutionChange()"), 0);
 }
 
-TEST_F(EngineTest, WindowedCommandChecksItsArguments) {
+TEST_F(EngineTest, WindowedAndMonitorCommandsCheckTheirArguments) {
 	struct Case {
 		const char *line;
 		std::vector<std::string> calls;
@@ -326,6 +326,14 @@ TEST_F(EngineTest, WindowedCommandChecksItsArguments) {
 	    {"windowed 1280x720x2",
 	     {"disableFullscreen"},
 	     "Error: Invalid parameter count for command 'windowed'! (Usage: e.g. \"windowed 1280x720\")\n"},
+	    // Numbers beyond the int range saturate and are refused like sizes that are too small.
+	    {"windowed 1280x1e10", {"disableFullscreen"}, "Error: Invalid values for resolution for command 'windowed'!\n"},
+	    {"windowed x8888888888", {"disableFullscreen"}, "Error: Invalid values for resolution for command 'windowed'!\n"},
+	    {"windowed -1e30x720", {"disableFullscreen"}, "Error: Invalid values for resolution for command 'windowed'!\n"},
+	    // The monitor number saturates too (the environment clamps it to its monitors).
+	    {"monitor 1e20", {"setMonitor:2147483647"}, "monitor : 1e20\n"},
+	    {"monitor -1e20", {"setMonitor:-2147483648"}, "monitor : -1e20\n"},
+	    {"monitor nan", {"setMonitor:0"}, "monitor : nan\n"},
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.line);
@@ -336,6 +344,7 @@ TEST_F(EngineTest, WindowedCommandChecksItsArguments) {
 		EXPECT_EQ(recording->calls, c.calls);
 		EXPECT_EQ(log.text(), c.logged);
 	}
+	convar->getConVarByName("monitor", false)->setValue(0.0f);
 }
 
 TEST_F(EngineTest, KeyboardListenersAreTheGuiRootThenTheApplication) {

@@ -68,6 +68,7 @@ public:
 	void disableFullscreen() override { calls.push_back("disableFullscreen"); }
 	void setWindowSize(int width, int height) override;
 	void center() override { calls.push_back("center"); }
+	void setMonitor(int monitor) override { calls.push_back("setMonitor:" + std::to_string(monitor)); }
 
 	std::vector<std::string> calls;
 	std::vector<std::string> directoriesAskedFor;

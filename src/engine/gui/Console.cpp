@@ -1,6 +1,7 @@
 // The console interpreter and configuration-file reader.
 #include "gui/Console.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ConVar.h"
@@ -10,8 +11,8 @@ std::vector<EngineString> Console::commandQueue;
 
 namespace {
 
-// How many configuration files are being run right now, one inside the other.
-int execDepth = 0;
+// The configuration files being run right now, outermost first.
+std::vector<std::string> runningFiles;
 
 ConVar console_logging("console_logging", true, FCVAR_NONE);
 // A console window installs its own callback here.
@@ -112,8 +113,13 @@ void Console::execConfigFile(std::string filename) {
 	std::string path = "./cfg/" + filename;
 	if (!endsWith(path, ".cfg")) path.append(".cfg");
 
-	// A file that runs itself, directly or through others, would otherwise nest without end.
-	if (execDepth >= MAX_EXEC_DEPTH) {
+	// A file that runs itself, directly or through others, would otherwise nest without end, and
+	// one that runs itself from several lines would multiply within any depth limit.
+	if (std::find(runningFiles.begin(), runningFiles.end(), path) != runningFiles.end()) {
+		Engine::debugLog("Console::execConfigFile() error, file \"%s\" is already running, stopping!\n", path.c_str());
+		return;
+	}
+	if (runningFiles.size() >= static_cast<size_t>(MAX_EXEC_DEPTH)) {
 		Engine::debugLog("Console::execConfigFile() error, file \"%s\" nests deeper than %i files, stopping!\n",
 		                 path.c_str(), MAX_EXEC_DEPTH);
 		return;
@@ -150,7 +156,7 @@ void Console::execConfigFile(std::string filename) {
 		lines.push_back(text);
 	}
 
-	execDepth++;
+	runningFiles.push_back(path);
 	for (const EngineString &line : lines) processCommand(line);
-	execDepth--;
+	runningFiles.pop_back();
 }

@@ -14,6 +14,7 @@
 #include "SDLFiles.h"
 #include "SDLMain.h"
 #include "SDLProcess.h"
+#include "SaturatingCast.h"
 #include "platform/MessageBoxSink.h"
 #include "platform/SDLGL3Interface.h"
 #include "platform/SDLGLLegacyInterface.h"
@@ -38,13 +39,13 @@ SDLEnvironment::SDLEnvironment(SDL_Window *window, bool noDPI) : m_window(window
 	ConVar *windowsKey = convar->getConVarByName("win_disable_windows_key");
 	if (priority != nullptr) {
 		priority->setCallback(ConVarChangeCallback([this](EngineString, EngineString newValue) {
-			setProcessPriority(static_cast<int>(newValue.toFloat()));
+			setProcessPriority(saturatingCast<int>(newValue.toFloat()));
 		}));
 		setProcessPriority(priority->getInt());
 	}
 	if (windowsKey != nullptr) {
 		windowsKey->setCallback(ConVarChangeCallback([this](EngineString, EngineString newValue) {
-			if (static_cast<int>(newValue.toFloat()) != 0)
+			if (saturatingCast<int>(newValue.toFloat()) != 0)
 				disableWindowsKey();
 			else
 				enableWindowsKey();

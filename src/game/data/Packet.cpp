@@ -115,8 +115,9 @@ uint32_t read_uleb128(Packet *packet) {
 		result |= static_cast<uint32_t>(byte & 0x7f) << shift;
 		if ((byte & 0x80) == 0) return result;
 	}
+	// Ran out of bytes, or a sixth byte would follow: like every other read past the end, 0.
 	markOverrun(packet);
-	return result;
+	return 0;
 }
 
 EngineString read_string(Packet *packet) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "File.h"
+#include "SaturatingCast.h"
 
 namespace RovaBeatmapText {
 
@@ -218,7 +219,7 @@ bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabase
 	while (count < 8 && s.separator(",") && s.readInt(fields[count - 2])) count++;
 
 	point = RovaDatabaseBeatmap::TimingPoint();
-	point.offset = static_cast<int32_t>(std::clamp(std::round(time), static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+	point.offset = saturatingCast<int32_t>(std::round(time));
 	point.msPerBeat = msPerBeat;
 	point.sortHack = sortHack;
 	if (count >= 7) {

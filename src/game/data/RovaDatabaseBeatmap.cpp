@@ -11,6 +11,7 @@
 #include "Engine.h"
 #include "File.h"
 #include "Md5.h"
+#include "SaturatingCast.h"
 #include "data/RovaBeatmapText.h"
 
 ConVar rova_mod_random("rova_mod_random", false, FCVAR_NONVANILLA);
@@ -72,11 +73,7 @@ bool isDebug() {
 	return rova_debug != nullptr && rova_debug->getBool();
 }
 
-int roundToInt(float value) {
-	const double rounded = std::round(static_cast<double>(value));
-	if (std::isnan(rounded)) return 0;
-	return static_cast<int>(std::clamp(rounded, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
-}
+int roundToInt(float value) { return saturatingCast<int32_t>(std::round(static_cast<double>(value))); }
 
 }  // namespace
 

@@ -29,6 +29,7 @@
 #include "ConVar.h"
 #include "Engine.h"
 #include "File.h"
+#include "SaturatingCast.h"
 #include "data/RovaBeatmapText.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaDifficultyHitObject.h"
@@ -69,14 +70,9 @@ bool getBool(const ConVar *cv, bool fallback) { return cv ? cv->getBool() : fall
 constexpr long long MAX_TOTAL_SLIDER_SCORING_TIMES = 1LL << 22;
 
 // Times are 32-bit milliseconds: derived values saturate, and what is not a number is 0.
-long clampTime(double value) {
-	if (std::isnan(value)) return 0;
-	if (value >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-	if (value <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-	return static_cast<long>(value);
-}
+long clampTime(double value) { return saturatingCast<int32_t>(value); }
 
-int truncateToInt(double value) { return static_cast<int>(clampTime(value)); }
+int truncateToInt(double value) { return saturatingCast<int32_t>(value); }
 
 long clampLong32(long value) {
 	return std::clamp<long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());

@@ -17,6 +17,7 @@
 
 #include "ConVar.h"
 #include "RovaGameServices.h"
+#include "SaturatingCast.h"
 #include "Vectors.h"
 #include "play/RovaScore.h"
 
@@ -256,10 +257,10 @@ public:
 
 private:
 	static int borderTop(int height) {
-		return static_cast<int>(rova_playfield_border_top_percent.getFloat() * static_cast<float>(height));
+		return saturatingCast<int>(rova_playfield_border_top_percent.getFloat() * static_cast<float>(height));
 	}
 	static int borderBottom(int height) {
-		return static_cast<int>(rova_playfield_border_bottom_percent.getFloat() * static_cast<float>(height));
+		return saturatingCast<int>(rova_playfield_border_bottom_percent.getFloat() * static_cast<float>(height));
 	}
 
 	static float valueForTime(float value, float speedMultiplier, float min, float mid, float max) {

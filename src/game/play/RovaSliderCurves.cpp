@@ -15,6 +15,7 @@
 
 #include "ConVar.h"
 #include "Engine.h"
+#include "SaturatingCast.h"
 #include "play/RovaSliderCurveTypes.h"
 
 static ConVar rova_slider_curve_points_separation("rova_slider_curve_points_separation", 2.5f, FCVAR_CHEAT,
@@ -87,10 +88,10 @@ float RovaSliderCurve::clampSeparation(float separation) {
 }
 
 int RovaSliderCurve::truncateToInt(float value) {
-	if (std::isnan(value)) return 0;
+	// The largest float below 2^31 already counts as the maximum here: curve point counts, and so
+	// the stars of absurdly long sliders, have always been computed with this edge.
 	if (value >= 2147483520.0f) return std::numeric_limits<int>::max();
-	if (value <= -2147483648.0f) return std::numeric_limits<int>::min();
-	return static_cast<int>(value);
+	return saturatingCast<int>(value);
 }
 
 // ---------------------------------------------------------------------------------------------

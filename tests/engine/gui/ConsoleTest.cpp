@@ -156,24 +156,45 @@ TEST_F(ConsoleTest, ExecOpensOnlyFilesInsideTheConfigFolder) {
 	std::filesystem::remove("./consoletest_outside.cfg");
 }
 
-TEST_F(ConsoleTest, ConfigFilesThatRunEachOtherStopAtTheDepthLimit) {
+TEST_F(ConsoleTest, AFileThatIsAlreadyRunningIsNotRunAgain) {
 	writeConfig("consoletest_ping.cfg", "consoletest_text ping\nexec consoletest_pong\n");
 	writeConfig("consoletest_pong.cfg", "consoletest_other pong\nexec consoletest_ping\n");
-	writeConfig("consoletest_self.cfg", "exec consoletest_self\n");
+	// Five lines that run the file itself would multiply to 5^16 runs within the depth limit.
+	writeConfig("consoletest_self.cfg", "consoletest_number 3\nexec consoletest_self\nexec consoletest_self\nexec consoletest_self\n"
+	                                    "exec consoletest_self\nexec consoletest_self\n");
 
-	for (const char *name : {"consoletest_ping", "consoletest_self"}) {
-		SCOPED_TRACE(name);
+	struct Case {
+		const char *name;
+		const char *refused;
+		int refusals;
+	};
+	for (const Case &c : {Case{"consoletest_ping", "./cfg/consoletest_ping.cfg", 1}, Case{"consoletest_self", "./cfg/consoletest_self.cfg", 5}}) {
+		SCOPED_TRACE(c.name);
 		LogCapture log;
-		Console::execConfigFile(name);
-		const std::vector<std::string> lines = log.lines();
-		int errors = 0;
-		for (const std::string &line : lines)
-			if (line.rfind("Console::execConfigFile() error", 0) == 0) errors++;
-		EXPECT_EQ(errors, 1);
-		EXPECT_TRUE(log.contains("nests deeper than 16 files, stopping!"));
+		Console::execConfigFile(c.name);
+		const std::string refusal = std::string("Console::execConfigFile() error, file \"") + c.refused + "\" is already running, stopping!";
+		std::vector<std::string> expected(static_cast<size_t>(c.refusals), refusal);
+		std::vector<std::string> errors;
+		for (const std::string &line : log.lines())
+			if (line.rfind("Console::execConfigFile() error", 0) == 0) errors.push_back(line);
+		EXPECT_EQ(errors, expected);
 	}
 	EXPECT_EQ(text(), "ping");
 	EXPECT_STREQ(consoletest_other.getString().toUtf8(), "pong");
+	EXPECT_FLOAT_EQ(consoletest_number.getFloat(), 3.0f);
+	consoletest_number.setValue(2.5f);
+}
+
+TEST_F(ConsoleTest, AChainOfDistinctFilesStopsAtTheDepthLimit) {
+	// chain0 runs chain1, which runs chain2, ... : the 17th file is refused, the first 16 run.
+	for (int i = 0; i <= Console::MAX_EXEC_DEPTH; i++)
+		writeConfig("consoletest_chain" + std::to_string(i) + ".cfg", "consoletest_text " + std::to_string(i) + "\nexec consoletest_chain" +
+		                                                                  std::to_string(i + 1) + "\n");
+	LogCapture log;
+	Console::execConfigFile("consoletest_chain0");
+	EXPECT_EQ(text(), std::to_string(Console::MAX_EXEC_DEPTH - 1));
+	EXPECT_TRUE(log.contains("Console::execConfigFile() error, file \"./cfg/consoletest_chain16.cfg\" nests deeper than 16 files, stopping!"));
+	for (int i = 0; i <= Console::MAX_EXEC_DEPTH; i++) std::filesystem::remove("./cfg/consoletest_chain" + std::to_string(i) + ".cfg");
 }
 
 TEST_F(ConsoleTest, FizzbuzzCountsToAHundred) {

@@ -160,10 +160,12 @@ TEST(Packet, BrokenStringsAndLengthsSetTheMark) {
 		}
 	}
 
-	// ULEB128 stops after five bytes.
-	OwnedPacket longUleb({0x80, 0x80, 0x80, 0x80, 0x80, 0x01, 0x00});
-	read_uleb128(&longUleb.p);
-	EXPECT_TRUE(packet_overrun(&longUleb.p));
+	// A ULEB128 that runs out or goes on past five bytes yields 0, not the bits before the end.
+	for (const std::vector<uint8_t> &bytes : {std::vector<uint8_t>{0xac}, std::vector<uint8_t>{0xff, 0xff, 0xff, 0xff, 0xff, 0x01}}) {
+		OwnedPacket uleb(bytes);
+		EXPECT_EQ(read_uleb128(&uleb.p), 0u);
+		EXPECT_TRUE(packet_overrun(&uleb.p));
+	}
 
 	// A fixed-width read whose width would wrap a 32-bit sum is refused.
 	OwnedPacket big({1, 2, 3, 4});
