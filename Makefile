@@ -59,23 +59,24 @@ test-sanitize: test-asan test-tsan
 test-asan: deps
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DROVA_SANITIZE=address
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	scripts/with-sanitizers.sh scripts/with-xvfb.sh ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) --timeout 600
+	scripts/with-xvfb.sh scripts/with-sanitizers.sh ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) --timeout 600
 
 # Under ThreadSanitizer only the tests whose sources start threads (ROVA_THREAD_TEST_PATTERN in
 # CMakeLists.txt says which); the rest would only run slower.
 test-tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DROVA_SANITIZE=thread
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	scripts/with-sanitizers.sh scripts/with-xvfb.sh ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) --timeout 600
+	scripts/with-xvfb.sh scripts/with-sanitizers.sh ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) --timeout 600
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DROVA_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build $(FUZZ_DIR) --target rova_fuzz -j $(JOBS)
 	scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(JOBS)
 
-# Some benchmarks open a window, so all run under a private Xvfb as the tests do.
+# Some benchmarks open a window, so all run under a private Xvfb as the tests do, in the
+# benchmarks' own folder (the engine loads its fonts from there and writes its data folders there).
 bench: build
-	scripts/with-xvfb.sh $(BUILD_DIR)/bench/rova_bench
+	cd $(BUILD_DIR)/bench && $(CURDIR)/scripts/with-xvfb.sh ./rova_bench
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)

@@ -2,6 +2,7 @@
 // case mapping, number conversion and "%s" formatting. The first byte sets how many of the
 // following bytes form the delimiter and the needle; the rest is the text.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// for a byte order mark.
 	const EngineString reencoded = text.length() > 0 && text[0] == u'\uFEFF' ? text.substr(1) : text;
 	FUZZ_CHECK(EngineString(text.toUtf8(), text.lengthUtf8()) == reencoded);
-	FUZZ_CHECK(EngineString::format("%s", text.toUtf8()) == reencoded);
+	// "%s" ends at the first NUL, so only a text without one formats whole.
+	if (std::strlen(text.toUtf8()) == static_cast<size_t>(text.lengthUtf8()))
+		FUZZ_CHECK(EngineString::format("%s", text.toUtf8()) == reencoded);
 
 	// Joining the pieces with the delimiter gives the text back.
 	const std::vector<EngineString> pieces = text.split(delimiter);
