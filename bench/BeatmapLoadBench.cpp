@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "data/RovaDatabaseBeatmap.h"
 
@@ -59,5 +60,26 @@ void BM_DifficultyObjects(benchmark::State &state) {
 	std::remove(path.c_str());
 }
 BENCHMARK(BM_DifficultyObjects)->Arg(4999)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Slider timing of 20,000 sliders over 100,000 timing points (a 3.2 MB file): every slider looks
+// up the points that govern it.
+void BM_SliderTimingOverManyTimingPoints(benchmark::State &state) {
+	std::vector<RovaDatabaseBeatmap::TimingPoint> points(100000);
+	for (size_t i = 0; i < points.size(); i++) {
+		points[i].offset = static_cast<int32_t>(i * 10);
+		points[i].timingChange = i % 4 == 0;
+		points[i].msPerBeat = points[i].timingChange ? 400.0f : -80.0f;
+	}
+	std::vector<RovaDatabaseBeatmap::SliderData> sliders(20000);
+	for (size_t i = 0; i < sliders.size(); i++) {
+		sliders[i].time = static_cast<long>(i * 50);
+		sliders[i].pixelLength = 140.0f;
+		sliders[i].repeat = 2;
+	}
+	for (auto _ : state)
+		benchmark::DoNotOptimize(RovaDatabaseBeatmap::computeSliderTimesAndTicks(14, sliders, points, 1.6f, 2.0f));
+	state.counters["sliders/s"] = benchmark::Counter(static_cast<double>(sliders.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SliderTimingOverManyTimingPoints)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -94,4 +94,23 @@ void BM_StarsOverLibrary(benchmark::State &state) {
 }
 BENCHMARK(BM_StarsOverLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(4);
 
+// Two circles at the ends of the 32-bit time range: 5.4 million 400 ms sections per skill, all
+// but a few of them with a peak of exactly 0. With the strain graph's lists (arg 1) and without.
+void BM_StarsOverTheWholeTimeRange(benchmark::State &state) {
+	std::vector<Obj> objs;
+	objs.emplace_back(Obj::TYPE::CIRCLE, Vector2(100, 100), 0);
+	objs.emplace_back(Obj::TYPE::CIRCLE, Vector2(300, 200), 2147483647);
+	std::vector<double> aimStrains, speedStrains;
+	const bool lists = state.range(0) != 0;
+	double sink = 0;
+	for (auto _ : state) {
+		double aim, factor, speed, notes;
+		sink += RovaDifficultyCalculator::calculateStars(objs, 4.0f, 8.0f, 1.0f, false, false, &aim, &factor, &speed, &notes, -1,
+		                                                 lists ? &aimStrains : nullptr, lists ? &speedStrains : nullptr);
+	}
+	benchmark::DoNotOptimize(sink);
+	state.counters["graph sections"] = static_cast<double>(aimStrains.size());
+}
+BENCHMARK(BM_StarsOverTheWholeTimeRange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace

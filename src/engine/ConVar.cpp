@@ -350,6 +350,35 @@ ConVar *ConVarHandler::getConVarByName(const EngineString &name, bool warnIfNotF
 	return &emptyDummyConVar;
 }
 
+// ---------------------------------------------------------------------------------------------
+// ConVarRef
+// ---------------------------------------------------------------------------------------------
+
+// Two threads may both look up before either has stored: they find the same ConVar.
+ConVar *ConVarRef::get() const {
+	if (m_lookedUp.load(std::memory_order_acquire)) return m_var.load(std::memory_order_relaxed);
+	if (convar == nullptr) return nullptr;
+	ConVar *found = convar->getConVarByName(m_name, false);
+	m_var.store(found, std::memory_order_relaxed);
+	m_lookedUp.store(true, std::memory_order_release);
+	return found;
+}
+
+float ConVarRef::getFloat(float fallback) const {
+	const ConVar *var = get();
+	return var != nullptr ? var->getFloat() : fallback;
+}
+
+int ConVarRef::getInt(int fallback) const {
+	const ConVar *var = get();
+	return var != nullptr ? var->getInt() : fallback;
+}
+
+bool ConVarRef::getBool(bool fallback) const {
+	const ConVar *var = get();
+	return var != nullptr ? var->getBool() : fallback;
+}
+
 namespace {
 
 const char *const SEPARATOR = "----------------------------------------------\n";

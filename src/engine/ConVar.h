@@ -3,8 +3,7 @@
 // A ConVar is a named value (bool, int, float or string) with a typed default, flags, a help text
 // and up to three callbacks. Each source file defines its own ConVars as file-level objects; their
 // constructors register them by name during static initialisation, before main() runs. Code that
-// needs another file's setting looks it up once through `convar->getConVarByName` and keeps the
-// pointer.
+// needs another file's setting keeps a `ConVarRef` to it, which looks it up once.
 //
 // Two game-wide rules live here: a "cheat" ConVar reads as its default (and refuses values and
 // runs) unless `sv_cheats` is on, and a "nonvanilla" ConVar reads as its default while the player
@@ -184,3 +183,24 @@ public:
 };
 
 extern ConVarHandler *convar;
+
+// Another file's setting, looked up by name on first use and kept: the game's settings are not
+// there while the engine runs without the game, so get() may be null, and the typed reads take the
+// value to use then. Safe on every thread (loader threads read settings too); meant for constants
+// at file scope, whose constant initialisation needs no particular order.
+class ConVarRef {
+public:
+	explicit constexpr ConVarRef(const char *name) : m_name(name) {}
+	ConVarRef(const ConVarRef &) = delete;
+	ConVarRef &operator=(const ConVarRef &) = delete;
+
+	ConVar *get() const;
+	float getFloat(float fallback) const;
+	int getInt(int fallback) const;
+	bool getBool(bool fallback) const;
+
+private:
+	const char *m_name;
+	mutable std::atomic<ConVar *> m_var{nullptr};
+	mutable std::atomic<bool> m_lookedUp{false};
+};

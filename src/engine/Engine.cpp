@@ -95,7 +95,8 @@ ConVar fullscreen_command("fullscreen", FCVAR_NONE, [] {
 });
 ConVar borderless_command("borderless", FCVAR_NONE, [] {
 	if (env == nullptr) return;
-	ConVar *borderless = convar->getConVarByName("fullscreen_windowed_borderless", false);
+	static const ConVarRef fullscreen_windowed_borderless("fullscreen_windowed_borderless");
+	ConVar *borderless = fullscreen_windowed_borderless.get();
 	if (borderless == nullptr) return;
 	if (borderless->getBool()) {
 		borderless->setValue(0.0f);
@@ -162,10 +163,7 @@ ConVar dpiinfo_command("dpiinfo", FCVAR_NONE, [] {
 double engineTime() { return engine != nullptr ? engine->getTime() : 0.0; }
 
 // The profiler's switch, defined with the profiler.
-ConVar *vprofSetting() {
-	static ConVar *const setting = convar->getConVarByName("vprof");
-	return setting;
-}
+const ConVarRef vprof("vprof");
 
 }  // namespace
 
@@ -545,12 +543,11 @@ void Engine::onKeyboardKeyDown(int keyCode) {
 		return;
 	}
 	if (m_keyboard->isControlDown() && keyCode == KEY_F11) {
-		ConVar *vprof = vprofSetting();
-		vprof->setValue(vprof->getBool() ? 0.0f : 1.0f);
+		if (ConVar *setting = vprof.get()) setting->setValue(setting->getBool() ? 0.0f : 1.0f);
 		return;
 	}
 	if (m_keyboard->isControlDown() && keyCode == KEY_TAB) {
-		if (vprofSetting()->getBool()) {
+		if (vprof.getBool(false)) {
 			if (m_keyboard->isShiftDown())
 				VisualProfiler::decrementDisplayMode();
 			else

@@ -131,6 +131,27 @@ TEST_F(ConVarTest, UnknownNameWithoutWarningGivesNullSilently) {
 	EXPECT_TRUE(MessageBoxSink::boxes().empty());
 }
 
+TEST_F(ConVarTest, AReferenceFindsAnotherFilesSettingOnceOrReadsItsFallback) {
+	const ConVarRef existing("zqfps_b");
+	const ConVarRef missing("zq_no_such_setting");
+	LogCapture log;
+	EXPECT_EQ(existing.get(), &zqfps_b);
+	EXPECT_EQ(existing.getInt(-1), 2);
+	EXPECT_FLOAT_EQ(existing.getFloat(-1.0f), 2.0f);
+	EXPECT_TRUE(existing.getBool(false));
+	zqfps_b.setValue(0.0f);  // the value is read each time, the ConVar found once
+	EXPECT_FALSE(existing.getBool(true));
+	zqfps_b.setValue(2.0f);
+
+	EXPECT_EQ(missing.get(), nullptr);
+	EXPECT_EQ(missing.getInt(7), 7);
+	EXPECT_FLOAT_EQ(missing.getFloat(1.5f), 1.5f);
+	EXPECT_TRUE(missing.getBool(true));
+	// A missing setting is no warning: the game's settings are missing while the engine runs alone.
+	EXPECT_EQ(log.text(), "");
+	EXPECT_TRUE(MessageBoxSink::boxes().empty());
+}
+
 // ---- typed values --------------------------------------------------------------------------
 
 TEST_F(ConVarTest, ConstructorsStoreTypedDefaultsAndTheirText) {

@@ -47,8 +47,15 @@ bool writeSound(const std::string &path, int rate, int channels, long frames, co
 	SF_INFO info{};
 	info.samplerate = rate;
 	info.channels = channels;
-	const bool flac = path.size() > 5 && path.substr(path.size() - 5) == ".flac";
-	info.format = (flac ? SF_FORMAT_FLAC : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
+	auto endsWith = [&](const std::string &ending) {
+		return path.size() > ending.size() && path.compare(path.size() - ending.size(), ending.size(), ending) == 0;
+	};
+	if (endsWith(".flac"))
+		info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+	else if (endsWith(".opus"))
+		info.format = SF_FORMAT_OGG | SF_FORMAT_OPUS;
+	else
+		info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
 	SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
 	if (file == nullptr) return false;
 	std::vector<float> data((size_t)frames * channels);

@@ -21,7 +21,8 @@ Signal toneFrom(long onsetFrame, int rate = 44100);
 // A scratch folder for this test process (created on first use, removed at exit).
 std::string scratchDir();
 
-// Writes a 16-bit PCM WAV (or FLAC when the path ends in ".flac"); false on failure.
+// Writes a 16-bit PCM WAV (FLAC when the path ends in ".flac", Ogg Opus for ".opus"); false on
+// failure.
 bool writeSound(const std::string &path, int rate, int channels, long frames, const Signal &signal);
 // "<scratch>/<name>.wav": `seconds` of the tone from its first frame at 44100 Hz.
 std::string toneWav(const std::string &name, double seconds, int channels = 2);

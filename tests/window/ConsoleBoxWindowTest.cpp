@@ -39,6 +39,8 @@ TEST_F(ConsoleBoxInWindow, TheOpenBoxDrawsItsEntrySuggestionsAndOverlay) {
 	convar->getConVarByName("showconsolebox")->exec();
 	Engine::debugLog("Console overlay line one\n");
 	Engine::debugLog(0xff00ff00, "a green line\n");
+	// One log call of two lines: two overlay lines.
+	Engine::debugLog("Usage:  help <cvarname>\nTo get a list of all available commands, type \"listcommands\".\n");
 	for (const char *c = "mouse_s"; *c != '\0'; c++) engine->onKeyboardChar(*c);
 	frames(90);
 	ASSERT_FALSE(box->isAnimatingIn());

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "AudioMixer.h"
+#include "Engine.h"
 
 namespace {
 
@@ -17,6 +19,8 @@ constexpr size_t CHUNK_FRAMES = 1024;
 constexpr size_t RAMP_FRAMES = 128;
 // Position marks kept per stream: enough to cover any device buffer.
 constexpr size_t MAX_MARKS = 256;
+// What an effect reserves from its header's length before decoding: the length is only a hint.
+constexpr uint64_t SAMPLE_RESERVE_SECONDS = 30;
 
 // Folds `channels`-channel frames into stereo: mono goes to both sides, more than two channels
 // keep the first two.
@@ -194,6 +198,7 @@ std::shared_ptr<AudioStream> AudioStream::openFile(const std::string &path, AUDI
 	stream->sourceRate = decoder->getSampleRate();
 	stream->decoderChannels = decoder->getChannels();
 	stream->lengthFrames = decoder->getLengthFrames();
+	stream->lengthKnown = decoder->isLengthKnown();
 	stream->decoder = std::move(decoder);
 	error = AUDIO_OK;
 	return stream;
@@ -226,17 +231,31 @@ size_t AudioStream::readStereo(float *dst, size_t frames) {
 size_t AudioStream::pullSource(float *dst, size_t frames) {
 	if (tempoStage == nullptr) return readStereo(dst, frames);
 
-	tempoInput.resize(CHUNK_FRAMES * 2);
-	while (tempoStage->numSamples() < frames && !tempoFlushed) {
-		const size_t got = readStereo(tempoInput.data(), CHUNK_FRAMES);
-		if (got > 0) {
-			tempoStage->putSamples(tempoInput.data(), (unsigned)got);
-		} else {
-			tempoStage->flush();
-			tempoFlushed = true;
+	try {
+		tempoInput.resize(CHUNK_FRAMES * 2);
+		while (tempoStage->numSamples() < frames && !tempoFlushed) {
+			const size_t got = readStereo(tempoInput.data(), CHUNK_FRAMES);
+			if (got > 0) {
+				tempoStage->putSamples(tempoInput.data(), (unsigned)got);
+			} else {
+				tempoStage->flush();
+				tempoFlushed = true;
+			}
 		}
+		return tempoStage->receiveSamples(dst, (unsigned)frames);
+	} catch (const std::exception &e) {
+		dropTempoStage(e.what());
+		return readStereo(dst, frames);
 	}
-	return tempoStage->receiveSamples(dst, (unsigned)frames);
+}
+
+void AudioStream::dropTempoStage(const char *what) {
+	Engine::debugLog("AudioStream: the tempo stage failed (%s), playing on without it\n", what);
+	// What the stage still held is lost; the decoder goes on where it is.
+	tempoStage.reset();
+	tempoFailed = true;
+	tempoRatio = 1.0;
+	tempoFlushed = false;
 }
 
 void AudioStream::onBlockStart(uint64_t outFrame, double sourcePerOut) {
@@ -263,6 +282,7 @@ double AudioStream::getPositionFrames() const {
 			pos = std::min(pos, getNextSourcePosition());
 		}
 	}
+	if (!lengthKnown) return std::max(pos, 0.0);
 	if (lengthFrames == 0) return 0.0;
 	if (loop) return std::fmod(std::max(pos, 0.0), (double)lengthFrames);
 	return std::clamp(pos, 0.0, (double)lengthFrames);
@@ -270,9 +290,9 @@ double AudioStream::getPositionFrames() const {
 
 bool AudioStream::setPositionFrames(uint64_t frame) {
 	std::lock_guard<std::mutex> guard(lock);
-	if (frame > lengthFrames) return false;
-	if (frame < lengthFrames && !decoder->seek(frame)) return false;
-	decoderEnded = frame >= lengthFrames;
+	if (lengthKnown && frame > lengthFrames) return false;
+	if ((!lengthKnown || frame < lengthFrames) && !decoder->seek(frame)) return false;
+	decoderEnded = lengthKnown && frame >= lengthFrames;
 	tempoFlushed = false;
 	if (tempoStage != nullptr) {
 		if (tempoPercent == 0.0f) {
@@ -290,21 +310,26 @@ void AudioStream::setTempo(float percent) {
 	std::lock_guard<std::mutex> guard(lock);
 	if (std::isnan(percent)) percent = 0.0f;
 	tempoPercent = std::clamp(percent, -95.0f, 5000.0f);
+	if (tempoFailed) return;  // the stream plays on at its normal tempo
 	tempoRatio = 1.0 + tempoPercent / 100.0;
-	if (tempoStage == nullptr) {
-		if (tempoPercent == 0.0f) return;  // no stage at all: the samples pass untouched
-		tempoStage = std::make_unique<soundtouch::SoundTouch>();
-		tempoStage->setSampleRate((unsigned)sourceRate);
-		tempoStage->setChannels(2);
-		// The rate converter has pulled ahead of what was played: go back to the next frame due, so
-		// the stage starts exactly there.
-		const uint64_t next = (uint64_t)getNextSourcePosition();
-		if (next < lengthFrames && decoder->seek(next)) decoderEnded = false;
-		tempoFlushed = false;
-		resetResampler((double)next);
-		marks.clear();
+	try {
+		if (tempoStage == nullptr) {
+			if (tempoPercent == 0.0f) return;  // no stage at all: the samples pass untouched
+			tempoStage = std::make_unique<soundtouch::SoundTouch>();
+			tempoStage->setSampleRate((unsigned)sourceRate);
+			tempoStage->setChannels(2);
+			// The rate converter has pulled ahead of what was played: go back to the next frame due,
+			// so the stage starts exactly there.
+			const uint64_t next = (uint64_t)getNextSourcePosition();
+			if ((!lengthKnown || next < lengthFrames) && decoder->seek(next)) decoderEnded = false;
+			tempoFlushed = false;
+			resetResampler((double)next);
+			marks.clear();
+		}
+		tempoStage->setTempo(tempoRatio);
+	} catch (const std::exception &e) {
+		dropTempoStage(e.what());
 	}
-	tempoStage->setTempo(tempoRatio);
 }
 
 float AudioStream::getTempo() const {
@@ -352,11 +377,18 @@ std::shared_ptr<AudioSample> AudioSample::loadFile(const std::string &path, int 
 	std::unique_ptr<AudioDecoder> decoder = AudioDecoder::openFile(path, error);
 	if (decoder == nullptr) return nullptr;
 	const int channels = decoder->getChannels();
+	const uint64_t rate = (uint64_t)decoder->getSampleRate();
+	// The header's length is a hint: a streamed file gives none, a broken one anything.
+	const uint64_t maxFrames = MAX_SECONDS * rate;
 	auto data = std::make_shared<std::vector<float>>();
-	data->reserve(decoder->getLengthFrames() * 2);
+	data->reserve((size_t)std::min(decoder->getLengthFrames(), SAMPLE_RESERVE_SECONDS * rate) * 2);
 	std::vector<float> buffer(CHUNK_FRAMES * (size_t)channels);
 	std::vector<float> stereo(CHUNK_FRAMES * 2);
 	while (size_t got = decoder->read(buffer.data(), CHUNK_FRAMES)) {
+		if (data->size() / 2 + got > maxFrames) {
+			error = AUDIO_ERROR_DECODE;
+			return nullptr;
+		}
 		foldToStereo(buffer.data(), channels, stereo.data(), got);
 		data->insert(data->end(), stereo.begin(), stereo.begin() + (long)(got * 2));
 	}

@@ -123,17 +123,20 @@ public:
 	// Opens a file for streaming; null with the reason in `error`.
 	static std::shared_ptr<AudioStream> openFile(const std::string &path, AUDIO_ERROR &error);
 
+	// 0 when the file does not say (isLengthKnown() false).
 	uint64_t getLengthFrames() const { return lengthFrames; }
 	double getLengthSeconds() const { return (double)lengthFrames / sourceRate; }
+	bool isLengthKnown() const { return lengthKnown; }
 
 	// The position in source frames that the listener hears now: while playing, the frame the
 	// output device is sounding, mapped back through the rate change and the tempo stage;
-	// otherwise where playback would continue. Wraps at the length while looping.
+	// otherwise where playback would continue. Wraps at the length while looping (a stream of
+	// unknown length only counts on).
 	double getPositionFrames() const;
 	double getPositionSeconds() const { return getPositionFrames() / sourceRate; }
 
-	// Moves playback to a source frame; false (and nothing changes) past the length. Exactly at the
-	// length is allowed: the stream then ends at once.
+	// Moves playback to a source frame; false (and nothing changes) past the length or where the
+	// decoder cannot go. Exactly at the length is allowed: the stream then ends at once.
 	bool setPositionFrames(uint64_t frame);
 
 	// Tempo change in percent without changing pitch (0 = none, 50 = one and a half times as fast).
@@ -152,6 +155,9 @@ private:
 	AudioStream() = default;
 	// Decoded frames folded to stereo, looping at the end while `loop` is on.
 	size_t readStereo(float *dst, size_t frames);
+	// The tempo stage's library threw: play on at the normal tempo, logged once, and never build
+	// the stage again for this stream.
+	void dropTempoStage(const char *what);
 
 	struct PositionMark {
 		uint64_t outFrame;
@@ -161,6 +167,7 @@ private:
 
 	std::unique_ptr<AudioDecoder> decoder;
 	uint64_t lengthFrames = 0;
+	bool lengthKnown = true;
 	int decoderChannels = 2;
 	std::vector<float> decodeBuffer;
 	std::vector<float> tempoInput;
@@ -168,6 +175,7 @@ private:
 	float tempoPercent = 0.0f;
 	double tempoRatio = 1.0;
 	bool tempoFlushed = false;
+	bool tempoFailed = false;
 	bool decoderEnded = false;
 	// Where each rendered block started, newest last, to map the audible frame back to the source.
 	std::deque<PositionMark> marks;
@@ -197,6 +205,9 @@ private:
 
 class AudioSample {
 public:
+	// Effects are at most this long; a longer file fails with AUDIO_ERROR_DECODE.
+	static constexpr int MAX_SECONDS = 10 * 60;
+
 	// Decodes the whole file; null with the reason in `error`. At most `maxVoices` (>= 1) voices
 	// play at once.
 	static std::shared_ptr<AudioSample> loadFile(const std::string &path, int maxVoices, AUDIO_ERROR &error);

@@ -139,7 +139,9 @@ public:
 		if (info.frames <= 0) return AUDIO_ERROR_EMPTY;
 		sampleRate = info.samplerate;
 		channels = info.channels;
-		lengthFrames = (uint64_t)info.frames;
+		// libsndfile's mark for a header without a length.
+		lengthKnown = info.frames != SF_COUNT_MAX;
+		lengthFrames = lengthKnown ? (uint64_t)info.frames : 0;
 		return AUDIO_OK;
 	}
 
@@ -162,6 +164,15 @@ std::unique_ptr<AudioDecoder> tryOpen(const std::string &path, AUDIO_ERROR &erro
 	return decoder;
 }
 
+// An Ogg stream whose first packet is a Vorbis identification header. The first page holds it:
+// the page header (27 bytes), its segment table, then the packet ("\x01vorbis").
+bool startsWithVorbisPacket(const unsigned char *head, size_t size) {
+	constexpr size_t PAGE_HEADER = 27;
+	if (size < PAGE_HEADER) return false;
+	const size_t payload = PAGE_HEADER + head[26];
+	return size >= payload + 7 && std::memcmp(head + payload, "\x01vorbis", 7) == 0;
+}
+
 bool hasExtension(const std::string &path, const char *ext) {
 	const size_t dot = path.find_last_of('.');
 	if (dot == std::string::npos) return false;
@@ -173,7 +184,8 @@ bool hasExtension(const std::string &path, const char *ext) {
 }  // namespace
 
 std::unique_ptr<AudioDecoder> AudioDecoder::openFile(const std::string &path, AUDIO_ERROR &error) {
-	unsigned char magic[4] = {};
+	// Enough of the start for the magic numbers and the first Ogg page's first packet.
+	unsigned char magic[27 + 255 + 7] = {};
 	size_t magicSize = 0;
 	if (FILE *f = std::fopen(path.c_str(), "rb")) {
 		magicSize = std::fread(magic, 1, sizeof(magic), f);
@@ -183,14 +195,18 @@ std::unique_ptr<AudioDecoder> AudioDecoder::openFile(const std::string &path, AU
 		return nullptr;
 	}
 
-	const bool isOgg = magicSize == 4 && std::memcmp(magic, "OggS", 4) == 0;
+	const bool isOgg = magicSize >= 4 && std::memcmp(magic, "OggS", 4) == 0;
 	const bool isId3 = magicSize >= 3 && std::memcmp(magic, "ID3", 3) == 0;
 	const bool isMpegSync = magicSize >= 2 && magic[0] == 0xFF && (magic[1] & 0xE0) == 0xE0;
 
 	std::unique_ptr<AudioDecoder> decoder;
 	if (isOgg) {
-		decoder = tryOpen<VorbisDecoder>(path, error);
-		if (decoder == nullptr) decoder = tryOpen<SndfileDecoder>(path, error);  // FLAC or Opus in Ogg
+		// Vorbis goes to vorbisfile alone: a broken Vorbis file is broken for libsndfile too.
+		// Anything else in Ogg (FLAC, Opus) is libsndfile's.
+		if (startsWithVorbisPacket(magic, magicSize))
+			decoder = tryOpen<VorbisDecoder>(path, error);
+		else
+			decoder = tryOpen<SndfileDecoder>(path, error);
 	} else if (isId3 || isMpegSync) {
 		decoder = tryOpen<Mpg123Decoder>(path, error);
 	} else {
@@ -198,6 +214,10 @@ std::unique_ptr<AudioDecoder> AudioDecoder::openFile(const std::string &path, AU
 		// MP3 files sometimes start with junk before the first frame; only trust the extension
 		// then, since the MPEG sync search would find "frames" in any random data.
 		if (decoder == nullptr && hasExtension(path, "mp3")) decoder = tryOpen<Mpg123Decoder>(path, error);
+	}
+	if (decoder != nullptr && decoder->getSampleRate() > MAX_SAMPLE_RATE) {
+		error = AUDIO_ERROR_FORMAT;
+		return nullptr;
 	}
 	return decoder;
 }

@@ -27,9 +27,17 @@ public:
 	// MP3 files are scanned whole so that the length and every seek are exact.
 	static std::unique_ptr<AudioDecoder> openFile(const std::string &path, AUDIO_ERROR &error);
 
+	// The highest sample rate the pipeline can play (the tempo stage's limit). Opening refuses
+	// files above it with AUDIO_ERROR_FORMAT.
+	static constexpr int MAX_SAMPLE_RATE = 192000;
+
 	int getSampleRate() const { return sampleRate; }
 	int getChannels() const { return channels; }
+	// The length the file's header gives: a hint, since a broken header can claim anything. 0 when
+	// the header does not say (streaming encoders write FLAC files without a total), and then
+	// isLengthKnown() is false.
 	uint64_t getLengthFrames() const { return lengthFrames; }
+	bool isLengthKnown() const { return lengthKnown; }
 
 	// Reads up to `frames` frames of interleaved float samples (getChannels() per frame) from the
 	// current position; returns the number read, 0 at the end or on a decoding error.
@@ -42,4 +50,5 @@ protected:
 	int sampleRate = 0;
 	int channels = 0;
 	uint64_t lengthFrames = 0;
+	bool lengthKnown = true;
 };

@@ -21,27 +21,12 @@ ConVar snd_wav_file_min_size("snd_wav_file_min_size", 51, FCVAR_NONE,
 
 namespace {
 
-// Another file's setting, looked up once; null when it does not exist (the game's ones, while
-// the engine runs without the game). Loader threads read them too, so each is a function-local
-// constant, set exactly once.
-ConVar *lookUp(const char *name) { return convar != nullptr ? convar->getConVarByName(name, false) : nullptr; }
+// Loader threads read these too.
+const ConVarRef snd_freq("snd_freq");
+const ConVarRef debug_rm("debug_rm");
+const ConVarRef rova_debug("rova_debug");
 
-ConVar *sndFreq() {
-	static ConVar *const setting = lookUp("snd_freq");
-	return setting;
-}
-
-ConVar *debugRm() {
-	static ConVar *const setting = lookUp("debug_rm");
-	return setting;
-}
-
-ConVar *rovaDebug() {
-	static ConVar *const setting = lookUp("rova_debug");
-	return setting;
-}
-
-float defaultFrequency() { return sndFreq() != nullptr ? sndFreq()->getFloat() : 44100.0f; }
+float defaultFrequency() { return snd_freq.getFloat(44100.0f); }
 
 std::string lowerCaseExtension(const std::string &path) {
 	const size_t dot = path.find_last_of('.');
@@ -67,7 +52,7 @@ Sound::~Sound() { destroy(); }
 // ---- loading ----------------------------------------------------------------------------------
 
 void Sound::initAsync() {
-	if (debugRm() != nullptr && debugRm()->getBool()) Engine::debugLog("Resource Manager: Loading %s\n", m_sFilePath.c_str());
+	if (debug_rm.getBool(false)) Engine::debugLog("Resource Manager: Loading %s\n", m_sFilePath.c_str());
 
 	// Tiny WAV files are refused before any decoder sees them.
 	if (snd_wav_file_min_size.getInt() > 0 && lowerCaseExtension(m_sFilePath) == "wav") {
@@ -162,7 +147,7 @@ void Sound::setPosition(double percent) {
 	percent = std::clamp(std::isnan(percent) ? 0.0 : percent, 0.0, 1.0);
 	setLastPlayTimeForSeek(m_streamHandle->getLengthSeconds() * percent);
 	const uint64_t frame = (uint64_t)(percent * (double)m_streamHandle->getLengthFrames());
-	if (!m_streamHandle->setPositionFrames(frame) && rovaDebug() != nullptr && rovaDebug()->getBool())
+	if (!m_streamHandle->setPositionFrames(frame) && rova_debug.getBool(false))
 		Engine::debugLog("Sound::setPosition( %f ) couldn't seek on file %s\n", percent, m_sFilePath.c_str());
 }
 
@@ -172,7 +157,7 @@ void Sound::setPositionMS(unsigned long ms) {
 	const double seconds = (double)ms / 1000.0;
 	setLastPlayTimeForSeek(seconds);
 	const uint64_t frame = (uint64_t)(seconds * m_streamHandle->getSourceRate());
-	if (!m_streamHandle->setPositionFrames(frame) && rovaDebug() != nullptr && rovaDebug()->getBool())
+	if (!m_streamHandle->setPositionFrames(frame) && rova_debug.getBool(false))
 		Engine::debugLog("Sound::setPositionMS( %lu ) couldn't seek on file %s\n", ms, m_sFilePath.c_str());
 }
 

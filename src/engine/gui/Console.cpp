@@ -38,10 +38,9 @@ ConVar fizzbuzz_command("fizzbuzz", FCVAR_NONE, [] {
 	}
 });
 
-bool cheatsEnabled() {
-	static ConVar *sv_cheats = convar->getConVarByName("sv_cheats", false);
-	return sv_cheats != nullptr && sv_cheats->getBool();
-}
+const ConVarRef sv_cheats("sv_cheats");
+
+bool cheatsEnabled() { return sv_cheats.getBool(false); }
 
 bool endsWith(const std::string &text, const std::string &suffix) {
 	return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;

@@ -449,11 +449,19 @@ void ConsoleBox::updateLogFade() {
 // ---- log and overlay ----------------------------------------------------------------------------
 
 void ConsoleBox::log(EngineString text, Color textColor) {
-	// Line feeds go before the lock: nothing here may log.
-	for (int i = text.findChar(u'\n'); i >= 0; i = text.findChar(u'\n', i)) text.erase(i, 1);
+	// Each line of the text is its own overlay line; the line feed that ends the text starts none.
+	// Split before the lock: nothing here may log.
+	if (text.length() > 0 && text[text.length() - 1] == u'\n') text = text.substr(0, text.length() - 1);
+	std::vector<EngineString> lines;
+	int start = 0;
+	for (int end = text.findChar(u'\n'); end >= 0; end = text.findChar(u'\n', start)) {
+		lines.push_back(text.substr(start, end - start));
+		start = end + 1;
+	}
+	lines.push_back(start == 0 ? std::move(text) : text.substr(start));
 
 	std::lock_guard<std::mutex> lock(m_logMutex);
-	m_logEntries.push_back({std::move(text), textColor});
+	for (EngineString &line : lines) m_logEntries.push_back({std::move(line), textColor});
 	const size_t limit = static_cast<size_t>(std::max(console_overlay_lines.getInt(), 0));
 	while (m_logEntries.size() > limit) m_logEntries.erase(m_logEntries.begin());
 	m_bLogFadeRestart = true;

@@ -76,7 +76,8 @@ public:
 	// out.
 	void toggle(KeyboardEvent &e);
 
-	// Any thread. Appends an overlay line (line feeds removed) and restarts the fade.
+	// Any thread. Appends each line of the text as an overlay line (a last line feed ends the last
+	// one) and restarts the fade.
 	void log(EngineString text, Color textColor = 0xffffffff);
 	void onResolutionChange(Vector2 newResolution);
 

@@ -22,14 +22,14 @@ constexpr Color FRAME_BRIGHT = 0xffb7b7b7;
 constexpr Color FRAME_DARK = 0xff343434;
 constexpr Color LOG_BACKGROUND = 0xff555555;
 
-ConVar *clearCommand() { return convar->getConVarByName("clear", false); }
+const ConVarRef clear_command("clear");
 
 }  // namespace
 
 Console::Console() : CBaseUIWindow(350, 100, 620, 550, "Console") {
 	setTitle("Console");
 
-	if (ConVar *clear = clearCommand()) clear->setCallback(ConVarCallback([this] { this->clear(); }));
+	if (ConVar *clear = clear_command.get()) clear->setCallback(ConVarCallback([this] { this->clear(); }));
 
 	ResourceManager *resources = engine->getResourceManager();
 	m_logFont = resources->getFont("FONT_CONSOLE");
@@ -66,7 +66,7 @@ Console::Console() : CBaseUIWindow(350, 100, 620, 550, "Console") {
 Console::~Console() {
 	if (Engine::m_console == this) Engine::m_console = nullptr;
 	// Without a window `clear` does nothing again.
-	if (ConVar *clear = clearCommand()) clear->setCallback(ConVarCallback());
+	if (ConVar *clear = clear_command.get()) clear->setCallback(ConVarCallback());
 }
 
 void Console::update(bool *propagateClicks) {

@@ -21,10 +21,7 @@ ConVar env_dpi_override("env_dpi_override", 0, FCVAR_NONE,
 	                        if (engine != nullptr) engine->onDPIChange();
                         });
 
-ConVar *debugEnv() {
-	static ConVar *setting = convar->getConVarByName("debug_env", false);
-	return setting;
-}
+const ConVarRef debug_env("debug_env");
 
 // The system cursor of each shape; 0 and every unknown shape is the arrow.
 constexpr SDL_SystemCursor kCursorShapes[] = {
@@ -157,7 +154,7 @@ Vector2 SDLEnvironment::getWindowSize() { return clientSize(); }
 // ---- monitors ---------------------------------------------------------------------------------
 
 void SDLEnvironment::enumerateMonitors() {
-	s_monitors = SDLDisplay::enumerateMonitors(debugEnv() != nullptr && debugEnv()->getBool());
+	s_monitors = SDLDisplay::enumerateMonitors(debug_env.getBool(false));
 }
 
 // The whole display the window is on (SDL's choice: the one holding most of it).

@@ -7,8 +7,8 @@
 namespace SDLInputEvents {
 
 void updateRelativeMode(bool engineHasFocus, bool cursorVisible) {
-	static ConVar *rawInput = convar != nullptr ? convar->getConVarByName("mouse_raw_input", false) : nullptr;
-	const bool wanted = rawInput != nullptr && rawInput->getBool() && engineHasFocus && !cursorVisible;
+	static const ConVarRef rawInput("mouse_raw_input");
+	const bool wanted = rawInput.getBool(false) && engineHasFocus && !cursorVisible;
 	if (static_cast<bool>(SDL_GetRelativeMouseMode()) != wanted) SDL_SetRelativeMouseMode(wanted ? SDL_TRUE : SDL_FALSE);
 }
 

@@ -48,10 +48,7 @@ bool g_bDrawing = true;
 bool g_bMinimized = false;
 bool g_bHasFocus = false;
 
-ConVar *realTimeStylus() {
-	static ConVar *setting = convar->getConVarByName("win_realtimestylus", false);
-	return setting;
-}
+const ConVarRef win_realtimestylus("win_realtimestylus");
 
 void showFatalBox(const char *message) {
 	if (MessageBoxSink::isActive() ||
@@ -196,7 +193,7 @@ void onWindowEvent(const SDL_WindowEvent &event) {
 // Keys, typed text, buttons, the wheel and raw motion go to the engine's input entry points.
 void dispatchInput(const SDL_Event &event) {
 	if (engine == nullptr) return;
-	const bool filterPenClicks = realTimeStylus() != nullptr && realTimeStylus()->getBool();
+	const bool filterPenClicks = win_realtimestylus.getBool(false);
 	SDLInputEvents::dispatch(event, *engine, filterPenClicks);
 }
 

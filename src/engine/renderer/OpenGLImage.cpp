@@ -8,10 +8,9 @@
 
 namespace {
 
-bool debugResourceManager() {
-	static ConVar *debug_rm = convar->getConVarByName("debug_rm", false);
-	return debug_rm != nullptr && debug_rm->getBool();
-}
+const ConVarRef debug_rm("debug_rm");
+
+bool debugResourceManager() { return debug_rm.getBool(false); }
 
 }  // namespace
 

@@ -8,10 +8,9 @@
 
 namespace {
 
-bool debugRenderTargets() {
-	static ConVar *debug_rt = convar->getConVarByName("debug_rt", false);
-	return debug_rt != nullptr && debug_rt->getBool();
-}
+const ConVarRef debug_rt("debug_rt");
+
+bool debugRenderTargets() { return debug_rt.getBool(false); }
 
 Graphics *renderer() { return engine != nullptr ? engine->getGraphics() : nullptr; }
 

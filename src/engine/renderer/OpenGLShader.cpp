@@ -11,10 +11,9 @@
 
 namespace {
 
-bool debugShaders() {
-	static ConVar *debug_shaders = convar->getConVarByName("debug_shaders", false);
-	return debug_shaders != nullptr && debug_shaders->getBool();
-}
+const ConVarRef debug_shaders("debug_shaders");
+
+bool debugShaders() { return debug_shaders.getBool(false); }
 
 void shaderError(const EngineString &message) { Engine::showMessageError("OpenGLShader Error", message); }
 

@@ -15,20 +15,12 @@
 
 namespace {
 
-// Settings of other files, looked up once.
-ConVar *lookUp(ConVar *&cache, const char *name) {
-	if (cache == nullptr && convar != nullptr) cache = convar->getConVarByName(name, false);
-	return cache;
-}
+// Settings of other files (loader threads read debug_rm).
+const ConVarRef r_globaloffset_x("r_globaloffset_x");
+const ConVarRef r_globaloffset_y("r_globaloffset_y");
+const ConVarRef r_debug_drawimage("r_debug_drawimage");
+const ConVarRef debug_rm("debug_rm");
 
-float settingFloat(ConVar *&cache, const char *name) {
-	ConVar *setting = lookUp(cache, name);
-	return setting != nullptr ? setting->getFloat() : 0.0f;
-}
-
-ConVar *globalOffsetX = nullptr;
-ConVar *globalOffsetY = nullptr;
-ConVar *debugDrawImage = nullptr;
 
 // Each channel as a fraction, clamped to 0..1 and truncated back to a byte.
 int toByte(float value) {
@@ -50,7 +42,7 @@ void SWGraphicsInterface::beginScene() {
 	pushTransform();
 	Matrix4 projection = Camera::buildMatrixOrtho(0, m_vResolution.x, m_vResolution.y, 0, -1, 1);
 	setProjectionMatrix(projection);
-	translate(settingFloat(globalOffsetX, "r_globaloffset_x"), settingFloat(globalOffsetY, "r_globaloffset_y"), 0);
+	translate(r_globaloffset_x.getFloat(0.0f), r_globaloffset_y.getFloat(0.0f), 0);
 	updateTransform();
 
 	std::fill(m_backBuffer.begin(), m_backBuffer.end(), 0u);
@@ -201,8 +193,7 @@ void SWGraphicsInterface::drawImage(Image *image) {
 
 	image->unbind();
 
-	ConVar *debug = lookUp(debugDrawImage, "r_debug_drawimage");
-	if (debug != nullptr && debug->getBool()) {
+	if (r_debug_drawimage.getBool(false)) {
 		setColor(0xbbff00ff);
 		drawRect(static_cast<int>(-halfWidth), static_cast<int>(-halfHeight), w, h);
 	}
@@ -305,9 +296,7 @@ SWImage::SWImage(int width, int height, bool mipmapped) : Image(width, height, m
 
 void SWImage::initAsync() {
 	if (!m_bCreatedImage) {
-		// Loader threads run this: the lookup happens once, under the static's own guard.
-		static ConVar *const debug = convar != nullptr ? convar->getConVarByName("debug_rm", false) : nullptr;
-		if (debug != nullptr && debug->getBool()) std::printf("Resource Manager: Loading %s\n", m_sFilePath.c_str());
+		if (debug_rm.getBool(false)) std::printf("Resource Manager: Loading %s\n", m_sFilePath.c_str());
 	}
 	m_bAsyncReady = loadRawImage();
 }

@@ -1,17 +1,15 @@
 // Packet reads, writes and whole-file load and save.
 #include "Packet.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "AtomicFile.h"
 #include "Engine.h"
 
 namespace {
@@ -232,39 +230,6 @@ Packet load_db(const std::string &path) {
 }
 
 bool save_db(const Packet *packet, const std::string &path) {
-	static std::atomic<unsigned> counter{0};
-	const std::string temporary = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
-
-	const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-	if (fd < 0) return false;
-
-	bool ok = true;
-	size_t written = 0;
 	const size_t total = (packet->memory == nullptr) ? 0 : packet->pos;
-	while (ok && written < total) {
-		const ssize_t n = ::write(fd, packet->memory + written, total - written);
-		if (n < 0 && errno == EINTR) continue;
-		if (n <= 0) {
-			ok = false;
-			break;
-		}
-		written += static_cast<size_t>(n);
-	}
-	if (ok && ::fsync(fd) != 0) ok = false;
-	if (::close(fd) != 0) ok = false;
-	if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false;
-	if (!ok) {
-		::unlink(temporary.c_str());
-		return false;
-	}
-
-	// Make the rename itself durable; the new content is complete either way.
-	const size_t slash = path.rfind('/');
-	const std::string folder = (slash == std::string::npos) ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-	const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-	if (dirFd >= 0) {
-		::fsync(dirFd);
-		::close(dirFd);
-	}
-	return true;
+	return AtomicFile::replace(path, packet->memory, total);
 }

@@ -52,6 +52,6 @@ void write_string(Packet *packet, const char *str);
 
 // The whole file, ready for reading; an empty Packet (and one log line) when it cannot be read.
 Packet load_db(const std::string &path);
-// Replaces the file with the Packet's content. The old file survives any failure: the bytes go to
-// a temporary file beside it, which is synced and then renamed over it. False on failure.
+// Replaces the file with the Packet's content through AtomicFile::replace: the old file survives
+// any failure. False on failure.
 bool save_db(const Packet *packet, const std::string &path);

@@ -68,10 +68,9 @@ namespace {
 
 ConVar *findConVar(const char *name) { return convar != nullptr ? convar->getConVarByName(name, false) : nullptr; }
 
-bool isDebug() {
-	static ConVar *rova_debug = findConVar("rova_debug");
-	return rova_debug != nullptr && rova_debug->getBool();
-}
+const ConVarRef rova_debug("rova_debug");
+
+bool isDebug() { return rova_debug.getBool(false); }
 
 int roundToInt(float value) { return saturatingCast<int32_t>(std::round(static_cast<double>(value))); }
 
@@ -154,22 +153,14 @@ RovaDatabaseBeatmap::TimingInfo RovaDatabaseBeatmap::getTimingInfoForTime(uint32
 	return getTimingInfoForTimeAndTimingPoints(positionMS, timingpoints);
 }
 
-RovaDatabaseBeatmap::TimingInfo RovaDatabaseBeatmap::getTimingInfoForTimeAndTimingPoints(
-    uint32_t positionMS, const std::vector<TimingPoint> &timingpoints) {
-	TimingInfo ti;
-	if (timingpoints.empty()) return ti;
+namespace {
 
-	size_t last = 0, lastUninherited = 0, lastInherited = 0;
-	for (size_t i = 0; i < timingpoints.size(); i++) {
-		if (positionMS < static_cast<uint32_t>(timingpoints[i].offset)) continue;
-		last = i;
-		if (timingpoints[i].timingChange) {
-			lastUninherited = i;
-		} else {
-			lastInherited = i;
-		}
-	}
-
+// The timing of a position from the governing points: the last point at or before it (by list
+// index), the last uninherited one and the last inherited one.
+RovaDatabaseBeatmap::TimingInfo timingInfoFrom(const std::vector<RovaDatabaseBeatmap::TimingPoint> &timingpoints, size_t last,
+                                               size_t lastUninherited, size_t lastInherited) {
+	using TimingPoint = RovaDatabaseBeatmap::TimingPoint;
+	RovaDatabaseBeatmap::TimingInfo ti;
 	const TimingPoint &u = timingpoints[lastUninherited];
 	const TimingPoint &inh = timingpoints[lastInherited];
 	ti.offset = u.offset;
@@ -187,6 +178,58 @@ RovaDatabaseBeatmap::TimingInfo RovaDatabaseBeatmap::getTimingInfoForTimeAndTimi
 	ti.sampleType = a.sampleType;
 	ti.sampleSet = a.sampleSet;
 	return ti;
+}
+
+}  // namespace
+
+RovaDatabaseBeatmap::TimingInfo RovaDatabaseBeatmap::getTimingInfoForTimeAndTimingPoints(
+    uint32_t positionMS, const std::vector<TimingPoint> &timingpoints) {
+	if (timingpoints.empty()) return TimingInfo();
+
+	size_t last = 0, lastUninherited = 0, lastInherited = 0;
+	for (size_t i = 0; i < timingpoints.size(); i++) {
+		if (positionMS < static_cast<uint32_t>(timingpoints[i].offset)) continue;
+		last = i;
+		if (timingpoints[i].timingChange) {
+			lastUninherited = i;
+		} else {
+			lastInherited = i;
+		}
+	}
+	return timingInfoFrom(timingpoints, last, lastUninherited, lastInherited);
+}
+
+RovaDatabaseBeatmap::TimingLookup::TimingLookup(const std::vector<TimingPoint> &timingpoints) : timingpoints(timingpoints) {
+	// No order of the list is assumed: the points are ordered by their unsigned offsets here.
+	std::vector<uint32_t> order(timingpoints.size());
+	for (size_t i = 0; i < order.size(); i++) order[i] = static_cast<uint32_t>(i);
+	auto key = [&](uint32_t i) { return static_cast<uint32_t>(timingpoints[i].offset); };
+	std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return key(a) < key(b); });
+
+	keys.reserve(order.size());
+	lastAny.reserve(order.size());
+	lastUninherited.reserve(order.size());
+	lastInherited.reserve(order.size());
+	uint32_t any = 0, uninherited = 0, inherited = 0;
+	for (uint32_t i : order) {
+		any = std::max(any, i);
+		if (timingpoints[i].timingChange)
+			uninherited = std::max(uninherited, i);
+		else
+			inherited = std::max(inherited, i);
+		keys.push_back(key(i));
+		lastAny.push_back(any);
+		lastUninherited.push_back(uninherited);
+		lastInherited.push_back(inherited);
+	}
+}
+
+RovaDatabaseBeatmap::TimingInfo RovaDatabaseBeatmap::TimingLookup::at(uint32_t positionMS) const {
+	if (timingpoints.empty()) return TimingInfo();
+	// The points that apply are those with offset <= position: a prefix of the key order.
+	const size_t applying = static_cast<size_t>(std::upper_bound(keys.begin(), keys.end(), positionMS) - keys.begin());
+	if (applying == 0) return timingInfoFrom(timingpoints, 0, 0, 0);
+	return timingInfoFrom(timingpoints, lastAny[applying - 1], lastUninherited[applying - 1], lastInherited[applying - 1]);
 }
 
 // ---------------------------------------------------------------------------------------------

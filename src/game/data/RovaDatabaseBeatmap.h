@@ -81,6 +81,22 @@ public:
 	// point with a non-negative offset.
 	static TimingInfo getTimingInfoForTimeAndTimingPoints(uint32_t positionMS, const std::vector<TimingPoint> &timingpoints);
 
+	// The same answers for many positions over one list (every slider of a file): an index built
+	// once in O(n log n), then each position by binary search. The list must outlive the lookup.
+	class TimingLookup {
+	public:
+		explicit TimingLookup(const std::vector<TimingPoint> &timingpoints);
+		TimingInfo at(uint32_t positionMS) const;
+
+	private:
+		const std::vector<TimingPoint> &timingpoints;
+		// The offsets as unsigned numbers in ascending order and, for each prefix of that order,
+		// the highest list index in it: of any point, of an uninherited and of an inherited one
+		// (0 where there is none, as in the scan).
+		std::vector<uint32_t> keys;
+		std::vector<uint32_t> lastAny, lastUninherited, lastInherited;
+	};
+
 	bool isSet() const { return !difficulties.empty(); }
 	const std::vector<RovaDatabaseBeatmap *> &getDifficulties() const { return difficulties; }
 

@@ -5,7 +5,7 @@
 //   play:       load = loadMetadata, parseBeatmapObjects, computeSliderTimesAndTicks, then the
 //               objects' data with the position mods applied
 //   difficulty: loadDifficultyHitObjects = parseBeatmapObjects, computeSliderTimesAndTicks, then
-//               difficulty records, stacked and scaled by the playback speed
+//               difficulty records, stacked (RovaDifficultyStacking) and scaled by the playback speed
 // Every step stops at its first error with a result code (LOAD_RESULT_*). The parse, the timing
 // and the difficulty chain run on loader threads too: they share nothing but the settings they
 // read, and poll the caller's dead flag so that a job can be abandoned at any moment.
@@ -33,6 +33,7 @@
 #include "data/RovaBeatmapText.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaDifficultyHitObject.h"
+#include "data/RovaDifficultyStacking.h"
 #include "data/RovaGameRules.h"
 
 namespace {
@@ -43,27 +44,9 @@ namespace {
 
 // Settings of other files this load reads, looked up once (the record's own settings are shared
 // through its header). A setting whose owner is not part of the build reads as its usual default.
-struct LoadSettings {
-	ConVar *sliderCurveMaxLength;
-	ConVar *starsQuorinAnglesSliders;
-	ConVar *sliderEndInsideCheckOffset;
-};
-
-const LoadSettings &settings() {
-	static const LoadSettings s = [] {
-		auto find = [](const char *name) { return convar->getConVarByName(name, false); };
-		return LoadSettings{
-		    find("rova_slider_curve_max_length"),
-		    find("rova_stars_quorin_angles_sliders"),
-		    find("rova_slider_end_inside_check_offset"),
-		};
-	}();
-	return s;
-}
-
-float getFloat(const ConVar *cv, float fallback) { return cv ? cv->getFloat() : fallback; }
-int getInt(const ConVar *cv, int fallback) { return cv ? cv->getInt() : fallback; }
-bool getBool(const ConVar *cv, bool fallback) { return cv ? cv->getBool() : fallback; }
+const ConVarRef rova_slider_curve_max_length("rova_slider_curve_max_length");
+const ConVarRef rova_stars_quorin_angles_sliders("rova_stars_quorin_angles_sliders");
+const ConVarRef rova_slider_end_inside_check_offset("rova_slider_end_inside_check_offset");
 
 // Every beatmap may produce at most this many slider judgement points (ticks and repeats) in all.
 // The per-slider limits alone would still let 40000 maximal sliders ask for tens of gigabytes.
@@ -137,7 +120,7 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
                                                                              const std::atomic<bool> &dead) {
 	ParsedObjects c;
 
-	const float maxLength = getFloat(settings().sliderCurveMaxLength, 32768.0f);
+	const float maxLength = rova_slider_curve_max_length.getFloat(32768.0f);
 	const int maxRepeats = rova_slider_max_repeats.getInt();
 	const long long maxObjects = rova_beatmap_max_num_hitobjects.getInt();
 
@@ -360,11 +343,12 @@ int RovaDatabaseBeatmap::computeSliderTimesAndTicks(int version, std::vector<Sli
 
 	const int maxTicks = rova_slider_max_ticks.getInt();
 	const long long maxScoringTimes = rova_beatmap_max_num_slider_scoringtimes.getInt();
-	const bool scoringTimes = getBool(settings().starsQuorinAnglesSliders, true);
-	const long endInsideCheckOffset = getInt(settings().sliderEndInsideCheckOffset, 36);
+	const bool scoringTimes = rova_stars_quorin_angles_sliders.getBool(true);
+	const long endInsideCheckOffset = rova_slider_end_inside_check_offset.getInt(36);
 
 	uint64_t scoringTimeSortHack = 0;
 	long long totalScoringTimes = 0;
+	const TimingLookup timing(timingpoints);
 
 	for (SliderData &s : sliders) {
 		if (dead.load()) return LOAD_RESULT_INTERRUPTED;
@@ -372,7 +356,7 @@ int RovaDatabaseBeatmap::computeSliderTimesAndTicks(int version, std::vector<Sli
 		s.ticks.clear();
 		s.scoringTimesForStarCalculation.clear();
 
-		const TimingInfo t = getTimingInfoForTimeAndTimingPoints(static_cast<uint32_t>(s.time), timingpoints);
+		const TimingInfo t = timing.at(static_cast<uint32_t>(s.time));
 
 		// A zero, negative or broken beat length cannot stretch a slider without bound: the
 		// duration of one span is at least 1 ms and stays within the 32-bit time range.
@@ -443,8 +427,6 @@ namespace {
 
 using DiffObject = RovaDifficultyHitObject;
 
-bool isNear(Vector2 a, Vector2 b) { return a.distance(b) < 3.0f; }
-
 // Circles and spinners count once; a slider counts its head, each repeat, its end and every tick
 // of every span.
 int maxPossibleComboOf(size_t circles, const std::vector<RovaDatabaseBeatmap::SliderData> &sliders, size_t spinners) {
@@ -452,88 +434,6 @@ int maxPossibleComboOf(size_t circles, const std::vector<RovaDatabaseBeatmap::Sl
 	for (const RovaDatabaseBeatmap::SliderData &s : sliders)
 		combo += (s.repeat < 1 ? 2 : static_cast<long long>(s.repeat) + 1) + static_cast<long long>(s.ticks.size()) * (s.repeat < 1 ? 1 : s.repeat);
 	return static_cast<int>(std::min<long long>(combo, std::numeric_limits<int>::max()));
-}
-
-// Stacking of the difficulty records, as the game stacks its objects: false when interrupted.
-bool stackDifficultyObjects(std::vector<DiffObject> &objects, int version, float AR, float CS, float stackLeniency, const std::atomic<bool> &dead) {
-	const float stackThreshold = RovaGameRules::getApproachTimeForStacking(AR) * stackLeniency;
-	const int n = static_cast<int>(objects.size());
-	auto pos = [&](int i) { return objects[i].getOriginalRawPosAt(objects[i].time); };
-	auto end = [&](int i) { return objects[i].getOriginalRawPosAt(objects[i].endTime); };
-
-	if (version < 6) {
-		// Forward: later objects on the start (or the end of a slider) of an earlier one.
-		for (int i = 0; i < n; i++) {
-			if (dead.load()) return false;
-			DiffObject &cur = objects[i];
-			if (cur.stack != 0 && !cur.isSlider()) continue;
-
-			float startTime = static_cast<float>(cur.endTime);
-			if (i + 1 < n && static_cast<float>(objects[i + 1].time) - stackThreshold > startTime) continue;
-
-			int sliderStack = 0;
-			const Vector2 curPos = pos(i);
-			const Vector2 curEnd = cur.isSlider() ? end(i) : curPos;
-			for (int j = i + 1; j < n; j++) {
-				if (static_cast<float>(objects[j].time) - stackThreshold > startTime) break;
-				const Vector2 jPos = pos(j);
-				if (isNear(jPos, curPos)) {
-					cur.stack++;
-					startTime = static_cast<float>(objects[j].endTime);
-				} else if (isNear(jPos, curEnd)) {
-					sliderStack++;
-					objects[j].stack -= sliderStack;
-					startTime = static_cast<float>(objects[j].endTime);
-				}
-			}
-		}
-	} else {
-		// Backward: each object pulls the earlier ones on its spot up by one level.
-		for (int i = n - 1; i >= 0; i--) {
-			if (dead.load()) return false;
-			if (objects[i].stack != 0 || objects[i].isSpinner()) continue;
-
-			int cur = i;
-			if (objects[cur].isCircle()) {
-				for (int k = i - 1; k >= 0; k--) {
-					if (objects[k].isSpinner()) continue;
-					if (static_cast<float>(objects[cur].time) - stackThreshold > static_cast<float>(objects[k].endTime)) break;
-
-					const bool hasDuration = objects[k].endTime != objects[k].time;
-					if (hasDuration && isNear(end(k), pos(cur))) {
-						const int offset = objects[cur].stack - objects[k].stack + 1;
-						const Vector2 kEnd = end(k);
-						for (int j = k + 1; j <= i; j++) {
-							if (isNear(pos(j), kEnd)) objects[j].stack -= offset;
-						}
-						break;
-					}
-					if (isNear(pos(k), pos(cur))) {
-						objects[k].stack = objects[cur].stack + 1;
-						cur = k;
-					}
-				}
-			} else if (objects[cur].isSlider()) {
-				for (int k = i - 1; k >= 0; k--) {
-					if (objects[k].isSpinner()) continue;
-					if (static_cast<float>(objects[cur].time) - stackThreshold > static_cast<float>(objects[k].time)) break;
-
-					const Vector2 kEnd = objects[k].endTime != objects[k].time ? end(k) : pos(k);
-					if (isNear(kEnd, pos(cur))) {
-						objects[k].stack = objects[cur].stack + 1;
-						cur = k;
-					}
-				}
-			}
-		}
-	}
-
-	const float stackOffset = RovaGameRules::getRawHitCircleDiameter(CS) / 128.0f / 1.00041f * 6.4f;
-	for (DiffObject &o : objects) {
-		if (dead.load()) return false;
-		if (o.stack != 0) o.updateStackPosition(stackOffset);
-	}
-	return true;
 }
 
 }  // namespace

@@ -37,23 +37,10 @@ constexpr int MOD_SCOREV2 = 0x20000000;
 
 
 // Settings of other files, looked up once (a missing one reads as its usual default).
-struct CalculatorSettings {
-	ConVar *starsQuorinAnglesSliders;
-	ConVar *sliderScoreV2;
-};
+const ConVarRef rova_stars_quorin_angles_sliders("rova_stars_quorin_angles_sliders");
+const ConVarRef rova_slider_scorev2("rova_slider_scorev2");
 
-const CalculatorSettings &settings() {
-	static const CalculatorSettings s = [] {
-		auto find = [](const char *name) { return convar != nullptr ? convar->getConVarByName(name, false) : nullptr; };
-		return CalculatorSettings{find("rova_stars_quorin_angles_sliders"), find("rova_slider_scorev2")};
-	}();
-	return s;
-}
-
-bool newAlgorithmEnabled() {
-	const ConVar *cv = settings().starsQuorinAnglesSliders;
-	return cv == nullptr || cv->getBool();
-}
+bool newAlgorithmEnabled() { return rova_stars_quorin_angles_sliders.getBool(true); }
 
 bool relaxNerfDisabled() { return rova_stars_and_pp_zirra_relax_autopilot_nerf_disabled.getBool(); }
 
@@ -253,11 +240,15 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 		}
 	}
 
-	// Skill values.
+	// Skill values. The peak lists reach the caller only once nothing can stop the calculation.
 	double relevantNotes = 0.0;
-	const double aimNoSlidersValue = newAlgorithm ? skillDifficulty(SKILL_AIM_NO_SLIDERS, objects, nullptr, nullptr) : 0.0;
-	const double aimValue = skillDifficulty(SKILL_AIM_SLIDERS, objects, outAimStrains, nullptr);
-	const double speedValue = skillDifficulty(SKILL_SPEED, objects, outSpeedStrains, &relevantNotes);
+	std::vector<double> aimStrains, speedStrains;
+	const double aimNoSlidersValue = newAlgorithm ? skillDifficulty(SKILL_AIM_NO_SLIDERS, objects, nullptr, nullptr, dead) : 0.0;
+	const double aimValue = skillDifficulty(SKILL_AIM_SLIDERS, objects, outAimStrains ? &aimStrains : nullptr, nullptr, dead);
+	const double speedValue = skillDifficulty(SKILL_SPEED, objects, outSpeedStrains ? &speedStrains : nullptr, &relevantNotes, dead);
+	if (dead.load()) return 0.0;
+	if (outAimStrains) *outAimStrains = std::move(aimStrains);
+	if (outSpeedStrains) *outSpeedStrains = std::move(speedStrains);
 
 	double aimStars = std::sqrt(aimValue) * STAR_SCALING_FACTOR;
 	double speedStars = std::sqrt(speedValue) * STAR_SCALING_FACTOR;
@@ -512,7 +503,7 @@ double RovaDifficultyCalculator::aimEvaluate(const StrainObject &cur, bool withS
 // ---------------------------------------------------------------------------------------------
 
 double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<StrainObject> &objects, std::vector<double> *outStrains,
-                                                 double *outRelevantNotes) {
+                                                 double *outRelevantNotes, const std::atomic<bool> &dead) {
 	if (objects.empty()) {
 		if (outStrains) outStrains->clear();
 		if (outRelevantNotes) *outRelevantNotes = 0.0;
@@ -524,18 +515,32 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 		return skill == SKILL_SPEED ? o.strains[SKILL_SPEED] * o.rhythm : o.strains[skill];
 	};
 
+	// A section whose peak is exactly 0 (the strain has decayed to nothing, as over a long break)
+	// adds nothing to the weighted sum: only the other peaks are kept for the sort, the zero ones
+	// are counted. Two objects 2^31 ms apart would otherwise sort millions of zeros per skill.
 	constexpr double SECTION_LENGTH = 400.0;
 	std::vector<double> peaks;
+	size_t zeroPeaks = 0;
 	std::vector<double> noteStrains;
 	if (outRelevantNotes) noteStrains.reserve(objects.size());
+	if (outStrains) outStrains->clear();
+	auto addPeak = [&](double peak) {
+		if (peak == 0.0)
+			zeroPeaks++;
+		else
+			peaks.push_back(peak);
+		if (outStrains && outStrains->size() < MAX_STRAIN_GRAPH_SECTIONS) outStrains->push_back(peak);
+	};
 
 	double sectionEnd = std::ceil(static_cast<double>(objects[0].obj().time) / SECTION_LENGTH) * SECTION_LENGTH;
 	double currentPeak = 0.0;
+	uint32_t sections = 0;
 	for (size_t i = 0; i < objects.size(); i++) {
 		const StrainObject &o = objects[i];
 		const double time = static_cast<double>(o.obj().time);
 		while (time > sectionEnd) {
-			peaks.push_back(currentPeak);
+			addPeak(currentPeak);
+			if (++sections % 65536 == 0 && dead.load()) return 0.0;
 			if (i == 0) {
 				currentPeak = 0.0;
 			} else {
@@ -548,9 +553,7 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 		currentPeak = std::max(currentPeak, strain);
 		if (outRelevantNotes) noteStrains.push_back(strain);
 	}
-	peaks.push_back(currentPeak);
-
-	if (outStrains) *outStrains = peaks;
+	addPeak(currentPeak);
 
 	if (outRelevantNotes) {
 		double count = 0.0;
@@ -561,21 +564,28 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 		*outRelevantNotes = count;
 	}
 
-	// The hardest few sections count less, so that one spike cannot carry a whole map.
-	const size_t reducedSections = skill == SKILL_SPEED ? 5 : 10;
+	// In descending order the full list is the positive peaks, the zero ones, then any negative
+	// ones (strains never are, but ranks and weights stay those of the full list). The hardest few
+	// sections count less, so that one spike cannot carry a whole map.
 	std::sort(peaks.begin(), peaks.end(), std::greater<double>());
-	const size_t reduced = std::min(peaks.size(), reducedSections);
-	for (size_t j = 0; j < reduced; j++) {
+	const size_t positives = static_cast<size_t>(std::lower_bound(peaks.begin(), peaks.end(), 0.0, std::greater<double>()) - peaks.begin());
+	auto rankOf = [&](size_t j) { return j < positives ? j : j + zeroPeaks; };
+	const size_t reducedSections = skill == SKILL_SPEED ? 5 : 10;
+	for (size_t j = 0; j < peaks.size() && rankOf(j) < reducedSections; j++) {
 		const double scale =
-		    std::log10(1.0 + 9.0 * std::min(1.0, static_cast<double>(j) / static_cast<double>(reducedSections)));
+		    std::log10(1.0 + 9.0 * std::min(1.0, static_cast<double>(rankOf(j)) / static_cast<double>(reducedSections)));
 		peaks[j] *= 0.75 + 0.25 * scale;
 	}
 	std::sort(peaks.begin(), peaks.end(), std::greater<double>());
 
 	double value = 0.0;
 	double weight = 1.0;
-	for (double peak : peaks) {
-		value += peak * weight;
+	for (size_t j = 0; j < peaks.size(); j++) {
+		if (j == positives) {
+			// The zero peaks pass their weights on (until the weight stops changing).
+			for (size_t z = 0; z < zeroPeaks && weight * 0.9 != weight; z++) weight *= 0.9;
+		}
+		value += peaks[j] * weight;
 		weight *= 0.9;
 	}
 	return value * (skill == SKILL_SPEED ? 1.04 : 1.06);
@@ -723,8 +733,7 @@ double RovaDifficultyCalculator::calculatePPForBeatmap(const RovaPlayedBeatmap *
                                                        int maxPossibleCombo, int combo, int misses, int c300, int c100, int c50) {
 	if (beatmap == nullptr) return 0.0;
 	int mods = liveScoreModsLegacy;
-	const ConVar *scoreV2 = settings().sliderScoreV2;
-	if (scoreV2 != nullptr && scoreV2->getBool()) mods |= MOD_SCOREV2;
+	if (rova_slider_scorev2.getBool(false)) mods |= MOD_SCOREV2;
 	return calculatePP(mods, speedMultiplier, beatmap->getAR(), beatmap->getOD(), aim, aimSliderFactor, speed, speedNotes, numHitObjects,
 	                   numCircles, numSliders, numSpinners, maxPossibleCombo, combo, misses, c300, c100, c50);
 }

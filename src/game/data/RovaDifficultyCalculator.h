@@ -100,10 +100,14 @@ public:
 	// slider has no curve).
 	static void computeSliderTravel(StrainObject &slider, float radius);
 
-	// One skill's difficulty value from its strains: 400 ms peaks, weighted. The peaks (time order)
-	// go to outStrains; for speed, the count of notes that matter goes to outRelevantNotes.
+	// One skill's difficulty value from its strains: 400 ms peaks, weighted. The peaks (time order,
+	// at most MAX_STRAIN_GRAPH_SECTIONS of them) go to outStrains; for speed, the count of notes that
+	// matter goes to outRelevantNotes. With the dead flag set the result is 0.
 	static double skillDifficulty(int skill, const std::vector<StrainObject> &objects, std::vector<double> *outStrains,
-	                              double *outRelevantNotes);
+	                              double *outRelevantNotes, const std::atomic<bool> &dead);
+
+	// The strain graph's lists stop after this many 400 ms sections (29 hours).
+	static constexpr size_t MAX_STRAIN_GRAPH_SECTIONS = size_t{1} << 18;
 
 	// The scale of the skill values: stars per square root of a difficulty value.
 	static constexpr double STAR_SCALING_FACTOR = 0.0675;

@@ -273,7 +273,7 @@ private:
 	// The hit-object setting that lets the everything-visible mod skip the dim; off while no
 	// such setting exists.
 	static bool isOrvaneIgnoringHittableDim() {
-		static ConVar *ignore = convar != nullptr ? convar->getConVarByName("rova_mod_orvane_ignore_hittable_dim", false) : nullptr;
-		return ignore != nullptr && ignore->getBool();
+		static const ConVarRef ignore("rova_mod_orvane_ignore_hittable_dim");
+		return ignore.getBool(false);
 	}
 };

@@ -11,6 +11,10 @@ namespace {
 
 // Output points one Bezier piece may use when no curve-wide budget is given.
 constexpr long long DEFAULT_BEZIER_BUDGET = 1LL << 20;
+// A piece counts as flat after this many halvings. Playfield-sized curves are flat long before;
+// far out (around 1e9) the spacing of floats exceeds the tolerance, and halving alone would never
+// make a piece flat.
+constexpr int MAX_BEZIER_HALVINGS = 32;
 
 }  // namespace
 
@@ -80,12 +84,16 @@ std::vector<Vector2> RovaSliderBezierApproximator::createBezier(long long &budge
 	// Left halves are flattened first (the right half is pushed below its parent), so the output
 	// runs from start to end. Lists of flattened pieces are kept for reuse as right halves.
 	std::vector<std::vector<Vector2>> toFlatten;
+	std::vector<int> halvings;  // of each piece in toFlatten
 	std::vector<std::vector<Vector2>> freeBuffers;
 	toFlatten.push_back(m_controlPoints);
+	halvings.push_back(0);
 
 	while (!toFlatten.empty()) {
 		std::vector<Vector2> parent = std::move(toFlatten.back());
 		toFlatten.pop_back();
+		const int depth = halvings.back();
+		halvings.pop_back();
 
 		if (budget <= 0) {
 			// Out of budget: this piece keeps only its start; the last control point still ends
@@ -94,7 +102,7 @@ std::vector<Vector2> RovaSliderBezierApproximator::createBezier(long long &budge
 			continue;
 		}
 
-		if (parent.empty() || isFlatEnough(parent)) {
+		if (parent.empty() || depth >= MAX_BEZIER_HALVINGS || isFlatEnough(parent)) {
 			const size_t before = output.size();
 			approximate(parent, output);
 			budget -= static_cast<long long>(output.size() - before);
@@ -116,6 +124,8 @@ std::vector<Vector2> RovaSliderBezierApproximator::createBezier(long long &budge
 
 		toFlatten.push_back(std::move(rightChild));
 		toFlatten.push_back(std::move(parent));
+		halvings.push_back(depth + 1);
+		halvings.push_back(depth + 1);
 	}
 
 	output.push_back(m_controlPoints[m_iCount - 1]);

@@ -242,6 +242,30 @@ TEST_F(ConsoleBoxTest, TheOverlayKeepsTheLastLinesAndFadesEightSecondsAfterTheLa
 	EXPECT_TRUE(box->getLogEntries().empty());
 }
 
+TEST_F(ConsoleBoxTest, EachLineOfALoggedTextIsItsOwnOverlayLine) {
+	frames(1);
+	struct Case {
+		const char *text;
+		std::vector<std::string> lines;
+	} cases[] = {
+	    {"Usage:  help <cvarname>\nTo get a list of all available commands, type \"listcommands\".\n",
+	     {"Usage:  help <cvarname>", "To get a list of all available commands, type \"listcommands\"."}},
+	    {"no line feed", {"no line feed"}},
+	    {"\n", {""}},
+	    {"a\n\nb\n", {"a", "", "b"}},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.text);
+		box->log(EngineString("-"));
+		box->log(EngineString(c.text));
+		const auto entries = box->getLogEntries();
+		std::vector<std::string> last;
+		for (size_t i = entries.size() - c.lines.size(); i < entries.size(); i++) last.push_back(utf8(entries[i].text));
+		EXPECT_EQ(last, c.lines);
+		EXPECT_EQ(utf8(entries[entries.size() - c.lines.size() - 1].text), "-");
+	}
+}
+
 // Loader and network threads log while the main thread runs its frames: every line arrives whole,
 // the limit holds, and only the main thread touches the fade.
 TEST_F(ConsoleBoxTest, LinesLoggedFromOtherThreadsArriveWhileTheMainThreadAnimates) {

@@ -78,23 +78,23 @@ TEST_F(SDLFilesTest, RenameRefusesAnExistingTargetAndKeepsBothFiles) {
 }
 
 TEST_F(SDLFilesTest, DeleteFileRemovesFilesButNotFolders) {
-	write("replay.rr", "x");
+	write("replay.rvr", "x");
 	ASSERT_TRUE(SDLFiles::createDirectory(path("replays")));
-	EXPECT_TRUE(SDLFiles::deleteFile(path("replay.rr")));
-	EXPECT_FALSE(SDLFiles::fileExists(path("replay.rr")));
-	EXPECT_FALSE(SDLFiles::deleteFile(path("replay.rr")));
+	EXPECT_TRUE(SDLFiles::deleteFile(path("replay.rvr")));
+	EXPECT_FALSE(SDLFiles::fileExists(path("replay.rvr")));
+	EXPECT_FALSE(SDLFiles::deleteFile(path("replay.rvr")));
 	EXPECT_FALSE(SDLFiles::deleteFile(path("replays")));
 	EXPECT_TRUE(SDLFiles::directoryExists(path("replays")));
 }
 
 TEST_F(SDLFilesTest, ListingsAreSortedAndSplitIntoFilesAndFolders) {
-	for (const char *name : {"zeta.png", "Alpha.ini", "beta.wav", "10.osk", "2.osk"}) write(name, "x");
+	for (const char *name : {"zeta.png", "Alpha.ini", "beta.wav", "10.rvz", "2.rvz"}) write(name, "x");
 	for (const char *name : {"songs", "Skins", "cfg"}) ASSERT_TRUE(SDLFiles::createDirectory(path(name)));
 	// A link counts as what it points at.
 	ASSERT_EQ(symlink(path("songs").c_str(), path("linked").c_str()), 0);
 	ASSERT_EQ(symlink(path("beta.wav").c_str(), path("hit.wav").c_str()), 0);
 
-	const std::vector<std::string> files = {"10.osk", "2.osk", "Alpha.ini", "beta.wav", "hit.wav", "zeta.png"};
+	const std::vector<std::string> files = {"10.rvz", "2.rvz", "Alpha.ini", "beta.wav", "hit.wav", "zeta.png"};
 	const std::vector<std::string> folders = {".", "..", "Skins", "cfg", "linked", "songs"};
 	EXPECT_EQ(SDLFiles::getFilesInFolder(root + "/"), files);
 	EXPECT_EQ(SDLFiles::getFilesInFolder(root), files);

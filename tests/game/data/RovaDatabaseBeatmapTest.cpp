@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "ConVar.h"
@@ -310,6 +311,42 @@ TEST(RovaDatabaseBeatmap, TimingLookup) {
 	const auto none = RovaDatabaseBeatmap::getTimingInfoForTimeAndTimingPoints(100, {});
 	EXPECT_EQ(none.beatLength, 1.0f);
 	EXPECT_EQ(none.volume, 100.0f);
+}
+
+// The indexed lookup the loader uses for every slider answers as the scan does, on any list:
+// unsorted, with negative offsets, equal offsets, only inherited or only uninherited points.
+TEST(RovaDatabaseBeatmap, TimingLookupAnswersAsTheScanOnAnyList) {
+	std::mt19937 rng(21);
+	std::uniform_int_distribution<int> offset(-3000, 3000), kind(0, 3), volume(0, 100);
+	auto same = [](const RovaDatabaseBeatmap::TimingInfo &a, const RovaDatabaseBeatmap::TimingInfo &b) {
+		return a.offset == b.offset && a.beatLengthBase == b.beatLengthBase && a.beatLength == b.beatLength && a.volume == b.volume &&
+		       a.sampleType == b.sampleType && a.sampleSet == b.sampleSet && a.isNaN == b.isNaN;
+	};
+	for (int round = 0; round < 200; round++) {
+		SCOPED_TRACE(round);
+		std::vector<TimingPoint> points(static_cast<size_t>(round % 13));
+		for (size_t i = 0; i < points.size(); i++) {
+			TimingPoint &tp = points[i];
+			tp.offset = round % 5 == 0 ? offset(rng) / 1000 * 1000 : offset(rng);  // some rounds with many equal offsets
+			const int k = round % 7 == 0 ? 0 : round % 7 == 1 ? 3 : kind(rng);
+			tp.timingChange = k == 0;
+			tp.msPerBeat = k == 0 ? 300.0f + static_cast<float>(i) : -25.0f * static_cast<float>(k + static_cast<int>(i));
+			tp.volume = volume(rng);
+			tp.sampleSet = static_cast<int>(i);
+		}
+		if (round % 2 == 0) RovaBeatmapText::sortTimingPoints(points);
+		const RovaDatabaseBeatmap::TimingLookup lookup(points);
+		std::vector<int64_t> positions = {0, 1, -1, INT32_MAX, INT32_MIN, 4294967295LL};
+		for (const TimingPoint &tp : points) {
+			positions.push_back(tp.offset);
+			positions.push_back(tp.offset - 1);
+			positions.push_back(tp.offset + 1);
+		}
+		for (const int64_t position : positions) {
+			const uint32_t at = static_cast<uint32_t>(position);
+			EXPECT_TRUE(same(lookup.at(at), RovaDatabaseBeatmap::getTimingInfoForTimeAndTimingPoints(at, points))) << position;
+		}
+	}
 }
 
 TEST(RovaDatabaseBeatmap, SetSummaryAndOwnership) {

@@ -690,3 +690,21 @@ TEST(RovaDifficultyCalculatorTest, EveryLoadedFixtureRatesFinitely) {
 		}
 	}
 }
+
+TEST(RovaDifficultyCalculatorTest, TheWholeTimeRangeKeepsTheStrainGraphBounded) {
+	// Two circles at the ends of the 32-bit time range span 5.4 million sections, nearly all of
+	// them decayed to exactly 0. The lists for the graph stop at their bound, equally long; the
+	// stars are those of the same call without the lists.
+	std::vector<Obj> objs;
+	objs.push_back(circle(100, 100, 0));
+	objs.push_back(circle(300, 200, 2147483647));
+	const Result r = stars(objs);
+	EXPECT_TRUE(allFinite(r));
+	EXPECT_EQ(r.aimPeaks.size(), Calc::MAX_STRAIN_GRAPH_SECTIONS);
+	EXPECT_EQ(r.speedPeaks.size(), Calc::MAX_STRAIN_GRAPH_SECTIONS);
+	EXPECT_EQ(r.aimPeaks.back(), 0.0);
+	double aim = -1, factor = -1, speed = -1, notes = -1;
+	EXPECT_EQ(Calc::calculateStars(objs, 5, 5, 1, false, false, &aim, &factor, &speed, &notes), r.stars);
+	EXPECT_EQ(aim, r.aim);
+	EXPECT_EQ(speed, r.speed);
+}

@@ -316,3 +316,14 @@ TEST(RovaSliderCurveLimitsTest, HugeZigzagPathsStayBounded) {
 	auto curve = RovaSliderCurve::createCurve('B', wave, 300.0f, 2.5f);
 	EXPECT_EQ(curve->getPoints().size(), 121u);
 }
+
+TEST(RovaSliderCurveLimitsTest, BezierFarOutOnThePlayfieldEndsWithinItsBudget) {
+	// Around 1e9 neighbouring floats are 64 apart, more than the flatness tolerance: halving alone
+	// never makes a piece flat there. Flattening still ends, within its budget, at the last point.
+	const std::vector<Vector2> farOut = {{1e9f, 1e9f}, {1.2e9f, 2e9f}, {1.6e9f, -1e9f}, {2e9f, 1e9f}};
+	long long budget = 1 << 14;
+	const std::vector<Vector2> points = RovaSliderBezierApproximator(farOut).createBezier(budget);
+	EXPECT_LE(points.size(), (1u << 14) + 64u);
+	EXPECT_EQ(points.front(), farOut.front());
+	EXPECT_EQ(points.back(), farOut.back());
+}
