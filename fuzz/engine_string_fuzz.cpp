@@ -20,13 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	const EngineString delimiter(delimiterBytes.data(), static_cast<int>(delimiterBytes.size()));
 	const EngineString needle(needleBytes.data(), static_cast<int>(needleBytes.size()));
 
-	// The UTF-8 copy decodes to the same units, but for a leading U+FEFF, which decoding takes
-	// for a byte order mark.
+	// The UTF-8 copy decodes to the same units, but for a leading U+FEFF, which the constructor
+	// takes for a byte order mark (formatting keeps it).
 	const EngineString reencoded = text.length() > 0 && text[0] == u'\uFEFF' ? text.substr(1) : text;
 	FUZZ_CHECK(EngineString(text.toUtf8(), text.lengthUtf8()) == reencoded);
 	// "%s" ends at the first NUL, so only a text without one formats whole.
 	if (std::strlen(text.toUtf8()) == static_cast<size_t>(text.lengthUtf8()))
-		FUZZ_CHECK(EngineString::format("%s", text.toUtf8()) == reencoded);
+		FUZZ_CHECK(EngineString::format("%s", text.toUtf8()) == text);
 
 	// Joining the pieces with the delimiter gives the text back.
 	const std::vector<EngineString> pieces = text.split(delimiter);

@@ -57,6 +57,7 @@ printf '\x04,a,b,,c,a' | seed engine_string split
 printf '\x20 ab  trim me  \t\n' | seed engine_string trim
 printf '\x08xFF0x1F -12.5e3 99999999999' | seed engine_string numbers
 printf '\x04\xc3\xa4\xc3\x9cn\xc3\xafc\xc3\xb6d\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb5 \xc3\xa4' | seed engine_string unicode
+printf '\xe3\xbf\xfb\xfb\xfb\xfb\xfb\x2f\xfb\xff\xff\xff\x24\xff\xff' | seed engine_string lenient-bom
 printf '\x00;bad \xc3 \xed\xa0\x80 \xf8\x88\x80\x80\x80 %%s%%n\\\\x\\' | seed engine_string invalid-utf8
 
 # ---- console: lines, then NUL-separated files a.cfg, b.cfg, ... (a.cfg runs last) ----------------
