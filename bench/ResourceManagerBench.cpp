@@ -13,24 +13,12 @@
 #include "ConVar.h"
 #include "renderer/Image.h"
 #include "resources/ResourceManager.h"
+#include "support/DecodedImage.h"
 
 namespace {
 
 constexpr int NUM_IMAGES = 1000;
 const std::string FOLDER = (std::filesystem::temp_directory_path() / "rova_bench_pngs").string();
-
-// The decoder without a renderer behind it.
-class DecodedImage : public Image {
-public:
-	using Image::Image;
-	void bind(unsigned int) override {}
-	void unbind() override {}
-
-protected:
-	void init() override { m_bReady = m_bAsyncReady.load(); }
-	void initAsync() override { m_bAsyncReady = loadRawImage(); }
-	void destroy() override { m_rawImage.clear(); }
-};
 
 // 64 x 64 pictures of noise, so that every file really has to be inflated.
 void makeImages() {

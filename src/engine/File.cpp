@@ -7,6 +7,8 @@ File::File(std::string filePath, TYPE type) : m_file(std::make_unique<StdFile>(s
 
 File::~File() = default;
 
+std::string File::findPathIgnoringCase(const std::string &path) { return StdFile::findPathIgnoringCase(path); }
+
 std::string File::readString() {
 	const size_t size = getFileSize();
 	if (size < 1) return std::string();

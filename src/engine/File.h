@@ -53,6 +53,11 @@ public:
 
 	size_t getFileSize() const { return m_file->getFileSize(); }
 
+	// The existing path that matches path when letter case is ignored in every component (the
+	// path itself when it exists), empty when there is none: user content names its files in any
+	// case, and the file system minds it.
+	static std::string findPathIgnoringCase(const std::string &path);
+
 private:
 	std::unique_ptr<BaseFile> m_file;
 };

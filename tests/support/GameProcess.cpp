@@ -7,25 +7,67 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 extern char **environ;
 
-GameProcess::GameProcess(std::string outputPath) : outputPath(std::move(outputPath)) {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch copy of the run folder's layout: links to the assets the game reads, the demo songs
+// (read only), an empty skins folder and the configuration the build writes.
+std::string makeScratchRunFolder() {
+	char pattern[] = "/tmp/rova_game_XXXXXX";
+	if (mkdtemp(pattern) == nullptr) return std::string();
+	const fs::path root = pattern;
+	const fs::path run = fs::absolute(fs::path(GameProcess::BINARY).parent_path());
+	std::error_code ignored;
+	for (const char *assets : {"fonts", "shaders", "materials"})
+		if (fs::exists(run / assets)) fs::create_directory_symlink(fs::canonical(run / assets), root / assets, ignored);
+	fs::create_directories(root / "data" / "Skins", ignored);
+	if (fs::exists(run / "data" / "Songs")) fs::create_directory_symlink(fs::canonical(run / "data" / "Songs"), root / "data" / "Songs", ignored);
+	fs::create_directories(root / "cfg", ignored);
+	std::ofstream(root / "cfg" / "underride.cfg") << "rova_folder " << (root / "data").string() << "/\n";
+	fs::create_directories(root / "xdg", ignored);
+	return root.string();
+}
+
+}  // namespace
+
+GameProcess::GameProcess(std::string outputPath) : outputPath(fs::absolute(outputPath).string()), scratch(makeScratchRunFolder()) {
+	if (scratch.empty()) return;
+	const std::string binary = fs::absolute(BINARY).string();
+	// The inherited environment, with the user data folder moved into the scratch folder.
+	std::vector<std::string> variables;
+	for (char **v = environ; *v != nullptr; v++)
+		if (std::strncmp(*v, "XDG_DATA_HOME=", 14) != 0) variables.emplace_back(*v);
+	variables.push_back("XDG_DATA_HOME=" + scratch + "/xdg");
+	std::vector<char *> envp;
+	for (std::string &v : variables) envp.push_back(v.data());
+	envp.push_back(nullptr);
+
 	posix_spawn_file_actions_t actions;
 	posix_spawn_file_actions_init(&actions);
 	posix_spawn_file_actions_addopen(&actions, 1, this->outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-	char *argv[] = {const_cast<char *>(BINARY), const_cast<char *>("-noime"), const_cast<char *>("-nodpi"), nullptr};
-	if (posix_spawn(&pid, BINARY, &actions, nullptr, argv, environ) != 0) pid = -1;
+	posix_spawn_file_actions_addchdir_np(&actions, scratch.c_str());
+	char *argv[] = {const_cast<char *>(binary.c_str()), const_cast<char *>("-noime"), const_cast<char *>("-nodpi"), nullptr};
+	if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
 	posix_spawn_file_actions_destroy(&actions);
 }
 
 GameProcess::~GameProcess() {
-	if (pid <= 0) return;
-	kill(pid, SIGKILL);
-	waitpid(pid, nullptr, 0);
+	if (pid > 0) {
+		kill(pid, SIGKILL);
+		waitpid(pid, nullptr, 0);
+	}
+	std::error_code ignored;
+	if (!scratch.empty()) fs::remove_all(scratch, ignored);
 }
 
 std::string GameProcess::output() const {

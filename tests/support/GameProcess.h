@@ -1,6 +1,8 @@
 // The game binary as a child process, started as a player starts it, with its standard output in
 // a file, for tests that drive the whole program from outside (a termination request, keys sent
-// through the X server) and read what it logged.
+// through the X server) and read what it logged. It runs in a scratch folder laid out like the
+// run folder (our assets, the demo songs, empty skins, a cfg/underride.cfg) with XDG_DATA_HOME
+// inside it, so a test never writes the player's home or the build's run folder.
 #pragma once
 
 #include <string>
@@ -12,14 +14,18 @@ public:
 	// The binary, from the tests' working folder.
 	static constexpr const char *BINARY = "../run/rova";
 
-	// Starts the binary with "-noime -nodpi", its standard output truncated into outputPath.
+	// Starts the binary with "-noime -nodpi", its standard output truncated into outputPath
+	// (relative to the tests' working folder).
 	explicit GameProcess(std::string outputPath);
-	// A game still running is killed and reaped.
+	// A game still running is killed and reaped; the scratch folder is removed.
 	~GameProcess();
 	GameProcess(const GameProcess &) = delete;
 	GameProcess &operator=(const GameProcess &) = delete;
 
 	bool isRunning() const { return pid > 0; }
+
+	// The game's working folder.
+	const std::string &workingFolder() const { return scratch; }
 
 	// Everything the game wrote so far.
 	std::string output() const;
@@ -32,5 +38,6 @@ public:
 
 private:
 	std::string outputPath;
+	std::string scratch;
 	pid_t pid = -1;
 };

@@ -6,17 +6,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <string>
-#include <thread>
 
+#include "support/ConsoleKeys.h"
 #include "support/GameProcess.h"
 #include "support/PrivateXServer.h"
 
 namespace {
-
-int xdotool(const std::string &args) { return std::system(("xdotool " + args).c_str()); }
 
 TEST(ConsoleBoxEndToEnd, TypingFpsMaxIntoTheConsoleChangesTheSetting) {
 	PrivateXServer xserver;
@@ -29,13 +25,7 @@ TEST(ConsoleBoxEndToEnd, TypingFpsMaxIntoTheConsoleChangesTheSetting) {
 	const bool loaded = game.waitForOutput("Engine: Loading app done.", 15000);
 	EXPECT_TRUE(loaded);
 	if (loaded) {
-		// Without a window manager the keys go to the window under the pointer.
-		EXPECT_EQ(xdotool("mousemove 512 384"), 0);
-		std::this_thread::sleep_for(std::chrono::milliseconds(300));
-		EXPECT_EQ(xdotool("key shift+F1"), 0);
-		std::this_thread::sleep_for(std::chrono::milliseconds(300));
-		EXPECT_EQ(xdotool("type --delay 30 'fps_max 144'"), 0);
-		EXPECT_EQ(xdotool("key Return"), 0);
+		EXPECT_TRUE(typeConsoleLine("fps_max 144"));
 		EXPECT_TRUE(game.waitForOutput("fps_max : 144", 5000)) << game.output();
 	}
 

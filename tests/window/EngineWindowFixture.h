@@ -11,7 +11,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "Color.h"
 #include "Engine.h"
 #include "gui/Console.h"
 #include "platform/MessageBoxSink.h"
@@ -19,6 +21,7 @@
 #include "platform/SDLGL3Interface.h"
 #include "platform/SDLGLLegacyInterface.h"
 #include "platform/SDLMain.h"
+#include "renderer/Image.h"
 
 class EngineWindowTest : public ::testing::Test {
 protected:
@@ -57,6 +60,22 @@ protected:
 		unsigned char rgb[3] = {};
 		glReadPixels(x, height - 1 - y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
 		return rgb[0] > threshold || rgb[1] > threshold || rgb[2] > threshold;
+	}
+
+	// A pixel of a screenshot of the whole back buffer (RGB, top row first).
+	Color shotPixel(const std::vector<unsigned char> &shot, int x, int y) const {
+		const size_t i = (static_cast<size_t>(y) * width + x) * 3;
+		return COLOR(255, shot[i], shot[i + 1], shot[i + 2]);
+	}
+
+	// Saves the top-left corner of a screenshot of the whole back buffer as a PNG.
+	void saveShotCorner(const std::vector<unsigned char> &shot, int cornerWidth, int cornerHeight, const char *path) const {
+		std::vector<unsigned char> crop;
+		crop.reserve(static_cast<size_t>(cornerWidth) * cornerHeight * 3);
+		for (int y = 0; y < cornerHeight; y++)
+			crop.insert(crop.end(), shot.begin() + (static_cast<size_t>(y) * width) * 3,
+			            shot.begin() + (static_cast<size_t>(y) * width + cornerWidth) * 3);
+		Image::saveToImage(crop.data(), cornerWidth, cornerHeight, path);
 	}
 
 	int litCount(int x0, int y0, int x1, int y1) {

@@ -32,11 +32,6 @@ protected:
 		if (HasFatalFailure()) return;
 		ASSERT_GE(width, PANEL_WIDTH);
 	}
-
-	Color pixel(const std::vector<unsigned char> &shot, int x, int y) const {
-		const size_t i = (static_cast<size_t>(y) * width + x) * 3;
-		return COLOR(255, shot[i], shot[i + 1], shot[i + 2]);
-	}
 };
 
 }  // namespace
@@ -112,30 +107,25 @@ TEST_F(WidgetPanel, EveryBasicWidgetDrawsIntoTheWindow) {
 	ASSERT_EQ(shot.size(), static_cast<size_t>(width) * height * 3);
 
 	// Saved first, so a failing check still leaves the picture to look at.
-	std::vector<unsigned char> crop;
-	crop.reserve(static_cast<size_t>(PANEL_WIDTH) * PANEL_HEIGHT * 3);
-	for (int y = 0; y < PANEL_HEIGHT; y++)
-		crop.insert(crop.end(), shot.begin() + (static_cast<size_t>(y) * width) * 3,
-		            shot.begin() + (static_cast<size_t>(y) * width + PANEL_WIDTH) * 3);
-	Image::saveToImage(crop.data(), PANEL_WIDTH, PANEL_HEIGHT, "widget_panel.png");
+	saveShotCorner(shot, PANEL_WIDTH, PANEL_HEIGHT, "widget_panel.png");
 
 	// A few pixels that must be there: frames, fills, the checked box, the block and the image.
 	const Vector2 b = plain->getPos();
-	EXPECT_EQ(pixel(shot, static_cast<int>(b.x) + 5, static_cast<int>(b.y)), 0xffffffff);      // button frame
-	EXPECT_EQ(pixel(shot, static_cast<int>(b.x) + 3, static_cast<int>(b.y) + 3), 0xff000000);  // its background
+	EXPECT_EQ(shotPixel(shot, static_cast<int>(b.x) + 5, static_cast<int>(b.y)), 0xffffffff);      // button frame
+	EXPECT_EQ(shotPixel(shot, static_cast<int>(b.x) + 3, static_cast<int>(b.y) + 3), 0xff000000);  // its background
 	const Vector2 h = hovered->getPos();
-	EXPECT_EQ(pixel(shot, static_cast<int>(h.x) + 5, static_cast<int>(h.y) - 3), 0xffffffff);  // hover outline
-	EXPECT_EQ(pixel(shot, static_cast<int>(b.x) + 5, static_cast<int>(b.y) - 3), 0xff181818);  // none on the other
+	EXPECT_EQ(shotPixel(shot, static_cast<int>(h.x) + 5, static_cast<int>(h.y) - 3), 0xffffffff);  // hover outline
+	EXPECT_EQ(shotPixel(shot, static_cast<int>(b.x) + 5, static_cast<int>(b.y) - 3), 0xff181818);  // none on the other
 	const Vector2 c = on->getPos();
-	EXPECT_EQ(pixel(shot, static_cast<int>(c.x) + 11, static_cast<int>(c.y) + 13), 0xffffffff);  // the checked fill
-	EXPECT_EQ(pixel(shot, static_cast<int>(off->getPos().x) + 11, static_cast<int>(off->getPos().y) + 13),
+	EXPECT_EQ(shotPixel(shot, static_cast<int>(c.x) + 11, static_cast<int>(c.y) + 13), 0xffffffff);  // the checked fill
+	EXPECT_EQ(shotPixel(shot, static_cast<int>(off->getPos().x) + 11, static_cast<int>(off->getPos().y) + 13),
 	          0xff181818);  // empty box
 	const Vector2 i = image->getPos();
 	int blue = 0, orange = 0; // the rotated picture's squares inside the element
 	for (int y = static_cast<int>(i.y); y < static_cast<int>(i.y) + 48; y++)
 		for (int x = static_cast<int>(i.x); x < static_cast<int>(i.x) + 48; x++) {
-			if (pixel(shot, x, y) == 0xff3060e0) blue++;
-			if (pixel(shot, x, y) == 0xffff9020) orange++;
+			if (shotPixel(shot, x, y) == 0xff3060e0) blue++;
+			if (shotPixel(shot, x, y) == 0xffff9020) orange++;
 		}
 	EXPECT_GT(blue, 300);
 	EXPECT_GT(orange, 300);
@@ -144,7 +134,7 @@ TEST_F(WidgetPanel, EveryBasicWidgetDrawsIntoTheWindow) {
 	int lit = 0;
 	for (int y = 12; y < 36; y++)
 		for (int x = 150; x < 370; x++)
-			if ((pixel(shot, x, y) & 0xff) > 0xa0) lit++;
+			if ((shotPixel(shot, x, y) & 0xff) > 0xa0) lit++;
 	EXPECT_GT(lit, 50);
 
 	FILE *file = std::fopen("widget_panel.png", "rb");

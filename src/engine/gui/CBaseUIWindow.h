@@ -68,6 +68,8 @@ public:
 	CBaseUIWindow *setRoundedRectangle(bool roundedRectangle) { m_bRoundedRectangle = roundedRectangle; return this; }
 	CBaseUIWindow *setDrawTitleBarLine(bool drawTitleBarLine) { m_bDrawTitleBarLine = drawTitleBarLine; return this; }
 	CBaseUIWindow *setResizable(bool resizable) { m_bResizable = resizable; return this; }
+	// The smallest size the border zones resize the window to.
+	CBaseUIWindow *setMinimumSize(Vector2 minimumSize) { m_vMinimumSize = minimumSize; return this; }
 
 	// Owners add their widgets here.
 	CBaseUIContainer *getMainContainer() const { return m_mainContainer; }

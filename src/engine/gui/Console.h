@@ -30,7 +30,8 @@ public:
 	static constexpr int MAX_EXEC_DEPTH = 16;
 
 	static void processCommand(EngineString command);
-	// The name without folder, with or without ".cfg"; names with "..", "/" or "\" are refused.
+	// The name without folder, with or without ".cfg"; names with "..", "/" or "\" are refused, and
+	// so is a file that is already running (one that runs itself, directly or through others).
 	static void execConfigFile(std::string filename);
 
 	// Lines waiting to run; the engine runs and empties it once per frame.

@@ -6,6 +6,7 @@
 #include FT_GLYPH_H
 
 #include <algorithm>
+#include <cmath>
 
 #include "ConVar.h"
 #include "Engine.h"
@@ -30,11 +31,18 @@ VertexArrayObject &sharedTextVAO() {
 	return vao;
 }
 
-// The atlas grows with the resolution, so that high-DPI glyphs still fit.
-int atlasSizeForDPI(int dpi) {
-	if (dpi <= 96) return 512;
-	if (dpi <= 192) return 1024;
-	return 2048;
+// The atlas grows with the resolution, so that high-DPI glyphs still fit, and with the glyphs'
+// pixel size times their number, so that a large font keeps every glyph.
+int atlasSizeFor(int dpi, int fontSize, size_t numGlyphs) {
+	int size = 2048;
+	if (dpi <= 96)
+		size = 512;
+	else if (dpi <= 192)
+		size = 1024;
+	const double cell = static_cast<double>(fontSize) * dpi / 72.0 + 2.0;
+	const double side = std::sqrt(static_cast<double>(numGlyphs)) * cell;
+	while (size < 8192 && size < side) size *= 2;
+	return size;
 }
 
 // The characters 32 to 254.
@@ -113,7 +121,7 @@ void KlFont::init() {
 	// 26.6 fixed point.
 	FT_Set_Char_Size(face, m_iFontSize * 64, m_iFontSize * 64, static_cast<FT_UInt>(m_iFontDPI), static_cast<FT_UInt>(m_iFontDPI));
 
-	const int atlasSize = atlasSizeForDPI(m_iFontDPI);
+	const int atlasSize = atlasSizeFor(m_iFontDPI, m_iFontSize, m_vGlyphs.size());
 	ResourceManager *rm = engine->getResourceManager();
 	rm->requestNextLoadUnmanaged();
 	m_textureAtlas = rm->createTextureAtlas(atlasSize, atlasSize);

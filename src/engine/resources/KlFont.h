@@ -63,6 +63,10 @@ public:
 
 	int getSize() const { return m_iFontSize; }
 	int getDPI() const { return m_iFontDPI; }
+	// The DPI the next load renders at; a reload applies it.
+	void setDPI(int fontDPI) { m_iFontDPI = fontDPI; }
+	// Replaces the height the load measured, for a font whose characters are not letters.
+	void setHeight(float height) { m_fHeight = height; }
 	bool isAntialiased() const { return m_bAntialiasing; }
 	TextureAtlas *getTextureAtlas() const { return m_textureAtlas; }
 	const std::vector<char16_t> &getGlyphs() const { return m_vGlyphs; }

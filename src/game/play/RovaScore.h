@@ -23,4 +23,10 @@ public:
 		HIT_SPINNERSPIN = 12,      // one full spinner rotation
 		HIT_SPINNERBONUS = 13,     // one bonus rotation beyond the required ones
 	};
+
+	// The current combo (objects judged in a row without a break).
+	int getCombo() const { return m_iCombo; }
+
+private:
+	int m_iCombo = 0;
 };

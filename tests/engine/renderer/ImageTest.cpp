@@ -14,25 +14,13 @@
 #include <lodepng.h>
 
 #include "platform/MessageBoxSink.h"
+#include "support/DecodedImage.h"
 #include "support/LogCapture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<unsigned char>;
-
-// The decoder alone, without a renderer: the first half decodes, the second marks it ready.
-class DecodedImage : public Image {
-public:
-	using Image::Image;
-	void bind(unsigned int) override {}
-	void unbind() override {}
-
-protected:
-	void init() override { m_bReady = m_bAsyncReady.load(); }
-	void initAsync() override { m_bAsyncReady = loadRawImage(); }
-	void destroy() override {}
-};
 
 void writeFile(const std::string &path, const Bytes &bytes) {
 	std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

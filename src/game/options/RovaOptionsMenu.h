@@ -1,0 +1,25 @@
+// The settings screen.
+// Stand-in until issue 53 builds it: a hidden screen; saving the user configuration comes with the
+// configuration writer (issue 55).
+#pragma once
+
+#include "screens/RovaScreenBackable.h"
+#include "ui/RovaNotificationOverlay.h"
+
+class RovaOptionsMenu : public RovaScreenBackable, public RovaNotificationOverlayKeyListener {
+public:
+	explicit RovaOptionsMenu(Rova *app) : RovaScreenBackable(app) {}
+
+	void onBack() override {}
+	void onKey(KeyboardEvent &e) override { (void)e; }
+
+	// Writes the user configuration file rova.cfg in "./cfg/".
+	void save() {}
+
+	// Set when the menu was opened from the main menu and must return there when it closes.
+	bool shouldReturnToMainMenu() const { return m_bFullscreen; }
+	void setReturnToMainMenu(bool returnToMainMenu) { m_bFullscreen = returnToMainMenu; }
+
+private:
+	bool m_bFullscreen = false;
+};

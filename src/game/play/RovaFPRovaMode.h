@@ -1,0 +1,17 @@
+// The first-person mode: the playfield on a curved surface, seen by a mouse-steered camera.
+// Stand-in until issue 62 builds it: it neither updates nor draws.
+#pragma once
+
+class Graphics;
+class Rova;
+
+class RovaFPRovaMode {
+public:
+	explicit RovaFPRovaMode(Rova *app) : m_rova(app) {}
+
+	void update() {}
+	void draw(Graphics *g) { (void)g; }
+
+private:
+	[[maybe_unused]] Rova *m_rova;
+};

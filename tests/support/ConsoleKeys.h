@@ -1,0 +1,20 @@
+// Typing into the game's drop-down console from outside, through the X server of the test.
+#pragma once
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+inline int xdotool(const std::string &args) { return std::system(("xdotool " + args).c_str()); }
+
+// The pointer over the window (without a window manager the keys go to the window under it),
+// Shift+F1 opens the console, the line is typed and Enter runs it. False when xdotool failed.
+inline bool typeConsoleLine(const std::string &line) {
+	bool ok = xdotool("mousemove 512 384") == 0;
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	ok = xdotool("key shift+F1") == 0 && ok;
+	std::this_thread::sleep_for(std::chrono::milliseconds(300));
+	ok = xdotool("type --delay 30 '" + line + "'") == 0 && ok;
+	return xdotool("key Return") == 0 && ok;
+}
