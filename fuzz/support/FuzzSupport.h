@@ -36,9 +36,6 @@ public:
 		return value;
 	}
 
-	// A number in [0, count); 0 when count is 0.
-	unsigned pick(unsigned count) { return count == 0 ? 0 : take<uint8_t>() % count; }
-
 	// Up to maxBytes bytes (at most what is left).
 	std::string_view takeBytes(size_t maxBytes) {
 		const size_t n = maxBytes < size - pos ? maxBytes : size - pos;
