@@ -278,7 +278,7 @@ Rova::Rova(int instance) {
 	m_mainMenu = new RovaMainMenu(this);
 	m_optionsMenu = new RovaOptionsMenu(this);
 	m_songBrowser = new RovaSongBrowser(this);
-	m_backgroundImageCache = new RovaBackgroundImageCache(this);
+	m_backgroundImageCache = new RovaBackgroundImageCache();
 	m_modSelector = new RovaModSelector(this);
 	m_rankingScreen = new RovaRankingScreen(this);
 	m_userStatsScreen = new RovaUserStatsScreen(this);
@@ -429,6 +429,13 @@ bool Rova::onShutdown() {
 // ---- state of the song browser --------------------------------------------------------------------------
 
 RovaBeatmap *Rova::getSelectedBeatmap() const { return m_songBrowser != nullptr ? m_songBrowser->getSelectedBeatmap() : nullptr; }
+
+// The beatmap being played answers the pp formulas through RovaPlayedBeatmap; a selected beatmap
+// that does not (yet) gets no pp.
+const RovaPlayedBeatmap *Rova::getSelectedPlayedBeatmap() const { return dynamic_cast<const RovaPlayedBeatmap *>(getSelectedBeatmap()); }
+
+// The live score carries no legacy mod mask yet.
+int Rova::getLiveScoreModsLegacy() const { return 0; }
 
 bool Rova::isInPlayMode() const { return m_songBrowser != nullptr && m_songBrowser->hasSelectedAndIsPlaying(); }
 

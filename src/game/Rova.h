@@ -115,6 +115,13 @@ public:
 	void updateConfineCursor();
 	void updateWindowsKeyDisable();
 
+	// ---- input (RovaInput.cpp) -------------------------------------------------------------------
+	// A change of game key 1 or 2 from one of its sources: a keyboard binding or (mouse) its button.
+	void onKey1Change(bool pressed, bool mouse);
+	void onKey2Change(bool pressed, bool mouse);
+	// Writes the frame buffer to the first free "screenshots/screenshot<n>.png".
+	void saveScreenshot();
+
 	// ---- mods, speed and the play life cycle ------------------------------------------------------
 	void updateMods();
 	void onSpeedOverrideChange(const EngineString &oldValue, const EngineString &newValue);
@@ -202,6 +209,10 @@ public:
 
 	// The song browser's selected beatmap and playing flag; null / false without a song browser.
 	RovaBeatmap *getSelectedBeatmap() const;
+	// ---- RovaAppServices: the play settings of a perfect play's pp -------------------------------
+	const RovaPlayedBeatmap *getSelectedPlayedBeatmap() const override;
+	float getPlaySpeedMultiplier() const override { return getSpeedMultiplier(); }
+	int getLiveScoreModsLegacy() const override;
 	bool isInPlayMode() const override;
 
 	// ---- RovaSkinHost ----------------------------------------------------------------------------
@@ -275,6 +286,14 @@ private:
 	friend class RovaTestAccess;
 
 	void registerCallbacks();
+	// RovaInput.cpp: the hotkeys, the in-play keys, escape and the instant replay.
+	bool onGlobalKeyDown(KeyboardEvent &e);
+	void onPlayKeyDown(KeyboardEvent &e, RovaBeatmap *beatmap);
+	void onPauseKeyDown(KeyboardEvent &e, RovaBeatmap *beatmap);
+	void changeLocalOffset(int delta);
+	void startInstantReplay(RovaBeatmap *beatmap);
+	void onKeyChange(int key, bool pressed, bool mouse);
+	void onMouseKeyChange(int key, bool down);
 	void loadFonts();
 	void loadSkin(const EngineString &name);
 	void updateFrameOfPlay();
@@ -284,6 +303,12 @@ private:
 	void drawInternalBufferToWindow(Graphics *g);
 	void setIconFontHeight();
 	float getCursorAlphaDuringPlay() const;
+
+	// The three sources of the mod flags, and the speed an override asks for.
+	void setModsFromText(const char *text);
+	void setModsFromMask(uint32_t mask, bool fromReplay);
+	void setPlayerModsFromMask(uint32_t mask);
+	void applySpeedOverride(const EngineString &speedOverride);
 
 	// 1. settings of other files, looked up once by name
 	ConVar *m_rova_folder_ref = nullptr;
@@ -436,6 +461,10 @@ private:
 
 	// The internal resolution, read everywhere as the game's screen size.
 	static Vector2 s_internalResolution;
+
+	// True when the last speed selection chose the alternate variant of the mod selector's speed
+	// buttons (nightcore or daycore); it decides whether a mask's half-time bit means daycore.
+	static bool s_bAlternateSpeedVariant;
 };
 
 // The application while it exists (from the end of its construction to the start of its

@@ -125,6 +125,8 @@ void Rova::update() {
 		if (m_skin != m_skinScheduledToLoad) delete m_skin;
 		m_skin = m_skinScheduledToLoad;
 		m_skinScheduledToLoad = nullptr;
+		// The new skin animates at the current speed at once, not only after the next mod change.
+		updateAnimationSpeed();
 		fireResolutionChanged();
 		if (m_bSkinLoadWasReload) {
 			m_bSkinLoadWasReload = false;
@@ -427,7 +429,7 @@ void Rova::draw(Graphics *g) {
 
 	RovaBeatmap *beatmap = getSelectedBeatmap();
 	const bool playing = isInPlayMode() && beatmap != nullptr;
-	const float fps = engine->getFrameTime() > 0.0 ? static_cast<float>(1.0 / engine->getFrameTime()) : 0.0f;
+	const float fps = m_hud->getDisplayedFps();
 
 	if (!playing) {
 		for (RovaScreen *screen : std::initializer_list<RovaScreen *>{m_lobby, m_room, m_songBrowser, m_mainMenu, m_changelog, m_editor,

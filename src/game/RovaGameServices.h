@@ -11,6 +11,8 @@
 
 #include "Vectors.h"
 
+class RovaPlayedBeatmap;
+
 class RovaAppServices {
 public:
 	virtual ~RovaAppServices() = default;
@@ -18,6 +20,13 @@ public:
 	// The internal resolution: the game's own screen size in pixels, in which every screen and the
 	// playfield lay themselves out.
 	virtual Vector2 getScreenSize() const = 0;
+
+	// The current play settings as the pp of a perfect play read them on the main thread: the
+	// selected beatmap (null without a selection, and then there is no pp), the playback speed and
+	// the live score's legacy mod mask.
+	virtual const RovaPlayedBeatmap *getSelectedPlayedBeatmap() const { return nullptr; }
+	virtual float getPlaySpeedMultiplier() const { return 1.0f; }
+	virtual int getLiveScoreModsLegacy() const { return 0; }
 };
 
 // Set by the application object while it exists; null otherwise.

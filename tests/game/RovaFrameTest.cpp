@@ -327,8 +327,9 @@ TEST(RovaDraw, OutsideAPlayTheFrameRateAndTheCursorDotAreDrawn) {
 	RecordingGraphics g;
 	game.app->draw(&g);
 	const std::vector<std::string> texts = g.named("text");
-	ASSERT_EQ(texts.size(), 1u);
-	EXPECT_NE(texts[0].find(" fps at "), std::string::npos) << texts[0];
+	ASSERT_EQ(texts.size(), 4u) << "the rate and the frame time, each with its shadow";
+	EXPECT_NE(texts[2].find(" fps at "), std::string::npos) << texts[2];
+	EXPECT_NE(texts[3].find(" ms at "), std::string::npos) << texts[3];
 	const std::vector<std::string> dots = g.named("roundfill");
 	ASSERT_EQ(dots.size(), 1u);
 	EXPECT_EQ(dots[0], "roundfill 196 146 8 8 4");

@@ -1,12 +1,25 @@
-// Typing into the game's drop-down console from outside, through the X server of the test.
+// Driving the game from outside through the X server of the test: xdotool, what a command printed,
+// and typing into the game's drop-down console.
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
 inline int xdotool(const std::string &args) { return std::system(("xdotool " + args).c_str()); }
+
+// What a command printed, without its exit status.
+inline std::string outputOf(const std::string &command) {
+	std::string text;
+	if (FILE *pipe = popen(command.c_str(), "r")) {
+		char buffer[256];
+		while (fgets(buffer, sizeof(buffer), pipe) != nullptr) text += buffer;
+		pclose(pipe);
+	}
+	return text;
+}
 
 // The pointer over the window (without a window manager the keys go to the window under it),
 // Shift+F1 opens the console, the line is typed and Enter runs it. False when xdotool failed.

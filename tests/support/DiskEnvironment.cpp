@@ -32,7 +32,7 @@ public:
 
 }  // namespace
 
-Graphics *DiskEnvironment::createRenderer() { return new DecodingGraphics(); }
+Graphics *DiskEnvironment::createDecodingRenderer() { return new DecodingGraphics(); }
 
 std::vector<std::string> DiskEnvironment::decodedFiles() {
 	std::lock_guard<std::mutex> lock(mutex);

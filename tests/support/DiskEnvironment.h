@@ -17,7 +17,9 @@
 class DiskEnvironment : public FolderEnvironment {
 public:
 	int getOS() override { return 2; }
-	Graphics *createRenderer() override;
+	Graphics *createRenderer() override { return createDecodingRenderer(); }
+	// The null renderer with images that decode their files, for other environments too.
+	static Graphics *createDecodingRenderer();
 
 	// The image files decoded so far (from any thread), and forgetting them.
 	static std::vector<std::string> decodedFiles();

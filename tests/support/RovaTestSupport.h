@@ -84,6 +84,17 @@ public:
 	void cancelFailing() override { calls.push_back("cancelFailing"); }
 	void seekPercentPlayable(double percent) override { calls.push_back("seek " + std::to_string(percent).substr(0, 4)); }
 	void resetScore() override { calls.push_back("resetScore"); }
+	// What the mods and the play's start ask, kept apart from the frame's calls.
+	void setSpeed(float speed) override {
+		speeds.push_back(speed);
+		modCalls.push_back("setSpeed");
+	}
+	void onModUpdate(bool rebuildSliderVertexBuffers, bool recomputeDrainRate) override {
+		modCalls.push_back(std::string("onModUpdate ") + (rebuildSliderVertexBuffers ? "1" : "0") + (recomputeDrainRate ? "1" : "0"));
+	}
+	void keyReleased1(bool mouse) override { modCalls.push_back(mouse ? "keyReleased1 mouse" : "keyReleased1 key"); }
+	void keyReleased2(bool mouse) override { modCalls.push_back(mouse ? "keyReleased2 mouse" : "keyReleased2 key"); }
+	bool isWatchingReplay() const override { return watchingReplay; }
 
 	bool isPlaying() const override { return true; }
 	bool isPaused() const override { return paused; }
@@ -106,9 +117,12 @@ public:
 	uint32_t startTime = 1000;
 	uint32_t lengthPlayable = 9000;
 	uint32_t length = 20000;
+	bool watchingReplay = false;
 
 	// Every call in order; controlCalls leaves out the per-frame update and draw.
 	std::vector<std::string> calls;
+	std::vector<std::string> modCalls;
+	std::vector<float> speeds;
 	std::vector<std::string> controlCalls() const {
 		std::vector<std::string> out;
 		for (const std::string &c : calls)
@@ -136,6 +150,21 @@ public:
 	static RenderTarget *internalBuffer(Rova *app) { return app->m_internalBuffer; }
 	static bool isResolutionChangeScheduled(Rova *app) { return app->m_bFireResolutionChangedScheduled; }
 	static bool isDPIChangeScheduled(Rova *app) { return app->m_bFireDelayedFontReloadAndResolutionChangeToFixDesyncedUIScaleScheduled; }
+	static void setAlternateSpeedVariant(bool alternate) { Rova::s_bAlternateSpeedVariant = alternate; }
+	static bool isAlternateSpeedVariant() { return Rova::s_bAlternateSpeedVariant; }
+	static bool isSongBrowserToggleScheduled(Rova *app) { return app->m_bToggleSongBrowserScheduled; }
+	static bool isRandomBeatmapScheduled(Rova *app) { return app->m_bSelectBeatmapScheduled; }
+	static bool shouldCursorBeVisible(Rova *app) { return app->m_bShouldCursorBeVisible; }
+	static int multiplayerEscapes(Rova *app) { return app->m_iMultiplayerClientNumEscPresses; }
+	static void holdAllGameKeys(Rova *app) {
+		for (bool *key : {&app->m_bKeyboardKey1Down, &app->m_bKeyboardKey12Down, &app->m_bKeyboardKey2Down, &app->m_bKeyboardKey22Down,
+		                  &app->m_bMouseKey1Down, &app->m_bMouseKey2Down})
+			*key = true;
+	}
+	static bool isAnyGameKeyHeld(Rova *app) {
+		return app->m_bKeyboardKey1Down || app->m_bKeyboardKey12Down || app->m_bKeyboardKey2Down || app->m_bKeyboardKey22Down ||
+		       app->m_bMouseKey1Down || app->m_bMouseKey2Down;
+	}
 };
 
 // The headless engine running the game, with a recording beatmap the song browser hands out as

@@ -4,6 +4,8 @@
 // tells the test.
 #pragma once
 
+#include <string>
+
 #include "ConVar.h"
 
 class ScopedConVar {
@@ -12,8 +14,18 @@ public:
 	    : cv(convar->getConVarByName(name, false)), old(cv != nullptr ? cv->getFloat() : 0.0f) {
 		if (cv != nullptr) cv->setValue(value);
 	}
+	// A text setting; put back as the text it had.
+	ScopedConVar(const char *name, const std::string &value)
+	    : cv(convar->getConVarByName(name, false)), old(cv != nullptr ? cv->getFloat() : 0.0f), isText(true),
+	      oldText(cv != nullptr ? cv->getString() : EngineString()) {
+		if (cv != nullptr) cv->setValue(EngineString(value.c_str()));
+	}
 	~ScopedConVar() {
-		if (cv != nullptr) cv->setValue(old);
+		if (cv == nullptr) return;
+		if (isText)
+			cv->setValue(oldText);
+		else
+			cv->setValue(old);
 	}
 	ScopedConVar(const ScopedConVar &) = delete;
 	ScopedConVar &operator=(const ScopedConVar &) = delete;
@@ -23,4 +35,6 @@ public:
 private:
 	ConVar *cv;
 	float old;
+	bool isText = false;
+	EngineString oldText;
 };

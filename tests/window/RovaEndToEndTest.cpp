@@ -15,17 +15,6 @@
 
 namespace {
 
-// What a command printed, without its exit status.
-std::string outputOf(const std::string &command) {
-	std::string text;
-	if (FILE *pipe = popen(command.c_str(), "r")) {
-		char buffer[256];
-		while (fgets(buffer, sizeof(buffer), pipe) != nullptr) text += buffer;
-		pclose(pipe);
-	}
-	return text;
-}
-
 TEST(RovaEndToEnd, TheWindowIsTitledVeltoAndATerminationRequestShutsTheGameDown) {
 	PrivateXServer xserver;
 	ASSERT_TRUE(xserver.isRunning()) << xserver.error();

@@ -2,7 +2,7 @@
 // cursor, and the internal-resolution frame letterboxed into the window.
 #include <memory>
 
-#include "EngineWindowFixture.h"
+#include "RovaWindowFixture.h"
 #include "Environment.h"
 #include "Rova.h"
 #include "data/RovaGameRules.h"
@@ -14,40 +14,12 @@
 
 namespace {
 
-class RovaWindowTest : public EngineWindowTest {
+class RovaWindowTest : public RovaAppWindowTest<RecordingBeatmap> {
 protected:
 	void SetUp() override {
-		EngineWindowTest::SetUp();
-		settings = std::make_unique<ConVarSnapshot>();
-		app = new Rova(0);
-		beatmap = std::make_unique<RecordingBeatmap>(app);
+		RovaAppWindowTest::SetUp();
 		beatmap->fill = 0xffffffff;
-		app->getSongBrowser()->setSelectedBeatmap(beatmap.get());
-		app->getSongBrowser()->setHasSelectedAndIsPlaying(true);
 	}
-	void TearDown() override {
-		app->getSongBrowser()->setSelectedBeatmap(nullptr);
-		delete app;
-		// The window's resizable flag is process-wide; the game turned it off.
-		engine->getEnvironment()->setWindowResizable(true);
-		beatmap.reset();
-		settings.reset();
-		EngineWindowTest::TearDown();
-	}
-
-	std::vector<unsigned char> drawFrame() {
-		g->beginScene();
-		g->setColor(0xff000000);
-		g->fillRect(0, 0, width, height);
-		app->draw(g);
-		std::vector<unsigned char> shot = g->getScreenshot();
-		g->endScene();
-		return shot;
-	}
-
-	std::unique_ptr<ConVarSnapshot> settings;
-	Rova *app = nullptr;
-	std::unique_ptr<RecordingBeatmap> beatmap;
 };
 
 int brightness(Color c) { return (COLOR_GET_Ri(c) + COLOR_GET_Gi(c) + COLOR_GET_Bi(c)) / 3; }
@@ -110,8 +82,8 @@ TEST_F(RovaWindowTest, OutsideAPlayTheFrameShowsTheFrameRateAndTheCursorDot) {
 
 	int counterPixels = 0;
 	for (int y = height - 30; y < height; y++)
-		for (int x = width - 80; x < width; x++) counterPixels += brightness(shotPixel(shot, x, y)) > 128 ? 1 : 0;
-	EXPECT_GT(counterPixels, 30) << "the counter's text";
+		for (int x = width - 80; x < width; x++) counterPixels += COLOR_GET_Ri(shotPixel(shot, x, y)) > 128 ? 1 : 0;
+	EXPECT_GT(counterPixels, 30) << "the counter's text, red at 60 fps";
 	EXPECT_GT(brightness(shotPixel(shot, 300, 200)), 240) << "the cursor dot";
 	EXPECT_EQ(shotPixel(shot, 640, 360), 0xff000000);
 	EXPECT_EQ(shotPixel(shot, 310, 200), 0xff000000) << "the dot is small";

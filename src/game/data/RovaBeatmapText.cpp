@@ -232,6 +232,13 @@ bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabase
 	return true;
 }
 
+bool parseBackgroundLine(std::string_view line, std::string &name) {
+	LineScanner s(line);
+	int32_t type = 0, startTime = 0;
+	if (!s.readInt(type) || !s.separator(",") || !s.readInt(startTime) || !s.separator(",") || !s.literal("\"")) return false;
+	return type == 0 && s.readUntil(name, '"');
+}
+
 void sortTimingPoints(std::vector<RovaDatabaseBeatmap::TimingPoint> &timingpoints) {
 	std::sort(timingpoints.begin(), timingpoints.end(),
 	          [](const RovaDatabaseBeatmap::TimingPoint &a, const RovaDatabaseBeatmap::TimingPoint &b) {

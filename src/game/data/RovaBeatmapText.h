@@ -92,6 +92,10 @@ bool contains(std::string_view line, std::string_view header);
 // " rova file format v %i \n"
 bool parseVersionLine(std::string_view line, int &version);
 
+// An [Events] line " %i , %i , "name"" whose first number is 0 names the background image; the
+// name is the quoted text (at most MAX_VALUE_LENGTH characters kept).
+bool parseBackgroundLine(std::string_view line, std::string &name);
+
 // A [TimingPoints] line of eight, seven or two fields (in that order of preference; a line of two
 // to six fields reads as a two-field line). False when it is none of them.
 bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabaseBeatmap::TimingPoint &point);

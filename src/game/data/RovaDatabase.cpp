@@ -2,12 +2,14 @@
 //
 // Threads: the loader job's first half runs on a resource loader thread and fills only lists of
 // its own; its second half runs on the main thread and hands them over. The folder scan, the
-// lookups and every edit run on the main thread. `m_fLoadingProgress` and `m_bInterrupted` are
-// the only state both threads touch.
+// lookups and every edit run on the main thread. `m_fLoadingProgress`, `m_bInterrupted` and the
+// score tie-break counter are the only state both threads touch; the loader thread reads
+// whether the scores were loaded, which only the main thread's half of an earlier load writes.
 #include "data/RovaDatabase.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include "Engine.h"
 #include "Environment.h"
 #include "Timer.h"
+#include "data/Packet.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "resources/Resource.h"
 #include "resources/ResourceManager.h"
@@ -25,7 +28,7 @@ ConVar rova_folder("rova_folder", "C:/Program Files (x86)/rova!/", FCVAR_NONE);
 ConVar rova_folder_sub_songs("rova_folder_sub_songs", "Songs/", FCVAR_NONE);
 ConVar rova_folder_sub_skins("rova_folder_sub_skins", "Skins/", FCVAR_NONE);
 ConVar rova_database_enabled("rova_database_enabled", true, FCVAR_NONE);
-ConVar rova_database_version("rova_database_version", 20240411, FCVAR_NONE,
+ConVar rova_database_version("rova_database_version", RovaDatabase::LEGACY_DATABASE_VERSION_MAX, FCVAR_NONE,
                              "maximum supported rova!.db version, above this will use fallback loader");
 ConVar rova_database_ignore_version_warnings("rova_database_ignore_version_warnings", false, FCVAR_NONE);
 ConVar rova_database_ignore_version("rova_database_ignore_version", false, FCVAR_NONE,
@@ -74,15 +77,12 @@ class RovaDatabaseLoader final : public Resource {
 public:
 	explicit RovaDatabaseLoader(RovaDatabase *database) : m_database(database) {}
 	~RovaDatabaseLoader() override {
-		for (RovaDatabaseBeatmap *set : beatmaps) delete set;
+		for (RovaDatabaseBeatmap *set : result.beatmaps) delete set;
 	}
 
-	// The main client's database could not be used: the main thread scans the song folder.
-	bool needsRawLoad = false;
-	// `beatmaps` replaces the library's sets.
-	bool replacesBeatmaps = false;
-	std::vector<RovaDatabaseBeatmap *> beatmaps;
+	RovaDatabase::LoadResult result;
 
+	RovaDatabase::ScoresRead scores;
 	RovaDatabase::StarsCacheRead starsRead = RovaDatabase::StarsCacheRead::NOT_READ;
 	std::unordered_map<Md5HexDigest, float> starsCache;
 
@@ -90,12 +90,18 @@ protected:
 	void initAsync() override {
 		Engine::debugLog("RovaDatabaseLoader::initAsync()\n");
 
-		// The score database is read here, before the stars, once it exists.
+		m_database->loadScores(scores);
 		starsRead = RovaDatabase::loadStars(starsCache);
 
-		// The main client's database "rova!.db" is read here, into `beatmaps`, once its reader
-		// exists; until then every load is a folder scan.
-		needsRawLoad = true;
+		// The main client's database, when there is one; otherwise the folders are scanned.
+		Packet db = rova_database_enabled.getBool() ? load_db(RovaDatabase::getLegacyFilePath(RovaDatabase::LEGACY_DATABASE_FILE)) : Packet();
+		if (db.size > 0) {
+			m_database->m_fLoadingProgress = 0.25f;
+			m_database->loadDB(&db, result, starsCache);
+		} else {
+			result.needsRawLoad = true;
+		}
+		std::free(db.memory);
 
 		m_bAsyncReady = true;
 	}
@@ -113,7 +119,7 @@ private:
 
 // ---- construction -------------------------------------------------------------------------------
 
-RovaDatabase::RovaDatabase(Rova *app) : m_app(app), m_clock(&Timer::monotonicSeconds) {}
+RovaDatabase::RovaDatabase(Rova *app) : m_app(app), m_clock(&Timer::monotonicSeconds) { initScores(); }
 
 RovaDatabase::~RovaDatabase() {
 	if (m_loader != nullptr) {
@@ -129,6 +135,7 @@ RovaDatabase::~RovaDatabase() {
 		m_loader = nullptr;
 	}
 	for (RovaDatabaseBeatmap *set : m_beatmaps) delete set;
+	releaseScoreCommands();
 }
 
 void RovaDatabase::setClock(Clock clock) { m_clock = clock != nullptr ? clock : &Timer::monotonicSeconds; }
@@ -172,25 +179,28 @@ void RovaDatabase::cancel() {
 
 void RovaDatabase::onLoaderFinished(RovaDatabaseLoader *loader) {
 	const bool cancelled = m_bInterrupted.load();
+	takeOverScores(loader->scores);
 
 	if (loader->starsRead != StarsCacheRead::NOT_READ) {
 		m_starsFileTooNew = loader->starsRead == StarsCacheRead::TOO_NEW;
 		if (loader->starsRead != StarsCacheRead::MISSING) m_starsCache = std::move(loader->starsCache);
 	}
 
-	if (loader->replacesBeatmaps) {
+	if (loader->result.replacesBeatmaps) {
 		// What was read stays even after a cancel. The old sets go only after the owner has let
 		// go of them.
 		std::vector<RovaDatabaseBeatmap *> oldSets = std::move(m_beatmaps);
-		m_beatmaps = std::move(loader->beatmaps);
-		loader->beatmaps.clear();
+		m_beatmaps = std::move(loader->result.beatmaps);
+		loader->result.beatmaps.clear();
+		m_collections = std::move(loader->result.collections);
+		m_bCollectionsFileRead = loader->result.collectionsFileRead;
 		m_md5ToBeatmap.clear();
 		m_md5ToBeatmapSet.clear();
 		rebuildIndex();
 		if (m_onBeatmapsReplaced) m_onBeatmapsReplaced();
 		for (RovaDatabaseBeatmap *set : oldSets) delete set;
 		m_bLoadCompleted = !cancelled;
-	} else if (loader->needsRawLoad && !cancelled) {
+	} else if (loader->result.needsRawLoad && !cancelled) {
 		// A cancel that came before this half must not start a scan.
 		scheduleLoadRaw();
 	}
@@ -211,13 +221,15 @@ void RovaDatabase::waitForLoaderThread() {
 }
 
 std::string RovaDatabase::getSongsFolder() const {
-	// The main client's configuration file may name another beatmap folder; its reader comes
-	// with the main client's databases. Until then the song folder lies below `rova_folder`.
+	// The main client's configuration file may name another beatmap folder.
+	std::string folder = parseLegacyCfgBeatmapDirectoryParameter();
+	if (!folder.empty()) return folder;
 	return std::string(rova_folder.getString().toUtf8()) + rova_folder_sub_songs.getString().toUtf8();
 }
 
 void RovaDatabase::scheduleLoadRaw() {
-	const std::string songsFolder = getSongsFolder();
+	m_rawLoadSongsFolder = getSongsFolder();
+	const std::string &songsFolder = m_rawLoadSongsFolder;
 	Engine::debugLog("Database: song_folder = %s\n", songsFolder.c_str());
 
 	m_rawLoadFolders.clear();
@@ -267,7 +279,7 @@ void RovaDatabase::scheduleLoadRaw() {
 void RovaDatabase::update() {
 	if (!m_bIsRawLoading) return;
 
-	const std::string songsFolder = getSongsFolder();
+	const std::string &songsFolder = m_rawLoadSongsFolder;
 	const double frameStart = m_clock();
 	bool finished = false;
 	// The budget is checked before each folder, so one slow folder may overrun it.
@@ -372,7 +384,7 @@ void RovaDatabase::save() {
 		cancel();
 		waitForLoaderThread();
 	}
-	// The scores are written here, before the collections, once the score database exists.
+	saveScores();
 	saveCollections();
 	saveStars();
 }

@@ -260,14 +260,6 @@ using RovaBeatmapText::LineScanner;
 
 EngineString trimmedText(const std::string &value) { return EngineString(value.c_str(), static_cast<int>(value.size())).trim(); }
 
-// " %i , %i , "name"" with first number 0: the background image.
-bool parseBackgroundLine(std::string_view line, std::string &name) {
-	LineScanner s(line);
-	int32_t type = 0, startTime = 0;
-	if (!s.readInt(type) || !s.separator(",") || !s.readInt(startTime) || !s.separator(",") || !s.literal("\"")) return false;
-	return type == 0 && s.readUntil(name, '"');
-}
-
 }  // namespace
 
 bool RovaDatabaseBeatmap::loadMetadata() {
@@ -346,7 +338,7 @@ bool RovaDatabaseBeatmap::loadMetadata() {
 				if (keyFloat(line, "SliderTickRate", f)) sliderTickRate = f;
 				break;
 			case Section::EVENTS:
-				if (parseBackgroundLine(line, s)) {
+				if (RovaBeatmapText::parseBackgroundLine(line, s)) {
 					backgroundImageFileName = s;
 					fullBackgroundImageFilePath = folder + backgroundImageFileName;
 				}
@@ -385,6 +377,12 @@ bool RovaDatabaseBeatmap::loadMetadata() {
 // The tempo range and the tempo that lasts longest, from the uninherited points.
 void RovaDatabaseBeatmap::computeTempoSummary() {
 	RovaBeatmapText::sortTimingPoints(timingpoints);
+	computeTempoSummaryInListOrder();
+}
+
+void RovaDatabaseBeatmap::computeTempoSummaryInListOrder() {
+	minBPM = maxBPM = mostCommonBPM = 0;
+	if (timingpoints.empty()) return;
 
 	std::vector<const TimingPoint *> taken;
 	float maxMs = 0.0f;

@@ -70,6 +70,9 @@ public:
 	void setDifficulties(std::vector<RovaDatabaseBeatmap *> difficulties);
 	// Recomputes the summary after a difficulty's values changed.
 	void updateSetHeuristics();
+	// minBPM, maxBPM and mostCommonBPM of the timing points in the order they are listed (the
+	// main client's database lists them in its own order, which its summary follows).
+	void computeTempoSummaryInListOrder();
 
 	// Reads the metadata, the timing points and the tempo summary from the file and its MD5 from
 	// its bytes. False for a set, an unreadable file, a too new version, a mode other than 0, or a

@@ -5,12 +5,12 @@
 // the Packet's overrun mark, and a count the remaining bytes cannot hold marks the file corrupt,
 // keeping what came before it.
 #include <algorithm>
-#include <cstdlib>
 
 #include "ConVar.h"
 #include "Engine.h"
 #include "Environment.h"
 #include "data/Packet.h"
+#include "data/PacketBuffers.h"
 #include "data/RovaDatabase.h"
 #include "data/RovaDatabaseBeatmap.h"
 
@@ -27,26 +27,6 @@ constexpr int COLLECTIONS_BACKUP_REVISION = 3;
 
 // Stars the calculator writes while a difficulty waits for its real value.
 constexpr float STARS_PLACEHOLDER = 0.0001f;
-
-// Frees a loaded file's bytes when it goes out of scope.
-struct LoadedFile {
-	Packet packet;
-	explicit LoadedFile(const std::string &path) : packet(load_db(path)) {}
-	~LoadedFile() { std::free(packet.memory); }
-	LoadedFile(const LoadedFile &) = delete;
-	LoadedFile &operator=(const LoadedFile &) = delete;
-
-	uint32_t remaining() const { return packet_overrun(&packet) ? 0 : packet.size - packet.pos; }
-};
-
-// Frees a write buffer when it goes out of scope.
-struct WriteBuffer {
-	Packet packet;
-	WriteBuffer() = default;
-	~WriteBuffer() { std::free(packet.memory); }
-	WriteBuffer(const WriteBuffer &) = delete;
-	WriteBuffer &operator=(const WriteBuffer &) = delete;
-};
 
 bool hasEntry(const RovaDatabase::Collection &collection, const Md5HexDigest &md5hash) {
 	return std::any_of(collection.entries.begin(), collection.entries.end(),
@@ -87,6 +67,12 @@ void RovaDatabase::resolveInto(Collection &collection, RovaDatabaseBeatmap *set,
 void RovaDatabase::loadCollections(const std::string &path, bool isLegacy,
                                    const std::unordered_map<Md5HexDigest, RovaDatabaseBeatmap *> &md5ToBeatmap,
                                    const std::unordered_map<Md5HexDigest, RovaDatabaseBeatmap *> &md5ToBeatmapSet) {
+	loadCollectionsInto(m_collections, m_bCollectionsFileRead, path, isLegacy, md5ToBeatmap, md5ToBeatmapSet);
+}
+
+void RovaDatabase::loadCollectionsInto(std::vector<Collection> &collections, bool &fileRead, const std::string &path, bool isLegacy,
+                                       const std::unordered_map<Md5HexDigest, RovaDatabaseBeatmap *> &md5ToBeatmap,
+                                       const std::unordered_map<Md5HexDigest, RovaDatabaseBeatmap *> &md5ToBeatmapSet) {
 	const auto resolve = [&](Collection &collection, const Md5HexDigest &md5hash) {
 		const auto difficulty = md5ToBeatmap.find(md5hash);
 		if (difficulty == md5ToBeatmap.end()) return;
@@ -95,14 +81,14 @@ void RovaDatabase::loadCollections(const std::string &path, bool isLegacy,
 		resolveInto(collection, set->second, difficulty->second);
 	};
 
-	if (!isLegacy) m_bCollectionsFileRead = false;
+	if (!isLegacy) fileRead = false;
 
 	LoadedFile file(path);
 	Packet *db = &file.packet;
 	if (db->size == 0) {
 		Engine::debugLog("RovaBeatmapDatabase::loadDB() : Couldn't load %s\n", path.c_str());
 		// Nothing on disk that a save could lose.
-		if (!isLegacy) m_bCollectionsFileRead = true;
+		if (!isLegacy) fileRead = true;
 		return;
 	}
 
@@ -110,7 +96,7 @@ void RovaDatabase::loadCollections(const std::string &path, bool isLegacy,
 	uint32_t numCollections = read_u32(db);
 	Engine::debugLog("Collection: version = %i, numCollections = %i\n", static_cast<int>(version), static_cast<int>(numCollections));
 
-	const bool accepted = isLegacy ? (static_cast<int64_t>(version) <= rova_database_version.getInt() || rova_database_ignore_version.getBool())
+	const bool accepted = isLegacy ? (static_cast<int64_t>(version) <= getLegacyVersionLimit() || rova_database_ignore_version.getBool())
 	                               : static_cast<int64_t>(version) <= rova_collections_custom_version.getInt();
 	bool interrupted = false;
 	if (!accepted) {
@@ -147,7 +133,7 @@ void RovaDatabase::loadCollections(const std::string &path, bool isLegacy,
 			}
 			for (const CollectionEntry &entry : collection.entries) resolve(collection, entry.md5hash);
 
-			if (Collection *existing = findCollection(m_collections, collection.name)) {
+			if (Collection *existing = findCollection(collections, collection.name)) {
 				for (const CollectionEntry &entry : collection.entries) {
 					if (hasEntry(*existing, entry.md5hash)) continue;
 					existing->entries.push_back(entry);
@@ -155,16 +141,16 @@ void RovaDatabase::loadCollections(const std::string &path, bool isLegacy,
 				}
 			} else {
 				collection.isLegacyCollection = isLegacy;
-				m_collections.push_back(std::move(collection));
+				collections.push_back(std::move(collection));
 			}
 		}
 		if (corrupt) Engine::debugLog("Collection: %s is damaged, kept what came before the damage.\n", path.c_str());
 	}
 
 	if (isDebug()) {
-		for (size_t i = 0; i < m_collections.size(); i++)
-			Engine::debugLog("Collection #%i: name = %s, numBeatmaps = %i\n", static_cast<int>(i), m_collections[i].name.toUtf8(),
-			                 static_cast<int>(m_collections[i].resolvedSets.size()));
+		for (size_t i = 0; i < collections.size(); i++)
+			Engine::debugLog("Collection #%i: name = %s, numBeatmaps = %i\n", static_cast<int>(i), collections[i].name.toUtf8(),
+			                 static_cast<int>(collections[i].resolvedSets.size()));
 	}
 
 	if (!isLegacy) {
@@ -177,9 +163,9 @@ void RovaDatabase::loadCollections(const std::string &path, bool isLegacy,
 		}
 	}
 
-	if (interrupted) m_collections.clear();
+	if (interrupted) collections.clear();
 	// Too new a version, or a read cut short: the file holds more than we have, so it stays.
-	if (!isLegacy) m_bCollectionsFileRead = accepted && !interrupted;
+	if (!isLegacy) fileRead = accepted && !interrupted;
 }
 
 // ---- writing ------------------------------------------------------------------------------------
@@ -222,8 +208,10 @@ void RovaDatabase::saveCollections() {
 
 // ---- edits --------------------------------------------------------------------------------------
 
-void RovaDatabase::sortCollections() {
-	std::stable_sort(m_collections.begin(), m_collections.end(),
+void RovaDatabase::sortCollections() { sortCollections(m_collections); }
+
+void RovaDatabase::sortCollections(std::vector<Collection> &collections) {
+	std::stable_sort(collections.begin(), collections.end(),
 	                 [](const Collection &a, const Collection &b) { return a.name.lessThanIgnoreCase(b.name); });
 }
 

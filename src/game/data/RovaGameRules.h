@@ -13,6 +13,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "ConVar.h"
@@ -236,6 +237,36 @@ public:
 		                    rova_hitwindow_300_max.getFloat());
 	}
 
+	// The AR whose plain approach time equals this beatmap's approach time at that speed, the
+	// approach-time mods included: the halvine multiplier scales the anchors, and with orvane the
+	// approach lasts twice the map length.
+	static float getApproachRateForSpeedMultiplier(const RovaPlayedBeatmap &beatmap, float speedMultiplier) {
+		const float k = rova_mod_halvine.getBool() ? rova_mod_halvine_multiplier.getFloat() : 1.0f;
+		const float min = rova_approachtime_min.getFloat() * k;
+		const float mid = rova_approachtime_mid.getFloat() * k;
+		const float max = rova_approachtime_max.getFloat() * k;
+		const float approachTime = rova_mod_orvane.getBool() ? static_cast<float>(beatmap.getLength()) * 2.0f
+		                                                     : mapDifficultyRange(beatmap.getAR(), min, mid, max);
+		return difficultyForTime(approachTime / getDisplaySpeed(speedMultiplier), min, mid, max);
+	}
+	static float getOverallDifficultyForSpeedMultiplier(const RovaPlayedBeatmap &beatmap, float speedMultiplier) {
+		return getOverallDifficultyForSpeedMultiplier(beatmap.getOD(), speedMultiplier);
+	}
+
+	// The inverse of mapDifficultyRange: the difficulty at which the line through the anchors
+	// reaches t. Two equal anchors on the side of t give the mid point instead of a division by 0.
+	static float difficultyForTime(float t, float min, float mid, float max) {
+		if (t < mid) return max == mid ? 5.0f : 5.0f + 5.0f * (t - mid) / (max - mid);
+		if (t > mid) return mid == min ? 5.0f : 5.0f - 5.0f * (mid - t) / (mid - min);
+		return 5.0f;
+	}
+
+	// A speed that values are divided by for display: one that is not positive and finite (a
+	// speed override of 0) counts as 1.
+	static float getDisplaySpeed(float speedMultiplier) {
+		return speedMultiplier > 0.0f && std::isfinite(speedMultiplier) ? speedMultiplier : 1.0f;
+	}
+
 	// ---- hittable dim ----
 
 	// Object colour brightness: dimmed until the object enters the miss window, full brightness
@@ -264,10 +295,7 @@ private:
 	}
 
 	static float valueForTime(float value, float speedMultiplier, float min, float mid, float max) {
-		const float t = mapDifficultyRange(value, min, mid, max) / speedMultiplier;
-		if (t < mid) return 5.0f + 5.0f * (t - mid) / (max - mid);
-		if (t > mid) return 5.0f - 5.0f * (mid - t) / (mid - min);
-		return 5.0f;
+		return difficultyForTime(mapDifficultyRange(value, min, mid, max) / getDisplaySpeed(speedMultiplier), min, mid, max);
 	}
 
 	// The hit-object setting that lets the everything-visible mod skip the dim; off while no

@@ -3,6 +3,7 @@
 #pragma once
 
 class Graphics;
+class KeyboardEvent;
 class Rova;
 
 class RovaFPRovaMode {
@@ -11,6 +12,8 @@ public:
 
 	void update() {}
 	void draw(Graphics *g) { (void)g; }
+	void onKeyDown(KeyboardEvent &e) { (void)e; }
+	void onKeyUp(KeyboardEvent &e) { (void)e; }
 
 private:
 	[[maybe_unused]] Rova *m_rova;

@@ -1,8 +1,11 @@
 // The live score of the play in progress.
 //
-// For now only the judgement values, which the game rules already hand out; the score itself
-// (counts, combo, totals, accuracy, hit errors) joins this class with the gameplay.
+// For now the judgement values, which the game rules already hand out, the accuracy of a set of
+// hit counts, which stored scores need, and the live values the HUD reads, all at rest; the
+// gameplay's judging fills them.
 #pragma once
+
+#include <cstdint>
 
 class RovaScore {
 public:
@@ -24,9 +27,41 @@ public:
 		HIT_SPINNERBONUS = 13,     // one bonus rotation beyond the required ones
 	};
 
+	// 300s count whole, 100s a third and 50s a sixth (the single-precision values of 1/3 and 1/6,
+	// so every stored score sorts the same everywhere); 0 without any judged object.
+	static float calculateAccuracy(int num300s, int num100s, int num50s, int numMisses) {
+		const int64_t total = int64_t{num300s} + num100s + num50s + numMisses;
+		if (total <= 0) return 0.0f;
+		return (static_cast<float>(num50s) * 0.16666667f + static_cast<float>(num100s) * 0.33333334f + static_cast<float>(num300s)) /
+		       static_cast<float>(total);
+	}
+
 	// The current combo (objects judged in a row without a break).
 	int getCombo() const { return m_iCombo; }
+	uint64_t getScore() const { return m_iScore; }
+	// 0..1.
+	float getAccuracy() const { return m_fAccuracy; }
+	int getNumMisses() const { return m_iNumMisses; }
+	int getNumSliderBreaks() const { return m_iNumSliderBreaks; }
+	float getUnstableRate() const { return m_fUnstableRate; }
+	float getPPv2() const { return m_fPPv2; }
+	// The smallest and largest hit delta of the play, ms.
+	float getHitErrorAvgMin() const { return m_fHitErrorAvgMin; }
+	float getHitErrorAvgMax() const { return m_fHitErrorAvgMax; }
+	// Presses of K1, K2, M1, M2 (key 1..4); 0 for any other key.
+	int getKeyCount(int key) const { return key >= 1 && key <= 4 ? m_keyCounts[key - 1] : 0; }
 
 private:
+	friend class RovaScoreTestAccess;
+
 	int m_iCombo = 0;
+	uint64_t m_iScore = 0;
+	float m_fAccuracy = 1.0f;
+	int m_iNumMisses = 0;
+	int m_iNumSliderBreaks = 0;
+	float m_fUnstableRate = 0.0f;
+	float m_fPPv2 = 0.0f;
+	float m_fHitErrorAvgMin = 0.0f;
+	float m_fHitErrorAvgMax = 0.0f;
+	int m_keyCounts[4] = {0, 0, 0, 0};
 };

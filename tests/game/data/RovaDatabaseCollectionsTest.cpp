@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/LibraryFiles.h"
 #include "support/LibraryFixture.h"
 #include "support/LogCapture.h"
 #include "support/ScopedConVar.h"
@@ -12,27 +13,6 @@
 namespace {
 
 using Maps = std::unordered_map<Md5HexDigest, RovaDatabaseBeatmap *>;
-
-// The collection file spelled out by hand, so a shared fault of writer and reader cannot hide:
-// 32-bit little-endian integers, strings as 0x0b, a one-byte length and the bytes.
-struct Bytes {
-	std::string out;
-	Bytes &u32(uint32_t value) {
-		for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xff);
-		return *this;
-	}
-	Bytes &str(const std::string &text) {
-		out += '\x0b';
-		out += static_cast<char>(text.size());
-		out += text;
-		return *this;
-	}
-};
-
-struct FileCollection {
-	std::string name;
-	std::vector<std::string> md5s;
-};
 
 // What a collection file holds, read with Packet's readers.
 std::vector<FileCollection> readCollectionsFile(const std::string &path, uint32_t *version = nullptr) {
@@ -51,18 +31,6 @@ std::vector<FileCollection> readCollectionsFile(const std::string &path, uint32_
 	EXPECT_FALSE(packet_overrun(&packet));
 	std::free(packet.memory);
 	return collections;
-}
-
-void writeCollectionsFile(const std::filesystem::path &path, uint32_t version, const std::vector<FileCollection> &collections) {
-	Packet packet;
-	write_u32(&packet, version);
-	write_u32(&packet, static_cast<uint32_t>(collections.size()));
-	for (const FileCollection &collection : collections) {
-		write_string(&packet, collection.name.c_str());
-		write_u32(&packet, static_cast<uint32_t>(collection.md5s.size()));
-		for (const std::string &md5 : collection.md5s) write_string(&packet, md5.c_str());
-	}
-	LibraryFixture::writePacket(path, packet);
 }
 
 std::vector<std::string> names(const std::vector<RovaDatabase::Collection> &collections) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/MessageBoxSink.h"
+#include "support/LibraryFiles.h"
 #include "support/LibraryFixture.h"
 #include "support/LogCapture.h"
 #include "support/ScopedConVar.h"
@@ -203,23 +204,6 @@ TEST_F(RovaDatabaseScan, DestroyingTheLibraryDuringALoadIsSafe) {
 // ---- star cache ---------------------------------------------------------------------------------
 
 namespace {
-
-struct StarsEntry {
-	std::string md5;
-	float stars;
-};
-
-void writeStarsCache(const std::filesystem::path &path, uint32_t version, const std::vector<StarsEntry> &entries) {
-	Packet packet;
-	write_u32(&packet, version);
-	write_string(&packet, std::string(32, '0').c_str());
-	write_u64(&packet, entries.size());
-	for (const StarsEntry &entry : entries) {
-		write_string(&packet, entry.md5.c_str());
-		write_f32(&packet, entry.stars);
-	}
-	LibraryFixture::writePacket(path, packet);
-}
 
 std::vector<StarsEntry> readStarsCache(const std::string &path) {
 	Packet packet = load_db(path);

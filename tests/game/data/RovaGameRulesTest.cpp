@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <string>
 
@@ -232,6 +233,34 @@ TEST_F(RovaGameRulesTest, EffectiveValuesUnderSpeed) {
 	// The approach-time mod does not change the effective AR.
 	set("rova_mod_halvine", 1);
 	EXPECT_NEAR(RovaGameRules::getApproachRateForSpeedMultiplier(9, 1.5f), 10.3333f, 1e-3);
+}
+
+// For display a speed of 0 (the speed override at 0), a negative or an undefined speed count as 1,
+// and two equal anchors give the mid point instead of a division by zero.
+TEST_F(RovaGameRulesTest, EffectiveValuesGuardTheSpeedAndEqualAnchors) {
+	const float speeds[] = {0.0f, -1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+	for (float speed : speeds) {
+		SCOPED_TRACE(speed);
+		EXPECT_FLOAT_EQ(RovaGameRules::getApproachRateForSpeedMultiplier(9, speed), 9.0f);
+		EXPECT_FLOAT_EQ(RovaGameRules::getOverallDifficultyForSpeedMultiplier(3, speed), 3.0f);
+	}
+
+	FakeBeatmap beatmap;
+	beatmap.ar = 9.0f;
+	beatmap.length = 600;
+	EXPECT_NEAR(RovaGameRules::getApproachRateForSpeedMultiplier(beatmap, 1.5f), 10.3333f, 1e-3);
+	// With everything visible the approach lasts twice the map length: 1200 ms is AR 5.
+	set("rova_mod_orvane", 1);
+	EXPECT_FLOAT_EQ(RovaGameRules::getApproachRateForSpeedMultiplier(beatmap, 1.0f), 5.0f);
+	EXPECT_NEAR(RovaGameRules::getApproachRateForSpeedMultiplier(beatmap, 1.5f), 7.6667f, 1e-3);
+	EXPECT_FLOAT_EQ(RovaGameRules::getApproachRateForSpeedMultiplier(beatmap, 0.0f), 5.0f);
+	set("rova_mod_orvane", 0);
+
+	set("rova_approachtime_max", 1200);
+	EXPECT_FLOAT_EQ(RovaGameRules::getApproachRateForSpeedMultiplier(9, 1.5f), 5.0f);
+	set("rova_hitwindow_300_min", 50);
+	EXPECT_FLOAT_EQ(RovaGameRules::getOverallDifficultyForSpeedMultiplier(5, 0.75f), 5.0f);
+	EXPECT_FLOAT_EQ(RovaGameRules::difficultyForTime(50, 50, 50, 20), 5.0f);
 }
 
 TEST_F(RovaGameRulesTest, FadeTimesAndHittableDim) {

@@ -1,26 +1,103 @@
-// The HUD: everything drawn over a play (score, combo, health, hit-error bar, input overlay ...)
-// and the cursor with its trail and ripples.
+// The HUD: everything drawn over a play (score, combo, accuracy, health bar, skip button, section
+// pictures ...) and the draw helpers other screens call with values of their own (frame-rate
+// counter, loading spinners, the skin-digit numbers, the sample HUD behind the options menu).
 //
-// Stand-in until the HUD issues (37, 38, 39) build it: it draws the frame-rate counter and the
-// cursor as a dot; everything else does nothing.
+//   RovaHUD.cpp          settings, construction, per-frame update, the play draw and its order,
+//                        the sample HUD, skip button, section pictures, frame rate, spinners
+//   RovaHUDDigits.cpp    the skin-digit writer and the score, combo and accuracy displays
+//   RovaHUDScorebar.cpp  the score bar: background, fill, marker or ki, health smoothing
+//
+// The cursor with its trail and ripples, the playfield border and the warning arrows (issue 38),
+// the hit-error bar, target markers, statistics, input overlay, progress pie and scoreboard
+// (issue 39) and the scrubbing timeline come later: the play draw already calls them at their
+// places, and until they land they draw nothing, except the cursor, which is a plain dot.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "Rect.h"
 #include "Vectors.h"
 #include "screens/RovaScreen.h"
 
+class Image;
 class KlFont;
 class RovaBeatmap;
+class RovaScoreboardSlot;
+class RovaSkin;
+class Shader;
+class VertexArrayObject;
 
 class RovaHUD : public RovaScreen {
 public:
-	explicit RovaHUD(Rova *app) : RovaScreen(app) {}
+	// One point of a cursor trail.
+	struct CURSORTRAIL {
+		Vector2 pos;
+		float time;  // engine time at which the point has faded out
+		float alpha;
+		float scale;
+	};
+	struct CURSORRIPPLE {
+		Vector2 pos;
+		float time;  // engine time at which the ripple ends
+	};
+	struct HITERROR {
+		float time;  // engine time at which the mark has faded out
+		int delta;
+		bool miss;
+		bool misaim;
+	};
+	struct TARGET {
+		float time;  // engine time at which the marker has faded out
+		float delta;
+		float angle;
+	};
 
-	void draw(Graphics *g) override { (void)g; }
+	explicit RovaHUD(Rova *app);
+	~RovaHUD() override;
 
-	// The frame rate as a whole number with "fps", right-aligned in the bottom-right corner.
+	void draw(Graphics *g) override;
+	void update(bool *propagateClicks) override;
+
+	// A sample HUD with made-up values, drawn behind the options menu whatever `rova_draw_hud` says.
+	void drawDummy(Graphics *g);
+
+	// ---- skip button, section pictures, frame rate, loading spinners ----------------------------
+	void drawSkip(Graphics *g);
+	// Where a click skips: the skip button's area at the lower right.
+	Rect getSkipClickRect() const;
+	void drawSectionPass(Graphics *g, float alpha);
+	void drawSectionFail(Graphics *g, float alpha);
+	// "%i fps" above "%.1f ms" in the lower right corner, coloured by the rate.
 	void drawFps(Graphics *g, KlFont *font, float fps);
-	// A white dot at the position, with the alpha; the trail arguments matter once the trail exists.
+	void drawLoadingSmall(Graphics *g);
+	void drawBeatmapImportSpinner(Graphics *g);
+
+	// ---- skin digits (RovaHUDDigits.cpp) ---------------------------------------------------------
+	// Writes the number with the score (combo) digits from the current origin to the right. The
+	// caller scales the transform by scale; the writers only translate and never set a colour.
+	void drawScoreNumber(Graphics *g, uint64_t number, float scale = 1.0f, bool drawLeadingZeroes = false);
+	void drawComboNumber(Graphics *g, uint64_t number, float scale = 1.0f, bool drawLeadingZeroes = false);
+	void drawScore(Graphics *g, uint64_t score);
+	void drawCombo(Graphics *g, int combo);
+	void drawAccuracy(Graphics *g, float accuracy);
+	// The plain forms of the ranking screen and the options menu, at the current origin.
+	void drawComboSimple(Graphics *g, int combo, float scale = 1.0f);
+	void drawAccuracySimple(Graphics *g, float accuracy, float scale = 1.0f);
+	// Restarts the combo's bump and ghost; the live score calls it after every combo increment.
+	void animateCombo();
+	float getScoreScale() const;
+
+	// ---- score bar (RovaHUDScorebar.cpp) -----------------------------------------------------------
+	void drawScorebarBg(Graphics *g, float alpha, float breakAnim);
+	// The background only when the skin has its own or the default `scorebar-bg`.
+	void drawSkinnedScorebarBg(Graphics *g, float alpha, float breakAnim);
+	void drawHPBar(Graphics *g, double health, float alpha, float breakAnim);
+	// The end image pops to 1.2 and shrinks back to 0.8 in 0.15 s; called on every health gain.
+	void animateKiBulge();
+	void animateKiExplode() {}
+
+	// ---- elements of the later HUD issues: called at their places, drawing nothing yet ------------
 	void drawCursor(Graphics *g, Vector2 pos, float alphaMultiplier = 1.0f, bool secondTrail = false, bool updateAndDrawTrail = true);
 	void drawCursorTrail(Graphics *g, Vector2 pos, float alphaMultiplier = 1.0f, bool secondTrail = false) {
 		(void)g, (void)pos, (void)alphaMultiplier, (void)secondTrail;
@@ -29,24 +106,100 @@ public:
 	void addCursorRipple(Vector2 pos) { (void)pos; }
 	void animateCursorExpand() {}
 	void animateCursorShrink() {}
+	void drawContinue(Graphics *g, Vector2 cursor, float hitcircleDiameter) { (void)g, (void)cursor, (void)hitcircleDiameter; }
 
-	void drawLoadingSmall(Graphics *g) { (void)g; }
 	void drawPlayfieldBorder(Graphics *g, Vector2 playfieldCenter, Vector2 playfieldSize, float hitcircleDiameter) {
 		(void)g, (void)playfieldCenter, (void)playfieldSize, (void)hitcircleDiameter;
 	}
+	void drawPlayfieldBorderInt(Graphics *g, Vector2 playfieldCenter, Vector2 playfieldSize, float hitcircleDiameter, float borderSize) {
+		(void)g, (void)playfieldCenter, (void)playfieldSize, (void)hitcircleDiameter, (void)borderSize;
+	}
+	void drawWarningArrows(Graphics *g) { (void)g; }
+	void drawScrubbingTimeline(Graphics *g, unsigned long beatmapTime, unsigned long beatmapLength, unsigned long beatmapLengthPlayable,
+	                           unsigned long beatmapStartTimePlayable, float beatmapPercentFinishedPlayable,
+	                           const std::vector<Vector2> &breaks) {
+		(void)g, (void)beatmapTime, (void)beatmapLength, (void)beatmapLengthPlayable, (void)beatmapStartTimePlayable,
+		    (void)beatmapPercentFinishedPlayable, (void)breaks;
+	}
 	void drawHitErrorBar(Graphics *g, RovaBeatmap *beatmap) { (void)g, (void)beatmap; }
-	void drawSkinnedScorebarBg(Graphics *g, float alpha, float breakAnim) { (void)g, (void)alpha, (void)breakAnim; }
-
-	// The skip button's rectangle; empty while there is no skip button.
-	Rect getSkipClickRect() const { return Rect(); }
-
+	void drawHitErrorBarInt(Graphics *g, float hitWindow300, float hitWindow100, float hitWindow50, float hitWindowMiss, int ur) {
+		(void)g, (void)hitWindow300, (void)hitWindow100, (void)hitWindow50, (void)hitWindowMiss, (void)ur;
+	}
 	void addHitError(long delta, bool miss = false, bool misaim = false) { (void)delta, (void)miss, (void)misaim; }
 	void resetHitErrorBar() {}
 	void addTarget(float delta, float angle) { (void)delta, (void)angle; }
-	void animateCombo() {}
+	void drawTargetHeatmap(Graphics *g, float hitcircleDiameter) { (void)g, (void)hitcircleDiameter; }
+	void drawInputOverlay(Graphics *g, int numK1, int numK2, int numM1, int numM2) { (void)g, (void)numK1, (void)numK2, (void)numM1, (void)numM2; }
 	void animateInputoverlay(int key, bool down) { (void)key, (void)down; }
-	void animateKiBulge() {}
-	void animateKiExplode() {}
+	void drawProgressPie(Graphics *g, float percent, bool waiting) { (void)g, (void)percent, (void)waiting; }
+	void drawStatistics(Graphics *g, int misses, int sliderbreaks, int maxPossibleCombo, float liveStars, float totalStars, int bpm,
+	                    float ar, float cs, float od, float hp, int nps, int nd, int ur, float pp, float ppfc, float hitWindow300,
+	                    int hitdeltaMin, int hitdeltaMax) {
+		(void)g, (void)misses, (void)sliderbreaks, (void)maxPossibleCombo, (void)liveStars, (void)totalStars, (void)bpm, (void)ar,
+		    (void)cs, (void)od, (void)hp, (void)nps, (void)nd, (void)ur, (void)pp, (void)ppfc, (void)hitWindow300, (void)hitdeltaMin,
+		    (void)hitdeltaMax;
+	}
 	void resetScoreboard() {}
 	void updateScoreboard(bool animate) { (void)animate; }
+
+	// ---- values the draw derives, open to the options menu and to tests ----------------------------
+	// The live-stars statistic: each skill's entry at min(index, size - 1), 0 for an empty list or
+	// an index below 1.
+	static double getLiveStars(const std::vector<double> &aimStars, const std::vector<double> &speedStars, int hitObjectIndex);
+	// The timeline's breaks as fractions of the playable end (start + length); none when that is 0.
+	static std::vector<Vector2> getBreakFractions(const RovaBeatmap *beatmap);
+
+	float getAccuracyX() const { return m_fAccuracyXOffset; }
+	float getAccuracyY() const { return m_fAccuracyYOffset; }
+	float getScoreHeight() const { return m_fScoreHeight; }
+	float getDisplayedFps() const { return m_fCurFps; }
+	double getDisplayedHealth() const { return m_fHealth; }
+	float getScoreBarBreakAnim() const { return m_fScoreBarBreakAnim; }
+	float getKiScale() const { return m_fKiScaleAnim; }
+	float getComboPop1() const { return m_fComboAnim1; }
+	float getComboPop2() const { return m_fComboAnim2; }
+
+private:
+	RovaSkin *skin() const;
+	// 1 - the beatmap's break background fade while the score bar hides in breaks, else 1.
+	float getScorebarAlpha(const RovaBeatmap *beatmap) const;
+	void drawStatisticsOfPlay(Graphics *g, RovaBeatmap *beatmap);
+	void drawInputOverlayOfPlay(Graphics *g);
+	void drawFirstPersonHitErrorBar(Graphics *g, RovaBeatmap *beatmap);
+	void updateHealth(RovaBeatmap *beatmap);
+	void updateFps();
+	void drawSpinner(Graphics *g, Image *image, float baseLength);
+
+	RovaScoreboardSlot *m_ownScoreboardSlot = nullptr;
+	std::vector<RovaScoreboardSlot *> m_scoreboardSlots;
+	KlFont *m_font = nullptr;
+
+	float m_fAccuracyXOffset = 0.0f;
+	float m_fAccuracyYOffset = 0.0f;
+	float m_fScoreHeight = 0.0f;
+	float m_fComboAnim1 = 0.0f;
+	float m_fComboAnim2 = 0.0f;
+
+	float m_fCurFps = 60.0f;
+	float m_fCurFpsSmooth = 60.0f;
+	float m_fFpsUpdate = 0.0f;
+
+	std::vector<HITERROR> m_hiterrors;
+	float m_fInputoverlayK1Scale = 1.0f, m_fInputoverlayK2Scale = 1.0f, m_fInputoverlayM1Scale = 1.0f, m_fInputoverlayM2Scale = 1.0f;
+	float m_fInputoverlayK1Color = 0.0f, m_fInputoverlayK2Color = 0.0f, m_fInputoverlayM1Color = 0.0f, m_fInputoverlayM2Color = 0.0f;
+
+	float m_fCursorExpandAnim = 1.0f;
+	std::vector<CURSORTRAIL> m_cursorTrail;
+	std::vector<CURSORTRAIL> m_cursorTrail2;
+	Shader *m_cursorTrailShader = nullptr;
+	VertexArrayObject *m_cursorTrailVAO = nullptr;
+	std::vector<CURSORRIPPLE> m_cursorRipples;
+	std::vector<TARGET> m_targets;
+
+	double m_fHealth = 1.0;
+	float m_fScoreBarBreakAnim = 0.0f;
+	float m_fKiScaleAnim = 0.8f;
+
+	// The scrubbing timeline's breaks, refilled at every draw.
+	std::vector<Vector2> m_breaks;
 };

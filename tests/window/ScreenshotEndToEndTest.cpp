@@ -1,0 +1,120 @@
+// Screenshots as a player takes them: the game runs in a window on an X server of the test's own,
+// xdotool presses the screenshot key, and the PNGs the game writes are read back. Each has the
+// window's size and shows what the window showed: the frame-rate counter in the bottom-right
+// corner, and a notification typed into the console in the middle of the screen.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lodepng.h"
+#include "support/ConsoleKeys.h"
+#include "support/GameProcess.h"
+#include "support/PrivateXServer.h"
+
+namespace {
+
+void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+struct Screenshot {
+	unsigned width = 0, height = 0;
+	std::vector<unsigned char> rgb;
+
+	// Pixels brighter than 200 in every channel inside the rectangle (clipped to the image).
+	int brightPixels(int x0, int y0, int x1, int y1) const {
+		int count = 0;
+		for (int y = std::max(0, y0); y < std::min(static_cast<int>(height), y1); y++)
+			for (int x = std::max(0, x0); x < std::min(static_cast<int>(width), x1); x++) {
+				const unsigned char *p = &rgb[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 3];
+				if (p[0] > 200 && p[1] > 200 && p[2] > 200) count++;
+			}
+		return count;
+	}
+};
+
+// The game logs before it encodes, so a file may still be on its way: it is read until it decodes,
+// for at most three seconds.
+bool load(const std::string &path, Screenshot &out) {
+	for (int attempt = 0; attempt < 60; attempt++) {
+		if (lodepng::decode(out.rgb, out.width, out.height, path, LCT_RGB, 8) == 0) return true;
+		pause(50);
+	}
+	return false;
+}
+
+// The screenshot key, and the game's word that the file was written.
+bool takeScreenshot(const GameProcess &game, int number) {
+	if (xdotool("key F12") != 0) return false;
+	return game.waitForOutput("Saving image to screenshots/screenshot" + std::to_string(number) + ".png", 5000);
+}
+
+TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheFrame) {
+	PrivateXServer xserver;
+	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
+	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
+	GameProcess game("screenshot-end-to-end.log");
+	ASSERT_TRUE(game.isRunning());
+	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
+
+	// Without a window manager the keys go to the window under the pointer.
+	EXPECT_EQ(xdotool("mousemove 512 384"), 0);
+	pause(500);
+	const std::string folder = game.workingFolder() + "/screenshots/";
+	EXPECT_TRUE(takeScreenshot(game, 0)) << game.output();
+	pause(200);
+	EXPECT_TRUE(takeScreenshot(game, 1)) << game.output();
+
+	unsigned windowWidth = 0, windowHeight = 0;
+	const std::string geometry = outputOf("xdotool search --name Velto getwindowgeometry");
+	const size_t at = geometry.find("Geometry: ");
+	ASSERT_NE(at, std::string::npos) << geometry;
+	ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Geometry: %ux%u", &windowWidth, &windowHeight), 2) << geometry;
+
+	Screenshot shots[2];
+	for (int i = 0; i < 2; i++) {
+		SCOPED_TRACE(i);
+		ASSERT_TRUE(load(folder + "screenshot" + std::to_string(i) + ".png", shots[i]));
+		EXPECT_EQ(shots[i].width, windowWidth);
+		EXPECT_EQ(shots[i].height, windowHeight);
+		const int w = static_cast<int>(shots[i].width), h = static_cast<int>(shots[i].height);
+		// The counter's white digits in the bottom-right corner.
+		EXPECT_GT(shots[i].brightPixels(w - 90, h - 30, w, h), 20);
+	}
+
+	// A notification typed into the console, kept on screen while the console closes again.
+	EXPECT_TRUE(typeConsoleLine("rova_notification_duration 30"));
+	pause(300);
+	EXPECT_EQ(xdotool("type --delay 30 'rova_notification Hello'"), 0);
+	EXPECT_EQ(xdotool("key Return"), 0);
+	pause(300);
+	EXPECT_EQ(xdotool("key Escape"), 0);
+	pause(800);
+
+	// The first free number is taken again once its file is gone.
+	ASSERT_EQ(std::remove((folder + "screenshot0.png").c_str()), 0);
+	EXPECT_TRUE(takeScreenshot(game, 0)) << game.output();
+	Screenshot withNotification;
+	ASSERT_TRUE(load(folder + "screenshot0.png", withNotification));
+	const int w = static_cast<int>(withNotification.width), h = static_cast<int>(withNotification.height);
+	// Over the cursor dot, which both pictures show in the middle, the word adds its letters.
+	const int middleBefore = shots[1].brightPixels(0, h / 2 - 40, w, h / 2 + 40);
+	const int middleAfter = withNotification.brightPixels(0, h / 2 - 40, w, h / 2 + 40);
+	EXPECT_GT(middleAfter - middleBefore, 150) << middleBefore << " then " << middleAfter;
+	EXPECT_GT(withNotification.brightPixels(w - 90, h - 30, w, h), 20);
+	std::rename((folder + "screenshot0.png").c_str(), "screenshot_notification.png");
+	std::rename((folder + "screenshot1.png").c_str(), "screenshot_menu.png");
+
+	const int status = game.terminate();
+	ASSERT_NE(status, -1);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
