@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/: small inputs of every
-# kind each target reads, all made here (text by hand, sounds with sox, lame and oggenc, images
-# with LodePNG and libjpeg), plus the beatmap fixtures of the tests. The seeds are committed;
-# run this again only to change them.
+# Writes the seed corpora of the engine's and the beatmap readers' fuzz targets (packet, beatmap_*,
+# slider_curve, engine_string, console, image, audio) into fuzz/corpus/<target>/: small inputs of
+# every kind each target reads, all made here (text by hand, sounds with sox, lame and oggenc,
+# images with LodePNG and libjpeg), plus the beatmap fixtures of the tests. The seeds are
+# committed; run this again only to change them. The other targets' seeds (the databases,
+# skin.ini, background names, name order) were written by the game's own file writers or by hand
+# and are committed as they are; this script leaves them alone.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
