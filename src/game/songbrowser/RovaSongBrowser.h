@@ -1,7 +1,8 @@
 // The song browser: the carousel of the library, the selected beatmap and the start of a play.
 // It owns the library and the beatmap being played or previewed.
 //
-// Stand-in until issue 40 builds it: a hidden screen with an empty library and no selection. Until
+// Stand-in until issue 40 builds it: a hidden screen that drives the library's folder scan and keeps
+// its selected difficulty across reloads, but shows nothing and selects nothing itself. Until
 // the real browser creates its own beatmap, the selected beatmap and difficulty are given from
 // outside and not owned, and the ends of plays and the star recalculations are only counted.
 #pragma once
@@ -19,6 +20,7 @@ public:
 	explicit RovaSongBrowser(Rova *app);
 	~RovaSongBrowser() override;
 
+	void update(bool *propagateClicks) override;
 	void onBack() override {}
 
 	void onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool play = false) { (void)difficulty, (void)play; }

@@ -1,6 +1,7 @@
 // The main client's library inside the running game: a main-client folder named in
 // "cfg/rova.cfg", whose beatmap, score and collection databases and song folder setting the
 // application's library loads; after the engine's shutdown every file of that folder is as it was.
+// Each reload of that file replaces every set, and the song browser's selection follows by MD5.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -93,4 +94,38 @@ TEST(RovaLegacyLibraryEndToEnd, TheGameLoadsTheMainClientsSetsScoresAndCollectio
 	game.engine.destroy();
 
 	EXPECT_EQ(filesBelow(mainClient), before);
+}
+
+TEST(RovaLegacyLibraryEndToEnd, AReloadFindsTheSelectedDifficultyAgainByMd5OrDropsIt) {
+	WorkFolder folder("legacy_library_reload");
+	const std::filesystem::path mainClient = folder.root / "mainclient";
+	const LegacyBeatmapEntry easy = difficulty("First", 10, '1'), hard = difficulty("First", 10, '2');
+	writeBytesToFile(mainClient / "rova!.db", legacyBeatmapDatabaseBytes(20240411, {easy, hard}));
+	writeBytesToFile(folder.root / "cfg" / "rova.cfg", "rova_folder " + mainClient.string() + "/\n");
+
+	RovaHeadless game(new PlayerEnvironment());
+	ASSERT_NE(game.app, nullptr);
+	RovaSongBrowser *browser = game.app->getSongBrowser();
+	RovaDatabase *db = browser->getDatabase();
+	const auto loadAll = [&] {
+		db->load();
+		const double deadline = Timer::monotonicSeconds() + 20.0;
+		while ((db->isLoading() || !db->isFinished()) && Timer::monotonicSeconds() < deadline) game.frame();
+		ASSERT_TRUE(db->isFinished());
+	};
+	loadAll();
+	RovaDatabaseBeatmap *before = db->getBeatmapDifficulty(hard.md5hash.c_str());
+	ASSERT_NE(before, nullptr);
+	browser->setSelectedDifficulty(before);
+
+	// Every reload of the main client's file builds new sets and deletes the old ones.
+	loadAll();
+	RovaDatabaseBeatmap *after = db->getBeatmapDifficulty(hard.md5hash.c_str());
+	ASSERT_NE(after, nullptr);
+	EXPECT_NE(after, before);
+	EXPECT_EQ(browser->getSelectedDifficulty(), after);
+
+	writeBytesToFile(mainClient / "rova!.db", legacyBeatmapDatabaseBytes(20240411, {easy}));
+	loadAll();
+	EXPECT_EQ(browser->getSelectedDifficulty(), nullptr);
 }
