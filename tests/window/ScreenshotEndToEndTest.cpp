@@ -29,12 +29,21 @@ struct Screenshot {
 
 	// Pixels brighter than 200 in every channel inside the rectangle (clipped to the image).
 	int brightPixels(int x0, int y0, int x1, int y1) const {
+		return countPixels(x0, y0, x1, y1, [](const unsigned char *p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; });
+	}
+
+	// Pixels of the frame-rate counter's text: white, yellow or red by the rate the machine
+	// reaches, so only their red channel is sure to be bright.
+	int counterPixels(int x0, int y0, int x1, int y1) const {
+		return countPixels(x0, y0, x1, y1, [](const unsigned char *p) { return p[0] > 200; });
+	}
+
+	template <typename Predicate>
+	int countPixels(int x0, int y0, int x1, int y1, Predicate matches) const {
 		int count = 0;
 		for (int y = std::max(0, y0); y < std::min(static_cast<int>(height), y1); y++)
-			for (int x = std::max(0, x0); x < std::min(static_cast<int>(width), x1); x++) {
-				const unsigned char *p = &rgb[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 3];
-				if (p[0] > 200 && p[1] > 200 && p[2] > 200) count++;
-			}
+			for (int x = std::max(0, x0); x < std::min(static_cast<int>(width), x1); x++)
+				if (matches(&rgb[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 3])) count++;
 		return count;
 	}
 };
@@ -84,8 +93,8 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 		EXPECT_EQ(shots[i].width, windowWidth);
 		EXPECT_EQ(shots[i].height, windowHeight);
 		const int w = static_cast<int>(shots[i].width), h = static_cast<int>(shots[i].height);
-		// The counter's white digits in the bottom-right corner.
-		EXPECT_GT(shots[i].brightPixels(w - 90, h - 30, w, h), 20);
+		// The counter's digits in the bottom-right corner.
+		EXPECT_GT(shots[i].counterPixels(w - 90, h - 30, w, h), 20);
 	}
 
 	// A notification typed into the console, kept on screen while the console closes again.
@@ -107,7 +116,7 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 	const int middleBefore = shots[1].brightPixels(0, h / 2 - 40, w, h / 2 + 40);
 	const int middleAfter = withNotification.brightPixels(0, h / 2 - 40, w, h / 2 + 40);
 	EXPECT_GT(middleAfter - middleBefore, 150) << middleBefore << " then " << middleAfter;
-	EXPECT_GT(withNotification.brightPixels(w - 90, h - 30, w, h), 20);
+	EXPECT_GT(withNotification.counterPixels(w - 90, h - 30, w, h), 20);
 	std::rename((folder + "screenshot0.png").c_str(), "screenshot_notification.png");
 	std::rename((folder + "screenshot1.png").c_str(), "screenshot_menu.png");
 
