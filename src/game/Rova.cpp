@@ -20,6 +20,7 @@
 #include "gui/Console.h"
 #include "online/ParloSession.h"
 #include "online/RovaChat.h"
+#include "online/RovaParloEvents.h"
 #include "online/RovaLobby.h"
 #include "online/RovaRoom.h"
 #include "online/RovaUIUserContextMenuScreen.h"
@@ -305,6 +306,11 @@ Rova::Rova(int instance) {
 	soundGameLink = this;
 
 	// 19.
+	parlo.version = versionText;
+	parlo.download_user_agent = userAgent;
+	m_parloEvents = std::make_unique<RovaParloEvents>(this);
+	parlo_events = m_parloEvents.get();
+	parlo.app = this;
 	start_networking_thread();
 	if (mp_autologin.getBool()) reconnect();
 
@@ -371,6 +377,12 @@ void Rova::registerCallbacks() {
 // ---- destruction and shutdown ----------------------------------------------------------------------------
 
 Rova::~Rova() {
+	// The networking thread ends before anything it reads goes, and handlers stop reaching the
+	// screens.
+	parlo.app = nullptr;
+	stop_networking_thread();
+	parlo_events = nullptr;
+
 	// Nothing may reach the game while it comes apart.
 	soundGameLink = nullptr;
 	convarGameLink = nullptr;
@@ -495,7 +507,7 @@ void Rova::setScoreSubmissionWarningVisible(bool visible) { (void)visible; }
 
 bool Rova::canSubmitScores() const { return parlo.can_submit_scores(); }
 
-uint8_t Rova::getRoomOccupiedSlots() const { return parlo.is_in_a_multi_room() ? parlo.room.nb_occupied_slots() : 0; }
+uint8_t Rova::getRoomOccupiedSlots() const { return parlo.room.player_count; }
 
 // ---- SoundGameLink -----------------------------------------------------------------------------------------
 

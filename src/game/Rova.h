@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "App.h"
@@ -35,6 +36,7 @@ class Graphics;
 class Image;
 class KlFont;
 class RenderTarget;
+class ParloEvents;
 class Shader;
 
 class RovaBackgroundImageCache;
@@ -355,6 +357,7 @@ private:
 	RovaChangelog *m_changelog = nullptr;
 	RovaEditor *m_editor = nullptr;
 	RovaUpdateHandler *m_updateHandler = nullptr;
+	std::unique_ptr<ParloEvents> m_parloEvents;
 	RovaFPRovaMode *m_fprovaMode = nullptr;
 
 	// 3. the 18 screens in update, dispatch and deletion order

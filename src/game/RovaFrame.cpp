@@ -170,10 +170,10 @@ void Rova::applyDeferredSwitches() {
 
 		if (parlo.is_in_a_multi_room()) {
 			if (RovaDatabaseBeatmap *difficulty = m_songBrowser->getSelectedDifficulty()) {
-				parlo.room.map_name = EngineString::format("%s - %s [%s]", difficulty->artist.toUtf8(), difficulty->title.toUtf8(),
+				parlo.room.beatmap_name = EngineString::format("%s - %s [%s]", difficulty->artist.toUtf8(), difficulty->title.toUtf8(),
 				                                           difficulty->difficultyName.toUtf8());
-				parlo.room.map_md5 = EngineString(difficulty->md5hash.hash);
-				parlo.room.map_id = difficulty->beatmapID;
+				parlo.room.beatmap_md5 = difficulty->md5hash;
+				parlo.room.beatmap_id = difficulty->beatmapID;
 
 				Packet packet;
 				packet.id = MATCH_CHANGE_SETTINGS;
@@ -244,7 +244,7 @@ void Rova::updateFrameOfPlay() {
 	if (m_bSkipScheduled && !beatmap->isLoading()) {
 		if (beatmap->isInSkippableSection() && !beatmap->isPaused()) {
 			const int index = beatmap->getHitObjectIndexForCurrentTime();
-			const bool allowed = inMatch ? parlo.all_players_skipped
+			const bool allowed = inMatch ? parlo.room.all_players_skipped
 			                             : ((rova_skip_intro_enabled.getBool() && index <= 0) || (rova_skip_breaks_enabled.getBool() && index > 0));
 			if (allowed) beatmap->skipEmptySection();
 		}

@@ -96,9 +96,9 @@ void Rova::updateMods() {
 		const Room &room = parlo.room;
 		setModsFromMask(room.mods, false);
 		m_bModScorev2 = room.win_condition == WIN_CONDITION_SCORE_V2;
-		if (room.freemods) {
-			for (const Slot &slot : room.slots) {
-				if (slot.player_id != parlo.user_id) continue;
+		if (room.freemod) {
+			for (const RoomSlot &slot : room.slots) {
+				if (!slot.is_occupied() || slot.user_id != parlo.user_id) continue;
 				setPlayerModsFromMask(slot.mods);
 				break;
 			}

@@ -1,117 +1,39 @@
-// HTTP requests against an HTTPS server of the test's own on 127.0.0.1: bodies, error statuses,
+// HTTP requests against the loopback HTTPS server on 127.0.0.1: bodies, error statuses,
 // redirects, broken transfers and the certificate and host checks.
 #include "NetworkHandler.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "support/LogCapture.h"
-
-extern char **environ;
+#include "support/ParloTestServer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Serves a few fixed paths over TLS and ends itself after a minute whatever happens.
-const char *SERVER_SCRIPT = R"PY(
-import http.server, os, ssl, sys, threading, time
-threading.Timer(60, lambda: os._exit(0)).start()
-
-class Handler(http.server.BaseHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
-    def reply(self, code, body, headers=()):
-        self.send_response(code)
-        for k, v in headers:
-            self.send_header(k, v)
-        self.send_header("Content-Length", str(len(body)))
-        self.end_headers()
-        self.wfile.write(body)
-    def do_GET(self):
-        base = "https://127.0.0.1:%d" % self.server.server_port
-        p = self.path
-        if p == "/hello": self.reply(200, "hello w\xc3\xb6rld".encode("latin-1"))
-        elif p == "/other": self.reply(200, b"other body")
-        elif p == "/binary": self.reply(200, bytes(range(256)) * 4)
-        elif p == "/missing": self.reply(404, b"<html>error page</html>")
-        elif p == "/broken": self.reply(500, b"<html>server error</html>")
-        elif p == "/redirect": self.reply(302, b"moved", [("Location", base + "/binary")])
-        elif p == "/redirect-plain": self.reply(302, b"moved", [("Location", "http://127.0.0.1:%d/binary" % self.server.server_port)])
-        elif p == "/loop": self.reply(302, b"again", [("Location", base + "/loop")])
-        elif p == "/halfway":
-            self.send_response(200)
-            self.send_header("Content-Length", "100000")
-            self.end_headers()
-            self.wfile.write(b"x" * 1000)
-            self.wfile.flush()
-            self.close_connection = True
-        elif p == "/slow":
-            time.sleep(4)
-            self.reply(200, b"late")
-        else: self.reply(200, b"?")
-
-server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-context.load_cert_chain("server.crt", "server.key")
-server.socket = context.wrap_socket(server.socket, server_side=True)
-with open("port.tmp", "w") as f:
-    f.write(str(server.server_port))
-os.rename("port.tmp", "port")
-server.serve_forever()
-)PY";
-
-int run(const std::string &command) { return std::system(command.c_str()); }
-
 class NetworkHandlerTest : public ::testing::Test {
 protected:
 	// Each test works in a folder of its own, since the bundle file is looked for in the working
-	// directory and tests run in parallel.
+	// directory and tests run in parallel. The loopback server writes its CA there.
 	void SetUp() override {
 		home = fs::current_path();
 		dir = home / (std::string("net_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 		fs::remove_all(dir);
 		fs::create_directories(dir);
 		fs::current_path(dir);
-
-		// A CA of our own and a server certificate for 127.0.0.1 only.
-		const char *openssl =
-		    "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=TestCA "
-		    "-keyout ca.key -out ca.crt >/dev/null 2>&1 && "
-		    "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 "
-		    "-keyout server.key -out server.csr >/dev/null 2>&1 && "
-		    "printf 'subjectAltName=IP:127.0.0.1\\n' > ext.cnf && "
-		    "openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 1 -extfile ext.cnf "
-		    "-out server.crt >/dev/null 2>&1";
-		ASSERT_EQ(run(openssl), 0);
-		fs::copy_file("ca.crt", "curl-ca-bundle.crt");
-		std::ofstream("server.py") << SERVER_SCRIPT;
-
-		char *argv[] = {const_cast<char *>("python3"), const_cast<char *>("server.py"), nullptr};
-		ASSERT_EQ(posix_spawnp(&serverPid, "python3", nullptr, nullptr, argv, environ), 0);
-
-		const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-		while (!fs::exists("port") && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-		std::ifstream portFile("port");
-		ASSERT_TRUE(portFile >> port);
+		server = std::make_unique<ParloTestServer>(".", 60);
+		ASSERT_TRUE(server->running());
+		port = server->listeningPort();
 	}
 
 	void TearDown() override {
-		if (serverPid > 0) {
-			kill(serverPid, SIGTERM);
-			waitpid(serverPid, nullptr, 0);
-		}
+		server.reset();
 		fs::current_path(home);
 		fs::remove_all(dir);
 	}
@@ -121,7 +43,7 @@ protected:
 	}
 
 	fs::path home, dir;
-	pid_t serverPid = -1;
+	std::unique_ptr<ParloTestServer> server;
 	int port = 0;
 	NetworkHandler network;
 };
@@ -193,9 +115,11 @@ TEST_F(NetworkHandlerTest, TotalTimeoutEndsTheTransfer) {
 }
 
 TEST_F(NetworkHandlerTest, CertificateAndHostAreAlwaysChecked) {
-	// The certificate names 127.0.0.1 only.
-	EXPECT_EQ(network.httpDownload(url("/other", "localhost"), 5, 5), "");
-	EXPECT_EQ(str(network.httpGet(url("/other", "localhost"), 5, 5)), "");
+	// A certificate our CA signed, but for another name.
+	server->fault("wrong_cert");
+	EXPECT_EQ(network.httpDownload(url("/other"), 5, 5), "");
+	server->fault("wrong_cert");
+	EXPECT_EQ(str(network.httpGet(url("/other"), 5, 5)), "");
 
 	// Without the bundle our CA is unknown to the system store: no insecure success.
 	fs::remove("curl-ca-bundle.crt");

@@ -90,6 +90,7 @@ TEST(RovaFrame, InARoomTheSongBrowserAndTheModSelectorGiveWayToTheRoom) {
 	RovaHeadless game;
 	Rova *app = game.app;
 	parlo.room.id = 12;
+	parlo.room.player_count = 1;
 	app->getMainMenu()->setVisible(false);
 	app->getSongBrowser()->setVisible(true);
 	app->toggleSongBrowser();
@@ -103,7 +104,8 @@ TEST(RovaFrame, InARoomTheSongBrowserAndTheModSelectorGiveWayToTheRoom) {
 	app->toggleModSelection();
 	game.frame();
 	EXPECT_TRUE(app->getRoom()->isVisible());
-	parlo = ParloSession();
+	parlo.room = Room();
+	parlo.in_match = false;
 }
 
 TEST(RovaFrame, TheModSelectorTakesTheSongBrowsersPlaceOutsideAPlay) {
@@ -204,18 +206,20 @@ TEST(RovaPlayFrame, ARequestedSkipSkipsTheIntroOrABreakWhenAllowed) {
 TEST(RovaPlayFrame, InAMatchOnlyTheServersAllSkippedAnnouncementSkips) {
 	RovaHeadless game;
 	parlo.room.id = 3;
-	parlo.match_started = true;
+	parlo.room.player_count = 1;
+	parlo.in_match = true;
 	game.play();
 	game.beatmap->skippable = true;
 	RovaTestAccess::scheduleSkip(game.app);
 	game.frame();
 	EXPECT_TRUE(game.beatmap->controlCalls().empty());
 
-	parlo.all_players_skipped = true;
+	parlo.room.all_players_skipped = true;
 	RovaTestAccess::scheduleSkip(game.app);
 	game.frame();
 	EXPECT_EQ(game.beatmap->controlCalls(), std::vector<std::string>{"skip"});
-	parlo = ParloSession();
+	parlo.room = Room();
+	parlo.in_match = false;
 }
 
 TEST(RovaPlayFrame, ScrubbingSeeksToTheCursorAndSmoothScrubbingLetsTheMusicPlayOn) {
@@ -320,8 +324,9 @@ TEST(RovaCursor, TheFadingCursorFadesWithComboAndAZeroComboHidesIt) {
 
 // ---- draw ------------------------------------------------------------------------------------------------
 
-TEST(RovaDraw, OutsideAPlayTheFrameRateAndTheCursorDotAreDrawn) {
+TEST(RovaDraw, OutsideAPlayTheFrameRateAndTheCursorAreDrawn) {
 	RovaHeadless game;
+	game.app->getMainMenu()->setVisible(false);  // the menu's own texts aside
 	game.environment->mouse = Vector2(200, 150);
 	game.frame();
 	RecordingGraphics g;
@@ -330,9 +335,10 @@ TEST(RovaDraw, OutsideAPlayTheFrameRateAndTheCursorDotAreDrawn) {
 	ASSERT_EQ(texts.size(), 4u) << "the rate and the frame time, each with its shadow";
 	EXPECT_NE(texts[2].find(" fps at "), std::string::npos) << texts[2];
 	EXPECT_NE(texts[3].find(" ms at "), std::string::npos) << texts[3];
-	const std::vector<std::string> dots = g.named("roundfill");
-	ASSERT_EQ(dots.size(), 1u);
-	EXPECT_EQ(dots[0], "roundfill 196 146 8 8 4");
+	// The skin's cursor, last, centred on the mouse.
+	const std::vector<std::string> images = g.named("image");
+	ASSERT_FALSE(images.empty());
+	EXPECT_NE(images.back().find(" at 200 150 "), std::string::npos) << images.back();
 
 	g.clear();
 	ScopedConVar noFps("rova_draw_fps", 0.0f);
@@ -347,7 +353,9 @@ TEST(RovaDraw, APlayDrawsTheBeatmapThenTheCursorAtItsCursorPosition) {
 	RecordingGraphics g;
 	game.app->draw(&g);
 	EXPECT_EQ(game.beatmap->calls, std::vector<std::string>{"draw"});
-	EXPECT_EQ(g.named("roundfill"), std::vector<std::string>{"roundfill 396 296 8 8 4"});
+	const std::vector<std::string> images = g.named("image");
+	ASSERT_FALSE(images.empty());
+	EXPECT_NE(images.back().find(" at 400 300 "), std::string::npos) << images.back();
 }
 
 TEST(RovaDraw, TheHeldQuickRetryKeyDarkensTheFrame) {

@@ -105,7 +105,7 @@ protected:
 		play(true);
 	}
 	~RovaInput() override {
-		parlo.match_started = false;
+		parlo.in_match = false;
 		parlo.user_id = 0;
 	}
 
@@ -277,7 +277,7 @@ TEST_F(RovaInput, QuickLoadSeeksBackToTheQuickSavedFraction) {
 	EXPECT_FLOAT_EQ(app->getQuickSeekPercent(), 0.3f);
 
 	// Not in a match.
-	parlo.match_started = true;
+	parlo.in_match = true;
 	beatmap->input.clear();
 	tap(RovaKeyBindings::QUICK_LOAD.getInt());
 	EXPECT_EQ(beatmap->input, (std::vector<std::string>{"key 118"}));
@@ -348,7 +348,7 @@ TEST_F(RovaInput, EscapePausesOncePerPressAndAFailedPlayWithItsMenuEnds) {
 
 TEST_F(RovaInput, InAMatchTheFirstEscapeDoesNothingTheSecondWarnsAndTheThirdLeaves) {
 	const std::string warning = "Hit 'Escape' once more to exit this multiplayer match.";
-	parlo.match_started = true;
+	parlo.in_match = true;
 	tap(KEY_ESCAPE);
 	EXPECT_NE(notification(), warning);
 	EXPECT_FALSE(beatmap->paused);
@@ -470,7 +470,7 @@ TEST_F(RovaInput, FocusLossPausesAPlayButNotAMatchOrAWatchedReplay) {
 	};
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.name);
-		parlo.match_started = c.match;
+		parlo.in_match = c.match;
 		beatmap->watchingReplay = c.watching;
 		beatmap->paused = false;
 		beatmap->input.clear();

@@ -61,7 +61,7 @@ private:
 	static void reset() {
 		parlo.room = Room();
 		parlo.user_id = 0;
-		parlo.match_started = false;
+		parlo.in_match = false;
 		RovaTestAccess::setAlternateSpeedVariant(false);
 	}
 };
@@ -182,6 +182,7 @@ TEST_F(RovaModsTest, ReplayAndRoomMasksGiveTheirFlags) {
 		parlo.room = Room();
 		if (c.source == ROOM) {
 			parlo.room.id = 5;
+			parlo.room.player_count = 1;
 			parlo.room.mods = c.mask;
 			parlo.room.win_condition = c.winCondition;
 		}
@@ -212,6 +213,7 @@ TEST_F(RovaModsTest, ARoomMaskWithoutASpeedBitClearsDoubleTime) {
 	cvar("rova_mods")->setValue(EngineString("dt"));
 	ASSERT_TRUE(game.app->getModDT());
 	parlo.room.id = 5;
+	parlo.room.player_count = 1;
 	parlo.room.mods = 0x8;
 	game.app->updateMods();
 	EXPECT_EQ(activeMods(game.app), "hd");
@@ -221,15 +223,16 @@ TEST_F(RovaModsTest, ARoomMaskWithoutASpeedBitClearsDoubleTime) {
 TEST_F(RovaModsTest, AFreeModRoomTakesThePlayersOwnSlotButKeepsFlashlightAndSpeed) {
 	parlo.user_id = 7;
 	parlo.room.id = 5;
+	parlo.room.player_count = 1;
 	parlo.room.mods = 0x400 | 0x40 | 0x8 | 0x1;  // flashlight, double time, hidden, no fail
-	parlo.room.freemods = true;
-	parlo.room.slots[0] = {3, 0x10};
-	parlo.room.slots[2] = {7, 0x10 | 0x2000 | 0x800};  // hard rock, autopilot, auto
-	parlo.room.slots[4] = {7, 0x2};
+	parlo.room.freemod = true;
+	parlo.room.slots[0] = {0x04, 0, 3, 0x10};
+	parlo.room.slots[2] = {0x04, 0, 7, 0x10 | 0x2000 | 0x800};  // hard rock, autopilot, auto
+	parlo.room.slots[4] = {0x04, 0, 7, 0x2};
 	game.app->updateMods();
 	EXPECT_EQ(activeMods(game.app), "autopilot fl dt hr");
 
-	parlo.room.freemods = false;
+	parlo.room.freemod = false;
 	game.app->updateMods();
 	EXPECT_EQ(activeMods(game.app), "fl dt nf hd");
 }
@@ -425,10 +428,10 @@ TEST(RovaPlayEnd, AfterThePlayTheResultsOrTheSongBrowserFollow) {
 		app->getMainMenu()->setVisible(true);
 		app->getPauseMenu()->setVisible(true);
 		ScopedConVar endless("rova_mod_endless", c.endless ? 1.0f : 0.0f);
-		parlo.match_started = c.inMatch;
+		parlo.in_match = c.inMatch;
 
 		app->onPlayEnd(c.quit);
-		parlo.match_started = false;
+		parlo.in_match = false;
 
 		RovaRankingScreen *ranking = app->getRankingScreen();
 		EXPECT_EQ(ranking->getScore() == app->getScore() && ranking->getScore() != nullptr, c.resultsHanded);

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 
 // A scratch copy of the run folder's layout: links to the assets the game reads, the demo songs
 // (read only), an empty skins folder and the configuration the build writes.
-std::string makeScratchRunFolder() {
+std::string makeScratchRunFolder(const std::string &extraConfig, const std::vector<std::string> &copyIn) {
 	char pattern[] = "/tmp/rova_game_XXXXXX";
 	if (mkdtemp(pattern) == nullptr) return std::string();
 	const fs::path root = pattern;
@@ -33,14 +34,16 @@ std::string makeScratchRunFolder() {
 	fs::create_directories(root / "data" / "Skins", ignored);
 	if (fs::exists(run / "data" / "Songs")) fs::create_directory_symlink(fs::canonical(run / "data" / "Songs"), root / "data" / "Songs", ignored);
 	fs::create_directories(root / "cfg", ignored);
-	std::ofstream(root / "cfg" / "underride.cfg") << "rova_folder " << (root / "data").string() << "/\n";
+	std::ofstream(root / "cfg" / "underride.cfg") << "rova_folder " << (root / "data").string() << "/\n" << extraConfig;
+	for (const std::string &file : copyIn) fs::copy_file(file, root / fs::path(file).filename(), fs::copy_options::overwrite_existing, ignored);
 	fs::create_directories(root / "xdg", ignored);
 	return root.string();
 }
 
 }  // namespace
 
-GameProcess::GameProcess(std::string outputPath) : outputPath(fs::absolute(outputPath).string()), scratch(makeScratchRunFolder()) {
+GameProcess::GameProcess(std::string outputPath, const std::string &extraConfig, const std::vector<std::string> &copyIn)
+    : outputPath(fs::absolute(outputPath).string()), scratch(makeScratchRunFolder(extraConfig, copyIn)) {
 	if (scratch.empty()) return;
 	const std::string binary = fs::absolute(BINARY).string();
 	// The inherited environment, with the user data folder moved into the scratch folder.
@@ -81,6 +84,19 @@ bool GameProcess::waitForOutput(const std::string &text, int milliseconds) const
 		std::this_thread::sleep_for(std::chrono::milliseconds(50));
 	}
 	return false;
+}
+
+int GameProcess::waitForExit(int milliseconds) {
+	if (pid <= 0) return -1;
+	for (int waited = 0; waited <= milliseconds; waited += 50) {
+		int status = 0;
+		if (waitpid(pid, &status, WNOHANG) == pid) {
+			pid = -1;
+			return status;
+		}
+		usleep(50 * 1000);
+	}
+	return -1;
 }
 
 int GameProcess::terminate() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -15,8 +16,10 @@ public:
 	static constexpr const char *BINARY = "../run/rova";
 
 	// Starts the binary with "-noime -nodpi", its standard output truncated into outputPath
-	// (relative to the tests' working folder).
-	explicit GameProcess(std::string outputPath);
+	// (relative to the tests' working folder). extraConfig lines go into cfg/underride.cfg, and
+	// the files named in copyIn (relative to the tests' working folder) into the game's working
+	// folder, before it starts.
+	explicit GameProcess(std::string outputPath, const std::string &extraConfig = {}, const std::vector<std::string> &copyIn = {});
 	// A game still running is killed and reaped; the scratch folder is removed.
 	~GameProcess();
 	GameProcess(const GameProcess &) = delete;
@@ -35,6 +38,9 @@ public:
 	// Sends SIGTERM (SDL turns it into a quit request) and waits for the game to end: the wait
 	// status, -1 when there was no game to wait for.
 	int terminate();
+	// Waits up to the given time for the game to end by itself: the wait status, -1 when it did
+	// not end in time (it keeps running) or there was no game.
+	int waitForExit(int milliseconds);
 
 private:
 	std::string outputPath;

@@ -42,6 +42,7 @@ public:
 	float getSectionFailAlpha() const override { return sectionFail; }
 	const std::vector<Break> &getBreaks() const override { return breaks; }
 	float getHitcircleDiameter() const override { return 80.0f; }
+	float getCS() const override { return cs; }
 
 	double health = 1.0;
 	bool inBreak = false;
@@ -50,4 +51,5 @@ public:
 	float sectionPass = 0.0f;
 	float sectionFail = 0.0f;
 	std::vector<Break> breaks;
+	float cs = 5.0f;
 };

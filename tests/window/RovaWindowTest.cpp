@@ -7,6 +7,7 @@
 #include "Rova.h"
 #include "data/RovaGameRules.h"
 #include "play/RovaBeatmap.h"
+#include "screens/RovaMainMenu.h"
 #include "songbrowser/RovaSongBrowser.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
@@ -71,9 +72,10 @@ TEST_F(RovaWindowTest, TheInternalResolutionIsLetterboxedIntoTheMiddleOfTheWindo
 }
 
 // Until the main menu draws, the frame outside a play is black but for the frame-rate counter in
-// the bottom-right corner and the cursor dot.
-TEST_F(RovaWindowTest, OutsideAPlayTheFrameShowsTheFrameRateAndTheCursorDot) {
+// the bottom-right corner and the skin's cursor.
+TEST_F(RovaWindowTest, OutsideAPlayTheFrameShowsTheFrameRateAndTheCursor) {
 	app->getSongBrowser()->setHasSelectedAndIsPlaying(false);
+	app->getMainMenu()->setVisible(false);  // the frame's own parts, without the menu's cube
 	ScriptedMouse(engine->getMouse()).moveTo(300, 200);
 	engine->setFrameTime(1.0 / 60.0);
 
@@ -84,9 +86,9 @@ TEST_F(RovaWindowTest, OutsideAPlayTheFrameShowsTheFrameRateAndTheCursorDot) {
 	for (int y = height - 30; y < height; y++)
 		for (int x = width - 80; x < width; x++) counterPixels += COLOR_GET_Ri(shotPixel(shot, x, y)) > 128 ? 1 : 0;
 	EXPECT_GT(counterPixels, 30) << "the counter's text, red at 60 fps";
-	EXPECT_GT(brightness(shotPixel(shot, 300, 200)), 240) << "the cursor dot";
+	EXPECT_GT(brightness(shotPixel(shot, 300, 200)), 200) << "the cursor's middle";
 	EXPECT_EQ(shotPixel(shot, 640, 360), 0xff000000);
-	EXPECT_EQ(shotPixel(shot, 310, 200), 0xff000000) << "the dot is small";
+	EXPECT_EQ(shotPixel(shot, 360, 200), 0xff000000) << "the cursor is small";
 }
 
 }  // namespace

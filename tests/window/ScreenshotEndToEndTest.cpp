@@ -29,21 +29,21 @@ struct Screenshot {
 
 	// Pixels brighter than 200 in every channel inside the rectangle (clipped to the image).
 	int brightPixels(int x0, int y0, int x1, int y1) const {
-		return countPixels(x0, y0, x1, y1, [](const unsigned char *p) { return p[0] > 200 && p[1] > 200 && p[2] > 200; });
+		int count = 0;
+		for (int y = std::max(0, y0); y < std::min(static_cast<int>(height), y1); y++)
+			for (int x = std::max(0, x0); x < std::min(static_cast<int>(width), x1); x++) {
+				const unsigned char *p = &rgb[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 3];
+				if (p[0] > 200 && p[1] > 200 && p[2] > 200) count++;
+			}
+		return count;
 	}
-
-	// Pixels of the frame-rate counter's text: white, yellow or red by the rate the machine
-	// reaches, so only their red channel is sure to be bright.
+	// Pixels with a red channel above 200: the frame-rate counter in any of its colours (white,
+	// yellow or red, by the rate the loaded machine reaches).
 	int counterPixels(int x0, int y0, int x1, int y1) const {
-		return countPixels(x0, y0, x1, y1, [](const unsigned char *p) { return p[0] > 200; });
-	}
-
-	template <typename Predicate>
-	int countPixels(int x0, int y0, int x1, int y1, Predicate matches) const {
 		int count = 0;
 		for (int y = std::max(0, y0); y < std::min(static_cast<int>(height), y1); y++)
 			for (int x = std::max(0, x0); x < std::min(static_cast<int>(width), x1); x++)
-				if (matches(&rgb[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 3])) count++;
+				count += rgb[(static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 3] > 200 ? 1 : 0;
 		return count;
 	}
 };
@@ -75,6 +75,14 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 	// Without a window manager the keys go to the window under the pointer.
 	EXPECT_EQ(xdotool("mousemove 512 384"), 0);
 	pause(500);
+	// The main menu's cube and letters are faded out, so the middle of the pictures is dark.
+	EXPECT_TRUE(typeConsoleLine("rova_main_menu_alpha 0"));
+	pause(200);
+	EXPECT_EQ(xdotool("type --delay 30 'rova_main_menu_slider_text_alpha 0'"), 0);
+	EXPECT_EQ(xdotool("key Return"), 0);
+	pause(200);
+	EXPECT_EQ(xdotool("key Escape"), 0);
+	pause(800);
 	const std::string folder = game.workingFolder() + "/screenshots/";
 	EXPECT_TRUE(takeScreenshot(game, 0)) << game.output();
 	pause(200);
@@ -112,10 +120,14 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 	Screenshot withNotification;
 	ASSERT_TRUE(load(folder + "screenshot0.png", withNotification));
 	const int w = static_cast<int>(withNotification.width), h = static_cast<int>(withNotification.height);
-	// Over the cursor dot, which both pictures show in the middle, the word adds its letters.
-	const int middleBefore = shots[1].brightPixels(0, h / 2 - 40, w, h / 2 + 40);
-	const int middleAfter = withNotification.brightPixels(0, h / 2 - 40, w, h / 2 + 40);
-	EXPECT_GT(middleAfter - middleBefore, 150) << middleBefore << " then " << middleAfter;
+	// Beside the cursor, which both pictures show in the middle (the notification's backdrop dims
+	// it), the word adds its letters.
+	const auto besideTheCursor = [&](const Screenshot &shot) {
+		return shot.brightPixels(0, h / 2 - 40, w / 2 - 24, h / 2 + 40) + shot.brightPixels(w / 2 + 24, h / 2 - 40, w, h / 2 + 40);
+	};
+	const int middleBefore = besideTheCursor(shots[1]);
+	const int middleAfter = besideTheCursor(withNotification);
+	EXPECT_GT(middleAfter - middleBefore, 80) << middleBefore << " then " << middleAfter;
 	EXPECT_GT(withNotification.counterPixels(w - 90, h - 30, w, h), 20);
 	std::rename((folder + "screenshot0.png").c_str(), "screenshot_notification.png");
 	std::rename((folder + "screenshot1.png").c_str(), "screenshot_menu.png");

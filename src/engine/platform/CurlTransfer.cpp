@@ -4,36 +4,64 @@
 #include <curl/curl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 constexpr const char *CA_BUNDLE_FILE = "curl-ca-bundle.crt";
 constexpr long MAX_REDIRECTS = 5;
 
-size_t curlWriteStringCallback(void *contents, size_t size, size_t count, void *userData) {
+struct Transfer {
+	const CurlTransfer::Request *request;
+	CurlTransfer::Result *result;
+};
+
+size_t curlWriteCallback(void *contents, size_t size, size_t count, void *userData) {
+	Transfer *transfer = static_cast<Transfer *>(userData);
 	const size_t bytes = size * count;
-	static_cast<std::string *>(userData)->append(static_cast<const char *>(contents), bytes);
+	const size_t limit = transfer->request->maxBytes;
+	if (limit > 0 && transfer->result->body.size() + bytes > limit) {
+		transfer->result->tooLarge = true;
+		return 0;  // aborts the transfer
+	}
+	transfer->result->body.append(static_cast<const char *>(contents), bytes);
 	return bytes;
+}
+
+std::string trimmed(std::string text) {
+	const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+	text.erase(text.begin(), std::find_if(text.begin(), text.end(), notSpace));
+	text.erase(std::find_if(text.rbegin(), text.rend(), notSpace).base(), text.end());
+	return text;
+}
+
+// One header line a time; the status line and the blank end line have no colon and are skipped.
+size_t curlHeaderCallback(char *buffer, size_t size, size_t count, void *userData) {
+	Transfer *transfer = static_cast<Transfer *>(userData);
+	const size_t bytes = size * count;
+	const std::string line(buffer, bytes);
+	const size_t colon = line.find(':');
+	if (colon != std::string::npos) {
+		std::string name = trimmed(line.substr(0, colon));
+		std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+		transfer->result->headers.emplace_back(std::move(name), trimmed(line.substr(colon + 1)));
+	}
+	return bytes;
+}
+
+int curlProgressCallback(void *userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+	Transfer *transfer = static_cast<Transfer *>(userData);
+	if (transfer->request->cancel != nullptr && transfer->request->cancel->load()) {
+		transfer->result->cancelled = true;
+		return 1;
+	}
+	return 0;
 }
 
 bool bundleFileExists() {
 	struct stat info;
 	return ::stat(CA_BUNDLE_FILE, &info) == 0 && S_ISREG(info.st_mode);
-}
-
-// The options every request shares. Peer and host verification are libcurl's defaults; they are
-// set anyway so that no build option can turn them off. Without a bundle file the system store
-// is used, and a missing store fails the transfer.
-void setCommonOptions(CURL *curl, const std::string &url, int timeout, int connectTimeout, std::string *body) {
-	curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-	curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-	curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(connectTimeout));
-	curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeout));
-	curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-	curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, curlWriteStringCallback);
-	curl_easy_setopt(curl, CURLOPT_WRITEDATA, body);
-	curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-	curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-	if (bundleFileExists()) curl_easy_setopt(curl, CURLOPT_CAINFO, CA_BUNDLE_FILE);
 }
 
 }  // namespace
@@ -44,18 +72,55 @@ void globalInit() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 
 void globalCleanup() { curl_global_cleanup(); }
 
-Result perform(const std::string &url, int timeout, int connectTimeout, bool followRedirects) {
+const std::string *Result::header(const std::string &name) const {
+	for (const auto &field : headers)
+		if (field.first == name) return &field.second;
+	return nullptr;
+}
+
+// Peer and host verification are libcurl's defaults; they are set anyway so that no build option
+// can turn them off. Without a bundle file the system store is used, and a missing store fails
+// the transfer.
+Result perform(const Request &request) {
 	Result result;
 	CURL *curl = curl_easy_init();
 	if (curl == nullptr) return result;
 	result.started = true;
 
-	setCommonOptions(curl, url, timeout, connectTimeout, &result.body);
-	if (followRedirects) {
+	Transfer transfer{&request, &result};
+	curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+	curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, request.httpsOnly ? "https" : "http,https");
+	curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(request.connectTimeout));
+	curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(request.timeout));
+	curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+	curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, curlWriteCallback);
+	curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+	curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, curlHeaderCallback);
+	curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+	curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+	curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+	if (bundleFileExists()) curl_easy_setopt(curl, CURLOPT_CAINFO, CA_BUNDLE_FILE);
+	if (request.cancel != nullptr) {
+		curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, curlProgressCallback);
+		curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+		curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+	}
+	if (request.followRedirects) {
 		curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
 		curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
 		curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
 	}
+	if (!request.userAgent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
+	if (request.post) {
+		curl_easy_setopt(curl, CURLOPT_POST, 1L);
+		curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+		curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+	}
+	curl_slist *headerList = nullptr;
+	for (const std::string &line : request.headers) headerList = curl_slist_append(headerList, line.c_str());
+	// libcurl would add "Expect: 100-continue" to larger bodies and wait for the server's go.
+	if (request.post) headerList = curl_slist_append(headerList, "Expect:");
+	if (headerList != nullptr) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
 
 	const CURLcode code = curl_easy_perform(curl);
 	result.code = static_cast<int>(code);
@@ -63,7 +128,17 @@ Result perform(const std::string &url, int timeout, int connectTimeout, bool fol
 	curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
 
 	curl_easy_cleanup(curl);
+	curl_slist_free_all(headerList);
 	return result;
+}
+
+Result perform(const std::string &url, int timeout, int connectTimeout, bool followRedirects) {
+	Request request;
+	request.url = url;
+	request.timeout = timeout;
+	request.connectTimeout = connectTimeout;
+	request.followRedirects = followRedirects;
+	return perform(request);
 }
 
 }  // namespace CurlTransfer

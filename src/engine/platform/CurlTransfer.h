@@ -1,11 +1,16 @@
-// One blocking HTTP transfer over libcurl's easy interface: the platform half of NetworkHandler.
+// One blocking HTTP transfer over libcurl's easy interface: the platform half of NetworkHandler
+// and of the online client.
 //
 // Every transfer checks certificates and host names, against "curl-ca-bundle.crt" in the working
 // directory when it exists, else against the system's store, and has a connect and a total
 // timeout. Each call keeps its data to itself, so calls may run on several threads at once.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace CurlTransfer {
 
@@ -15,15 +20,41 @@ void globalInit();
 void globalCleanup();
 
 struct Result {
-	bool started = false;  // false when no transfer handle could be created
-	int code = 0;          // libcurl's result code; 0 is success
-	std::string error;     // libcurl's text for `code`
-	long status = 0;       // the HTTP status of the response, 0 without one
-	std::string body;      // what arrived, also when the transfer failed halfway
+	bool started = false;    // false when no transfer handle could be created
+	int code = 0;            // libcurl's result code; 0 is success
+	std::string error;       // libcurl's text for `code`
+	long status = 0;         // the HTTP status of the response, 0 without one
+	std::string body;        // what arrived, also when the transfer failed halfway
+	bool tooLarge = false;   // the reply passed the request's maxBytes and was aborted
+	bool cancelled = false;  // the request's cancel flag stopped the transfer
+	// Reply header fields in arrival order, names in lower case, values trimmed.
+	std::vector<std::pair<std::string, std::string>> headers;
+
+	// The first value of the named header (lower case), or null.
+	const std::string *header(const std::string &name) const;
 };
 
-// Timeouts in seconds. With followRedirects, at most a few redirects are followed, to HTTPS only;
-// without it none are.
+struct Request {
+	std::string url;
+	bool httpsOnly = false;
+	bool followRedirects = false;  // at most a few, to HTTPS only
+	// With post set, the body's exact bytes go out as the request body.
+	bool post = false;
+	std::string body;
+	// Whole header lines ("name: value"), sent in this order.
+	std::vector<std::string> headers;
+	std::string userAgent;  // empty: none
+	int timeout = 30;
+	int connectTimeout = 10;
+	size_t maxBytes = 0;  // reply body limit; 0 for none
+	// Polled during the transfer; true aborts it.
+	const std::atomic<bool> *cancel = nullptr;
+};
+
+Result perform(const Request &request);
+
+// A GET. Timeouts in seconds. With followRedirects, at most a few redirects are followed, to HTTPS
+// only; without it none are.
 Result perform(const std::string &url, int timeout, int connectTimeout, bool followRedirects);
 
 }  // namespace CurlTransfer

@@ -6,6 +6,8 @@ class Rova;
 
 class RovaPresenceReporter {
 public:
+	// The main menu is shown.
+	static void onMainMenu(Rova *app) { (void)app; }
 	// The start of a play: the beatmap and the playing status.
 	static void onPlayStart(Rova *app) { (void)app; }
 	// The status after a play.

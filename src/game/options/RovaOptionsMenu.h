@@ -13,6 +13,9 @@ public:
 	void onBack() override {}
 	void onKey(KeyboardEvent &e) override { (void)e; }
 
+	// Opens the online settings for the player to log in.
+	void askForLoginDetails() {}
+
 	// Writes the user configuration file rova.cfg in "./cfg/".
 	void save() {}
 

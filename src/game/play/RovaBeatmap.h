@@ -108,6 +108,8 @@ public:
 	// With toggle false the music only pauses; with true it toggles.
 	virtual void pausePreviewMusic(bool toggle = true) { (void)toggle; }
 	virtual bool isPreviewMusicPlaying() const { return false; }
+	// Forgets the preview position and unloads the hit objects; the selection stays.
+	virtual void deselect() {}
 	// The fail animation runs.
 	virtual bool isFailed() const { return false; }
 	virtual bool isRestartScheduled() const { return false; }

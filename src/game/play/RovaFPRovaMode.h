@@ -14,6 +14,8 @@ public:
 	void draw(Graphics *g) { (void)g; }
 	void onKeyDown(KeyboardEvent &e) { (void)e; }
 	void onKeyUp(KeyboardEvent &e) { (void)e; }
+	// This frame's view ray hit the playfield; on a miss the cursor stands at the screen centre.
+	bool isViewRayOnPlayfield() const { return true; }
 
 private:
 	[[maybe_unused]] Rova *m_rova;

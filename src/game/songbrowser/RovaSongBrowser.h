@@ -12,6 +12,7 @@
 #include "data/RovaDatabase.h"
 #include "screens/RovaScreenBackable.h"
 
+class Graphics;
 class RovaBeatmap;
 class RovaDatabaseBeatmap;
 
@@ -34,6 +35,9 @@ public:
 		m_iPlayEnds++;
 		m_bLastPlayEndWasQuit = quit;
 	}
+
+	// The selected difficulty's background filling the screen (nothing in the stand-in).
+	static void drawSelectedBeatmapBackgroundImage(Graphics *g, Rova *app, float alpha) { (void)g, (void)app, (void)alpha; }
 
 	RovaBeatmap *getSelectedBeatmap() const { return m_selectedBeatmap; }
 	RovaDatabaseBeatmap *getSelectedDifficulty() const { return m_selectedDifficulty; }

@@ -52,7 +52,8 @@ ConVar rova_draw_continue("rova_draw_continue", true, FCVAR_NONE);
 ConVar rova_draw_scrubbing_timeline("rova_draw_scrubbing_timeline", true, FCVAR_NONE);
 ConVar rova_draw_scrubbing_timeline_breaks("rova_draw_scrubbing_timeline_breaks", true, FCVAR_NONE);
 ConVar rova_draw_cursor_ripples("rova_draw_cursor_ripples", false, FCVAR_NONE);
-ConVar rova_cursor_trail_max_size("rova_cursor_trail_max_size", 2048, FCVAR_NONE);
+ConVar rova_cursor_trail_max_size("rova_cursor_trail_max_size", 2048, FCVAR_NONE,
+                                  "maximum number of rendered trail images, array size limit");
 ConVar rova_combo_anim1_duration("rova_combo_anim1_duration", 0.15f, FCVAR_NONE);
 ConVar rova_combo_anim1_size("rova_combo_anim1_size", 0.15f, FCVAR_NONE);
 ConVar rova_combo_anim2_duration("rova_combo_anim2_duration", 0.4f, FCVAR_NONE);
@@ -85,7 +86,9 @@ RovaHUD::RovaHUD(Rova *app) : RovaScreen(app) {
 	m_cursorTrailVAO = resources->createVertexArrayObject(Graphics::PRIMITIVE_QUADS, Graphics::USAGE_DYNAMIC, false);
 }
 
-RovaHUD::~RovaHUD() = default;
+RovaHUD::~RovaHUD() {
+	if (anim != nullptr) anim->deleteExistingAnimation(&m_fCursorExpandAnim);
+}
 
 RovaSkin *RovaHUD::skin() const { return m_rova != nullptr ? m_rova->getSkin() : nullptr; }
 
@@ -385,18 +388,4 @@ void RovaHUD::drawLoadingSmall(Graphics *g) {
 
 void RovaHUD::drawBeatmapImportSpinner(Graphics *g) {
 	if (RovaSkin *s = skin()) drawSpinner(g, s->beatmapImportSpinner, 100.0f);
-}
-
-// ---- the cursor until its issue lands: a white dot ---------------------------------------------
-
-void RovaHUD::drawCursor(Graphics *g, Vector2 pos, float alphaMultiplier, bool secondTrail, bool updateAndDrawTrail) {
-	(void)secondTrail, (void)updateAndDrawTrail;
-	const float alpha = std::clamp(alphaMultiplier, 0.0f, 1.0f);
-	if (alpha <= 0.0f) return;
-	const int radius = std::max(2, static_cast<int>(std::round(4.0f * Rova::getUIScale(m_rova))));
-
-	g->setColor(0xffffffff);
-	g->setAlpha(alpha);
-	g->fillRoundedRect(static_cast<int>(pos.x) - radius, static_cast<int>(pos.y) - radius, 2 * radius, 2 * radius, radius);
-	g->setAlpha(1.0f);
 }

@@ -6,11 +6,12 @@
 //                        the sample HUD, skip button, section pictures, frame rate, spinners
 //   RovaHUDDigits.cpp    the skin-digit writer and the score, combo and accuracy displays
 //   RovaHUDScorebar.cpp  the score bar: background, fill, marker or ki, health smoothing
+//   RovaHUDCursor.cpp    the skinned cursor, its classic and smooth trails, ripples, continue marker
+//   RovaHUDPlayfield.cpp the playfield border and the break-end warning arrows
 //
-// The cursor with its trail and ripples, the playfield border and the warning arrows (issue 38),
-// the hit-error bar, target markers, statistics, input overlay, progress pie and scoreboard
+// The hit-error bar, target markers, statistics, input overlay, progress pie and scoreboard
 // (issue 39) and the scrubbing timeline come later: the play draw already calls them at their
-// places, and until they land they draw nothing, except the cursor, which is a plain dot.
+// places, and until they land they draw nothing.
 #pragma once
 
 #include <cstdint>
@@ -97,24 +98,57 @@ public:
 	void animateKiBulge();
 	void animateKiExplode() {}
 
-	// ---- elements of the later HUD issues: called at their places, drawing nothing yet ------------
+	// ---- cursor, trail, ripples and the continue marker (RovaHUDCursor.cpp) ----------------------
+	// The cursor's size factor: the internal height over 768, times the circle-size factor while
+	// a play runs with rova_automatic_cursor_size on.
+	float getCursorScaleFactor() const;
+	// Ripples, then (when updateAndDrawTrail) the trail of the chosen list, then the cursor.
 	void drawCursor(Graphics *g, Vector2 pos, float alphaMultiplier = 1.0f, bool secondTrail = false, bool updateAndDrawTrail = true);
-	void drawCursorTrail(Graphics *g, Vector2 pos, float alphaMultiplier = 1.0f, bool secondTrail = false) {
-		(void)g, (void)pos, (void)alphaMultiplier, (void)secondTrail;
-	}
-	void drawCursorRipples(Graphics *g) { (void)g; }
-	void addCursorRipple(Vector2 pos) { (void)pos; }
-	void animateCursorExpand() {}
-	void animateCursorShrink() {}
-	void drawContinue(Graphics *g, Vector2 cursor, float hitcircleDiameter) { (void)g, (void)cursor, (void)hitcircleDiameter; }
+	// Updates and draws only the trail of the chosen list (the first-person mode's own cursor).
+	void drawCursorTrail(Graphics *g, Vector2 pos, float alphaMultiplier = 1.0f, bool secondTrail = false);
+	void drawCursorRipples(Graphics *g);
+	void addCursorRipple(Vector2 pos);
+	// Game key pressed: the cursor pops to rova_cursor_expand_scale_multiplier; released: back to 1.
+	void animateCursorExpand();
+	void animateCursorShrink();
+	// The marker where the player must click to continue after the pause menu, with its pulse.
+	void drawContinue(Graphics *g, Vector2 cursor, float hitcircleDiameter);
 
-	void drawPlayfieldBorder(Graphics *g, Vector2 playfieldCenter, Vector2 playfieldSize, float hitcircleDiameter) {
-		(void)g, (void)playfieldCenter, (void)playfieldSize, (void)hitcircleDiameter;
-	}
-	void drawPlayfieldBorderInt(Graphics *g, Vector2 playfieldCenter, Vector2 playfieldSize, float hitcircleDiameter, float borderSize) {
-		(void)g, (void)playfieldCenter, (void)playfieldSize, (void)hitcircleDiameter, (void)borderSize;
-	}
-	void drawWarningArrows(Graphics *g) { (void)g; }
+	// The cursor images only, without trail or ripples.
+	void drawCursorRaw(Graphics *g, Vector2 pos, float alphaMultiplier);
+	// Adds the position to the list, draws the list (classic images or the smooth vertex array)
+	// and lets expired points go.
+	void drawCursorTrailInt(Graphics *g, Shader *trailShader, std::vector<CURSORTRAIL> &trail, Vector2 pos, float alphaMultiplier,
+	                        bool emptyTrailFrame);
+	// The trail points a new cursor position brings: one classic point every spacing, or smooth
+	// points every step along the path from the last point.
+	void addCursorTrailPosition(std::vector<CURSORTRAIL> &trail, Vector2 pos, bool emptyTrailFrame);
+	// One image of the classic trail.
+	void drawCursorTrailRaw(Graphics *g, float alpha, Vector2 pos);
+	// Whether the trail is drawn smooth: always with a `cursormiddle`, else when forced.
+	bool isCursorTrailSmooth() const;
+
+	const std::vector<CURSORTRAIL> &getCursorTrail(bool secondTrail = false) const { return secondTrail ? m_cursorTrail2 : m_cursorTrail; }
+	const std::vector<CURSORRIPPLE> &getCursorRipples() const { return m_cursorRipples; }
+	float getCursorExpandScale() const { return m_fCursorExpandAnim; }
+	Shader *getCursorTrailShader() const { return m_cursorTrailShader; }
+	VertexArrayObject *getCursorTrailVAO() const { return m_cursorTrailVAO; }
+
+	// ---- playfield border and warning arrows (RovaHUDPlayfield.cpp) ----------------------------
+	// The border with the width int(rova_hud_playfield_border_size).
+	void drawPlayfieldBorder(Graphics *g, Vector2 playfieldCenter, Vector2 playfieldSize, float hitcircleDiameter);
+	// A frame borderSize pixels wide around the playfield enlarged by half a circle on every side,
+	// 0x44ffffff at its inner edge and transparent at its outer one.
+	void drawPlayfieldBorderInt(Graphics *g, Vector2 playfieldCenter, Vector2 playfieldSize, float hitcircleDiameter, float borderSize);
+	// One `play-warningarrow` in the caller's colour. originLeft puts the unmirrored picture's left
+	// edge on pos.x, else its right edge; flipHorizontally mirrors it about that edge.
+	void drawWarningArrow(Graphics *g, Vector2 pos, bool flipHorizontally, bool originLeft = true);
+	// The four arrows of a nearing break end, 28 base pixels in from the sides.
+	void drawWarningArrows(Graphics *g);
+	// The border's four quads as last filled: top, left, right, bottom.
+	VertexArrayObject *getPlayfieldBorderVAO(int side) const { return side >= 0 && side < 4 ? m_borderVAOs[side] : nullptr; }
+
+	// ---- elements of the later HUD issues: called at their places, drawing nothing yet ------------
 	void drawScrubbingTimeline(Graphics *g, unsigned long beatmapTime, unsigned long beatmapLength, unsigned long beatmapLengthPlayable,
 	                           unsigned long beatmapStartTimePlayable, float beatmapPercentFinishedPlayable,
 	                           const std::vector<Vector2> &breaks) {
@@ -195,6 +229,9 @@ private:
 	VertexArrayObject *m_cursorTrailVAO = nullptr;
 	std::vector<CURSORRIPPLE> m_cursorRipples;
 	std::vector<TARGET> m_targets;
+
+	// The playfield border's quads, created at its first draw and refilled at every one.
+	VertexArrayObject *m_borderVAOs[4] = {nullptr, nullptr, nullptr, nullptr};
 
 	double m_fHealth = 1.0;
 	float m_fScoreBarBreakAnim = 0.0f;

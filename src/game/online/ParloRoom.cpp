@@ -1,0 +1,69 @@
+// The room record's wire form.
+#include "data/Packet.h"
+#include "online/ParloSession.h"
+
+Room::Room(Packet *packet) {
+	id = read_u16(packet);
+	in_progress = read_u8(packet);
+	match_type = read_u8(packet);
+	mods = read_u32(packet);
+	name = read_string(packet);
+
+	// Only the presence of a password travels to clients; its text is dropped.
+	has_password = read_u8(packet) != 0;
+	if (has_password) {
+		packet->pos--;
+		skip_string(packet);
+	}
+
+	beatmap_name = read_string(packet);
+	beatmap_id = static_cast<int32_t>(read_u32(packet));
+	beatmap_md5 = Md5HexDigest(read_stdstring(packet).c_str());
+
+	for (RoomSlot &slot : slots) slot.status = read_u8(packet);
+	for (RoomSlot &slot : slots) slot.team = read_u8(packet);
+	uint8_t occupied = 0;
+	for (RoomSlot &slot : slots) {
+		if ((slot.status & RoomSlot::LOCKED) == 0) open_slot_count++;
+		if (slot.is_occupied()) {
+			slot.user_id = static_cast<int32_t>(read_u32(packet));
+			occupied++;
+		}
+	}
+	player_count = occupied;
+
+	host_id = static_cast<int32_t>(read_u32(packet));
+	mode = read_u8(packet);
+	win_condition = read_u8(packet);
+	team_type = read_u8(packet);
+	freemod = read_u8(packet) != 0;
+	if (freemod)
+		for (RoomSlot &slot : slots) slot.mods = read_u32(packet);
+	seed = static_cast<int32_t>(read_u32(packet));
+}
+
+void Room::pack(Packet *packet) const {
+	write_u16(packet, id);
+	write_u8(packet, in_progress);
+	write_u8(packet, match_type);
+	write_u32(packet, mods);
+	write_string(packet, name.toUtf8());
+	write_string(packet, password.toUtf8());
+	write_string(packet, beatmap_name.toUtf8());
+	write_u32(packet, static_cast<uint32_t>(beatmap_id));
+	write_string(packet, beatmap_md5.hash);
+	for (const RoomSlot &slot : slots) write_u8(packet, slot.status);
+	for (const RoomSlot &slot : slots) write_u8(packet, slot.team);
+	for (const RoomSlot &slot : slots)
+		if (slot.is_occupied()) write_u32(packet, static_cast<uint32_t>(slot.user_id));
+	write_u32(packet, static_cast<uint32_t>(host_id));
+	write_u8(packet, mode);
+	write_u8(packet, win_condition);
+	write_u8(packet, team_type);
+	write_u8(packet, freemod ? 1 : 0);
+	if (freemod)
+		for (const RoomSlot &slot : slots) write_u32(packet, slot.mods);
+	write_u32(packet, static_cast<uint32_t>(seed));
+}
+
+bool Room::is_host() const { return parlo.user_id == host_id; }

@@ -1,0 +1,163 @@
+// The loopback server child process and its command pipe.
+#include "support/ParloTestServer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+extern char **environ;
+
+namespace {
+
+std::string hexOf(const std::string &bytes) {
+	static const char HEX[] = "0123456789abcdef";
+	std::string out;
+	for (unsigned char c : bytes) {
+		out += HEX[c >> 4];
+		out += HEX[c & 0xf];
+	}
+	return out;
+}
+
+std::string bytesOf(const std::string &hex) {
+	std::string out;
+	for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::strtol(hex.substr(i, 2).c_str(), nullptr, 16));
+	return out;
+}
+
+std::string jsonText(const std::string &text) {
+	std::string out = "\"";
+	for (char c : text) {
+		if (c == '"' || c == '\\') out += '\\';
+		out += c;
+	}
+	return out + "\"";
+}
+
+std::vector<std::string> splitOn(const std::string &text, char separator) {
+	std::vector<std::string> parts;
+	size_t start = 0;
+	for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
+		parts.push_back(text.substr(start, at - start));
+		start = at + 1;
+	}
+	parts.push_back(text.substr(start));
+	return parts;
+}
+
+}  // namespace
+
+ParloTestServer::ParloTestServer(const std::string &workFolder, int lifetimeSeconds) {
+	std::error_code ignored;
+	std::filesystem::create_directories(workFolder, ignored);
+	int in[2], out[2];
+	if (pipe2(in, O_CLOEXEC) != 0) return;
+	if (pipe2(out, O_CLOEXEC) != 0) {
+		close(in[0]), close(in[1]);
+		return;
+	}
+	const std::string script = std::string(ROVA_SOURCE_DIR) + "/tests/support/parlo_server.py";
+	const std::string lifetime = std::to_string(lifetimeSeconds);
+	const char *argv[] = {"python3", script.c_str(), "--lifetime", lifetime.c_str(), nullptr};
+
+	posix_spawn_file_actions_t actions;
+	posix_spawn_file_actions_init(&actions);
+	posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+	posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+	posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
+	if (posix_spawnp(&pid, "python3", &actions, nullptr, const_cast<char *const *>(argv), environ) != 0) pid = -1;
+	posix_spawn_file_actions_destroy(&actions);
+	close(in[0]);
+	close(out[1]);
+	toServer = in[1];
+	fromServer = out[0];
+	if (pid <= 0) return;
+
+	const std::string line = readLine();
+	if (line.rfind("PORT ", 0) == 0) port = std::atoi(line.c_str() + 5);
+}
+
+ParloTestServer::~ParloTestServer() {
+	if (toServer >= 0) close(toServer);  // the server ends when its input does
+	if (pid > 0) {
+		int status = 0;
+		for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; i++) usleep(20000);
+		if (waitpid(pid, &status, WNOHANG) == 0) {
+			kill(pid, SIGKILL);
+			waitpid(pid, &status, 0);
+		}
+	}
+	if (fromServer >= 0) close(fromServer);
+}
+
+std::string ParloTestServer::readLine() {
+	for (;;) {
+		const size_t end = pending.find('\n');
+		if (end != std::string::npos) {
+			std::string line = pending.substr(0, end);
+			pending.erase(0, end + 1);
+			return line;
+		}
+		char buffer[4096];
+		const ssize_t got = read(fromServer, buffer, sizeof(buffer));
+		if (got <= 0) return {};
+		pending.append(buffer, static_cast<size_t>(got));
+	}
+}
+
+std::string ParloTestServer::command(const std::string &json) {
+	if (pid <= 0) return {};
+	const std::string line = json + "\n";
+	if (write(toServer, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return {};
+	return readLine();
+}
+
+void ParloTestServer::queueReply(const std::vector<std::pair<uint16_t, std::string>> &frames,
+                                 const std::vector<std::pair<std::string, std::string>> &headers) {
+	std::string json = "{\"cmd\": \"reply\", \"frames\": [";
+	for (size_t i = 0; i < frames.size(); i++)
+		json += (i > 0 ? ", [" : "[") + std::to_string(frames[i].first) + ", \"" + hexOf(frames[i].second) + "\"]";
+	json += "], \"headers\": [";
+	for (size_t i = 0; i < headers.size(); i++)
+		json += (i > 0 ? ", [" : "[") + jsonText(headers[i].first) + ", " + jsonText(headers[i].second) + "]";
+	command(json + "]}");
+}
+
+void ParloTestServer::setLogin(int32_t userId, const std::string &token) {
+	command("{\"cmd\": \"login\", \"user_id\": " + std::to_string(userId) + ", \"token\": " + jsonText(token) + "}");
+}
+
+void ParloTestServer::fault(const std::string &kind, double seconds) {
+	command("{\"cmd\": \"fault\", \"kind\": " + jsonText(kind) + ", \"seconds\": " + std::to_string(seconds) + "}");
+}
+
+std::vector<ParloTestServer::Request> ParloTestServer::requests() {
+	std::vector<Request> result;
+	const std::string head = command("{\"cmd\": \"dump\"}");
+	if (head.rfind("DUMP ", 0) != 0) return result;
+	const int count = std::atoi(head.c_str() + 5);
+	for (int i = 0; i < count; i++) {
+		const std::vector<std::string> fields = splitOn(readLine(), '\t');
+		if (fields.size() != 4) continue;
+		Request request;
+		request.login = fields[0] == "1";
+		if (!fields[1].empty())
+			for (const std::string &id : splitOn(fields[1], ',')) request.frameIds.push_back(static_cast<uint16_t>(std::atoi(id.c_str())));
+		request.headers = bytesOf(fields[2]);
+		request.body = bytesOf(fields[3]);
+		result.push_back(request);
+	}
+	return result;
+}
+
+std::string ParloTestServer::int32(int32_t value) {
+	const uint32_t bits = static_cast<uint32_t>(value);
+	return std::string{static_cast<char>(bits & 0xff), static_cast<char>((bits >> 8) & 0xff), static_cast<char>((bits >> 16) & 0xff),
+	                   static_cast<char>(bits >> 24)};
+}

@@ -1,0 +1,60 @@
+// The loopback HTTPS server of the network tests: tests/support/parlo_server.py run as a child
+// with pipes on its standard input and output. It speaks the online client's packet protocol on
+// POST and serves a few fixed paths on GET. It writes its CA as curl-ca-bundle.crt into the
+// working folder, listens on 127.0.0.1 and ends itself after the lifetime even if a test hangs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+class ParloTestServer {
+public:
+	// One request as the server received it.
+	struct Request {
+		bool login = false;             // a plain-text login body, not frames
+		std::vector<uint16_t> frameIds;  // the frames of a batch, in order
+		std::string headers;            // "name: value\n" lines, names in lower case
+		std::string body;
+
+		bool hasHeader(const std::string &line) const { return headers.find(line + "\n") != std::string::npos; }
+	};
+
+	// Starts the server in workFolder (relative to the tests' working folder, made when missing);
+	// running() tells whether it came up. Tests that run side by side need folders of their own.
+	explicit ParloTestServer(const std::string &workFolder = ".", int lifetimeSeconds = 120);
+	~ParloTestServer();
+	ParloTestServer(const ParloTestServer &) = delete;
+	ParloTestServer &operator=(const ParloTestServer &) = delete;
+
+	bool running() const { return port > 0; }
+	int listeningPort() const { return port; }
+	// "localhost:<port>": the packet, web and avatar hosts resolve to loopback under it.
+	std::string serverName() const { return "localhost:" + std::to_string(port); }
+
+	// Queues a reply: frames as {id, payload bytes}, header fields as {name, value}.
+	void queueReply(const std::vector<std::pair<uint16_t, std::string>> &frames,
+	                const std::vector<std::pair<std::string, std::string>> &headers = {});
+	// How the default login reply answers.
+	void setLogin(int32_t userId, const std::string &token);
+	// The next request meets the fault: drop, truncated, oversized, slow, status500, no_token,
+	// wrong_cert.
+	void fault(const std::string &kind, double seconds = 0.0);
+	std::vector<Request> requests();
+
+	// The little-endian bytes of a 32-bit value, for payloads.
+	static std::string int32(int32_t value);
+
+private:
+	std::string command(const std::string &json);
+	std::string readLine();
+
+	pid_t pid = -1;
+	int toServer = -1;
+	int fromServer = -1;
+	int port = 0;
+	std::string pending;
+};

@@ -1,0 +1,274 @@
+#!/usr/bin/env python3
+"""A loopback server speaking the online client's packet protocol, for tests.
+
+It makes a CA and a server certificate with openssl, writes the CA as curl-ca-bundle.crt into
+the working folder, listens on 127.0.0.1 (port 0, printed as "PORT <n>") and ends itself after
+--lifetime seconds. It has its own frame codec. Each line on standard input is one JSON command;
+each gets one answer line on standard output:
+
+  {"cmd": "reply", "frames": [[id, "hex payload"], ...], "headers": [[name, value], ...]}
+      queues the reply of a later request (replies go out in queue order)
+  {"cmd": "login", "user_id": n, "token": "text"}   how the default login reply answers
+  {"cmd": "fault", "kind": K, "seconds": s}   the next request meets the fault K: drop, truncated,
+      oversized, slow, status500, no_token, wrong_cert
+  {"cmd": "dump"}   "DUMP <n>", then n lines "<login 0|1>\t<frame ids ,>\t<headers hex>\t<body hex>"
+  {"cmd": "quit"}
+A request without a queued reply gets an empty 200, or for a login body the login reply.
+
+GETs answer a few fixed paths for the plain HTTP client's tests: /hello, /other, /binary,
+/missing (404), /broken (500), /redirect (to /binary), /redirect-plain (to http://), /loop,
+/halfway (a tenth of the announced body, then the connection ends) and /slow (4 s).
+"""
+
+import argparse
+import http.server
+import json
+import os
+import shutil
+import socket
+import ssl
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+MAX_PACKET = 10 * 1024 * 1024
+
+
+def frame(packet_id, payload=b""):
+    return struct.pack("<HBI", packet_id, 0, len(payload)) + payload
+
+
+def frame_ids(body):
+    """The ids of the frames in a request body, or None when it is not a batch of frames."""
+    ids, offset = [], 0
+    while offset < len(body):
+        if len(body) - offset < 7:
+            return None
+        packet_id, _, length = struct.unpack_from("<HBI", body, offset)
+        offset += 7 + length
+        if offset > len(body):
+            return None
+        ids.append(packet_id)
+    return ids
+
+
+def make_certificates(folder):
+    def run(*args):
+        subprocess.run(["openssl", *args], cwd=folder, check=True, capture_output=True)
+
+    ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+    run("req", "-x509", *ec, "-keyout", "ca.key", "-out", "ca.crt", "-days", "2", "-subj", "/CN=Loopback test CA")
+    names = {
+        "good": "IP:127.0.0.1,DNS:localhost,DNS:packet.localhost,DNS:web.localhost,DNS:avatar.localhost",
+        "other": "DNS:other.invalid",
+    }
+    for name, sans in names.items():
+        with open(os.path.join(folder, name + ".ext"), "w") as ext:
+            ext.write("subjectAltName=" + sans + "\n")
+        run("req", *ec, "-keyout", name + ".key", "-out", name + ".csr", "-subj", "/CN=" + name)
+        run("x509", "-req", "-in", name + ".csr", "-CA", "ca.crt", "-CAkey", "ca.key", "-CAcreateserial",
+            "-out", name + ".crt", "-days", "2", "-extfile", name + ".ext")
+
+
+class State:
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.replies = []
+        self.faults = []
+        self.requests = []
+        self.login_user_id = 1000
+        self.login_token = "tok-loopback-1"
+
+    def next_fault(self):
+        with self.lock:
+            return self.faults.pop(0) if self.faults else None
+
+
+STATE = State()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def reply(self, code, body, headers=()):
+        self.send_response(code)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        self.server.pending_fault = None
+        base = "https://127.0.0.1:%d" % self.server.server_port
+        path = self.path
+        if path == "/hello":
+            self.reply(200, "hello w\xc3\xb6rld".encode("latin-1"))
+        elif path == "/other":
+            self.reply(200, b"other body")
+        elif path == "/binary":
+            self.reply(200, bytes(range(256)) * 4)
+        elif path == "/missing":
+            self.reply(404, b"<html>error page</html>")
+        elif path == "/broken":
+            self.reply(500, b"<html>server error</html>")
+        elif path == "/redirect":
+            self.reply(302, b"moved", [("Location", base + "/binary")])
+        elif path == "/redirect-plain":
+            self.reply(302, b"moved", [("Location", "http://127.0.0.1:%d/binary" % self.server.server_port)])
+        elif path == "/loop":
+            self.reply(302, b"again", [("Location", base + "/loop")])
+        elif path == "/halfway":
+            self.send_response(200)
+            self.send_header("Content-Length", "10000")
+            self.end_headers()
+            self.wfile.write(b"x" * 1000)
+            self.wfile.flush()
+            self.close_connection = True
+        elif path == "/slow":
+            time.sleep(4)
+            self.reply(200, b"late")
+        else:
+            self.reply(200, b"?")
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length)
+        ids = frame_ids(body)
+        is_login = ids is None and self.headers.get("rova-token") is None
+        headers = "".join("%s: %s\n" % (k.lower(), v) for k, v in self.headers.items())
+        with STATE.lock:
+            STATE.requests.append((is_login, ids or [], headers, body))
+        fault = getattr(self.server, "pending_fault", None)
+        self.server.pending_fault = None
+
+        with STATE.lock:
+            if STATE.replies:
+                reply = STATE.replies.pop(0)
+            elif is_login:
+                reply = {"frames": [[5, struct.pack("<i", STATE.login_user_id).hex()]],
+                         "headers": [["plo-token", STATE.login_token]]}
+            else:
+                reply = {"frames": [], "headers": []}
+        payload = b"".join(frame(i, bytes.fromhex(h)) for i, h in reply.get("frames", []))
+        reply_headers = [tuple(h) for h in reply.get("headers", [])]
+        status = 200
+        kind = fault["kind"] if fault else None
+        if kind == "slow":
+            time.sleep(float(fault.get("seconds", 3)))
+        elif kind == "status500":
+            status = 500
+        elif kind == "no_token":
+            reply_headers = [h for h in reply_headers if h[0].lower() != "plo-token"]
+        elif kind == "truncated":
+            payload += frame(24, b"\x0b\x05hello")[:-3]
+        elif kind == "oversized":
+            payload += struct.pack("<HBI", 24, 0, MAX_PACKET + 1) + b"\x00" * 64
+
+        self.send_response(status)
+        for name, value in reply_headers:
+            self.send_header(name, value)
+        if kind == "drop":
+            # Announces the whole reply, sends half, and hangs up.
+            self.send_header("Content-Length", str(len(payload) + 64))
+            self.end_headers()
+            self.wfile.write(payload[: len(payload) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+            return
+        self.send_header("Content-Length", str(len(payload)))
+        self.end_headers()
+        self.wfile.write(payload)
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+    def __init__(self, good, other):
+        super().__init__(("127.0.0.1", 0), Handler)
+        self.good, self.other = good, other
+        self.pending_fault = None
+
+    def get_request(self):
+        sock, address = self.socket.accept()
+        fault = STATE.next_fault()
+        context = self.good
+        if fault is not None and fault["kind"] == "wrong_cert":
+            context = self.other
+        elif fault is not None:
+            self.pending_fault = fault
+        sock.settimeout(30)
+        try:
+            return context.wrap_socket(sock, server_side=True), address
+        except (ssl.SSLError, OSError):
+            sock.close()
+            raise
+
+
+def answer(text):
+    sys.stdout.write(text + "\n")
+    sys.stdout.flush()
+
+
+def commands():
+    for line in sys.stdin:
+        line = line.strip()
+        if not line:
+            continue
+        command = json.loads(line)
+        cmd = command.get("cmd")
+        with STATE.lock:
+            if cmd == "reply":
+                STATE.replies.append(command)
+                answer("OK")
+            elif cmd == "login":
+                STATE.login_user_id = int(command.get("user_id", 1000))
+                STATE.login_token = command.get("token", STATE.login_token)
+                answer("OK")
+            elif cmd == "fault":
+                STATE.faults.append(command)
+                answer("OK")
+            elif cmd == "dump":
+                answer("DUMP %d" % len(STATE.requests))
+                for is_login, ids, headers, body in STATE.requests:
+                    answer("%d\t%s\t%s\t%s" % (is_login, ",".join(map(str, ids)), headers.encode().hex(), body.hex()))
+            elif cmd == "quit":
+                answer("OK")
+                os._exit(0)
+            else:
+                answer("ERROR unknown command")
+    os._exit(0)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--lifetime", type=float, default=120.0)
+    args = parser.parse_args()
+
+    folder = tempfile.mkdtemp(prefix="parlo-certs-")
+    make_certificates(folder)
+    with open(os.path.join(folder, "ca.crt")) as ca, open("curl-ca-bundle.crt", "w") as bundle:
+        bundle.write(ca.read())
+
+    def context(name):
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(os.path.join(folder, name + ".crt"), os.path.join(folder, name + ".key"))
+        return ctx
+
+    server = Server(context("good"), context("other"))
+    shutil.rmtree(folder, ignore_errors=True)
+    threading.Timer(args.lifetime, lambda: os._exit(0)).start()
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    answer("PORT %d" % server.server_address[1])
+    commands()
+
+
+if __name__ == "__main__":
+    main()
