@@ -4,8 +4,9 @@
 # every kind each target reads, all made here (text by hand, sounds with sox, lame and oggenc,
 # images with LodePNG and libjpeg), plus the beatmap fixtures of the tests. The seeds are
 # committed; run this again only to change them. The other targets' seeds (the databases,
-# skin.ini, background names, name order) were written by the game's own file writers or by hand
-# and are committed as they are; this script leaves them alone.
+# skin.ini, background names, name order, server replies, the version file) were written by the
+# game's own file writers, its tests or by hand and are committed as they are; this script leaves
+# them alone.
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)
