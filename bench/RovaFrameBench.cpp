@@ -13,37 +13,12 @@
 #include "gui/Console.h"
 #include "platform/NullEnvironment.h"
 #include "screens/RovaScreen.h"
+#include "BenchEngine.h"
 
 
 namespace {
 
 App *createRova() { return new Rova(0); }
-
-// The engine as the process entry builds it, with or without the game.
-class BenchEngine {
-public:
-	explicit BenchEngine(AppFactory factory) {
-		g_bRunning = true;
-		Engine::setAppFactory(factory);
-		instance = new Engine(new NullEnvironment(), "");
-		instance->getGraphics()->onResolutionChange(instance->getScreenSize());
-		instance->loadApp();
-		frame();
-		frame();
-	}
-	~BenchEngine() {
-		delete instance;
-		Engine::setAppFactory(nullptr);
-		Console::commandQueue.clear();
-		g_bRunning = true;
-	}
-	void frame() {
-		instance->setFrameTime(1.0 / 240.0);
-		instance->onUpdate();
-		instance->onPaint();
-	}
-	Engine *instance;
-};
 
 // The best of a few rounds, so one descheduled round does not decide the figure.
 double secondsPerFrame(BenchEngine &engine, int frames) {

@@ -13,7 +13,8 @@ namespace AtomicFile {
 // temporary file beside the target; every write is checked, the file is synced, renamed over the
 // target, and the folder is synced. On failure the old file stays byte for byte, the temporary is
 // removed, one log line says why, and the answer is false. Safe to call from any thread, also for
-// the same target (the last rename wins).
-bool replace(const std::string &path, const void *data, size_t size);
+// the same target (the last rename wins). `mode` is the new file's permission bits before the
+// umask; a secret's file passes 0600, so that it is never readable by others, not even briefly.
+bool replace(const std::string &path, const void *data, size_t size, unsigned mode = 0666);
 
 }  // namespace AtomicFile

@@ -23,6 +23,7 @@
 #include "online/RovaParloEvents.h"
 #include "online/RovaLobby.h"
 #include "online/RovaRoom.h"
+#include "online/RovaStoredLogin.h"
 #include "online/RovaUIUserContextMenuScreen.h"
 #include "options/RovaOptionsMenu.h"
 #include "play/RovaBeatmap.h"
@@ -35,6 +36,7 @@
 #include "screens/RovaChangelog.h"
 #include "screens/RovaEditor.h"
 #include "screens/RovaMainMenu.h"
+#include "gui/CBaseUILabel.h"
 #include "screens/RovaModSelector.h"
 #include "screens/RovaPauseMenu.h"
 #include "screens/RovaPromptScreen.h"
@@ -237,7 +239,8 @@ Rova::Rova(int instance) {
 	m_score = new RovaScore();
 	m_updateHandler = new RovaUpdateHandler();
 
-	// 10.
+	// 10. The stored login first, so the automatic login after the files finds it.
+	RovaStoredLogin::load();
 	if (m_iInstanceID < 2) {
 		Console::execConfigFile("underride");
 		Console::execConfigFile("rova");
@@ -502,8 +505,10 @@ void Rova::andSelectedBeatmapVanilla(bool vanilla) {
 }
 
 // The mod selector has no score-submission label yet.
-bool Rova::hasScoreSubmissionWarningLabel() const { return false; }
-void Rova::setScoreSubmissionWarningVisible(bool visible) { (void)visible; }
+bool Rova::hasScoreSubmissionWarningLabel() const { return m_modSelector != nullptr && m_modSelector->getWarningLabel() != nullptr; }
+void Rova::setScoreSubmissionWarningVisible(bool visible) {
+	if (hasScoreSubmissionWarningLabel()) m_modSelector->getWarningLabel()->setVisible(visible);
+}
 
 bool Rova::canSubmitScores() const { return parlo.can_submit_scores(); }
 
@@ -521,7 +526,7 @@ void Rova::unloadSelectedBeatmapMusic() {
 }
 
 void Rova::reselectSelectedBeatmap() {
-	// The song browser loads the selection's music again once it selects beatmaps.
+	if (RovaBeatmap *beatmap = getSelectedBeatmap()) beatmap->reselect();
 }
 
 void Rova::reloadSkinSounds() {

@@ -318,11 +318,13 @@ TEST_F(RovaModsTest, TheSkinAnimatesAtTheAnimationSpeedRelativeToTheMusic) {
 TEST_F(RovaModsTest, BeforeThePlayTheMenusCloseAndNoGameKeyStaysHeld) {
 	Rova *app = game.app;
 	game.play(false);
-	for (RovaScreen *screen : {static_cast<RovaScreen *>(app->getMainMenu()), static_cast<RovaScreen *>(app->getModSelector()),
-	                           static_cast<RovaScreen *>(app->getOptionsMenu()), static_cast<RovaScreen *>(app->getPauseMenu())})
+	// The pause menu first: showing it hides the mod selector.
+	for (RovaScreen *screen : {static_cast<RovaScreen *>(app->getPauseMenu()), static_cast<RovaScreen *>(app->getMainMenu()),
+	                           static_cast<RovaScreen *>(app->getModSelector()), static_cast<RovaScreen *>(app->getOptionsMenu())})
 		screen->setVisible(true);
 	RovaTestAccess::holdAllGameKeys(app);
-	cvar("rova_mods")->setValue(EngineString("hd"));
+	// The selector's cells are what `rova_mods` is rewritten from when it closes.
+	app->getModSelector()->enableModsFromFlags(0x8);
 	game.beatmap->modCalls.clear();
 
 	LogCapture log;
@@ -333,8 +335,11 @@ TEST_F(RovaModsTest, BeforeThePlayTheMenusCloseAndNoGameKeyStaysHeld) {
 	EXPECT_FALSE(app->getOptionsMenu()->isVisible());
 	EXPECT_FALSE(app->getPauseMenu()->isVisible());
 	EXPECT_FALSE(RovaTestAccess::isAnyGameKeyHeld(app));
-	EXPECT_EQ(game.beatmap->modCalls, (std::vector<std::string>{"setSpeed", "onModUpdate 11", "keyReleased1 key", "keyReleased1 mouse",
-	                                                             "keyReleased2 key", "keyReleased2 mouse"}));
+	// The mods apply before the menus close, then again as the closing selector writes `rova_mods`
+	// (through the setting's callback and the selector's own call).
+	EXPECT_EQ(game.beatmap->modCalls,
+	          (std::vector<std::string>{"setSpeed", "onModUpdate 11", "setSpeed", "onModUpdate 11", "setSpeed", "onModUpdate 11", "keyReleased1 key",
+	                                    "keyReleased1 mouse", "keyReleased2 key", "keyReleased2 mouse"}));
 	EXPECT_EQ(activeMods(app), "hd");
 }
 

@@ -193,6 +193,9 @@ TEST(RovaShutdown, RefusesDuringAnInstallOrStopsThePlayFirstElseQuits) {
 	for (const ShutdownCase &c : cases) {
 		SCOPED_TRACE(c.name);
 		RovaHeadless game;
+		// A shutdown saves the user config file, which would then be read by every later start in
+		// the shared working folder.
+		ScopedConVar noSave("rova_options_save_on_back", 0.0f);
 		ScopedConVar altF4("rova_alt_f4_quits_even_while_playing", c.altF4Quits ? 1.0f : 0.0f);
 		if (c.playing) game.play();
 		if (c.installing) game.app->getUpdateHandler()->status = RovaUpdateHandler::STATUS_INSTALLING_UPDATE;
@@ -209,6 +212,7 @@ TEST(RovaShutdown, RefusesDuringAnInstallOrStopsThePlayFirstElseQuits) {
 
 TEST(RovaShutdown, TheSecondCloseRequestAfterStoppingThePlayQuits) {
 	RovaHeadless game;
+	ScopedConVar noSave("rova_options_save_on_back", 0.0f);
 	ScopedConVar altF4("rova_alt_f4_quits_even_while_playing", 0.0f);
 	game.play();
 	EXPECT_FALSE(game.app->onShutdown());

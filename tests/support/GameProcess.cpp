@@ -22,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A scratch copy of the run folder's layout: links to the assets the game reads, the demo songs
-// (read only), an empty skins folder and the configuration the build writes.
-std::string makeScratchRunFolder(const std::string &extraConfig, const std::vector<std::string> &copyIn) {
+// (read only) or an empty song folder, an empty skins folder and the configuration the build writes.
+std::string makeScratchRunFolder(const std::string &extraConfig, const std::vector<std::string> &copyIn, GameProcess::Library library) {
 	char pattern[] = "/tmp/rova_game_XXXXXX";
 	if (mkdtemp(pattern) == nullptr) return std::string();
 	const fs::path root = pattern;
@@ -32,18 +32,28 @@ std::string makeScratchRunFolder(const std::string &extraConfig, const std::vect
 	for (const char *assets : {"fonts", "shaders", "materials"})
 		if (fs::exists(run / assets)) fs::create_directory_symlink(fs::canonical(run / assets), root / assets, ignored);
 	fs::create_directories(root / "data" / "Skins", ignored);
-	if (fs::exists(run / "data" / "Songs")) fs::create_directory_symlink(fs::canonical(run / "data" / "Songs"), root / "data" / "Songs", ignored);
+	if (library == GameProcess::Library::EMPTY)
+		fs::create_directories(root / "data" / "Songs", ignored);
+	else if (fs::exists(run / "data" / "Songs"))
+		fs::create_directory_symlink(fs::canonical(run / "data" / "Songs"), root / "data" / "Songs", ignored);
 	fs::create_directories(root / "cfg", ignored);
 	std::ofstream(root / "cfg" / "underride.cfg") << "rova_folder " << (root / "data").string() << "/\n" << extraConfig;
-	for (const std::string &file : copyIn) fs::copy_file(file, root / fs::path(file).filename(), fs::copy_options::overwrite_existing, ignored);
+	for (const std::string &file : copyIn) {
+		// "source:target" puts the file at the target path inside the working folder.
+		const size_t colon = file.find(':');
+		const fs::path source = file.substr(0, colon);
+		const fs::path target = colon == std::string::npos ? root / source.filename() : root / file.substr(colon + 1);
+		fs::create_directories(target.parent_path(), ignored);
+		fs::copy_file(source, target, fs::copy_options::overwrite_existing, ignored);
+	}
 	fs::create_directories(root / "xdg", ignored);
 	return root.string();
 }
 
 }  // namespace
 
-GameProcess::GameProcess(std::string outputPath, const std::string &extraConfig, const std::vector<std::string> &copyIn)
-    : outputPath(fs::absolute(outputPath).string()), scratch(makeScratchRunFolder(extraConfig, copyIn)) {
+GameProcess::GameProcess(std::string outputPath, const std::string &extraConfig, const std::vector<std::string> &copyIn, Library library)
+    : outputPath(fs::absolute(outputPath).string()), scratch(makeScratchRunFolder(extraConfig, copyIn, library)) {
 	if (scratch.empty()) return;
 	const std::string binary = fs::absolute(BINARY).string();
 	// The inherited environment, with the user data folder moved into the scratch folder.

@@ -1,7 +1,7 @@
 // The game binary as a child process, started as a player starts it, with its standard output in
 // a file, for tests that drive the whole program from outside (a termination request, keys sent
 // through the X server) and read what it logged. It runs in a scratch folder laid out like the
-// run folder (our assets, the demo songs, empty skins, a cfg/underride.cfg) with XDG_DATA_HOME
+// run folder (our assets, the demo songs or an empty Songs/, empty skins, a cfg/underride.cfg) with XDG_DATA_HOME
 // inside it, so a test never writes the player's home or the build's run folder.
 #pragma once
 
@@ -19,11 +19,16 @@ public:
 	// comes.
 	static constexpr int STARTUP_MS = 90000;
 
+	// What the scratch folder's Songs/ holds: the demo songs, or nothing.
+	enum class Library { DEMO_SONGS, EMPTY };
+
 	// Starts the binary with "-noime -nodpi", its standard output truncated into outputPath
 	// (relative to the tests' working folder). extraConfig lines go into cfg/underride.cfg, and
 	// the files named in copyIn (relative to the tests' working folder) into the game's working
-	// folder, before it starts.
-	explicit GameProcess(std::string outputPath, const std::string &extraConfig = {}, const std::vector<std::string> &copyIn = {});
+	// folder, before it starts ("source:target" places one at a path inside that folder); library
+	// picks what its Songs/ holds.
+	explicit GameProcess(std::string outputPath, const std::string &extraConfig = {}, const std::vector<std::string> &copyIn = {},
+	                     Library library = Library::DEMO_SONGS);
 	// A game still running is killed and reaped; the scratch folder is removed.
 	~GameProcess();
 	GameProcess(const GameProcess &) = delete;

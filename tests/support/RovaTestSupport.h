@@ -171,8 +171,8 @@ public:
 // its selection while `playing` is set.
 class RovaHeadless {
 public:
-	explicit RovaHeadless(RovaTestEnvironment *environment = new RovaTestEnvironment())
-	    : environment(environment), engine(environment, create) {
+	explicit RovaHeadless(NullEnvironment *environment = new RovaTestEnvironment())
+	    : environment(dynamic_cast<RovaTestEnvironment *>(environment)), engine(environment, create) {
 		// The null renderer learns its size from the first resolution change; a window's renderer
 		// knows it from the start.
 		engine->getGraphics()->onResolutionChange(engine->getScreenSize());
@@ -201,7 +201,7 @@ public:
 	static App *create() { return new Rova(0); }
 
 	ConVarSnapshot settings;  // constructed first, destroyed last
-	RovaTestEnvironment *environment;  // owned by the engine
+	RovaTestEnvironment *environment;  // owned by the engine; null when the test brought another kind
 	HeadlessEngine engine;
 	Rova *app = nullptr;
 	std::unique_ptr<RecordingBeatmap> beatmap;

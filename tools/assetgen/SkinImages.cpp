@@ -382,7 +382,8 @@ void fullScreenShade(Canvas &c, Fonts &f, Rgba top, Rgba bottom, const std::stri
 	Style s = textStyle(96, titleColour, 3);
 	s.outlineColour = rgba(0, 0, 0, 0.5f);
 	s.shadow = 4;
-	f.drawCentred(c, title, w / 2, h * 0.2f, s);
+	// High enough to clear the pause menu's button stack.
+	f.drawCentred(c, title, w / 2, h * 0.1f, s);
 }
 
 // Deterministic numbers for the scattered lights of the menu background.

@@ -101,6 +101,12 @@ void Console::processCommand(EngineString command) {
 	Engine::debugLog("%s\n", echo.toUtf8());
 }
 
+size_t Console::commentStart(const std::string &line) {
+	for (size_t at = line.find("//"); at != std::string::npos; at = line.find("//", at + 1))
+		if (at == 0 || line[at - 1] == ' ' || line[at - 1] == '\t') return at;
+	return std::string::npos;
+}
+
 void Console::execConfigFile(std::string filename) {
 	// Only files directly inside ./cfg/: a name must not climb out of it or name another folder.
 	if (filename.find("..") != std::string::npos || filename.find('/') != std::string::npos ||
@@ -136,6 +142,9 @@ void Console::execConfigFile(std::string filename) {
 	while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0) contents.append(buffer, read);
 	std::fclose(file);
 
+	// A byte-order mark is no part of the first line (a comment may follow it directly).
+	if (contents.compare(0, 3, "\xEF\xBB\xBF") == 0) contents.erase(0, 3);
+
 	// The whole file is read before its first line runs.
 	std::vector<EngineString> lines;
 	size_t start = 0;
@@ -148,11 +157,9 @@ void Console::execConfigFile(std::string filename) {
 		if (!line.empty() && line.back() == '\r') line.pop_back();
 		if (line.empty()) continue;
 
-		// The decoder skips a UTF-8 byte-order mark at the start of the first line.
-		EngineString text(line.c_str(), static_cast<int>(line.size()));
-		const int comment = text.find("//");
-		if (comment != -1) text = text.substr(0, comment);
-		lines.push_back(text);
+		const size_t comment = commentStart(line);
+		if (comment != std::string::npos) line.erase(comment);
+		lines.push_back(EngineString(line.c_str(), static_cast<int>(line.size())));
 	}
 
 	runningFiles.push_back(path);

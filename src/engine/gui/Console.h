@@ -33,6 +33,9 @@ public:
 	// The name without folder, with or without ".cfg"; names with "..", "/" or "\" are refused, and
 	// so is a file that is already running (one that runs itself, directly or through others).
 	static void execConfigFile(std::string filename);
+	// Where a configuration-file line's comment starts, npos when it has none: a "//" at the line's
+	// start or right after a blank or tab, so that "http://host/path" and "/mnt//songs/" read whole.
+	static size_t commentStart(const std::string &line);
 
 	// Lines waiting to run; the engine runs and empties it once per frame.
 	static std::vector<EngineString> commandQueue;

@@ -38,12 +38,12 @@ std::string folderOf(const std::string &path) {
 
 }  // namespace
 
-bool AtomicFile::replace(const std::string &path, const void *data, size_t size) {
+bool AtomicFile::replace(const std::string &path, const void *data, size_t size, unsigned mode) {
 	// Unique per process and call, so that concurrent saves never share a temporary.
 	static std::atomic<unsigned> counter{0};
 	const std::string temporary = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
 
-	const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+	const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
 	if (fd < 0) {
 		Engine::debugLog("AtomicFile::replace() error, cannot create \"%s\": %s\n", temporary.c_str(), std::strerror(errno));
 		return false;

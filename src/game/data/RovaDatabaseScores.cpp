@@ -22,9 +22,8 @@
 #include "data/RovaDatabaseBeatmap.h"
 #include "play/RovaScore.h"
 
-// The score order the song browser's list uses. The song browser owns this setting; it is
-// defined here until the song browser exists.
-ConVar rova_songbrowser_scores_sortingtype("rova_songbrowser_scores_sortingtype", "Sort By Score", FCVAR_NONE);
+// The score order of the song browser's list (the song browser's setting).
+extern ConVar rova_songbrowser_scores_sortingtype;
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -27,6 +28,7 @@
 #include "data/Packet.h"
 #include "data/RovaDatabase.h"
 #include "online/ParloEvents.h"
+#include "online/RovaStoredLogin.h"
 #include "platform/CurlTransfer.h"
 #include "platform/MachineId.h"
 
@@ -396,20 +398,30 @@ void reconnect() {
 	disconnect();
 	set_setting(mp_autologin_ref, 0.0f);
 	ConVar *password = setting(mp_password_ref);
-	if (password == nullptr || password->getString().length() == 0) return;
-
 	ConVar *server = setting(mp_server_ref);
+	ConVar *name = setting(name_ref);
 	const std::string serverName = server != nullptr ? server->getString().toUtf8() : std::string();
+	const EngineString userName = name != nullptr ? name->getString() : EngineString();
+
+	// A typed password wins; without one, the digest stored for this very server and name (the
+	// password itself is never kept past the session).
+	const bool typed = password != nullptr && password->getString().length() > 0;
+	const std::optional<std::string> storedDigest = typed ? std::nullopt : RovaStoredLogin::digestFor(serverName, userName.toUtf8());
+	if (!typed && !storedDigest) return;
+
 	if (!is_valid_server_name(serverName)) {
 		Engine::debugLog("Failed to log in: invalid server name\n");
 		events().addNotification(EngineString("Failed to log in: invalid server name"));
 		return;
 	}
 
-	const EngineString passwordText = password->getString();
-	md5_hex(parlo.password_md5, passwordText.toUtf8(), static_cast<size_t>(passwordText.lengthUtf8()));
-	ConVar *name = setting(name_ref);
-	parlo.username = name != nullptr ? name->getString() : EngineString();
+	if (typed) {
+		const EngineString passwordText = password->getString();
+		md5_hex(parlo.password_md5, passwordText.toUtf8(), static_cast<size_t>(passwordText.lengthUtf8()));
+	} else {
+		std::memcpy(parlo.password_md5, storedDigest->c_str(), sizeof(parlo.password_md5));
+	}
+	parlo.username = userName;
 	events().setLoginButtonLoading(true);
 
 	Packet body = build_login_body();

@@ -2,7 +2,10 @@
 // Stand-in until issue 59 builds it: a hidden screen that does nothing.
 #pragma once
 
+#include "Vectors.h"
 #include "screens/RovaScreen.h"
+
+struct Room;
 
 class RovaRoom : public RovaScreen {
 public:
@@ -12,4 +15,7 @@ public:
 	void onMapChange(bool download) { (void)download; }
 	void onClientScoreChange(bool force = false) { (void)force; }
 	void leaveRoom() {}
+	// The room record changed (a copy of the current one): the screen shows it.
+	void onRoomUpdate(const Room &room) { (void)room; }
+	void updateLayout(Vector2 newResolution) { (void)newResolution; }
 };

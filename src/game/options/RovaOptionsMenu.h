@@ -6,18 +6,28 @@
 #include "screens/RovaScreenBackable.h"
 #include "ui/RovaNotificationOverlay.h"
 
+#include <vector>
+
+class ConVar;
+
 class RovaOptionsMenu : public RovaScreenBackable, public RovaNotificationOverlayKeyListener {
 public:
 	explicit RovaOptionsMenu(Rova *app) : RovaScreenBackable(app) {}
 
-	void onBack() override {}
+	void onBack() override { save(); }
 	void onKey(KeyboardEvent &e) override { (void)e; }
 
 	// Opens the online settings for the player to log in.
 	void askForLoginDetails() {}
 
-	// Writes the user configuration file rova.cfg in "./cfg/".
-	void save() {}
+	// Writes the user configuration file rova.cfg in "./cfg/" (RovaOptionsMenuSave.cpp).
+	void save();
+
+	// What save() needs from the rows: the settings they are bound to, in row order, the
+	// Fullscreen checkbox, and the text boxes that otherwise apply only on Enter.
+	std::vector<ConVar *> getManagedConVars() const { return {}; }
+	bool isFullscreenChecked() const;
+	void applyPendingTextBoxes() {}
 
 	// Set when the menu was opened from the main menu and must return there when it closes.
 	bool shouldReturnToMainMenu() const { return m_bFullscreen; }

@@ -1,11 +1,15 @@
 // The live score of the play in progress.
 //
 // For now the judgement values, which the game rules already hand out, the accuracy of a set of
-// hit counts, which stored scores need, and the live values the HUD reads, all at rest; the
-// gameplay's judging fills them.
+// hit counts, which stored scores need, the live values the HUD reads, all at rest, and the calls
+// the beatmap being played makes, which so far only track the combo-end bits; the score itself
+// (counts, combo, totals, accuracy, hit errors, health increases) fills them with the live score.
 #pragma once
 
 #include <cstdint>
+
+class RovaBeatmap;
+class RovaHitObject;
 
 class RovaScore {
 public:
@@ -51,10 +55,37 @@ public:
 	// Presses of K1, K2, M1, M2 (key 1..4); 0 for any other key.
 	int getKeyCount(int key) const { return key >= 1 && key <= 4 ? m_keyCounts[key - 1] : 0; }
 
+	// ---- what the beatmap being played reports ----
+	void reset() {}
+	// So far only the combo-end bits follow the judgements.
+	void addHitResult(RovaBeatmap *beatmap, RovaHitObject *hitObject, HIT hit, long delta, bool ignoreOnHitErrorBar, bool hitErrorBarOnly,
+	                  bool ignoreCombo, bool ignoreScore) {
+		(void)beatmap, (void)hitObject, (void)delta, (void)ignoreOnHitErrorBar, (void)ignoreCombo, (void)ignoreScore;
+		if (hitErrorBarOnly) return;
+		if (hit == HIT_100) m_iComboEndBitmask |= 1;
+		if (hit == HIT_50 || hit == HIT_MISS) m_iComboEndBitmask |= 2;
+	}
+	void addHitResultComboEnd(HIT hit) { (void)hit; }
+	void addSliderBreak() {}
+	void addPoints(int points, bool isSpinner) { (void)points, (void)isSpinner; }
+	// Key numbering: 1 K1, 2 K2, 3 M1, 4 M2.
+	void addKeyCount(int key) { (void)key; }
+	void setDead(bool dead) { m_bDead = dead; }
+	bool isDead() const { return m_bDead; }
+	bool hasDied() const { return m_bDied; }
+	// Bit 1: the combo holds a 100; bit 2: it holds a 50 or a miss.
+	int getComboEndBitmask() const { return m_iComboEndBitmask; }
+	void setComboEndBitmask(int bitmask) { m_iComboEndBitmask = bitmask; }
+	// The health a judgement gives (0 until health and drain land).
+	static double getHealthIncrease(RovaBeatmap *beatmap, HIT hit) { return (void)beatmap, (void)hit, 0.0; }
+
 private:
 	friend class RovaScoreTestAccess;
 
 	int m_iCombo = 0;
+	int m_iComboEndBitmask = 0;
+	bool m_bDead = false;
+	bool m_bDied = false;
 	uint64_t m_iScore = 0;
 	float m_fAccuracy = 1.0f;
 	int m_iNumMisses = 0;

@@ -1,30 +1,137 @@
-// The mod selector: the mod grid, the difficulty override sliders and the experimental mods.
-// Stand-in until issue 46 builds it: a hidden screen that does nothing but hold the two speed
-// buttons the application drives.
+// The mod selector: the overlay on which the player chooses the mods of the next play.
+//
+// A 6 x 3 grid of mod cells, the score-multiplier label, the score-submission warning and the
+// buttons "1. Reset All Mods" and "2. Close". The cells are the editing state; every change is
+// written as text into `rova_mods`, which `Rova::updateMods` turns into the game's mod flags. The
+// legacy mask translation (getModFlags, enableModsFromFlags) serves the server protocol.
+//
+// Outside play the screen appears at once in the middle of the screen; during a play the grid
+// takes the bottom of the screen and slides up. The override rows and the experimental panel are
+// owned members outside the child list, updated, laid out and drawn by the screen itself.
 #pragma once
 
-#include <memory>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "screens/RovaScreen.h"
 #include "screens/RovaUIModSelectorModButton.h"
 
+class CBaseUICheckbox;
+class CBaseUILabel;
+class CBaseUIScrollView;
+class CBaseUISlider;
+class ConVar;
+class RovaSkin;
+class RovaUIButton;
+
 class RovaModSelector : public RovaScreen {
 public:
-	explicit RovaModSelector(Rova *app) : RovaScreen(app) {}
-	bool isCSOverrideSliderActive() { return false; }
-	bool isMouseInScrollView() { return false; }
+	// One difficulty override row: its slider, the button showing its name, an optional lock and
+	// the label with the current value.
+	struct OverrideSlider {
+		CBaseUISlider *slider = nullptr;
+		CBaseUIButton *label = nullptr;
+		CBaseUICheckbox *lock = nullptr;
+		CBaseUILabel *valueLabel = nullptr;
+		ConVar *cvar = nullptr;
+	};
+
+	explicit RovaModSelector(Rova *app);
+	~RovaModSelector() override;
+
+	void onKeyDown(KeyboardEvent &e) override;
+	void onKeyUp(KeyboardEvent &e) override;
+	CBaseUIContainer *setVisible(bool visible) override;
+	void draw(Graphics *g) override;
+	void update(bool *propagateClicks) override;
+	bool isMouseInside() override;
+	void onResolutionChange(Vector2 newResolution) override;
+
+	// Every cell's states and availability; with the argument each state starts as the game's
+	// matching mod flag says.
+	void updateButtons(bool takeStatesFromRova = false);
+	void updateLayout();
+	void updateExperimentalLayout();
+	void updateExperimentalButtons() {}
+	void updateScoreMultiplierLabelText();
+	void updateOverrideSliderLabels() {}
+	// Writes `rova_mods` from the cells that are on and applies it.
+	void updateModsConVar();
+
+	void resetMods();
+	void onResetAllModsClicked();
+	void onCloseClicked();
+
+	// The legacy mod mask of the cells that are on, and the cells switched on from a mask.
+	uint32_t getModFlags() const;
+	void enableModsFromFlags(uint32_t flags);
+
+	// The song browser's play start: auto goes on unless it is; and its key toggles auto.
+	void enableAuto();
+	void toggleAuto();
+
+	bool isCSOverrideSliderActive();
+	bool isMouseInScrollView();
 	// Set by the application's toggle: the selector then ignores its toggle key until released.
 	void setWaitForF1KeyUp(bool waitForF1KeyUp) { m_bWaitForF1KeyUp = waitForF1KeyUp; }
 
-	// The speed buttons: double time with its nightcore variant, half time with its daycore variant.
-	RovaUIModSelectorModButton *getModButtonDoubletime() const { return m_modButtonDoubletime.get(); }
-	RovaUIModSelectorModButton *getModButtonHalftime() const { return m_modButtonHalftime.get(); }
+	// The cell at (x, y) of the grid, null outside it.
+	RovaUIModSelectorModButton *getModButton(int x, int y) const;
+	const std::vector<RovaUIModSelectorModButton *> &getModButtons() const { return m_modButtons; }
+	RovaUIModSelectorModButton *getModButtonDoubletime() const { return m_modButtonDoubletime; }
+	RovaUIModSelectorModButton *getModButtonHalftime() const { return m_modButtonHalftime; }
+	CBaseUILabel *getWarningLabel() const { return m_warningLabel; }
+	CBaseUILabel *getScoreMultiplierLabel() const { return m_scoreMultiplierLabel; }
+	RovaUIButton *getResetButton() const { return m_resetButton; }
+	RovaUIButton *getCloseButton() const { return m_closeButton; }
+	CBaseUIContainer *getOverrideContainer() const { return m_overrideContainer; }
+	CBaseUIScrollView *getExperimentalView() const { return m_experimentalView; }
+	float getSlideAnimation() const { return m_fSlideAnim; }
 
 	bool m_bWaitForF1KeyUp = false;
 
 private:
-	std::unique_ptr<RovaUIModSelectorModButton> m_modButtonDoubletime =
-	    std::make_unique<RovaUIModSelectorModButton>(std::vector<EngineString>{"dt", "nc"});
-	std::unique_ptr<RovaUIModSelectorModButton> m_modButtonHalftime =
-	    std::make_unique<RovaUIModSelectorModButton>(std::vector<EngineString>{"ht", "dc"});
+	using ImageField = RovaSkinImage *RovaSkin::*;
+
+	RovaUIModSelectorModButton *setModButtonOnGrid(int x, int y, int state, bool initialOn, const char *modName,
+	                                               const char *tooltip, ImageField image);
+	RovaUIButton *addActionButton(const char *text);
+	void close();
+	bool isInRoom() const;
+	void drawGridBackdrop(Graphics *g);
+
+	float m_fSlideAnim = 0.0f;
+	float m_fPanelAnim = 0.0f;
+	bool m_bFadingOut = false;
+	bool m_bPanelOut = false;
+
+	CBaseUIContainer *m_overrideContainer = nullptr;
+	CBaseUIScrollView *m_experimentalView = nullptr;
+	std::vector<OverrideSlider> m_overrideSliders;
+	CBaseUISlider *m_csSlider = nullptr, *m_arSlider = nullptr, *m_odSlider = nullptr, *m_hpSlider = nullptr,
+	              *m_speedSlider = nullptr;
+	CBaseUICheckbox *m_arLock = nullptr, *m_odLock = nullptr;
+	bool m_bCSChanged = false, m_bSpeedChanged = false, m_bHPChanged = false;
+	bool m_bShowAltHint = true;
+	std::vector<std::pair<CBaseUIElement *, ConVar *>> m_experimentalElements;
+	CBaseUICheckbox *m_randomCheckbox = nullptr;
+
+	static constexpr int GRID_COLUMNS = 6;
+	static constexpr int GRID_ROWS = 3;
+	std::vector<RovaUIModSelectorModButton *> m_modButtons;
+	RovaUIModSelectorModButton *m_modButtonEasy = nullptr, *m_modButtonNofail = nullptr, *m_modButtonHalftime = nullptr,
+	                           *m_modButtonHardrock = nullptr, *m_modButtonSuddendeath = nullptr,
+	                           *m_modButtonDoubletime = nullptr, *m_modButtonHidden = nullptr, *m_modButtonFlashlight = nullptr,
+	                           *m_modButtonTD = nullptr, *m_modButtonRelax = nullptr, *m_modButtonAutopilot = nullptr,
+	                           *m_modButtonSpunout = nullptr, *m_modButtonAuto = nullptr, *m_modButtonScoreV2 = nullptr;
+
+	CBaseUILabel *m_warningLabel = nullptr;
+	CBaseUILabel *m_scoreMultiplierLabel = nullptr;
+	std::vector<RovaUIButton *> m_actionButtons;
+	RovaUIButton *m_resetButton = nullptr;
+	RovaUIButton *m_closeButton = nullptr;
+
+	ConVar *m_drainTypeCvar = nullptr;
+	ConVar *m_touchDeviceCvar = nullptr;
 };

@@ -1,62 +1,274 @@
-// The song browser: the carousel of the library, the selected beatmap and the start of a play.
-// It owns the library and the beatmap being played or previewed.
+// The song browser: the screen on which the player finds a beatmap in the library, sees its
+// information and scores, previews it and starts a play. It owns the library and the beatmap being
+// played or previewed.
 //
-// Stand-in until issue 40 builds it: a hidden screen that drives the library's folder scan and keeps
-// its selected difficulty across reloads, but shows nothing and selects nothing itself. Until
-// the real browser creates its own beatmap, the selected beatmap and difficulty are given from
-// outside and not owned, and the ends of plays and the star recalculations are only counted.
+// Its widgets are not children of the screen container: the screen creates them, updates and draws
+// them itself in fixed orders, and every click and menu choice reaches it as a member callback.
+// The class is large by design and split along its seams:
+//
+//   RovaSongBrowser.cpp          settings, construction, visibility, the frame, buttons and menus
+//   RovaSongBrowserLayout.cpp    the layout of the bars, buttons and carousel; drawing
+//   RovaSongBrowserCarousel.cpp  building, grouping, sorting, selection, scrolling, random pick
+//   RovaSongBrowserPlay.cpp      difficulty selection, play start and star calculation
+//   RovaSongBrowserSearch.cpp    search, the keys of this screen, collection edits
+//   RovaSongBrowserScores.cpp    the score list and the player switch
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <vector>
 
+#include "Color.h"
+#include "EngineString.h"
 #include "data/RovaDatabase.h"
 #include "screens/RovaScreenBackable.h"
 
+class CBaseUIButton;
+class CBaseUIContainer;
+class CBaseUILabel;
+class CBaseUIScrollView;
+class ConVar;
 class Graphics;
 class RovaBeatmap;
 class RovaDatabaseBeatmap;
+class RovaDatabaseBeatmapStarCalculator;
+class RovaSkinImage;
+class RovaUIContextMenu;
+class RovaUISearchOverlay;
+class RovaUISelectionButton;
+class RovaUISongBrowserButton;
+class RovaUISongBrowserCollectionButton;
+class RovaUISongBrowserInfoLabel;
 
 class RovaSongBrowser : public RovaScreenBackable {
 public:
+	struct SORTING_COMPARATOR {
+		virtual ~SORTING_COMPARATOR() = default;
+		virtual bool operator()(const RovaUISongBrowserButton *a, const RovaUISongBrowserButton *b) const = 0;
+	};
+	struct GroupingOption {
+		int type;
+		EngineString name;
+		int id;
+	};
+	struct SortingOption {
+		int type;
+		EngineString name;
+		std::unique_ptr<SORTING_COMPARATOR> comparator;
+	};
+	enum GROUP { GROUP_NO_GROUPING = 0, GROUP_ARTIST = 1, GROUP_CREATOR = 3, GROUP_DIFFICULTY = 5, GROUP_LENGTH = 6, GROUP_TITLE = 7, GROUP_COLLECTIONS = 8 };
+
 	explicit RovaSongBrowser(Rova *app);
 	~RovaSongBrowser() override;
 
+	// ---- screen ---------------------------------------------------------------------------------
+	void onKeyDown(KeyboardEvent &e) override;
+	void onKeyUp(KeyboardEvent &e) override;
+	void onChar(KeyboardEvent &e) override;
+	RovaSongBrowser *setVisible(bool visible) override;
+	void draw(Graphics *g) override;
 	void update(bool *propagateClicks) override;
-	void onBack() override {}
+	void onResolutionChange(Vector2 newResolution) override;
+	void onBack() override;
+	void updateLayout() override;
 
-	void onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool play = false) { (void)difficulty, (void)play; }
-	void selectRandomBeatmap() {}
-	void selectSelectedBeatmapSongButton() {}
-	void recalculateStarsForSelectedBeatmap(bool force = false) {
-		(void)force;
-		m_iStarRecalculations++;
-	}
-	void onPlayEnd(bool quit = true) {
-		m_iPlayEnds++;
-		m_bLastPlayEndWasQuit = quit;
-	}
+	// The selected difficulty's background, centred and filling the screen; other screens call it too.
+	static void drawSelectedBeatmapBackgroundImage(Graphics *g, Rova *app, float alpha = 1.0f);
+	// The aim and speed strains of the selected difficulty as bars above the bottom bar (one value
+	// per 400 ms section); nothing for lists that differ in length, are empty or hold no strain.
+	void drawStrainGraph(Graphics *g, const std::vector<double> &aimStrains, const std::vector<double> &speedStrains);
 
-	// The selected difficulty's background filling the screen (nothing in the stand-in).
-	static void drawSelectedBeatmapBackgroundImage(Graphics *g, Rova *app, float alpha) { (void)g, (void)app, (void)alpha; }
+	// ---- button and menu handlers ------------------------------------------------------------------
+	void onModeClicked();
+	void onModsClicked();
+	void onRandomClicked();
+	void onOptionsClicked();
+	void onWebClicked();
+	void onGroupClicked(CBaseUIButton *button);
+	void onSortClicked(CBaseUIButton *button);
+	void onScoreSortClicked(CBaseUIButton *button);
+	void onModeMenuSelected(EngineString text, int id);
+	void onUserSwitch(EngineString text, int id);
 
+	// ---- carousel (RovaSongBrowserCarousel.cpp) ------------------------------------------------------
+	void refreshBeatmaps();
+	void onDatabaseLoadingFinished();
+	void onGroupTabClicked(CBaseUIButton *button);
+	void onGroupChange(EngineString text, int id);
+	void onSortMenuSelected(EngineString text, int id);
+	void selectRandomBeatmap();
+	void selectPreviousRandomBeatmap();
+	void selectSelectedBeatmapSongButton();
+	void reselectSelectedBeatmap();
+	void scrollToSelectedButton(bool toSelected);
+	void scrollToSongButton(RovaUISongBrowserButton *button, bool alignOnTop = false);
+	void onSelectionChange(RovaUISongBrowserButton *button, bool rebuild);
+	void layoutCarousel();
+	void resortBeatmaps();
+
+	// ---- play and stars (RovaSongBrowserPlay.cpp) ----------------------------------------------------
+	void onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool play = false);
+	void onPlayEnd(bool quit = true);
+	void recalculateStarsForSelectedBeatmap(bool force = false);
+	void restartDynamicStarCalculator(bool force);
+	bool stopDynamicStarCalculator(bool noWait);
+	void stopBackgroundStarCalculator();
+	void updateBackgroundStarCalculation();
+
+	// ---- search and collections (RovaSongBrowserSearch.cpp) ------------------------------------------
+	void scheduleSearchUpdate(bool immediately = false);
+	void startSearch();
+	void rebuildVisibleButtons(bool scrollToTop, bool scrollToSelected);
+	void stopSearchMatcher();
+	void onCollectionFolderAction(RovaUISongBrowserButton *button, EngineString name, int action);
+
+	// ---- scores (RovaSongBrowserScores.cpp) ----------------------------------------------------------
+	void updateScoreBrowserLayout();
+	void rebuildScoreButtons();
+	void onSortScoresChange(EngineString text, int id = -1);
+	void highlightScore(uint64_t unixTimestamp);
+
+	// ---- accessors ------------------------------------------------------------------------------
 	RovaBeatmap *getSelectedBeatmap() const { return m_selectedBeatmap; }
-	RovaDatabaseBeatmap *getSelectedDifficulty() const { return m_selectedDifficulty; }
-	RovaDatabase *getDatabase() const { return m_db.get(); }
-	bool hasSelectedAndIsPlaying() const { return m_bHasSelectedAndIsPlaying; }
+	// The difficulty given from outside (tests, the carousel), else the selected beatmap's; null
+	// before the first selection.
+	RovaDatabaseBeatmap *getSelectedDifficulty() const;
+	RovaDatabase *getDatabase() const { return m_database.get(); }
+	bool hasSelectedAndIsPlaying() const { return m_bPlaying; }
+	bool isLoadingBeatmaps() const { return m_bBeatmapsLoading; }
+	int getCurrentGroupId() const { return m_iCurrentGroupId; }
+	bool isRightClickScrolling() const { return m_bRightClickScrolling; }
+	CBaseUIScrollView *getCarousel() const { return m_carousel; }
+	RovaUIContextMenu *getContextMenu() const { return m_contextMenu; }
+	const std::vector<GroupingOption> &getGroupingList() const { return m_groupingList; }
+	const std::vector<SortingOption> &getSortingList() const { return m_sortingList; }
 
+	// Tests drive the selection and the flash from outside until the carousel selects for itself.
 	void setSelectedBeatmap(RovaBeatmap *beatmap) { m_selectedBeatmap = beatmap; }
-	void setHasSelectedAndIsPlaying(bool playing) { m_bHasSelectedAndIsPlaying = playing; }
+	void setHasSelectedAndIsPlaying(bool playing) { m_bPlaying = playing; }
+	void setFlashAlpha(float alpha) { m_fFlashAlpha = alpha; }
 	void setSelectedDifficulty(RovaDatabaseBeatmap *difficulty) { m_selectedDifficulty = difficulty; }
 
+	// Until the play start is built, the ends of plays and the star recalculations are only counted.
 	int getStarRecalculations() const { return m_iStarRecalculations; }
 	int getPlayEnds() const { return m_iPlayEnds; }
 	bool wasLastPlayEndQuit() const { return m_bLastPlayEndWasQuit; }
 
+	// `rova_gamemode`'s argument callback: only the exact text "fprova" switches first-person on.
+	static void onGameModeChange(const EngineString &value);
+	// `rova_songbrowser_search_hardcoded_filter`'s change callback: a single white-space
+	// character becomes the empty text.
+	static void onHardcodedFilterChange(const EngineString &oldValue, const EngineString &newValue);
+
 private:
-	std::unique_ptr<RovaDatabase> m_db;
+	friend class RovaSongBrowserTestAccess;
+
+	RovaUISelectionButton *addSelectionButton(std::function<RovaSkinImage *()> getImage, std::function<RovaSkinImage *()> getImageOver);
+	CBaseUIButton *addScoreSortButton(EngineString text);
+	CBaseUIButton *addTopLeftButton(EngineString text);
+	CBaseUIButton *addGroupRowButton(EngineString text);
+	CBaseUIButton *addSortRowButton(EngineString text);
+	CBaseUIButton *addGroupTab(EngineString text);
+	CBaseUIButton *makeBarButton(CBaseUIContainer *bar, std::vector<CBaseUIButton *> &list, EngineString text);
+
+	// The comparator of one sorting (RovaSongBrowserCarousel.cpp).
+	static std::unique_ptr<SORTING_COMPARATOR> makeSortingComparator(int type);
+	// The selected beatmap's preview music plays again (RovaSongBrowserPlay.cpp).
+	void resumePreview();
+	// Picks up a finished search and carries out a scroll that waited for it (RovaSongBrowserSearch.cpp).
+	void updateSearchMatcher();
+	// No search runs on a loader thread (RovaSongBrowserSearch.cpp).
+	bool isSearchMatcherIdle() const;
+	void playMenuClick();
+	// The last carousel button with its selected flag set, or null.
+	RovaUISongBrowserButton *findSelectedCarouselButton() const;
+	// Scrolls the carousel so that the button sits in the middle, after a pending anchor jump.
+	void scrollToSelectedCarouselButton(RovaUISongBrowserButton *button);
+	// Right-button drag scrolling of the carousel (update step 6).
+	void updateRightClickScrolling();
+	// The menus' shared opening: at the button, filled, the active entry green.
+	void openMenuAt(CBaseUIButton *button);
+	void drawBackground(Graphics *g);
+	void drawBottomBar(Graphics *g);
+
+	// 1. settings of other files
+	ConVar *m_fps_max_ref, *m_rova_scores_enabled_ref, *m_name_ref, *m_rova_draw_scrubbing_timeline_strain_graph_ref,
+	    *m_rova_hud_scrubbing_timeline_strains_height_ref, *m_rova_hud_scrubbing_timeline_strains_alpha_ref,
+	    *m_rova_hud_scrubbing_timeline_strains_aim_color_r_ref, *m_rova_hud_scrubbing_timeline_strains_aim_color_g_ref,
+	    *m_rova_hud_scrubbing_timeline_strains_aim_color_b_ref, *m_rova_hud_scrubbing_timeline_strains_speed_color_r_ref,
+	    *m_rova_hud_scrubbing_timeline_strains_speed_color_g_ref, *m_rova_hud_scrubbing_timeline_strains_speed_color_b_ref,
+	    *m_rova_draw_statistics_perfectpp_ref, *m_rova_draw_statistics_totalstars_ref, *m_rova_mod_fprova_ref;
+
+	// 2. grouping and sorting
+	int m_iCurrentGroupId = 0;
+	std::vector<GroupingOption> m_groupingList;
+	int m_iCurrentSortType = 0;
+	std::vector<SortingOption> m_sortingList;
+
+	// 3. top bars (owned here, not children of the screen)
+	float m_fTopBarScale = 1.0f;
+	CBaseUIContainer *m_topBarLeft = nullptr;
+	RovaUISongBrowserInfoLabel *m_infoLabel = nullptr;
+	std::vector<CBaseUIButton *> m_scoreSortButtons, m_topLeftButtons;
+	CBaseUIButton *m_scoreSortButton = nullptr, *m_webButton = nullptr;
+	CBaseUIContainer *m_topBarRight = nullptr;
+	std::vector<CBaseUIButton *> m_groupTabs, m_groupRowButtons, m_sortRowButtons;
+	CBaseUILabel *m_groupLabel = nullptr;
+	CBaseUIButton *m_groupButton = nullptr;
+	CBaseUIButton *m_noGroupingTab = nullptr, *m_collectionsTab = nullptr, *m_artistTab = nullptr, *m_difficultiesTab = nullptr;
+	CBaseUILabel *m_sortLabel = nullptr;
+	CBaseUIButton *m_sortButton = nullptr;
+	RovaUIContextMenu *m_contextMenu = nullptr;
+
+	// 4. bottom bar and lists
+	CBaseUIContainer *m_bottomBar = nullptr;
+	std::vector<RovaUISelectionButton *> m_selectionButtons;
+	CBaseUIScrollView *m_scoreList = nullptr;
+	CBaseUIContainer *m_personalBestContainer = nullptr;  // child of the screen
+	CBaseUILabel *m_personalBestLabel = nullptr;
+	CBaseUIScrollView *m_carousel = nullptr;
+
+	bool m_bRightClickCheckDone = false;
+	bool m_bRightClickScrolling = false;
+	bool m_bScrollAnchorPending = false;
+	bool m_bScrollAnchorFromBottom = false;
+	float m_fScrollAnchorY = 0.0f;
+	float m_fScrollAnchorScrollHeight = 0.0f;
+	RovaUISongBrowserButton *m_selectedSetButton = nullptr;
+	RovaUISongBrowserButton *m_selectedDifficultyButton = nullptr;
+	RovaUISongBrowserCollectionButton *m_selectedCollectionFolder = nullptr;
+
+	// 5. library and selection
+	std::unique_ptr<RovaDatabase> m_database;
+	std::vector<RovaDatabaseBeatmap *> m_beatmapSets;
+	std::vector<RovaUISongBrowserButton *> m_visibleButtons;
+	bool m_bBeatmapsLoading = true;
+	bool m_bF1Held = false, m_bF2Held = false, m_bF3Held = false, m_bShiftHeld = false, m_bLeftHeld = false, m_bRightHeld = false;
+	bool m_bRandomRequested = false, m_bPreviousRandomRequested = false;
+	// The beatmap the browser creates on its first selection; a test may hand in one of its own.
+	std::unique_ptr<RovaBeatmap> m_ownBeatmap;
 	RovaBeatmap *m_selectedBeatmap = nullptr;
-	bool m_bHasSelectedAndIsPlaying = false;
 	RovaDatabaseBeatmap *m_selectedDifficulty = nullptr;
+	bool m_bPlaying = false;
+	float m_fFlashAlpha = 0.0f;
+	float m_fBackgroundFadeStartTime = 0.0f;
+	std::vector<RovaDatabaseBeatmap *> m_previousRandomBeatmaps;
+
+	// 6. search
+	RovaUISearchOverlay *m_searchOverlay = nullptr;
+	EngineString m_sSearchText, m_sPreviousSearchText, m_sPreviousHardcodedFilter;
+	float m_fSearchTime = 0.0f;
+	bool m_bInSearch = false;
+	int m_iGroupBeforeSearch = 0;
+	bool m_bPendingScroll = false, m_bPendingScrollToSelected = false;
+
+	// 7. star calculation (both calculators made in the constructor, idle until armed)
+	float m_fStarTextUntil = 0.0f;
+	int m_iBackgroundStarIndex = 0;
+	RovaDatabaseBeatmapStarCalculator *m_backgroundStarCalculator = nullptr;
+	RovaDatabaseBeatmap *m_backgroundStarSet = nullptr;
+	bool m_bDynamicStarRecalcRequested = false, m_bDynamicStarRecalcForce = false;
+	RovaDatabaseBeatmapStarCalculator *m_dynamicStarCalculator = nullptr;
 	int m_iStarRecalculations = 0;
 	int m_iPlayEnds = 0;
 	bool m_bLastPlayEndWasQuit = false;

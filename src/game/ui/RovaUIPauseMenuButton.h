@@ -27,6 +27,8 @@ public:
 	// The scale the image is drawn at when not hovered; the current scale jumps there too.
 	void setBaseScale(float xScale, float yScale);
 	void setAlpha(float alpha) { m_fAlpha = alpha; }
+	// The skin's image now, or null.
+	Image *getImage() const { return m_getImage ? m_getImage() : nullptr; }
 
 protected:
 	Rova *m_rova;

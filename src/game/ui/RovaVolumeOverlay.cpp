@@ -30,6 +30,8 @@
 namespace {
 
 constexpr int KEY_LEFT = 37;
+constexpr int KEY_UP = 38;
+constexpr int KEY_DOWN = 40;
 constexpr int KEY_RIGHT = 39;
 
 bool visible(CBaseUIElement *screen) { return screen != nullptr && screen->isVisible(); }
@@ -257,6 +259,9 @@ void RovaVolumeOverlay::onKeyDown(KeyboardEvent &e) {
 	if (!canChangeVolume()) return;
 
 	const int key = e.getKeyCode();
+	// The pause menu walks its buttons with Up and Down: volume keys on those arrows leave them to
+	// it while it is shown (the wheel and other volume keys still work).
+	if ((key == KEY_UP || key == KEY_DOWN) && m_rova != nullptr && visible(m_rova->getPauseMenu())) return;
 	const bool increase = key == m_rova_key_increase_volume_ref->getInt();
 	if (increase || key == m_rova_key_decrease_volume_ref->getInt()) {
 		cancelInactiveToActive();

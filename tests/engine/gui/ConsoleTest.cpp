@@ -121,9 +121,9 @@ TEST_F(ConsoleTest, ConfigFilesHandleByteOrderMarkLineEndsAndComments) {
 	LogCapture log;
 	Console::execConfigFile("consoletest_format");
 	EXPECT_EQ(text(), "word ");
-	EXPECT_STREQ(consoletest_other.getString().toUtf8(), "http:");
+	EXPECT_STREQ(consoletest_other.getString().toUtf8(), "http://host/path");  // "//" inside a word is no comment
 	EXPECT_FLOAT_EQ(consoletest_number.getFloat(), 7.0f);
-	EXPECT_EQ(log.lines(), (std::vector<std::string>{"consoletest_text : word ", "consoletest_other : http:",
+	EXPECT_EQ(log.lines(), (std::vector<std::string>{"consoletest_text : word ", "consoletest_other : http://host/path",
 	                                                 "consoletest_number : 7"}));
 	consoletest_number.setValue(2.5f);
 }

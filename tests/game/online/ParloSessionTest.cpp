@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +17,10 @@
 #include "Md5.h"
 #include "data/Packet.h"
 #include "online/ParloSession.h"
+#include "online/RovaStoredLogin.h"
+#include "options/RovaOptionsMenu.h"
+#include "gui/Console.h"
+#include "ConVar.h"
 #include "support/LogCapture.h"
 #include "support/ParloTestServer.h"
 #include "support/RovaTestSupport.h"
@@ -253,6 +259,72 @@ TEST_F(ParloSessionTest, ALogoutToAHangingServerEndsAtItsTimeoutAndTheLogHoldsNo
 	EXPECT_EQ(text.find(md5(PASSWORD)), std::string::npos);
 	EXPECT_EQ(text.find("tok-loopback-1"), std::string::npos);
 	EXPECT_EQ(text.find("https://"), std::string::npos);
+}
+
+// Every file under the folder whose bytes hold the text.
+std::vector<std::string> filesHolding(const std::filesystem::path &folder, const std::string &text) {
+	std::vector<std::string> found;
+	for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
+		if (!entry.is_regular_file()) continue;
+		std::ifstream in(entry.path(), std::ios::binary);
+		const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		if (bytes.find(text) != std::string::npos) found.push_back(entry.path().string());
+	}
+	return found;
+}
+
+TEST_F(ParloSessionTest, TheStoredLoginOutlivesARestartWithoutThePasswordInAnyFile) {
+	// An old configuration line with the password still logs in once.
+	std::filesystem::create_directories("cfg");
+	std::ofstream("cfg/rova.cfg") << "my own line\nmp_password " << PASSWORD << "\n";
+	ScopedConVar typed("mp_password", std::string(""));
+	Console::execConfigFile("rova");
+	logIn();
+	game->app->getOptionsMenu()->save();
+
+	EXPECT_EQ(filesHolding(".", PASSWORD), std::vector<std::string>{}) << log.text();
+	EXPECT_EQ(log.text().find(PASSWORD), std::string::npos);
+	std::ifstream config("cfg/rova.cfg");
+	std::string first;
+	std::getline(config, first);
+	EXPECT_EQ(first, "my own line");
+	const std::string store = RovaStoredLogin::path();
+	ASSERT_TRUE(std::filesystem::exists(store)) << store;
+	EXPECT_EQ(std::filesystem::status(store).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+	EXPECT_EQ(std::filesystem::status(std::filesystem::path(store).parent_path()).permissions() & std::filesystem::perms::all,
+	          std::filesystem::perms::owner_all);
+
+	// The next start: no password anywhere, yet the automatic login works from the stored digest.
+	disconnect();
+	ConVar *passwordVar = convar->getConVarByName("mp_password", false);
+	passwordVar->setValue(EngineString(""));
+	RovaStoredLogin::reset();
+	RovaStoredLogin::load();
+	const size_t before = server->requests().size();
+	logIn();
+	const auto requests = server->requests();
+	ASSERT_GT(requests.size(), before);
+	EXPECT_TRUE(requests[before].login);
+	EXPECT_EQ(requests[before].body.rfind(std::string("tester\n") + md5(PASSWORD) + "\n", 0), 0u) << requests[before].body;
+
+	// Another name on the same server has no stored login: nothing is posted.
+	disconnect();
+	{
+		ScopedConVar other("name", std::string("someone-else"));
+		const size_t count = server->requests().size();
+		reconnect();
+		std::this_thread::sleep_for(std::chrono::milliseconds(100));
+		EXPECT_EQ(server->requests().size(), count);
+		EXPECT_EQ(parlo.user_id, 0);
+	}
+
+	// A typed password wins and replaces the stored digest at the next save.
+	passwordVar->setValue(EngineString("a-new-password"));
+	game->app->getOptionsMenu()->save();
+	ASSERT_TRUE(RovaStoredLogin::current().has_value());
+	EXPECT_EQ(RovaStoredLogin::current()->passwordMd5, md5("a-new-password"));
+	EXPECT_EQ(filesHolding(".", "a-new-password"), std::vector<std::string>{});
+	RovaStoredLogin::reset();
 }
 
 }  // namespace

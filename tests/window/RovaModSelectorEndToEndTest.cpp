@@ -1,0 +1,72 @@
+// The mod selector in the real game on an X server of the test's own: from the song browser's
+// mods button, the hidden mod's key and Escape; the console then prints "hd" for `rova_mods`.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "support/ConsoleKeys.h"
+#include "support/GameProcess.h"
+#include "support/PrivateXServer.h"
+
+namespace {
+
+void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+TEST(RovaModSelectorEndToEnd, TheHiddenModsKeyInTheSelectorEndsUpInRovaMods) {
+	PrivateXServer xserver;
+	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
+	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
+	GameProcess game("rova-modselector-end-to-end.log", {}, {}, GameProcess::Library::EMPTY);
+	ASSERT_TRUE(game.isRunning());
+	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
+
+	const std::string geometry = outputOf("xdotool search --sync --name Velto getwindowgeometry");
+	const size_t position = geometry.find("Position: "), size = geometry.find("Geometry: ");
+	ASSERT_TRUE(position != std::string::npos && size != std::string::npos) << geometry;
+	int x = 0, y = 0, w = 0, h = 0;
+	ASSERT_EQ(std::sscanf(geometry.c_str() + position, "Position: %d,%d", &x, &y), 2) << geometry;
+	ASSERT_EQ(std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &w, &h), 2) << geometry;
+
+	// P opens the main menu, P again the song browser.
+	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2)), 0);
+	pause(500);
+	EXPECT_EQ(xdotool("key p"), 0);
+	pause(600);
+	EXPECT_EQ(xdotool("key p"), 0);
+	pause(1500);
+
+	// The bottom bar's second button opens the selector: it starts 3 + 57.6 base pixels after the
+	// first one, which stands 140 base pixels in on a window wider than 4:3, else 120 (a base
+	// pixel is h / 480).
+	const float unit = static_cast<float>(h) / 480.0f;
+	const int bar = static_cast<int>(0.116f * static_cast<float>(h));
+	const float first = w * 3 > h * 4 ? 140.0f : 120.0f;
+	const int modsX = static_cast<int>((first + 3.0f + 57.6f) * unit) + bar / 3;
+	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + modsX) + " " + std::to_string(y + h - bar / 2)), 0);
+	pause(300);
+	EXPECT_EQ(xdotool("mousedown 1"), 0);
+	pause(100);
+	EXPECT_EQ(xdotool("mouseup 1"), 0);
+	pause(600);
+
+	EXPECT_EQ(xdotool("key f"), 0);  // the hidden mod's default key
+	pause(300);
+	EXPECT_EQ(xdotool("key Escape"), 0);
+	pause(600);
+
+	EXPECT_TRUE(typeConsoleLine("rova_mods"));
+	EXPECT_TRUE(game.waitForOutput("rova_mods = hd ", 5000)) << game.output();
+
+	const int status = game.terminate();
+	ASSERT_NE(status, -1);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The mod selector on a real window with the generated default skin: the grid of icons with two
+// mods on, a crossed-out cell, the multiplier label and the two buttons below.
+#include <algorithm>
+#include <memory>
+
+#include "EngineWindowFixture.h"
+#include "RovaWindowFixture.h"
+#include "Rova.h"
+#include "gui/CBaseUILabel.h"
+#include "screens/RovaMainMenu.h"
+#include "screens/RovaModSelector.h"
+#include "screens/RovaUIModSelectorModButton.h"
+#include "support/RovaTestSupport.h"
+#include "support/ScopedConVar.h"
+#include "ui/RovaUIButton.h"
+
+namespace {
+
+class RovaModSelectorWindowTest : public EngineWindowTest {
+protected:
+	void SetUp() override {
+		EngineWindowTest::SetUp();
+		if (HasFatalFailure()) return;
+		settings = std::make_unique<ConVarSnapshot>();
+		app = new Rova(0);
+		selector = app->getModSelector();
+	}
+	void TearDown() override {
+		delete app;
+		settings.reset();
+		EngineWindowTest::TearDown();
+	}
+
+	void run(double seconds, double frameTime = 1.0 / 30.0) {
+		for (double t = 0.0; t < seconds; t += frameTime) {
+			engine->setFrameTime(frameTime);
+			engine->onUpdate();
+			app->update();
+		}
+	}
+
+	int brightness(Color c) const { return (COLOR_GET_Ri(c) + COLOR_GET_Gi(c) + COLOR_GET_Bi(c)) / 3; }
+	// The brightest pixel of a cell's middle third.
+	int cellBrightness(const std::vector<unsigned char> &shot, const RovaUIModSelectorModButton *cell) const {
+		int best = 0;
+		const Vector2 p = cell->getPos();
+		const Vector2 s = cell->getSize();
+		for (int y = static_cast<int>(p.y + s.y / 3); y < static_cast<int>(p.y + 2 * s.y / 3); y += 2)
+			for (int x = static_cast<int>(p.x + s.x / 3); x < static_cast<int>(p.x + 2 * s.x / 3); x += 2)
+				best = std::max(best, brightness(shotPixel(shot, x, y)));
+		return best;
+	}
+
+	std::unique_ptr<ConVarSnapshot> settings;
+	Rova *app = nullptr;
+	RovaModSelector *selector = nullptr;
+};
+
+TEST_F(RovaModSelectorWindowTest, TheGridShowsItsIconsWithTheChosenModsTiltedAndACrossedOutCell) {
+	ScopedConVar noFps("rova_draw_fps", 0.0f);
+	ScopedConVar touch("rova_mod_touchdevice", 1.0f);
+	app->getMainMenu()->setVisible(false);
+	app->toggleModSelection(false);
+	run(0.2);
+	ASSERT_TRUE(selector->isVisible());
+	selector->getModButton(3, 1)->onClicked();  // hidden
+	selector->getModButton(2, 1)->onClicked();  // double time
+	run(0.3);
+
+	g->beginScene();
+	g->setColor(0xff000000);
+	g->fillRect(0, 0, width, height);
+	app->draw(g);
+	const std::vector<unsigned char> shot = g->getScreenshot();
+	g->endScene();
+	Image::saveToImage(shot.data(), width, height, "mod_selector.png");
+
+	// Every mod's icon lights its cell; the two empty cells stay dark.
+	for (int x = 0; x < 6; x++) {
+		for (int y = 0; y < 3; y++) {
+			RovaUIModSelectorModButton *cell = selector->getModButton(x, y);
+			if (cell->isVisible()) {
+				EXPECT_GT(cellBrightness(shot, cell), 60) << x << "," << y;
+			}
+		}
+	}
+	EXPECT_FALSE(selector->getModButton(3, 0)->isVisible());
+
+	// The touch-device cell is crossed: white lines through its corners' diagonal.
+	const RovaUIModSelectorModButton *td = selector->getModButton(5, 1);
+	EXPECT_FALSE(td->available);
+	const int s = static_cast<int>(std::max(td->getSize().x, td->getSize().y));
+	const int x0 = static_cast<int>(td->getPos().x), y0 = static_cast<int>(td->getPos().y);
+	EXPECT_GT(brightness(shotPixel(shot, x0 + s / 8, y0 + s / 8)), 200);
+
+	EXPECT_TRUE(selector->getResetButton()->isVisible());
+	EXPECT_TRUE(selector->getCloseButton()->isVisible());
+	EXPECT_EQ(std::string(selector->getScoreMultiplierLabel()->getText().toUtf8()).rfind("Score Multiplier: ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The play fills the screen white, so the selector's band shows as grey.
+class WhitePlay : public RecordingBeatmap {
+public:
+	explicit WhitePlay(Rova *app) : RecordingBeatmap(app) { fill = 0xffffffff; }
+};
+using RovaModSelectorInPlayWindowTest = RovaAppWindowTest<WhitePlay>;
+
+TEST_F(RovaModSelectorInPlayWindowTest, DuringAPlayTheGridStandsOnADarkBandAtTheBottom) {
+	ScopedConVar noFps("rova_draw_fps", 0.0f);
+	RovaModSelector *selector = app->getModSelector();
+	app->getMainMenu()->setVisible(false);
+	app->toggleModSelection(false);
+	for (int i = 0; i < 10; i++) {
+		engine->setFrameTime(1.0 / 30.0);
+		engine->onUpdate();
+		app->update();
+	}
+	ASSERT_TRUE(selector->isVisible());
+	ASSERT_FLOAT_EQ(selector->getSlideAnimation(), 1.0f);
+
+	const std::vector<unsigned char> shot = drawFrame();
+	Image::saveToImage(shot.data(), width, height, "mod_selector_play.png");
+
+	// The band's translucent black over the play's white stands above the grid; the top half
+	// of the screen shows the play untouched.
+	const RovaUIModSelectorModButton *first = selector->getModButton(0, 0);
+	const int bandY = static_cast<int>(first->getPos().y) - 5;
+	const int bandX = static_cast<int>(first->getPos().x) + 2;
+	EXPECT_GT(bandY, height / 2);
+	const Color band = shotPixel(shot, bandX, bandY);
+	EXPECT_LT(COLOR_GET_Ri(band), 160);
+	EXPECT_GT(COLOR_GET_Ri(band), 80);
+	EXPECT_GT(COLOR_GET_Ri(shotPixel(shot, bandX, height / 4)), 240);
+	EXPECT_FALSE(selector->getResetButton()->isVisible());
+}
+
+}  // namespace

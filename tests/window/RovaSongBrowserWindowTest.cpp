@@ -1,0 +1,194 @@
+// The song browser on a real window over an empty library, as the player sees it after opening it
+// from the main menu: the top bar image with its grouping and sorting controls, the bottom bar
+// with the four selection buttons and the back button, and the red and green message about the
+// library in the middle. Saves songbrowser_empty_window.png.
+#include <chrono>
+#include <cstdlib>
+#include <utility>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "EngineWindowFixture.h"
+#include "Environment.h"
+#include "Rova.h"
+#include "play/skin/RovaSkin.h"
+#include "resources/ResourceManager.h"
+#include "gui/CBaseUIContainer.h"
+#include "gui/CBaseUIScrollView.h"
+#include "songbrowser/RovaSongBrowser.h"
+#include "songbrowser/RovaUISongBrowserCollectionButton.h"
+#include "support/RovaTestSupport.h"
+#include "support/ScopedConVar.h"
+#include "support/ScriptedMouse.h"
+#include "support/WorkFolder.h"
+
+namespace {
+
+class RovaSongBrowserWindowTest : public EngineWindowTest {
+protected:
+	void SetUp() override {
+		EngineWindowTest::SetUp();
+		settings = std::make_unique<ConVarSnapshot>();
+		songs = std::filesystem::current_path() / "songbrowser_window_library";
+		std::filesystem::remove_all(songs);
+		std::filesystem::create_directories(songs / "Songs");
+		app = new Rova(0);
+		// After the application, which sets the folder from the player's home.
+		folder = std::make_unique<ScopedConVar>("rova_folder", songs.string() + "/");
+		for (int i = 0; i < 5000 && !app->getSkin()->isReady(); i++) engine->getResourceManager()->update();
+	}
+	void TearDown() override {
+		// The carousel only borrows the buttons.
+		app->getSongBrowser()->getCarousel()->getContainer()->empty();
+		folders.clear();
+		maps.clear();
+		folder.reset();
+		delete app;
+		engine->getEnvironment()->setWindowResizable(true);
+		std::filesystem::remove_all(songs);
+		settings.reset();
+		EngineWindowTest::TearDown();
+	}
+
+	// Application frames (with the loader threads' work picked up) until the library has loaded.
+	void runUntilLoaded() {
+		engine->setFrameTime(1.0 / 60.0);
+		for (int i = 0; i < 5000; i++) {
+			engine->getResourceManager()->update();
+			app->update();
+			if (app->getSongBrowser()->isVisible() && !app->getSongBrowser()->isLoadingBeatmaps()) return;
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+	}
+
+	std::vector<unsigned char> drawFrame() {
+		g->beginScene();
+		app->draw(g);
+		std::vector<unsigned char> shot = g->getScreenshot();
+		g->endScene();
+		return shot;
+	}
+
+	// Pixels in the rectangle that are mostly the one channel: 'r' red, 'g' green; 'w' counts
+	// bright pixels of any hue.
+	int count(const std::vector<unsigned char> &shot, char kind, int x0, int y0, int x1, int y1) const {
+		int n = 0;
+		for (int y = y0; y < y1; y++)
+			for (int x = x0; x < x1; x++) {
+				const Color c = shotPixel(shot, x, y);
+				const int r = COLOR_GET_Ri(c), gr = COLOR_GET_Gi(c), b = COLOR_GET_Bi(c);
+				if (kind == 'r' && r > 150 && gr < 60 && b < 60) n++;
+				if (kind == 'g' && gr > 150 && r < 60 && b < 60) n++;
+				if (kind == 'w' && r + gr + b > 3 * 120) n++;
+			}
+		return n;
+	}
+
+	std::unique_ptr<ConVarSnapshot> settings;
+	std::vector<std::unique_ptr<RovaUISongBrowserButton>> maps;
+	std::vector<std::unique_ptr<RovaUISongBrowserCollectionButton>> folders;
+	std::filesystem::path songs;
+	std::unique_ptr<ScopedConVar> folder;
+	Rova *app = nullptr;
+};
+
+TEST_F(RovaSongBrowserWindowTest, AnEmptyLibraryShowsTheBarsTheSelectionButtonsAndTheFolderMessage) {
+	ASSERT_EQ(width, 1280);
+	ASSERT_EQ(height, 720);
+	ASSERT_TRUE(app->getSkin()->isReady());
+	ScopedConVar noFps("rova_draw_fps", 0.0f);
+	ScriptedMouse(engine->getMouse()).moveTo(1270, 300);
+
+	app->toggleSongBrowser();
+	runUntilLoaded();
+	ASSERT_TRUE(app->getSongBrowser()->isVisible());
+	ASSERT_FALSE(app->getSongBrowser()->isLoadingBeatmaps());
+	ASSERT_TRUE(app->getSongBrowser()->getDatabase()->getDatabaseBeatmaps().empty());
+
+	const std::vector<unsigned char> shot = drawFrame();
+	Image::saveToImage(shot.data(), width, height, "songbrowser_empty_window.png");
+
+	// The message: red on the first line below the middle, green on the second.
+	EXPECT_GT(count(shot, 'r', 300, 360, 980, 400), 200) << "the red line";
+	EXPECT_GT(count(shot, 'g', 300, 400, 980, 450), 200) << "the green line";
+	EXPECT_EQ(count(shot, 'r', 300, 400, 980, 450), 0) << "nothing red on the green line";
+	// The top bar image spans the top edge; the grouping and sorting texts sit on its right.
+	EXPECT_GT(count(shot, 'w', 500, 0, 1280, 90), 300) << "the top-right controls";
+	// The bottom bar with the selection buttons (from x 140 on a wide screen) and the back button.
+	const int barTop = height - static_cast<int>(0.116f * height);
+	EXPECT_GT(count(shot, 'w', 160, barTop, 560, height), 300) << "the selection buttons";
+	EXPECT_GT(count(shot, 'w', 0, barTop - 40, 130, height), 100) << "the back button";
+	// Between the bars and away from the message the carousel is empty and dark.
+	EXPECT_EQ(count(shot, 'w', 700, 150, 1200, 330), 0) << "an empty carousel";
+}
+
+// Folders placed into the carousel by hand: skinned bars sliding in from the right, the selected
+// one green and further out, each titled with its name and count. Saves songbrowser_folders.png.
+TEST_F(RovaSongBrowserWindowTest, FoldersInTheCarouselAreSkinnedBarsWithTheirTitlesTheSelectedOneGreen) {
+	ScopedConVar noFps("rova_draw_fps", 0.0f);
+	ScriptedMouse(engine->getMouse()).moveTo(300, 300);
+	app->toggleSongBrowser();
+	runUntilLoaded();
+	RovaSongBrowser *browser = app->getSongBrowser();
+	ASSERT_FALSE(browser->isLoadingBeatmaps());
+	CBaseUIScrollView *carousel = browser->getCarousel();
+
+	const char *names[] = {"Favourites", "Practice", "Tournament", "Warm-up"};
+	float y = 0.0f;
+	for (int i = 0; i < 4; i++) {
+		std::vector<RovaUISongBrowserButton *> children;
+		for (int k = 0; k <= i; k++) {
+			maps.push_back(std::make_unique<RovaUISongBrowserButton>(app, browser, carousel, browser->getContextMenu(), 0.0f, 0.0f, 0.0f,
+			                                                         0.0f, ""));
+			children.push_back(maps.back().get());
+		}
+		folders.push_back(std::make_unique<RovaUISongBrowserCollectionButton>(app, browser, carousel, browser->getContextMenu(), 0.0f, y,
+		                                                                      0.0f, 0.0f, "", EngineString(names[i]), children));
+		RovaUISongBrowserCollectionButton *folder = folders.back().get();
+		folder->updateLayout();
+		carousel->getContainer()->addBaseUIElement(folder);
+		// Neighbours overlap by their transparent borders.
+		y += folder->getSize().y - 2.0f * folder->getActualOffset().y;
+	}
+	folders[1]->select(false, false, false);
+	// A second of frames lets the slide-in settle.
+	for (int i = 0; i < 60; i++) {
+		engine->onUpdate();
+		app->update();
+		std::this_thread::sleep_for(std::chrono::milliseconds(16));
+	}
+	ASSERT_TRUE(folders[0]->isVisible());
+
+	const std::vector<unsigned char> shot = drawFrame();
+	Image::saveToImage(shot.data(), width, height, "songbrowser_folders.png");
+
+	// Pixels of the folder colours inside the carousel: blue bars (35, 50, 143) and a green one
+	// (163, 240, 44), tinted through the white skin image.
+	auto near = [&](Color want, int x0, int y0, int x1, int y1) {
+		int n = 0;
+		for (int yy = y0; yy < y1; yy++)
+			for (int xx = x0; xx < x1; xx++) {
+				const Color c = shotPixel(shot, xx, yy);
+				if (std::abs(COLOR_GET_Ri(c) - COLOR_GET_Ri(want)) < 40 && std::abs(COLOR_GET_Gi(c) - COLOR_GET_Gi(want)) < 40 &&
+				    std::abs(COLOR_GET_Bi(c) - COLOR_GET_Bi(want)) < 40)
+					n++;
+			}
+		return n;
+	};
+	const auto row = [&](int i) {
+		const float top = carousel->getPos().y + folders[static_cast<size_t>(i)]->getRelPos().y;
+		return std::pair<int, int>(static_cast<int>(top), static_cast<int>(top + folders[static_cast<size_t>(i)]->getSize().y));
+	};
+	const int left = static_cast<int>(carousel->getPos().x);
+	const auto [top0, bottom0] = row(0);
+	const auto [top1, bottom1] = row(1);
+	EXPECT_GT(near(0xff23328f, left, top0, width, bottom0), 2000) << "a blue folder";
+	EXPECT_GT(near(0xffa3f02c, left, top1, width, bottom1), 2000) << "the green selected folder";
+	EXPECT_EQ(near(0xffa3f02c, left, top0, width, top1), 0) << "no green above the selection";
+	// Every bar leaves the left part of the carousel free.
+	EXPECT_EQ(near(0xff23328f, left, top0, left + static_cast<int>(0.1f * carousel->getSize().x), bottom0), 0);
+}
+
+}  // namespace
