@@ -1,28 +1,38 @@
-# Two entry points for a fresh Debian machine:
-#   make run   install what is missing, build, start the game
-#   make test  install what is missing, build, run every test (window tests under a private Xvfb)
+# Entry points for a fresh Debian machine:
+#   make run            install what is missing, build, start the game
+#   make test           install what is missing, build, run every test (window tests under a private Xvfb)
+#   make test-sanitize  every test built with AddressSanitizer and UBSan (build-asan/), then the tests
+#                       that use threads built with ThreadSanitizer (build-tsan/)
+#   make fuzz           build every fuzz target with clang (build-fuzz/) and run each FUZZ_SECONDS
+#   make bench          build and run the benchmarks (those that need a window under a private Xvfb)
 
 BUILD_DIR  ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc)
+ASAN_DIR   ?= build-asan
+TSAN_DIR   ?= build-tsan
+FUZZ_DIR   ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config \
 	libsdl2-dev libglew-dev libfreetype-dev libcurl4-openssl-dev liblzma-dev libjpeg-dev \
 	liblodepng-dev libzip-dev libsoundtouch-dev libmpg123-dev libvorbis-dev libsndfile1-dev \
 	fonts-dejavu-core fonts-lato fonts-font-awesome libgtest-dev libgmock-dev libbenchmark-dev
+# clang for the fuzz targets; its sanitizer and libFuzzer runtimes are only recommended on Debian 12.
+FUZZ_PACKAGES := clang libclang-rt-14-dev llvm
 TEST_PACKAGES := xvfb xauth libgl1-mesa-dri mesa-utils python3 openssl sox lame vorbis-tools xdotool
 OPTIONAL_PACKAGES := ccache
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test test-sanitize test-asan test-tsan fuzz bench clean
 
 all: build
 
 # Install only what is missing: one apt-get update, then one install.
 deps:
 	@missing=""; \
-	for p in $(BUILD_PACKAGES) $(TEST_PACKAGES) $(OPTIONAL_PACKAGES); do \
+	for p in $(BUILD_PACKAGES) $(TEST_PACKAGES) $(FUZZ_PACKAGES) $(OPTIONAL_PACKAGES); do \
 		dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -43,8 +53,30 @@ run: build
 test: build
 	scripts/with-xvfb.sh ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 300
 
+# The same tests, built with sanitizers in build folders of their own; any report fails the run.
+test-sanitize: test-asan test-tsan
+
+test-asan: deps
+	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DROVA_SANITIZE=address
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	scripts/with-xvfb.sh scripts/with-sanitizers.sh ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) --timeout 600
+
+# Under ThreadSanitizer only the tests whose sources start threads (ROVA_THREAD_TEST_PATTERN in
+# CMakeLists.txt says which); the rest would only run slower.
+test-tsan: deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DROVA_SANITIZE=thread
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	scripts/with-xvfb.sh scripts/with-sanitizers.sh ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) --timeout 600
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DROVA_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build $(FUZZ_DIR) --target rova_fuzz -j $(JOBS)
+	scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(JOBS)
+
+# Some benchmarks open a window, so all run under a private Xvfb as the tests do, in the
+# benchmarks' own folder (the engine loads its fonts from there and writes its data folders there).
 bench: build
-	$(BUILD_DIR)/bench/rova_bench
+	cd $(BUILD_DIR)/bench && $(CURDIR)/scripts/with-xvfb.sh ./rova_bench
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)

@@ -42,6 +42,7 @@
 Engine *engine = nullptr;
 ConsoleBox *Engine::m_consoleBox = nullptr;
 Console *Engine::m_console = nullptr;
+std::mutex Engine::m_logReceiversMutex;
 
 namespace {
 
@@ -236,8 +237,11 @@ Engine::~Engine() {
 	if (m_console != nullptr) showMessageErrorFatal("Engine Error", "m_console not set to NULL before shutdown!");
 
 	debugLog("Engine: Freeing engine GUI...\n");
-	m_console = nullptr;
-	m_consoleBox = nullptr;
+	{
+		std::lock_guard<std::mutex> lock(m_logReceiversMutex);
+		m_console = nullptr;
+		m_consoleBox = nullptr;
+	}
 	m_visualProfiler = nullptr;
 	m_guiContainer.reset();
 
@@ -323,8 +327,12 @@ void Engine::loadApp() {
 
 	m_guiContainer = std::make_unique<CBaseUIContainer>(0.0f, 0.0f, static_cast<float>(getScreenWidth()),
 	                                                    static_cast<float>(getScreenHeight()), "");
-	m_consoleBox = new ConsoleBox();
-	m_guiContainer->addBaseUIElement(m_consoleBox);
+	auto *consoleBox = new ConsoleBox();
+	m_guiContainer->addBaseUIElement(consoleBox);
+	{
+		std::lock_guard<std::mutex> lock(m_logReceiversMutex);
+		m_consoleBox = consoleBox;
+	}
 	m_visualProfiler = new VisualProfiler();
 	m_guiContainer->addBaseUIElement(m_visualProfiler);
 	m_keyboard->addListener(m_guiContainer.get(), true);
@@ -663,6 +671,7 @@ void Engine::debugLogV(Color color, const char *fmt, va_list args) {
 	va_end(again);
 
 	const EngineString text(buffer.data());
+	std::lock_guard<std::mutex> lock(m_logReceiversMutex);
 	if (m_consoleBox != nullptr) m_consoleBox->log(text, color);
 	if (m_console != nullptr) m_console->log(text, color);
 }

@@ -149,9 +149,12 @@ public:
 	static void showMessageError(const EngineString &title, const EngineString &message);
 	static void showMessageErrorFatal(const EngineString &title, const EngineString &message);
 
-	// Receivers of every log line, set while they exist.
+	// Receivers of every log line, set while they exist. They are set and cleared only under
+	// m_logReceiversMutex, which a log holds while it hands its line over: a loader thread that
+	// logs while the engine shuts down never reaches a receiver that is being deleted.
 	static ConsoleBox *m_consoleBox;
 	static Console *m_console;
+	static std::mutex m_logReceiversMutex;
 
 private:
 	static void debugLogV(Color color, const char *fmt, va_list args) __attribute__((format(printf, 2, 0)));

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ConVar.h"
@@ -400,6 +402,34 @@ TEST_F(EngineTest, MessageBoxesGoThroughTheEnvironmentAndTheLogReachesTheConsole
 	ASSERT_EQ(MessageBoxSink::boxes().size(), 2u);
 	EXPECT_EQ(MessageBoxSink::boxes()[1].message, "removeGamepad(NULL)!");
 	EXPECT_EQ(e->getGamepads().size(), 1u);
+}
+
+// Loader threads log while the engine shuts down; a line that arrives while the console box is
+// being deleted must not reach it (the sanitizer runs see the use after free this once was).
+TEST_F(EngineTest, ALineLoggedFromAnotherThreadDuringTheShutdownReachesNoDeletedReceiver) {
+	LogCapture log;  // keeps the flood of lines out of the test output
+	HeadlessEngine e;
+	e.loadApp();
+	ASSERT_NE(Engine::m_consoleBox, nullptr);
+
+	std::atomic<bool> stop{false};
+	std::atomic<int> logged{0};
+	std::thread logger([&] {
+		while (!stop.load()) {
+			Engine::debugLog("from a loader thread\n");
+			logged++;
+			std::this_thread::yield();
+		}
+	});
+	while (logged.load() < 10) std::this_thread::yield();
+	e.destroy();
+	const int afterShutdown = logged.load();
+	while (logged.load() < afterShutdown + 10) std::this_thread::yield();
+	stop = true;
+	logger.join();
+
+	EXPECT_EQ(Engine::m_consoleBox, nullptr);
+	EXPECT_EQ(Engine::m_console, nullptr);
 }
 
 TEST_F(EngineTest, InformationCommandsLogTheirLines) {

@@ -14,6 +14,10 @@ class GameProcess {
 public:
 	// The binary, from the tests' working folder.
 	static constexpr const char *BINARY = "../run/rova";
+	// How long a start may take before its "Loading app done." line: seconds normally, but tens
+	// of seconds for a ThreadSanitizer build on a busy machine. A wait ends as soon as the line
+	// comes.
+	static constexpr int STARTUP_MS = 90000;
 
 	// What the scratch folder's Songs/ holds: the demo songs, or nothing.
 	enum class Library { DEMO_SONGS, EMPTY };

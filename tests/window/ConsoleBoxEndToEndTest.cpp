@@ -22,7 +22,7 @@ TEST(ConsoleBoxEndToEnd, TypingFpsMaxIntoTheConsoleChangesTheSetting) {
 	GameProcess game("consolebox-end-to-end.log");
 	ASSERT_TRUE(game.isRunning());
 
-	const bool loaded = game.waitForOutput("Engine: Loading app done.", 15000);
+	const bool loaded = game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS);
 	EXPECT_TRUE(loaded);
 	if (loaded) {
 		EXPECT_TRUE(typeConsoleLine("fps_max 144"));

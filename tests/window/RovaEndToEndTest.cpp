@@ -21,7 +21,7 @@ TEST(RovaEndToEnd, TheWindowIsTitledVeltoAndATerminationRequestShutsTheGameDown)
 	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
 	GameProcess game("rova-end-to-end-title.log");
 	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
+	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS)) << game.output();
 
 	EXPECT_NE(outputOf("xdotool search --name Velto"), "");
 
@@ -40,7 +40,7 @@ TEST(RovaEndToEnd, AResolutionTypedIntoTheConsoleGoesThroughTheApplication) {
 	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
 	GameProcess game("rova-end-to-end-resolution.log");
 	ASSERT_TRUE(game.isRunning());
-	const bool loaded = game.waitForOutput("Engine: Loading app done.", 15000);
+	const bool loaded = game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS);
 	EXPECT_TRUE(loaded);
 	if (loaded) {
 		EXPECT_TRUE(typeConsoleLine("rova_resolution 800x600"));

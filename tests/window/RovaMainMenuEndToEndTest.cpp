@@ -31,7 +31,7 @@ TEST(RovaMainMenuEndToEnd, AClickOnTheCubeThenXExitsTheGameAndWritesTheVersionFi
 	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
 	GameProcess game("rova-main-menu-end-to-end.log");
 	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
+	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS)) << game.output();
 
 	// The window's middle, from its place and size ("Position: X,Y" and "Geometry: WxH").
 	const std::string geometry = outputOf("xdotool search --sync --name Velto getwindowgeometry");

@@ -60,7 +60,9 @@ TEST_F(RovaMainMenuWindowTest, TheCubeAtRestShowsTheTitleAsSlidersWithTheSubtitl
 	ScopedConVar noFps("rova_draw_fps", 0.0f);
 	ASSERT_TRUE(menu->isVisible());
 	ASSERT_TRUE(menu->hasSliderText());
-	run(3.0);  // the start-up animation and the letters have grown in
+	// The start-up animation and the letters have grown in; they wait as long as the engine has
+	// been running before they start, which a slow build makes seconds.
+	run(3.0 + engine->getTimeRunning());
 	ASSERT_FLOAT_EQ(menu->getStartupAnimation(), 1.0f);
 
 	const std::vector<unsigned char> shot = drawFrame("main_menu_rest.png");
@@ -77,7 +79,7 @@ TEST_F(RovaMainMenuWindowTest, TheCubeAtRestShowsTheTitleAsSlidersWithTheSubtitl
 
 TEST_F(RovaMainMenuWindowTest, TheCubeMidTurnWithTheFriendForced) {
 	ScopedConVar noFps("rova_draw_fps", 0.0f);
-	run(3.0);
+	run(3.0 + engine->getTimeRunning());
 	// Shift and a middle click force the friend and start a turn.
 	engine->getKeyboard()->onKeyDown(0x10);
 	menu->setRandomSource([] { return 0xffffffffu; });  // a turn (kind 0) over the longest durations

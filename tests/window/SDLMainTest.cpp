@@ -39,7 +39,7 @@ TEST(SDLMain, TheGameRunsItsLoopAndEndsCleanlyOnATerminationRequest) {
 	ASSERT_TRUE(game.isRunning());
 
 	// Wait for the loop to run (the application loads after the first painted frame).
-	EXPECT_TRUE(game.waitForOutput("Engine: Loading app done.", 10000));
+	EXPECT_TRUE(game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS));
 	const int status = game.terminate();
 	ASSERT_NE(status, -1);
 	ASSERT_TRUE(WIFEXITED(status));

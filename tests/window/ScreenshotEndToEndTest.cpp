@@ -70,7 +70,7 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
 	GameProcess game("screenshot-end-to-end.log");
 	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
+	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS)) << game.output();
 
 	// Without a window manager the keys go to the window under the pointer.
 	EXPECT_EQ(xdotool("mousemove 512 384"), 0);

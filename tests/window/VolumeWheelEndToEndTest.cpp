@@ -28,7 +28,7 @@ TEST(VolumeWheelEndToEnd, OneNotchDownInTheMainMenuLowersTheMasterVolumeToNinety
 	GameProcess game("volume-wheel-end-to-end.log");
 	ASSERT_TRUE(game.isRunning());
 
-	const bool loaded = game.waitForOutput("Engine: Loading app done.", 15000);
+	const bool loaded = game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS);
 	EXPECT_TRUE(loaded);
 	if (loaded) {
 		// Without a window manager the wheel and the keys go to the window under the pointer.

@@ -58,13 +58,19 @@ Console::Console() : CBaseUIWindow(350, 100, 620, 550, "Console") {
 	m_textbox->setFrameDarkColor(FRAME_DARK);
 	getMainContainer()->addBaseUIElement(m_textbox);
 
-	Engine::m_console = this;
+	{
+		std::lock_guard<std::mutex> lock(Engine::m_logReceiversMutex);
+		Engine::m_console = this;
+	}
 
 	execConfigFile("autoexec.cfg");
 }
 
 Console::~Console() {
-	if (Engine::m_console == this) Engine::m_console = nullptr;
+	{
+		std::lock_guard<std::mutex> lock(Engine::m_logReceiversMutex);
+		if (Engine::m_console == this) Engine::m_console = nullptr;
+	}
 	// Without a window `clear` does nothing again.
 	if (ConVar *clear = clear_command.get()) clear->setCallback(ConVarCallback());
 }

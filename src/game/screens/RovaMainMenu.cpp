@@ -58,8 +58,6 @@ namespace {
 
 ConVarRef rova_songbrowser_background_fade_in_duration("rova_songbrowser_background_fade_in_duration");
 
-constexpr const char *TITLE_TEXT = "Velto";
-
 // A text of the updater button's "installed" state.
 constexpr const char *UPDATE_READY_TEXT = "A new version of Velto is ready!";
 constexpr const char *UPDATE_RESTART_TEXT = "Click here to restart now!";

@@ -132,9 +132,12 @@ TEST_F(ContainerBaseTest, InsertWithANullElementOrIndexDoesNothing) {
 	DyingElement *a = make("A");
 	container.addSlot(a);
 	container.insertSlot(static_cast<CBaseUIElement *>(nullptr), a, true);
-	container.insertSlot(make("B"), static_cast<CBaseUIElement *>(nullptr), true);
+	// A rejected insert takes nothing over: the element stays the caller's.
+	std::unique_ptr<DyingElement> b(make("B"));
+	container.insertSlot(b.get(), static_cast<CBaseUIElement *>(nullptr), true);
 	EXPECT_EQ(order(), (Log{"A"}));
 	EXPECT_EQ(deaths, 0);
+	EXPECT_EQ(b->getParent(), nullptr);
 }
 
 // ---- ownership ----------------------------------------------------------------------------------

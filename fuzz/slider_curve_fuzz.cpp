@@ -1,0 +1,60 @@
+// Slider curves from fuzzed control points, type letters, pixel lengths and point separations,
+// then the positions and stacking the gameplay asks of them. Lengths stay within the default
+// rova_slider_curve_max_length, as the beatmap loader clamps them; points may be anything a
+// beatmap line can spell, from small playfield numbers to huge and non-finite values.
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "play/RovaSliderCurves.h"
+#include "support/FuzzSupport.h"
+
+namespace {
+
+constexpr float MAX_PIXEL_LENGTH = 32768.0f;
+constexpr char TYPES[] = {'B', 'L', 'C', 'P'};
+
+bool finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	fuzz::InputReader in(data, size);
+
+	const uint8_t mode = in.take<uint8_t>();
+	const char type = (mode & 0x80) != 0 ? static_cast<char>(in.take<uint8_t>()) : TYPES[mode % 4];
+	const bool rawPoints = (mode & 0x40) != 0;
+
+	float pixelLength = std::fmod(in.take<float>(), MAX_PIXEL_LENGTH);
+	if ((mode & 0x20) == 0) pixelLength = static_cast<float>(in.take<uint16_t>() % 32768);
+	const float separation = (mode & 0x10) != 0 ? in.take<float>() : 2.5f;
+
+	// Small points are whole playfield units as beatmaps write them, raw points any float.
+	std::vector<Vector2> points;
+	while (!in.empty() && points.size() < 2048) {
+		if (rawPoints) {
+			const float x = in.take<float>();
+			points.emplace_back(x, in.take<float>());
+		} else {
+			const auto x = static_cast<float>(in.take<int16_t>());
+			points.emplace_back(x, static_cast<float>(in.take<int16_t>()));
+		}
+	}
+
+	std::unique_ptr<RovaSliderCurve> curve = RovaSliderCurve::createCurve(type, points, pixelLength, separation);
+	FUZZ_CHECK(curve != nullptr);
+
+	bool inputFinite = !rawPoints && std::isfinite(separation);
+	for (const Vector2 &p : points) inputFinite = inputFinite && finite(p);
+
+	for (float t : {0.0f, 0.25f, 0.5f, 1.0f, -1.0f, 2.0f, NAN}) {
+		const Vector2 a = curve->pointAt(t);
+		const Vector2 b = curve->originalPointAt(t);
+		if (inputFinite && std::isfinite(t)) FUZZ_CHECK(finite(a) && finite(b));
+	}
+	curve->updateStackPosition(-6.4f, (mode & 1) != 0);
+	if (inputFinite) {
+		for (const Vector2 &p : curve->getPoints()) FUZZ_CHECK(finite(p));
+	}
+	return 0;
+}
