@@ -23,6 +23,7 @@
 #include "online/RovaPresenceReporter.h"
 #include "options/RovaOptionsMenu.h"
 #include "play/RovaBeatmap.h"
+#include "play/RovaScore.h"
 #include "play/skin/RovaSkin.h"
 #include "screens/RovaMainMenu.h"
 #include "screens/RovaModSelector.h"
@@ -41,27 +42,6 @@ extern ConVar nightcore_enjoyer;
 bool Rova::s_bAlternateSpeedVariant = false;
 
 namespace {
-
-// Bits of the legacy mod mask that the flags are taken from.
-enum LegacyModBit : uint32_t {
-	NO_FAIL = 0x1,
-	EASY = 0x2,
-	TOUCH_DEVICE = 0x4,
-	HIDDEN = 0x8,
-	HARD_ROCK = 0x10,
-	SUDDEN_DEATH = 0x20,
-	DOUBLE_TIME = 0x40,
-	RELAX = 0x80,
-	HALF_TIME = 0x100,
-	NIGHTCORE = 0x200,
-	FLASHLIGHT = 0x400,
-	AUTOPLAY = 0x800,
-	SPUN_OUT = 0x1000,
-	AUTOPILOT = 0x2000,
-	PERFECT = 0x4000,
-	TARGET = 0x800000,
-	SCORE_V2 = 0x20000000,
-};
 
 // The room's win condition that scores with score v2.
 constexpr uint8_t WIN_CONDITION_SCORE_V2 = 3;
@@ -160,24 +140,24 @@ void Rova::setModsFromText(const char *text) {
 void Rova::setModsFromMask(uint32_t mask, bool fromReplay) {
 	const auto has = [mask](uint32_t bit) { return (mask & bit) != 0; };
 	setPlayerModsFromMask(mask);
-	if (fromReplay && has(AUTOPILOT)) m_bModAuto = false;
-	m_bModScorev2 = has(SCORE_V2);
-	m_bModFlashlight = has(FLASHLIGHT);
+	if (fromReplay && has(LEGACY_MOD_AUTOPILOT)) m_bModAuto = false;
+	m_bModScorev2 = has(LEGACY_MOD_SCOREV2);
+	m_bModFlashlight = has(LEGACY_MOD_FLASHLIGHT);
 	// Nightcore carries the double-time bit too; a mask with neither bit has no double time.
-	m_bModDT = has(DOUBLE_TIME) && !has(NIGHTCORE);
-	m_bModNC = has(NIGHTCORE);
-	m_bModHT = has(HALF_TIME) && !s_bAlternateSpeedVariant;
-	m_bModDC = has(HALF_TIME) && s_bAlternateSpeedVariant;
+	m_bModDT = has(LEGACY_MOD_DOUBLETIME) && !has(LEGACY_MOD_NIGHTCORE);
+	m_bModNC = has(LEGACY_MOD_NIGHTCORE);
+	m_bModHT = has(LEGACY_MOD_HALFTIME) && !s_bAlternateSpeedVariant;
+	m_bModDC = has(LEGACY_MOD_HALFTIME) && s_bAlternateSpeedVariant;
 	m_bModNightmare = false;
 }
 
 // The mods a player of a free-mod room chooses in the own slot: all but flashlight and the speed.
 void Rova::setPlayerModsFromMask(uint32_t mask) {
 	static const std::pair<uint32_t, bool Rova::*> BITS[] = {
-	    {NO_FAIL, &Rova::m_bModNF},         {EASY, &Rova::m_bModEZ},       {TOUCH_DEVICE, &Rova::m_bModTD},
-	    {HIDDEN, &Rova::m_bModHD},          {HARD_ROCK, &Rova::m_bModHR},  {SUDDEN_DEATH, &Rova::m_bModSD},
-	    {RELAX, &Rova::m_bModRelax},        {AUTOPLAY, &Rova::m_bModAuto}, {SPUN_OUT, &Rova::m_bModSpunout},
-	    {AUTOPILOT, &Rova::m_bModAutopilot}, {PERFECT, &Rova::m_bModSS},   {TARGET, &Rova::m_bModTarget},
+	    {LEGACY_MOD_NOFAIL, &Rova::m_bModNF},         {LEGACY_MOD_EASY, &Rova::m_bModEZ},       {LEGACY_MOD_TOUCHDEVICE, &Rova::m_bModTD},
+	    {LEGACY_MOD_HIDDEN, &Rova::m_bModHD},          {LEGACY_MOD_HARDROCK, &Rova::m_bModHR},  {LEGACY_MOD_SUDDENDEATH, &Rova::m_bModSD},
+	    {LEGACY_MOD_RELAX, &Rova::m_bModRelax},        {LEGACY_MOD_AUTOPLAY, &Rova::m_bModAuto}, {LEGACY_MOD_SPUNOUT, &Rova::m_bModSpunout},
+	    {LEGACY_MOD_AUTOPILOT, &Rova::m_bModAutopilot}, {LEGACY_MOD_PERFECT, &Rova::m_bModSS},   {LEGACY_MOD_TARGET, &Rova::m_bModTarget},
 	};
 	for (const auto &[bit, flag] : BITS) this->*flag = (mask & bit) != 0;
 }

@@ -1,5 +1,6 @@
 // The mod selector: construction, the grid's states and availability, the `rova_mods` text, the
 // reset and close actions, the legacy mask translation, the layout, drawing, update and keys.
+#include "play/RovaScore.h"
 #include "screens/RovaModSelector.h"
 
 #include <algorithm>
@@ -38,25 +39,6 @@ extern ConVar rova_ui_scale;
 extern ConVar nightcore_enjoyer;
 
 namespace {
-
-// Bits of the legacy mod mask.
-enum LegacyModBit : uint32_t {
-	NO_FAIL = 0x1,
-	EASY = 0x2,
-	TOUCH_DEVICE = 0x4,
-	HIDDEN = 0x8,
-	HARD_ROCK = 0x10,
-	SUDDEN_DEATH = 0x20,
-	DOUBLE_TIME = 0x40,
-	RELAX = 0x80,
-	HALF_TIME = 0x100,
-	NIGHTCORE = 0x200,
-	FLASHLIGHT = 0x400,
-	SPUN_OUT = 0x1000,
-	AUTOPILOT = 0x2000,
-	PERFECT = 0x4000,
-	TARGET = 0x800000,
-};
 
 // Grid index of the cells reached only by their place.
 constexpr int NIGHTMARE_INDEX = 4 * 3 + 0;
@@ -354,38 +336,38 @@ uint32_t RovaModSelector::getModFlags() const {
 	const auto on = [](const RovaUIModSelectorModButton *b) { return b != nullptr && b->isOn(); };
 	const auto named = [](const RovaUIModSelectorModButton *b, const char *name) { return b->getActiveModName() == EngineString(name); };
 
-	if (on(m_modButtonDoubletime)) flags |= named(m_modButtonDoubletime, "nc") ? (DOUBLE_TIME | NIGHTCORE) : DOUBLE_TIME;
-	if (on(m_modButtonSuddendeath)) flags |= named(m_modButtonSuddendeath, "ss") ? (PERFECT | SUDDEN_DEATH) : SUDDEN_DEATH;
-	if (on(m_modButtonNofail)) flags |= NO_FAIL;
-	if (on(m_modButtonEasy)) flags |= EASY;
-	if (on(m_modButtonTD)) flags |= TOUCH_DEVICE;
-	if (on(m_modButtonHidden)) flags |= HIDDEN;
-	if (on(m_modButtonHardrock)) flags |= HARD_ROCK;
-	if (on(m_modButtonRelax)) flags |= RELAX;
-	if (on(m_modButtonHalftime)) flags |= HALF_TIME;
-	if (on(m_modButtonFlashlight)) flags |= FLASHLIGHT;
-	if (on(m_modButtonSpunout)) flags |= SPUN_OUT;
-	if (on(m_modButtonAutopilot)) flags |= AUTOPILOT;
-	if (m_modButtons.size() > TARGET_INDEX && on(m_modButtons[TARGET_INDEX])) flags |= TARGET;
+	if (on(m_modButtonDoubletime)) flags |= named(m_modButtonDoubletime, "nc") ? (LEGACY_MOD_DOUBLETIME | LEGACY_MOD_NIGHTCORE) : LEGACY_MOD_DOUBLETIME;
+	if (on(m_modButtonSuddendeath)) flags |= named(m_modButtonSuddendeath, "ss") ? (LEGACY_MOD_PERFECT | LEGACY_MOD_SUDDENDEATH) : LEGACY_MOD_SUDDENDEATH;
+	if (on(m_modButtonNofail)) flags |= LEGACY_MOD_NOFAIL;
+	if (on(m_modButtonEasy)) flags |= LEGACY_MOD_EASY;
+	if (on(m_modButtonTD)) flags |= LEGACY_MOD_TOUCHDEVICE;
+	if (on(m_modButtonHidden)) flags |= LEGACY_MOD_HIDDEN;
+	if (on(m_modButtonHardrock)) flags |= LEGACY_MOD_HARDROCK;
+	if (on(m_modButtonRelax)) flags |= LEGACY_MOD_RELAX;
+	if (on(m_modButtonHalftime)) flags |= LEGACY_MOD_HALFTIME;
+	if (on(m_modButtonFlashlight)) flags |= LEGACY_MOD_FLASHLIGHT;
+	if (on(m_modButtonSpunout)) flags |= LEGACY_MOD_SPUNOUT;
+	if (on(m_modButtonAutopilot)) flags |= LEGACY_MOD_AUTOPILOT;
+	if (m_modButtons.size() > TARGET_INDEX && on(m_modButtons[TARGET_INDEX])) flags |= LEGACY_MOD_TARGET;
 	return flags;
 }
 
 // The speed and perfect cells only go on here (the caller resets first); the others follow their bit.
 void RovaModSelector::enableModsFromFlags(uint32_t flags) {
 	const auto has = [flags](uint32_t bit) { return (flags & bit) != 0; };
-	if (has(DOUBLE_TIME)) enableNamed(m_modButtonDoubletime, has(NIGHTCORE) ? "nc" : "dt");
-	if (has(PERFECT))
+	if (has(LEGACY_MOD_DOUBLETIME)) enableNamed(m_modButtonDoubletime, has(LEGACY_MOD_NIGHTCORE) ? "nc" : "dt");
+	if (has(LEGACY_MOD_PERFECT))
 		enableNamed(m_modButtonSuddendeath, "ss");
-	else if (has(SUDDEN_DEATH))
+	else if (has(LEGACY_MOD_SUDDENDEATH))
 		enableNamed(m_modButtonSuddendeath, "sd");
-	if (has(HALF_TIME)) enableNamed(m_modButtonHalftime, parlo.daycore ? "dc" : "ht");
+	if (has(LEGACY_MOD_HALFTIME)) enableNamed(m_modButtonHalftime, parlo.daycore ? "dc" : "ht");
 
 	const std::pair<RovaUIModSelectorModButton *, uint32_t> simple[] = {
-	    {m_modButtonNofail, NO_FAIL},       {m_modButtonEasy, EASY},
-	    {m_modButtonTD, TOUCH_DEVICE},      {m_modButtonHidden, HIDDEN},
-	    {m_modButtonHardrock, HARD_ROCK},   {m_modButtonRelax, RELAX},
-	    {m_modButtonSpunout, SPUN_OUT},     {m_modButtonAutopilot, AUTOPILOT},
-	    {m_modButtons[TARGET_INDEX], TARGET}, {m_modButtonFlashlight, FLASHLIGHT},
+	    {m_modButtonNofail, LEGACY_MOD_NOFAIL},       {m_modButtonEasy, LEGACY_MOD_EASY},
+	    {m_modButtonTD, LEGACY_MOD_TOUCHDEVICE},      {m_modButtonHidden, LEGACY_MOD_HIDDEN},
+	    {m_modButtonHardrock, LEGACY_MOD_HARDROCK},   {m_modButtonRelax, LEGACY_MOD_RELAX},
+	    {m_modButtonSpunout, LEGACY_MOD_SPUNOUT},     {m_modButtonAutopilot, LEGACY_MOD_AUTOPILOT},
+	    {m_modButtons[TARGET_INDEX], LEGACY_MOD_TARGET}, {m_modButtonFlashlight, LEGACY_MOD_FLASHLIGHT},
 	};
 	for (const auto &[button, bit] : simple)
 		if (button != nullptr) button->setOn(has(bit), true);
