@@ -416,6 +416,9 @@ Rova::~Rova() {
 
 	for (size_t i = 0; i < m_screens.size(); i++) {
 		engine->debugLog("%i\n", static_cast<int>(i));
+		// Screens deleted after the notification overlay (the settings screen) look it up to let go
+		// of their key listener: it must no longer be found once it is gone.
+		if (m_screens[i] == m_notificationOverlay) m_notificationOverlay = nullptr;
 		delete m_screens[i];
 	}
 	delete m_fprovaMode;
