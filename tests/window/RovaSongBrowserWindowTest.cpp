@@ -46,8 +46,9 @@ protected:
 		app->getSongBrowser()->getCarousel()->getContainer()->empty();
 		folders.clear();
 		maps.clear();
-		folder.reset();
+		// The game first: its library may still be loading on a loader thread that reads the folder.
 		delete app;
+		folder.reset();
 		engine->getEnvironment()->setWindowResizable(true);
 		std::filesystem::remove_all(songs);
 		settings.reset();

@@ -81,8 +81,9 @@ protected:
 	void TearDown() override {
 		carousel->getContainer()->empty();
 		buttons.clear();
-		folder.reset();
+		// The game first: its library may still be loading on a loader thread that reads the folder.
 		headless.reset();
+		folder.reset();
 		std::filesystem::remove_all(root);
 	}
 
