@@ -161,7 +161,7 @@ double RovaDrainCalculator::simulateStableOnce(const Input &in, double testDrop)
 	StableState s;
 	s.testDrop = testDrop;
 	// A target nothing reaches, so the pass runs to the end.
-	const StableTargets none{-1.0, -1.0, -1.0, -1e300};
+	const StableTargets none{-1e300, -1e300, -1e300, -1e300};
 	attemptStable(in, none, s);
 	return s.lowestSeen;
 }
