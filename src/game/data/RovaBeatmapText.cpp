@@ -46,6 +46,12 @@ LineScanner &LineScanner::space() {
 }
 
 bool LineScanner::literal(std::string_view text) {
+	// Separators are single characters: no compare call for them.
+	if (text.size() == 1) {
+		if (m_pos >= m_line.size() || m_line[m_pos] != text[0]) return false;
+		m_pos++;
+		return true;
+	}
 	if (m_line.substr(m_pos, text.size()) != text) return false;
 	m_pos += text.size();
 	return true;
@@ -126,11 +132,32 @@ bool convert(std::string_view token, T &value) {
 
 }  // namespace
 
+// A token of plain decimal digits small enough to be exact in T is that integer: the conversion
+// would give the same bits.
+template <typename T>
+bool convertExactInteger(std::string_view token, T &value) {
+	constexpr size_t MAX_DIGITS = sizeof(T) == sizeof(float) ? 7 : 15;
+	bool negative = false;
+	if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
+		negative = token[0] == '-';
+		token.remove_prefix(1);
+	}
+	if (token.empty() || token.size() > MAX_DIGITS) return false;
+	int64_t magnitude = 0;
+	for (char c : token) {
+		if (!isDigit(c)) return false;
+		magnitude = magnitude * 10 + (c - '0');
+	}
+	const T converted = static_cast<T>(magnitude);
+	value = negative ? -converted : converted;
+	return true;
+}
+
 template <typename T>
 bool LineScanner::readReal(T &value) {
 	const size_t start = m_pos;
 	std::string_view token;
-	if (!readNumberToken(token) || !convert(token, value)) {
+	if (!readNumberToken(token) || !(convertExactInteger(token, value) || convert(token, value))) {
 		m_pos = start;
 		return false;
 	}
@@ -240,14 +267,17 @@ bool parseBackgroundLine(std::string_view line, std::string &name) {
 }
 
 void sortTimingPoints(std::vector<RovaDatabaseBeatmap::TimingPoint> &timingpoints) {
-	std::sort(timingpoints.begin(), timingpoints.end(),
-	          [](const RovaDatabaseBeatmap::TimingPoint &a, const RovaDatabaseBeatmap::TimingPoint &b) {
-		          if (a.offset != b.offset) return a.offset < b.offset;
-		          const bool aUninherited = a.msPerBeat >= 0.0f;
-		          const bool bUninherited = b.msPerBeat >= 0.0f;
-		          if (aUninherited != bUninherited) return aUninherited;
-		          return a.sortHack < b.sortHack;
-	          });
+	const auto before = [](const RovaDatabaseBeatmap::TimingPoint &a, const RovaDatabaseBeatmap::TimingPoint &b) {
+		if (a.offset != b.offset) return a.offset < b.offset;
+		const bool aUninherited = a.msPerBeat >= 0.0f;
+		const bool bUninherited = b.msPerBeat >= 0.0f;
+		if (aUninherited != bUninherited) return aUninherited;
+		return a.sortHack < b.sortHack;
+	};
+	// Files list their points in order nearly always; the order is total, so a sorted list stays
+	// as it is.
+	if (std::is_sorted(timingpoints.begin(), timingpoints.end(), before)) return;
+	std::sort(timingpoints.begin(), timingpoints.end(), before);
 }
 
 void trimSpaces(std::string &text) {

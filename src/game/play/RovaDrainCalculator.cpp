@@ -43,6 +43,8 @@ struct StableState {
 	double lowestSeen = 0.0;
 };
 
+constexpr int MAX_COUNTED_ROTATIONS = 100000;
+
 // Spinner rotations the stable search credits a spinner with.
 int stableSpinnerRotations(float OD, long duration) {
 	const double od = OD;
@@ -91,8 +93,12 @@ Outcome attemptStable(const RovaDrainCalculator::Input &in, const StableTargets 
 		const double overshoot = std::max(0.0, objectDrop - before);
 
 		if (o.isSpinner) {
+			// Rotation by rotation, as a player earns them; a crafted spinner lasting weeks gets the
+			// rotations past the first MAX_COUNTED_ROTATIONS in one step, so the search cannot stall.
 			const int rotations = stableSpinnerRotations(in.OD, o.endTime - o.time);
-			for (int r = 0; r < rotations; r++) add(inc.spin);
+			const int counted = std::min(rotations, MAX_COUNTED_ROTATIONS);
+			for (int r = 0; r < counted; r++) add(inc.spin);
+			if (rotations > counted) add(inc.spin * static_cast<double>(rotations - counted));
 		} else if (o.isSlider) {
 			add(inc.slider30);
 			for (const RovaHitObject::JudgedPoint &p : o.points) add(p.isTick ? inc.slider10 : inc.slider30);

@@ -182,6 +182,15 @@ TEST_F(Health, SearchesThatCannotReachTheirTargetStopAndSayWhy) {
 		EXPECT_GT(r.drainRate, 0.0) << "the last value is kept";
 		EXPECT_TRUE(log.contains("attempts"));
 	}
+	{
+		// A spinner of the longest time a file can give: its rotations do not stall the search.
+		ScopedConVar drainType("rova_drain_type", 2.0f);
+		RovaDrainCalculator::Input spinner;
+		spinner.objects.push_back({1000, 2147483647L, false, true, true, {}});
+		const RovaDrainCalculator::Result r = RovaDrainCalculator::computeStable(spinner);
+		EXPECT_FALSE(r.bounded);
+		EXPECT_GT(r.drainRate, 0.0);
+	}
 }
 
 TEST_F(Health, OnlyABreakLongerThan1400msFadesTheBackground) {
