@@ -14,7 +14,6 @@ namespace RovaBeatmapText {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int digitValue(char c) {
@@ -31,27 +30,14 @@ int32_t saturate(int64_t value) {
 // Digits of the base from s[i] on, accumulated with saturation. Returns the index after them.
 size_t accumulate(std::string_view s, size_t i, int base, int64_t &magnitude) {
 	magnitude = 0;
-	while (i < s.size() && digitValue(s[i]) < base) {
-		if (magnitude <= (int64_t{1} << 40)) magnitude = magnitude * base + digitValue(s[i]);
-		i++;
-	}
+	for (int d = 0; i < s.size() && (d = digitValue(s[i])) < base; i++)
+		if (magnitude <= (int64_t{1} << 40)) magnitude = magnitude * base + d;
 	return i;
 }
 
 }  // namespace
 
-LineScanner &LineScanner::space() {
-	while (m_pos < m_line.size() && isSpace(m_line[m_pos])) m_pos++;
-	return *this;
-}
-
-bool LineScanner::literal(std::string_view text) {
-	// Separators are single characters: no compare call for them.
-	if (text.size() == 1) {
-		if (m_pos >= m_line.size() || m_line[m_pos] != text[0]) return false;
-		m_pos++;
-		return true;
-	}
+bool LineScanner::literalText(std::string_view text) {
 	if (m_line.substr(m_pos, text.size()) != text) return false;
 	m_pos += text.size();
 	return true;
@@ -192,20 +178,6 @@ bool readBeatmapText(const std::string &filePath, bool filePathIsInMemoryBeatmap
 	return true;
 }
 
-void forEachLine(std::string_view text, bool stripCarriageReturn, const std::function<bool(std::string_view)> &onLine) {
-	size_t start = 0;
-	if (text.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
-	while (start < text.size()) {
-		size_t end = text.find('\n', start);
-		const bool last = (end == std::string_view::npos);
-		if (last) end = text.size();
-		std::string_view line = text.substr(start, end - start);
-		if (stripCarriageReturn && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-		if (!onLine(line)) return;
-		if (last) return;
-		start = end + 1;
-	}
-}
 
 bool isComment(std::string_view line) { return line.size() >= 2 && line[0] == '/' && line[1] == '/'; }
 
