@@ -1,4 +1,4 @@
-// Settings the settings screen shows whose subsystems (the first-person mode, the slider renderer,
+// Settings the settings screen shows whose subsystems (the first-person mode,
 // parts of the HUD and the presence reporter) do not read them yet; they are kept and saved like
 // any other setting so the player's choice survives until then.
 #include "ConVar.h"
@@ -39,20 +39,7 @@ ConVar rova_hud_progressbar_scale("rova_hud_progressbar_scale", 1.0f, FCVAR_NONE
 ConVar rova_hud_scoreboard_scale("rova_hud_scoreboard_scale", 1.0f, FCVAR_NONE);
 ConVar rova_hud_statistics_offset_x("rova_hud_statistics_offset_x", 5.0f, FCVAR_NONE);
 ConVar rova_hud_statistics_offset_y("rova_hud_statistics_offset_y", 50.0f, FCVAR_NONE);
-ConVar rova_mod_hd_slider_fast_fade("rova_mod_hd_slider_fast_fade", false, FCVAR_NONE);
 ConVar rova_rich_presence("rova_rich_presence", false, FCVAR_NONE);
-ConVar rova_slider_alpha_multiplier("rova_slider_alpha_multiplier", 1.0f, FCVAR_NONE);
-ConVar rova_slider_ball_tint_combo_color("rova_slider_ball_tint_combo_color", true, FCVAR_NONE);
-ConVar rova_slider_body_alpha_multiplier("rova_slider_body_alpha_multiplier", 1.0f, FCVAR_NONE);
-ConVar rova_slider_body_color_saturation("rova_slider_body_color_saturation", 1.0f, FCVAR_NONE);
-ConVar rova_slider_border_size_multiplier("rova_slider_border_size_multiplier", 1.0f, FCVAR_NONE);
-ConVar rova_slider_border_tint_combo_color("rova_slider_border_tint_combo_color", false, FCVAR_NONE);
-ConVar rova_slider_break_epilepsy("rova_slider_break_epilepsy", false, FCVAR_NONE);
-ConVar rova_slider_rainbow("rova_slider_rainbow", false, FCVAR_NONE);
-ConVar rova_slider_rova_next_style("rova_slider_rova_next_style", false, FCVAR_NONE);
-ConVar rova_slider_shrink("rova_slider_shrink", false, FCVAR_NONE);
-ConVar rova_slider_use_gradient_image("rova_slider_use_gradient_image", false, FCVAR_NONE);
-ConVar rova_snaking_sliders("rova_snaking_sliders", true, FCVAR_NONE);
 ConVar rova_draw_scoreboard("rova_draw_scoreboard", true, FCVAR_NONE);
 ConVar rova_draw_scoreboard_mp("rova_draw_scoreboard_mp", true, FCVAR_NONE);
 ConVar rova_draw_scrubbing_timeline_strain_graph("rova_draw_scrubbing_timeline_strain_graph", false, FCVAR_NONE);
@@ -60,4 +47,3 @@ ConVar rova_draw_statistics_livestars("rova_draw_statistics_livestars", false, F
 ConVar rova_draw_statistics_perfectpp("rova_draw_statistics_perfectpp", false, FCVAR_NONE);
 ConVar rova_draw_statistics_pp("rova_draw_statistics_pp", false, FCVAR_NONE);
 ConVar rova_draw_statistics_totalstars("rova_draw_statistics_totalstars", false, FCVAR_NONE);
-ConVar rova_slider_scorev2("rova_slider_scorev2", false, FCVAR_NONE);

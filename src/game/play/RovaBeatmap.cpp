@@ -22,6 +22,7 @@
 #include "online/ParloSession.h"
 #include "play/RovaBeatmapSettings.h"
 #include "play/RovaCircle.h"
+#include "play/RovaSlider.h"
 #include "play/RovaHitObject.h"
 #include "play/hud/RovaHUD.h"
 #include "play/skin/RovaSkin.h"
@@ -134,6 +135,11 @@ bool RovaBeatmap::play() {
 	// with their own kinds.
 	for (const RovaDatabaseBeatmap::HitCircleData &h : result.hitcircles)
 		m_hitObjects.push_back(new RovaCircle(h.x, h.y, h.time, h.sampleType, h.comboNumber, false, h.colorCounter, h.colorOffset, this));
+	m_bSliderVertexBudgetLogged = false;
+	for (const RovaDatabaseBeatmap::SliderData &s : result.sliders)
+		m_hitObjects.push_back(new RovaSlider(s.type, s.repeat, s.pixelLength, s.points, s.hitSounds, s.ticks, s.sliderTime,
+		                                      s.sliderTimeWithoutRepeats, s.time, s.sampleType, s.comboNumber, false, s.colorCounter,
+		                                      s.colorOffset, this));
 	m_iRandomSeed = result.randomSeed;
 	m_iMaxPossibleCombo = result.maxPossibleCombo;
 	m_iScoreV2ComboPortionMaximum = result.scoreV2ComboPortionMaximum;

@@ -17,6 +17,7 @@
 #include "play/RovaBeatmap.h"
 #include "play/RovaBeatmapSettings.h"
 #include "play/RovaHitObject.h"
+#include "play/RovaSlider.h"
 #include "play/hud/RovaHUD.h"
 #include "play/skin/RovaSkin.h"
 #include "ui/RovaNotificationOverlay.h"
@@ -50,12 +51,15 @@ void RovaBeatmap::update() {
 
 	updatePlay();
 
-	// Slider vertex buffers, one object per step for at most 0.01 s a frame (sliders bring theirs).
+	// Slider vertex buffers, one object per step for at most 0.01 s a frame.
 	if (m_bIsPreloadingSliderBuffers) {
 		if (m_iPreloadIndex == 0 && m_rova_debug_ref != nullptr && m_rova_debug_ref->getBool())
 			engine->debugLog("RovaBeatmap: Preloading slider vertexbuffers ...\n");
 		const double budgetEnd = engine->getTimeRunning() + 0.01;
-		while (m_iPreloadIndex < m_hitObjects.size() && engine->getTimeRunning() < budgetEnd) m_iPreloadIndex++;
+		while (m_iPreloadIndex < m_hitObjects.size() && engine->getTimeRunning() < budgetEnd) {
+			if (m_hitObjects[m_iPreloadIndex]->isSlider()) static_cast<RovaSlider *>(m_hitObjects[m_iPreloadIndex])->rebuildVertexBuffer(false);
+			m_iPreloadIndex++;
+		}
 		if (m_iPreloadIndex >= m_hitObjects.size()) {
 			m_bIsPreloadingSliderBuffers = false;
 			engine->debugLog("RovaBeatmap: Preloading done.\n");
