@@ -326,7 +326,8 @@ void RovaSlider::draw2(Graphics *g) {
 	if (skin == nullptr) return;
 	const Vector2 ball = m_beatmap->rovaCoords2Pixels(m_vCurPointRaw);
 
-	// The follow circle while tracked, and its fade after a held end.
+	// The follow circle while tracked, and its fade after a held end. Both it and the ball are sized
+	// in screen pixels from their base size, so the skin's resolution scale does not apply twice.
 	const bool tracked = m_bVisible && m_bCursorInside && (isClickHeldSlider() || modAuto || modRelax);
 	const bool fading = m_bFinished && m_fFollowCircleAnimationAlpha > 0.0f && m_bHeldTillEnd;
 	if ((tracked || fading) && usable(skin->sliderFollowCircle)) {
@@ -337,7 +338,7 @@ void RovaSlider::draw2(Graphics *g) {
 			g->setColor(0xffffffff);
 			g->setAlpha(m_fFollowCircleAnimationAlpha);
 			skin->sliderFollowCircle->setAnimationTimeOffset(skin->animationSpeedMultiplier, m_iTime);
-			skin->sliderFollowCircle->draw(g, ball,
+			skin->sliderFollowCircle->drawRaw(g, ball,
 			                               m_beatmap->getSliderFollowCircleDiameter() / base *
 			                                   (1.0f + rova_slider_followcircle_tick_pulse_scale.getFloat() * v) * m_fFollowCircleAnimationScale *
 			                                   0.85f);
@@ -365,7 +366,7 @@ void RovaSlider::draw2(Graphics *g) {
 		skin->sliderB->setAnimationTimeOffset(skin->animationSpeedMultiplier, m_iTime);
 		g->pushTransform();
 		g->rotate(angle);
-		skin->sliderB->draw(g, ball, base > 0.0f ? m_beatmap->getHitcircleDiameter() / base : 1.0f);
+		skin->sliderB->drawRaw(g, ball, base > 0.0f ? m_beatmap->getHitcircleDiameter() / base : 1.0f);
 		g->popTransform();
 	}
 }
