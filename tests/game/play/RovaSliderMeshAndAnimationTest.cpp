@@ -158,3 +158,19 @@ TEST_F(SliderBodies, ReverseArrowsTurnWithHardRockAndTheMirrors) {
 		EXPECT_FLOAT_EQ(slider()->getReverseArrowRotation(true), c.expected);
 	}
 }
+
+TEST_F(SliderBodies, AnAnimationWhoseDurationSettingIs0TakesItsEndValue) {
+	ScopedConVar snake("rova_slider_snake_duration_multiplier", 0);
+	ScopedConVar arrow("rova_slider_reverse_arrow_fadein_duration", 0);
+	ScopedConVar scaleTime("rova_slider_followcircle_fadein_scale_time", 0);
+	ScopedConVar fadeTime("rova_slider_followcircle_fadein_fade_time", 0);
+	JudgedBeatmap &b = loadSliders({"100,192,1000,6,0,L|400:192,2,140"});
+	setMods("auto");
+	RovaSlider *s = slider();
+	b.judgeAt(401);
+	EXPECT_EQ(s->getSliderSnakePercent(), 1.0f);
+	EXPECT_EQ(s->getReverseArrowAlpha(), 1.0f);
+	b.judgeAt(1000);
+	EXPECT_EQ(s->getFollowCircleAnimationScale(), 1.0f);
+	EXPECT_EQ(s->getFollowCircleAnimationAlpha(), 1.0f);
+}
