@@ -1,21 +1,8 @@
-// Settings the settings screen shows whose subsystems (the first-person mode,
-// parts of the HUD and the presence reporter) do not read them yet; they are kept and saved like
-// any other setting so the player's choice survives until then.
+// Settings the settings screen shows whose subsystems (parts of the HUD and the presence reporter)
+// do not read them yet; they are kept and saved like any other setting so the player's choice
+// survives until then.
 #include "ConVar.h"
 
-ConVar fprova_absolute_mode("fprova_absolute_mode", false, FCVAR_NONE);
-ConVar fprova_cube("fprova_cube", true, FCVAR_NONE);
-ConVar fprova_curved("fprova_curved", true, FCVAR_NONE);
-ConVar fprova_distance("fprova_distance", 0.5f, FCVAR_NONE);
-ConVar fprova_fov("fprova_fov", 103.0f, FCVAR_NONE);
-ConVar fprova_invert_horizontal("fprova_invert_horizontal", false, FCVAR_NONE);
-ConVar fprova_invert_vertical("fprova_invert_vertical", false, FCVAR_NONE);
-ConVar fprova_mouse_cm_360("fprova_mouse_cm_360", 30.0f, FCVAR_NONE);
-ConVar fprova_mouse_dpi("fprova_mouse_dpi", 400, FCVAR_NONE);
-ConVar fprova_skybox("fprova_skybox", true, FCVAR_NONE);
-ConVar fprova_vertical_fov("fprova_vertical_fov", false, FCVAR_NONE);
-ConVar fprova_zoom_fov("fprova_zoom_fov", 45.0f, FCVAR_NONE);
-ConVar fprova_zoom_toggle("fprova_zoom_toggle", false, FCVAR_NONE);
 ConVar rova_draw_hiterrorbar_ur("rova_draw_hiterrorbar_ur", true, FCVAR_NONE);
 ConVar rova_draw_rankingscreen_background_image("rova_draw_rankingscreen_background_image", true, FCVAR_NONE);
 ConVar rova_draw_statistics_ar("rova_draw_statistics_ar", false, FCVAR_NONE);
