@@ -11,6 +11,7 @@
 #include "KeyboardKeys.h"
 #include "Rova.h"
 #include "play/RovaFPRovaMode.h"
+#include "renderer/RenderTarget.h"
 #include "renderer/VertexArrayObject.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
@@ -150,4 +151,13 @@ TEST_F(FirstPerson, TheCubeKeepsTheSizeItWasBuiltWith) {
 	ASSERT_EQ(mode()->getCubeMesh()->getNumVertices(), 36);
 	EXPECT_FLOAT_EQ(mode()->getCubeMesh()->getVertices().at(0).x, before);
 	EXPECT_FLOAT_EQ(std::fabs(before), 500.0f);
+}
+
+TEST_F(FirstPerson, ASurfaceSquashedToNoHeightIsMissedWithoutDividingByZero) {
+	game.app->getFPRovaBuffer()->rebuild(0, 0, 64, 0);
+	frames(1);
+	const Vector2 hit = mode()->castCursorRay(Vector3(0, 0, 0), Vector3(0, 0, -1));
+	EXPECT_EQ(hit, Vector2(0, 0));
+	const Vector3 p = mode()->meshPointAt(Vector2(100, 100));
+	EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
 }
