@@ -96,16 +96,16 @@ void BM_SliderDenseFrameGL(benchmark::State &state) {
 		convar->getConVarByName("rova_force_legacy_slider_renderer")->setValue(state.range(0) == 1 ? 1.0f : 0.0f);
 		convar->getConVarByName("rova_slider_draw_body")->setValue(state.range(0) == 2 ? 0.0f : 1.0f);
 		if (app != nullptr) app->updateMods();
-		TestBeatmap spec;
-		spec.AR = 8.0f;
-		spec.musicSeconds = 1.0;
+		TestBeatmap fixture;
+		fixture.AR = 8.0f;
+		fixture.musicSeconds = 1.0;
 		for (int i = 0; i < 300; i++) {
 			const int x = 64 + (i * 37) % 300, y = 64 + (i * 23) % 200;
-			spec.extraObjectLines.push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(1000 + i * 200L) + ",2,0,B|" +
+			fixture.extraObjectLines.push_back(std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(1000 + i * 200L) + ",2,0,B|" +
 			                                std::to_string(x + 60) + ":" + std::to_string(y - 40) + "|" + std::to_string(x + 140) + ":" +
 			                                std::to_string(y + 60) + ",2,210");
 		}
-		std::unique_ptr<RovaDatabaseBeatmap> difficulty = writeTestBeatmap(app, "bench_sliders_gl", spec);
+		std::unique_ptr<RovaDatabaseBeatmap> difficulty = writeTestBeatmap(app, "bench_sliders_gl", fixture);
 		difficulty->loadMetadata();
 		auto beatmap = std::make_unique<JudgedBeatmap>(app);
 		beatmap->selectDifficulty(difficulty.get());

@@ -66,10 +66,10 @@ TEST(RovaFPRovaModeEndToEnd, ARelativeMouseMotionTurnsTheCameraAndTheCursorFollo
 		Rova *app = dynamic_cast<Rova *>(engine->getApp());
 		ASSERT_NE(app, nullptr);
 
-		TestBeatmap spec;
-		spec.circles = {{256, 192, 6000}};
-		spec.musicSeconds = 8.0;
-		std::unique_ptr<RovaDatabaseBeatmap> difficulty = writeTestBeatmap(app, "fprova_end_to_end", spec);
+		TestBeatmap fixture;
+		fixture.circles = {{256, 192, 6000}};
+		fixture.musicSeconds = 8.0;
+		std::unique_ptr<RovaDatabaseBeatmap> difficulty = writeTestBeatmap(app, "fprova_end_to_end", fixture);
 		difficulty->loadMetadata();
 		app->getSongBrowser()->onDifficultySelected(difficulty.get(), true);
 		RovaBeatmap *beatmap = app->getSelectedBeatmap();

@@ -97,12 +97,12 @@ TEST_F(RovaSliderWindowTest, AutoPlaysASliderFixtureTo300sDrawnThroughBothBodyPa
 	for (const char *legacy : {"0", "1"}) {
 		SCOPED_TRACE(legacy);
 		ScopedConVar forceLegacy("rova_force_legacy_slider_renderer", legacy);
-		TestBeatmap spec;
-		spec.extraObjectLines = {"100,192,1000,6,0,L|500:192|500:300,3,420",      "300,80,6000,6,0,P|380:40|460:100,2,160",
+		TestBeatmap fixture;
+		fixture.extraObjectLines = {"100,192,1000,6,0,L|500:192|500:300,3,420",      "300,80,6000,6,0,P|380:40|460:100,2,160",
 		                         "80,320,7600,6,0,B|160:250|260:360|340:300,1,280", "420,330,8800,6,0,C|460:260|400:200|470:150,1,200",
 		                         "256,192,10000,6,0,L|256:40,0,140"};
-		spec.musicSeconds = 12.0;
-		std::unique_ptr<RovaDatabaseBeatmap> difficulty = writeTestBeatmap(app, "slider_window", spec);
+		fixture.musicSeconds = 12.0;
+		std::unique_ptr<RovaDatabaseBeatmap> difficulty = writeTestBeatmap(app, "slider_window", fixture);
 		beatmap->selectDifficulty(difficulty.get());
 		ASSERT_TRUE(beatmap->play());
 		beatmap->startPlaying();

@@ -27,11 +27,11 @@ constexpr const char *REPEAT3_TWO_TICKS = "100,192,1000,6,0,L|500:192|500:300,3,
 class SliderJudging : public JudgedPlay {
 protected:
 	JudgedBeatmap &loadSliders(std::vector<std::string> lines, std::vector<TestBeatmap::Circle> circles = {}, int version = 14) {
-		TestBeatmap spec;
-		spec.version = version;
-		spec.circles = std::move(circles);
-		spec.extraObjectLines = std::move(lines);
-		return load(spec, "sliders");
+		TestBeatmap fixture;
+		fixture.version = version;
+		fixture.circles = std::move(circles);
+		fixture.extraObjectLines = std::move(lines);
+		return load(fixture, "sliders");
 	}
 	RovaSlider *slider(size_t i = 0) const { return dynamic_cast<RovaSlider *>(beatmap->object(i)); }
 	RovaScore *score() const { return game.app->getScore(); }

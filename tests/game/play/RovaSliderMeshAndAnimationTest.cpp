@@ -21,10 +21,10 @@ namespace {
 class SliderBodies : public JudgedPlay {
 protected:
 	JudgedBeatmap &loadSliders(std::vector<std::string> lines, float AR = 9.0f) {
-		TestBeatmap spec;
-		spec.AR = AR;
-		spec.extraObjectLines = std::move(lines);
-		return load(spec, "slider_bodies");
+		TestBeatmap fixture;
+		fixture.AR = AR;
+		fixture.extraObjectLines = std::move(lines);
+		return load(fixture, "slider_bodies");
 	}
 	RovaSlider *slider(size_t i = 0) const { return dynamic_cast<RovaSlider *>(beatmap->object(i)); }
 };
