@@ -356,15 +356,18 @@ void RovaBeatmap::updateHitObjects() {
 		if (noteLock > 0) {
 			o->setBlocked(blockNext);
 			if (!o->isFinished()) {
+				const bool headOpen = o->isSlider() && !static_cast<RovaSlider *>(o)->isStartFinished();
 				if (noteLock == 2) {
-					if (o->isCircle()) {
+					if (o->isCircle() || headOpen) {
 						blockNext = true;
 					} else if (i + 1 < n) {
-						// Sliders and spinners: only while their head is open (sliders add that state).
+						// A spinner, or a slider whose head was judged: only when the next object
+						// starts after its end.
 						blockNext = o->getEndTime() + tolerance < m_hitObjects[i + 1]->getTime();
 					}
 				} else if (noteLock == 3) {
 					if (o->isCircle()) blockNext = c <= o->getTime();
+					if (o->isSlider()) blockNext = headOpen && c <= o->getTime();
 				}
 			}
 		} else {
@@ -372,8 +375,14 @@ void RovaBeatmap::updateHitObjects() {
 		}
 
 		const bool wasFinished = o->isFinished();
+		const bool headWasOpen = o->isSlider() && !static_cast<RovaSlider *>(o)->isStartFinished();
 		if (!m_clicks.empty()) o->onClickEvent(m_clicks);
 		const bool justFinished = !wasFinished && o->isFinished();
+
+		// A click that just judged a slider's head frees an object starting within its end.
+		if (noteLock == 2 && headWasOpen && static_cast<RovaSlider *>(o)->isStartFinished() && i + 1 < n &&
+		    m_hitObjects[i + 1]->getTime() <= o->getEndTime() + tolerance)
+			blockNext = false;
 
 		if (justFinished) {
 			if (noteLock == 2) {

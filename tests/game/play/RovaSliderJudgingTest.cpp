@@ -309,3 +309,19 @@ TEST_F(SliderJudging, ACircleOnASliderEndStacksTheOtherWayOnAVersion6Beatmap) {
 	ASSERT_TRUE(circle->isCircle());
 	EXPECT_LT(circle->getStack(), 0);
 }
+
+TEST_F(SliderJudging, UnderNoteLock2ASliderWithAnOpenHeadBlocksTheNextCircleUntilItsHeadIsHit) {
+	loadSliders({SHORT_SLIDER}, {{400, 300, 1100, true}});
+	RovaSlider *s = slider(0);
+	RovaHitObject *circle = beatmap->object(1);
+	beatmap->judgeAt(1050);
+	beatmap->clickAt(1060, Vector2(400, 300));
+	beatmap->judgeAt(1060);
+	EXPECT_FALSE(circle->isFinished()) << "blocked while the head is open";
+
+	hitHead(s, 70);
+	EXPECT_TRUE(s->isStartFinished());
+	beatmap->clickAt(1080, Vector2(400, 300));
+	beatmap->judgeAt(1080);
+	EXPECT_TRUE(circle->isFinished()) << "free once the head is judged, as it starts within the slider";
+}
