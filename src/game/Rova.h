@@ -191,6 +191,9 @@ public:
 	RenderTarget *getFrameBuffer() const { return m_internalBuffer; }
 	RenderTarget *getFPRovaBuffer() const { return m_fprovaBuffer; }
 	RenderTarget *getSliderFrameBuffer() const { return m_sliderBuffer; }
+	// A slider is being held (the flashlight dims while it is).
+	void setHoldingSlider(bool holding) { m_bIsHoldingSlider = holding; }
+	bool isHoldingSlider() const { return m_bIsHoldingSlider; }
 	RenderTarget *getOrvaneBuffer() const { return m_orvaneBuffer; }
 	RenderTarget *getOrvaneBuffer2() const { return m_orvaneBuffer2; }
 

@@ -452,8 +452,9 @@ uint64_t scoreV2ComboPortionMaximumOf(const RovaDatabaseBeatmap::ParsedObjects &
 	entries.reserve(c.hitcircles.size() + c.sliders.size() + c.spinners.size());
 	for (const RovaDatabaseBeatmap::HitCircleData &h : c.hitcircles) entries.push_back({h.time, -1});
 	for (const RovaDatabaseBeatmap::SliderData &s : c.sliders) {
-		const long long repeats = s.repeat < 1 ? 1 : s.repeat;
-		entries.push_back({s.time, (repeats - 1) + static_cast<long long>(s.ticks.size()) * repeats});
+		// The slider's judged events: a repeat between spans and every tick of every span.
+		const long long spans = std::max(0, s.repeat);
+		entries.push_back({s.time, std::max(0LL, spans - 1) + static_cast<long long>(s.ticks.size()) * spans});
 	}
 	for (const RovaDatabaseBeatmap::SpinnerData &sp : c.spinners) entries.push_back({sp.time, -1});
 	std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.time < b.time; });

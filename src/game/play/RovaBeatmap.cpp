@@ -22,6 +22,7 @@
 #include "online/ParloSession.h"
 #include "play/RovaBeatmapSettings.h"
 #include "play/RovaCircle.h"
+#include "play/RovaSlider.h"
 #include "play/RovaHitObject.h"
 #include "play/RovaSpinner.h"
 #include "play/hud/RovaHUD.h"
@@ -136,6 +137,11 @@ bool RovaBeatmap::play() {
 	// kind.
 	for (const RovaDatabaseBeatmap::HitCircleData &h : result.hitcircles)
 		m_hitObjects.push_back(new RovaCircle(h.x, h.y, h.time, h.sampleType, h.comboNumber, false, h.colorCounter, h.colorOffset, this));
+	m_bSliderVertexBudgetLogged = false;
+	for (const RovaDatabaseBeatmap::SliderData &s : result.sliders)
+		m_hitObjects.push_back(new RovaSlider(s.type, s.repeat, s.pixelLength, s.points, s.hitSounds, s.ticks, s.sliderTime,
+		                                      s.sliderTimeWithoutRepeats, s.time, s.sampleType, s.comboNumber, false, s.colorCounter,
+		                                      s.colorOffset, this));
 	for (const RovaDatabaseBeatmap::SpinnerData &sp : result.spinners)
 		m_hitObjects.push_back(new RovaSpinner(sp.x, sp.y, sp.time, sp.sampleType, false, sp.endTime, this));
 	m_iRandomSeed = result.randomSeed;

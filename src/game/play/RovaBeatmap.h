@@ -222,6 +222,12 @@ public:
 	float getRawSliderFollowCircleDiameter() const { return m_fRawSliderFollowCircleDiameter; }
 	void calculateStacks();
 	void updateHitobjectMetrics();
+	// Rebuilds every slider's body mesh for the current playfield transform and diameter.
+	void updateSliderVertexBuffers();
+	// Slider body meshes share one vertex budget per play (rova_slider_vertex_budget_mb); a mesh
+	// that does not fit is refused, with one log line a play.
+	bool takeSliderVertexBudget(size_t vertices);
+	void releaseSliderVertexBudget(size_t vertices);
 
 	// ---- playfield (RovaBeatmapDraw.cpp) ---------------------------------------------------------
 	Vector2 rovaCoords2Pixels(Vector2 coords) const;
@@ -229,6 +235,7 @@ public:
 	Vector2 pixels2RovaCoords(Vector2 pixels) const;
 	void updatePlayfieldMetrics();
 	float getPlayfieldScale() const { return m_fScaleFactor; }
+	float getWobbleRotation() const { return m_fWobbleRotation; }
 	Vector2 getPlayfieldOffset() const { return m_vPlayfieldOffset; }
 	Vector2 getPlayfieldSize() const { return m_vPlayfieldSize; }
 	Vector2 getPlayfieldCenter() const { return m_vPlayfieldCenter; }
@@ -372,6 +379,8 @@ protected:
 	int m_iNumSpinnersDone = 0;
 	int m_iMaxPossibleCombo = 0;
 	uint64_t m_iScoreV2ComboPortionMaximum = 0;
+	size_t m_iSliderVerticesInUse = 0;
+	bool m_bSliderVertexBudgetLogged = false;
 	RovaHitObject *m_currentHitObject = nullptr;
 	long m_iNextHitObjectTime = 0;
 	long m_iPreviousHitObjectEndTime = 0;
@@ -401,6 +410,7 @@ protected:
 	float m_fPrevPlayfieldStretchX = 0.0f;
 	float m_fPrevPlayfieldStretchY = 0.0f;
 	bool m_bWasOrvaneActive = false;
+	float m_fPrevPlayfieldRotation = 0.0f;
 
 	// settings of other files, looked up once by name
 	ConVar *m_rova_volume_music_ref = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ConVar.h"
 #include "Engine.h"
 #include "Rova.h"
 #include "audio/Sound.h"
@@ -11,6 +12,8 @@
 #include "play/RovaBeatmap.h"
 #include "play/RovaBeatmapSettings.h"
 #include "play/RovaHitObject.h"
+#include "play/RovaSlider.h"
+#include "play/RovaSliderRenderer.h"
 #include "play/skin/RovaSkin.h"
 
 namespace {
@@ -189,7 +192,6 @@ void RovaBeatmap::updateHitobjectMetrics() {
 }
 
 void RovaBeatmap::onModUpdate(bool rebuildSliderVertexBuffers, bool recomputeDrainRate) {
-	(void)rebuildSliderVertexBuffers;
 	if (m_rova_debug_ref != nullptr && m_rova_debug_ref->getBool()) engine->debugLog("RovaBeatmap::onModUpdate() @ %f\n", engine->getTime());
 
 	updatePlayfieldMetrics();
@@ -218,6 +220,9 @@ void RovaBeatmap::onModUpdate(bool rebuildSliderVertexBuffers, bool recomputeDra
 			for (RovaHitObject *object : m_hitObjects) object->setStack(0);
 			calculateStacks();
 		}
+		if (rebuildSliderVertexBuffers) updateSliderVertexBuffers();
+	} else if (rebuildSliderVertexBuffers && rova_playfield_rotation.getFloat() != m_fPrevPlayfieldRotation) {
+		updateSliderVertexBuffers();
 	}
 
 	const bool orvane = rova_mod_orvane.getBool();
@@ -235,3 +240,37 @@ void RovaBeatmap::onModUpdate(bool rebuildSliderVertexBuffers, bool recomputeDra
 
 	if (recomputeDrainRate) computeDrainRate();
 }
+
+// ---- slider bodies ------------------------------------------------------------------------------------------
+
+ConVar rova_slider_vertex_budget_mb("rova_slider_vertex_budget_mb", 1024, FCVAR_NONE,
+                                    "slider body meshes of one play may take this many megabytes; sliders past it are drawn without a mesh");
+
+void RovaBeatmap::updateSliderVertexBuffers() {
+	updatePlayfieldMetrics();
+	updateHitobjectMetrics();
+	m_fPrevHitCircleDiameter = m_fHitcircleDiameter;
+	m_bWasEZActive = m_rova != nullptr && m_rova->getModEZ();
+	m_fPrevPlayfieldRotation = rova_playfield_rotation.getFloat();
+	m_fPrevPlayfieldStretchX = rova_playfield_stretch_x.getFloat();
+	m_fPrevPlayfieldStretchY = rova_playfield_stretch_y.getFloat();
+	engine->debugLog("RovaBeatmap::updateSliderVertexBuffers() for %i hitobjects ...\n", static_cast<int>(m_hitObjects.size()));
+	for (RovaHitObject *object : m_hitObjects)
+		if (object->isSlider()) static_cast<RovaSlider *>(object)->rebuildVertexBuffer(false);
+}
+
+bool RovaBeatmap::takeSliderVertexBudget(size_t vertices) {
+	const double budgetBytes = std::max(0.0, static_cast<double>(rova_slider_vertex_budget_mb.getFloat())) * 1024.0 * 1024.0;
+	const double wanted = static_cast<double>(m_iSliderVerticesInUse + vertices) * static_cast<double>(RovaSliderRenderer::BYTES_PER_VERTEX);
+	if (wanted > budgetBytes) {
+		if (!m_bSliderVertexBudgetLogged) {
+			m_bSliderVertexBudgetLogged = true;
+			engine->debugLog("RovaBeatmap: slider meshes would pass %i MB, later sliders are drawn without one\n", rova_slider_vertex_budget_mb.getInt());
+		}
+		return false;
+	}
+	m_iSliderVerticesInUse += vertices;
+	return true;
+}
+
+void RovaBeatmap::releaseSliderVertexBudget(size_t vertices) { m_iSliderVerticesInUse -= std::min(vertices, m_iSliderVerticesInUse); }

@@ -17,6 +17,7 @@
 #include "play/RovaBeatmap.h"
 #include "play/RovaBeatmapSettings.h"
 #include "play/RovaHitObject.h"
+#include "play/RovaSlider.h"
 #include "play/hud/RovaHUD.h"
 #include "play/skin/RovaSkin.h"
 #include "ui/RovaNotificationOverlay.h"
@@ -50,12 +51,15 @@ void RovaBeatmap::update() {
 
 	updatePlay();
 
-	// Slider vertex buffers, one object per step for at most 0.01 s a frame (sliders bring theirs).
+	// Slider vertex buffers, one object per step for at most 0.01 s a frame.
 	if (m_bIsPreloadingSliderBuffers) {
 		if (m_iPreloadIndex == 0 && m_rova_debug_ref != nullptr && m_rova_debug_ref->getBool())
 			engine->debugLog("RovaBeatmap: Preloading slider vertexbuffers ...\n");
 		const double budgetEnd = engine->getTimeRunning() + 0.01;
-		while (m_iPreloadIndex < m_hitObjects.size() && engine->getTimeRunning() < budgetEnd) m_iPreloadIndex++;
+		while (m_iPreloadIndex < m_hitObjects.size() && engine->getTimeRunning() < budgetEnd) {
+			if (m_hitObjects[m_iPreloadIndex]->isSlider()) static_cast<RovaSlider *>(m_hitObjects[m_iPreloadIndex])->rebuildVertexBuffer(false);
+			m_iPreloadIndex++;
+		}
 		if (m_iPreloadIndex >= m_hitObjects.size()) {
 			m_bIsPreloadingSliderBuffers = false;
 			engine->debugLog("RovaBeatmap: Preloading done.\n");
@@ -347,15 +351,18 @@ void RovaBeatmap::updateHitObjects() {
 		if (noteLock > 0) {
 			o->setBlocked(blockNext);
 			if (!o->isFinished()) {
+				const bool headOpen = o->isSlider() && !static_cast<RovaSlider *>(o)->isStartFinished();
 				if (noteLock == 2) {
-					if (o->isCircle()) {
+					if (o->isCircle() || headOpen) {
 						blockNext = true;
 					} else if (i + 1 < n) {
-						// Sliders and spinners: only while their head is open (sliders add that state).
+						// A spinner, or a slider whose head was judged: only when the next object
+						// starts after its end.
 						blockNext = o->getEndTime() + tolerance < m_hitObjects[i + 1]->getTime();
 					}
 				} else if (noteLock == 3) {
 					if (o->isCircle()) blockNext = c <= o->getTime();
+					if (o->isSlider()) blockNext = headOpen && c <= o->getTime();
 				}
 			}
 		} else {
@@ -363,8 +370,14 @@ void RovaBeatmap::updateHitObjects() {
 		}
 
 		const bool wasFinished = o->isFinished();
+		const bool headWasOpen = o->isSlider() && !static_cast<RovaSlider *>(o)->isStartFinished();
 		if (!m_clicks.empty()) o->onClickEvent(m_clicks);
 		const bool justFinished = !wasFinished && o->isFinished();
+
+		// A click that just judged a slider's head frees an object starting within its end.
+		if (noteLock == 2 && headWasOpen && static_cast<RovaSlider *>(o)->isStartFinished() && i + 1 < n &&
+		    m_hitObjects[i + 1]->getTime() <= o->getEndTime() + tolerance)
+			blockNext = false;
 
 		if (justFinished) {
 			if (noteLock == 2) {

@@ -259,6 +259,68 @@ void RovaCircle::drawCircle(Graphics *g, RovaSkin *skin, Vector2 pos, float hitc
 	drawHitCircleOverlay(g, overlay, pos, overlayBase > 0.0f ? hitcircleDiameter / overlayBase : 1.0f, alpha, 1.0f);
 }
 
+void RovaCircle::drawSliderCircle(Graphics *g, RovaSkin *skin, bool start, Vector2 pos, float hitcircleDiameter, float numberScale,
+                                  float overlapScale, int number, int colorCounter, int colorOffset, float colorRGBMultiplier, float alpha,
+                                  float numberAlpha, bool drawNumber, const RovaBeatmap *colorSource) {
+	if (alpha <= 0.0f || !rova_draw_circles.getBool() || skin == nullptr) return;
+	if (!start) drawNumber = false;
+	Image *circle = start ? skin->sliderStartCircle : skin->sliderEndCircle;
+	if (circle == nullptr || circle == RovaSkin::missingTexture) {
+		drawCircle(g, skin, pos, hitcircleDiameter, numberScale, overlapScale, number, colorCounter, colorOffset, colorRGBMultiplier, alpha,
+		           numberAlpha, drawNumber, colorSource);
+		return;
+	}
+	rainbowNumber = number;
+	rainbowColorCounter = colorCounter;
+
+	const Color combo = colorSource != nullptr ? colorSource->getComboColorForCounter(colorCounter, colorOffset) : skin->getComboColorForCounter(colorCounter, colorOffset);
+	const bool is2x = start ? skin->isSliderStartCircle2x : skin->isSliderEndCircle2x;
+	drawHitCircle(g, circle, pos, tint(combo, colorRGBMultiplier), hitcircleDiameter / (is2x ? 256.0f : 128.0f), alpha);
+
+	RovaSkinImage *overlay = start ? skin->sliderStartCircleOverlayAnim : skin->sliderEndCircleOverlayAnim;
+	if (overlay != nullptr && overlay->isMissingTexture()) overlay = nullptr;
+	const float overlayBase = overlay != nullptr ? overlay->getSizeBaseRaw().x : 0.0f;
+	const float overlayScale = overlayBase > 0.0f ? hitcircleDiameter / overlayBase : 1.0f;
+	if (skin->hitCircleOverlayAboveNumber) {
+		if (drawNumber) drawHitCircleNumber(g, skin, numberScale, overlapScale, pos, number, numberAlpha);
+		drawHitCircleOverlay(g, overlay, pos, overlayScale, alpha, colorRGBMultiplier);
+	} else {
+		drawHitCircleOverlay(g, overlay, pos, overlayScale, alpha, colorRGBMultiplier);
+		if (drawNumber) drawHitCircleNumber(g, skin, numberScale, overlapScale, pos, number, numberAlpha);
+	}
+}
+
+void RovaCircle::drawSliderStartCircle(Graphics *g, RovaSkin *skin, Vector2 pos, float hitcircleDiameter, float numberScale, float overlapScale,
+                                       int number, int colorCounter, int colorOffset, float colorRGBMultiplier, float alpha, float numberAlpha,
+                                       bool drawNumber, const RovaBeatmap *colorSource) {
+	drawSliderCircle(g, skin, true, pos, hitcircleDiameter, numberScale, overlapScale, number, colorCounter, colorOffset, colorRGBMultiplier,
+	                 alpha, numberAlpha, drawNumber, colorSource);
+}
+
+void RovaCircle::drawSliderEndCircle(Graphics *g, RovaSkin *skin, Vector2 pos, float hitcircleDiameter, float numberScale, float overlapScale,
+                                     int number, int colorCounter, int colorOffset, float colorRGBMultiplier, float alpha, float numberAlpha,
+                                     bool drawNumber, const RovaBeatmap *colorSource) {
+	if (!rova_slider_draw_endcircle.getBool()) return;
+	drawSliderCircle(g, skin, false, pos, hitcircleDiameter, numberScale, overlapScale, number, colorCounter, colorOffset, colorRGBMultiplier,
+	                 alpha, numberAlpha, drawNumber, colorSource);
+}
+
+void RovaCircle::drawSliderStartCircle(Graphics *g, RovaBeatmap *beatmap, Vector2 rawPos, int number, int colorCounter, int colorOffset,
+                                       float colorRGBMultiplier, float approachScale, float alpha, float numberAlpha, bool drawNumber, float scale) {
+	(void)approachScale;
+	drawSliderStartCircle(g, beatmap->getSkin(), beatmap->rovaCoords2Pixels(rawPos), beatmap->getHitcircleDiameter() * scale,
+	                      beatmap->getNumberScale() * scale, beatmap->getHitcircleOverlapScale() * scale, number, colorCounter, colorOffset,
+	                      colorRGBMultiplier, alpha, numberAlpha, drawNumber, beatmap);
+}
+
+void RovaCircle::drawSliderEndCircle(Graphics *g, RovaBeatmap *beatmap, Vector2 rawPos, int number, int colorCounter, int colorOffset,
+                                     float colorRGBMultiplier, float approachScale, float alpha, float numberAlpha, bool drawNumber, float scale) {
+	(void)approachScale;
+	drawSliderEndCircle(g, beatmap->getSkin(), beatmap->rovaCoords2Pixels(rawPos), beatmap->getHitcircleDiameter() * scale,
+	                    beatmap->getNumberScale() * scale, beatmap->getHitcircleOverlapScale() * scale, number, colorCounter, colorOffset,
+	                    colorRGBMultiplier, alpha, numberAlpha, drawNumber, beatmap);
+}
+
 void RovaCircle::drawApproachCircle(Graphics *g, RovaBeatmap *beatmap, Vector2 rawPos, int number, int colorCounter, int colorOffset,
                                     float colorRGBMultiplier, float approachScale, float alpha, bool overrideHDApproachCircle) {
 	rainbowNumber = number;

@@ -37,6 +37,21 @@ public:
 	                       int number, int colorCounter, int colorOffset, float colorRGBMultiplier, float alpha, float numberAlpha,
 	                       bool drawNumber = true, const RovaBeatmap *colorSource = nullptr);
 	static void drawCircle(Graphics *g, RovaSkin *skin, Vector2 pos, float hitcircleDiameter, Color color, float alpha = 1.0f);
+	// Slider heads and ends: the skin's slider start / end circle with its overlay (the plain circle
+	// when the skin has no such image). The end circle never draws a number, and nothing at all
+	// while rova_slider_draw_endcircle is off.
+	static void drawSliderStartCircle(Graphics *g, RovaSkin *skin, Vector2 pos, float hitcircleDiameter, float numberScale, float overlapScale,
+	                                  int number, int colorCounter, int colorOffset, float colorRGBMultiplier, float alpha, float numberAlpha,
+	                                  bool drawNumber = true, const RovaBeatmap *colorSource = nullptr);
+	static void drawSliderStartCircle(Graphics *g, RovaBeatmap *beatmap, Vector2 rawPos, int number, int colorCounter, int colorOffset,
+	                                  float colorRGBMultiplier, float approachScale, float alpha, float numberAlpha, bool drawNumber = true,
+	                                  float scale = 1.0f);
+	static void drawSliderEndCircle(Graphics *g, RovaSkin *skin, Vector2 pos, float hitcircleDiameter, float numberScale, float overlapScale,
+	                                int number, int colorCounter, int colorOffset, float colorRGBMultiplier, float alpha, float numberAlpha,
+	                                bool drawNumber = false, const RovaBeatmap *colorSource = nullptr);
+	static void drawSliderEndCircle(Graphics *g, RovaBeatmap *beatmap, Vector2 rawPos, int number, int colorCounter, int colorOffset,
+	                                float colorRGBMultiplier, float approachScale, float alpha, float numberAlpha, bool drawNumber = false,
+	                                float scale = 1.0f);
 	static void drawApproachCircle(Graphics *g, RovaSkin *skin, Vector2 pos, Color comboColor, float hitcircleDiameter,
 	                               float approachScale, float alpha, bool modHidden, bool overrideHDApproachCircle);
 	static void drawApproachCircle(Graphics *g, RovaBeatmap *beatmap, Vector2 rawPos, int number, int colorCounter, int colorOffset,
@@ -50,6 +65,9 @@ public:
 	static std::vector<float> layoutNumberDigits(const std::vector<float> &widths, float numberScale, float overlap, float overlapScale);
 
 private:
+	static void drawSliderCircle(Graphics *g, RovaSkin *skin, bool start, Vector2 pos, float hitcircleDiameter, float numberScale,
+	                             float overlapScale, int number, int colorCounter, int colorOffset, float colorRGBMultiplier, float alpha,
+	                             float numberAlpha, bool drawNumber, const RovaBeatmap *colorSource);
 	void onHit(RovaScore::HIT result, long delta, float targetDelta = 0.0f, float targetAngle = 0.0f);
 
 	Vector2 m_vRawPos;
