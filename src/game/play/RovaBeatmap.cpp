@@ -28,6 +28,7 @@
 #include "resources/ResourceManager.h"
 #include "screens/RovaModSelector.h"
 #include "screens/RovaPauseMenu.h"
+#include "songbrowser/RovaSongBrowser.h"
 #include "ui/RovaNotificationOverlay.h"
 
 namespace {
@@ -233,7 +234,9 @@ void RovaBeatmap::resetScore() {
 }
 
 bool RovaBeatmap::watch(const RovaDatabase::Score &score, double startPercent) {
-	if (!score.hasReplay) return false;
+	if (score.replay.size() < 3) return false;
+	// The replay plays under its own mods (the application reads them while it is watched).
+	if (m_rova != nullptr) m_rova->setReplayModsLegacy(score.modsLegacy);
 	return watch(score.replay, startPercent);
 }
 
@@ -251,6 +254,10 @@ bool RovaBeatmap::watch(const std::vector<RovaReplayFile::Frame> &frames, double
 
 	m_bIsWatchingReplay = true;
 	m_watchedReplayFrames = frames;
+	if (RovaSongBrowser *browser = m_rova != nullptr ? m_rova->getSongBrowser() : nullptr) {
+		browser->setHasSelectedAndIsPlaying(true);
+		browser->setVisible(false);
+	}
 	seekPercent(startPercent);
 	if (m_rova != nullptr) m_rova->onPlayStart();
 	return true;
