@@ -12,6 +12,7 @@
 //                           mod updates
 //   RovaBeatmapDraw.cpp     the playfield transform and the drawing of a play
 //   RovaBeatmapMusic.cpp    selection, preview music, progress queries and seeking
+//   RovaBeatmapAuto.cpp     the Auto and Autopilot cursor
 #pragma once
 
 #include <cstdint>
@@ -127,6 +128,8 @@ public:
 	virtual bool isWatchingReplay() const { return m_bIsWatchingReplay; }
 	virtual int getHitObjectIndexForCurrentTime() const { return m_iCurrentHitObjectIndex; }
 	virtual Vector2 getCursorPos() const;
+	// Where Auto and Autopilot put the cursor this frame, in screen pixels (RovaBeatmapAuto.cpp).
+	Vector2 getAutoCursorPos() const { return m_vAutoCursorPos; }
 	bool isKey1Down() const;
 	bool isKey2Down() const;
 	bool isClickHeld() const { return isKey1Down() || isKey2Down(); }
@@ -244,6 +247,7 @@ protected:
 	void updateWatchedReplay();
 	void updateSkippable();
 	void updateBreak();
+	void updateAutoCursorPos();
 	void writeReplayFrame();
 	long getInterpolatedMusicPos();
 	void handleContinueClick();
@@ -358,6 +362,10 @@ protected:
 	long m_iNextHitObjectTime = 0;
 	long m_iPreviousHitObjectEndTime = 0;
 	int m_iFollowPointStartIndex = -1;
+
+	// auto cursor: its position and the dance's turn (only the parity of an object index counts)
+	Vector2 m_vAutoCursorPos;
+	int m_iAutoCursorDanceIndex = 0;
 
 	// playfield metrics
 	float m_fScaleFactor = 1.0f;
