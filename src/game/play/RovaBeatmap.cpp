@@ -471,7 +471,7 @@ void RovaBeatmap::stop(bool quit) {
 	m_bIsPaused = false;
 	interruptStarCacheLoader();
 
-	// Saving and submitting the score joins here with the end of play.
+	saveAndSubmitScore(quit);
 
 	m_bIsWatchingReplay = false;
 	m_watchedReplayFrames.clear();

@@ -13,6 +13,7 @@
 //   RovaBeatmapDraw.cpp     the playfield transform and the drawing of a play
 //   RovaBeatmapMusic.cpp    selection, preview music, progress queries and seeking
 //   RovaBeatmapAuto.cpp     the Auto and Autopilot cursor
+//   RovaBeatmapEnd.cpp      the end of a play: final stars and pp, storing and submitting the score
 #pragma once
 
 #include <cstdint>
@@ -199,6 +200,9 @@ public:
 	uint64_t getScoreV2ComboPortionMaximum() const { return m_iScoreV2ComboPortionMaximum; }
 	virtual int getMaxPossibleCombo() const { return m_iMaxPossibleCombo; }
 	int getRandomSeed() const { return m_iRandomSeed; }
+	// The aim and speed stars of the last play that ended, from its file.
+	float getFinalAimStars() const { return m_fFinalAimStars; }
+	float getFinalSpeedStars() const { return m_fFinalSpeedStars; }
 
 	// ---- difficulty values and metrics (RovaBeatmapObjects.cpp) ------------------------------------
 	float getRawAR() const;
@@ -248,6 +252,9 @@ protected:
 	void updateSkippable();
 	void updateBreak();
 	void updateAutoCursorPos();
+	// RovaBeatmapEnd.cpp: the final values, the record and where it goes.
+	void saveAndSubmitScore(bool quit);
+	RovaDatabase::Score buildScoreRecord(bool quit) const;
 	void writeReplayFrame();
 	long getInterpolatedMusicPos();
 	void handleContinueClick();
@@ -366,6 +373,8 @@ protected:
 	// auto cursor: its position and the dance's turn (only the parity of an object index counts)
 	Vector2 m_vAutoCursorPos;
 	int m_iAutoCursorDanceIndex = 0;
+	float m_fFinalAimStars = 0.0f;
+	float m_fFinalSpeedStars = 0.0f;
 
 	// playfield metrics
 	float m_fScaleFactor = 1.0f;
