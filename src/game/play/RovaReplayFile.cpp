@@ -40,6 +40,27 @@ void appendFixed4(std::string &out, float value) {
 	if (n > 0) out.append(buffer, static_cast<size_t>(std::min(n, static_cast<int>(sizeof(buffer)) - 1)));
 }
 
+// One entry as "%lld|%f|%f|%hhu" reads it, without the scanf machinery for the usual form;
+// anything the quick reading does not take whole goes to sscanf itself.
+bool parseEntry(const char *entry, const char *end, long long &delta, float &x, float &y, unsigned char &keys) {
+	const auto quick = [&]() {
+		const char *p = entry;
+		auto r = std::from_chars(p, end, delta);
+		if (r.ec != std::errc() || r.ptr == end || *r.ptr != '|') return false;
+		r = std::from_chars(r.ptr + 1, end, x);
+		if (r.ec != std::errc() || r.ptr == end || *r.ptr != '|') return false;
+		r = std::from_chars(r.ptr + 1, end, y);
+		if (r.ec != std::errc() || r.ptr == end || *r.ptr != '|') return false;
+		unsigned value = 0;
+		r = std::from_chars(r.ptr + 1, end, value);
+		if (r.ec != std::errc()) return false;
+		keys = static_cast<unsigned char>(value);
+		return true;
+	};
+	if (entry != end && *entry != '+' && *entry != ' ' && quick()) return true;
+	return std::sscanf(entry, "%lld|%f|%f|%hhu", &delta, &x, &y, &keys) == 4;
+}
+
 }  // namespace
 
 // ---- text ---------------------------------------------------------------------------------------
@@ -75,7 +96,7 @@ std::vector<Frame> textToFrames(std::string text) {
 		float x = 0.0f;
 		float y = 0.0f;
 		unsigned char keys = 0;
-		if (std::sscanf(text.c_str() + start, "%lld|%f|%f|%hhu", &delta, &x, &y, &keys) != 4) continue;
+		if (!parseEntry(text.data() + start, text.data() + comma, delta, x, y, keys)) continue;
 		if (delta == END_FRAME_DELTA) continue;
 		if (!std::isfinite(x) || !std::isfinite(y)) continue;
 		runningTime += static_cast<uint32_t>(static_cast<uint64_t>(delta));
