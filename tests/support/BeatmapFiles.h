@@ -21,6 +21,8 @@ struct TestBeatmap {
 	float stackLeniency = 0.7f;
 	int previewTime = -1;
 	std::vector<Circle> circles;
+	// Lines added to [Events] as they are (breaks: "2,start,end").
+	std::vector<std::string> eventLines;
 	// Lines added to [HitObjects] as they are (sliders, spinners, junk).
 	std::vector<std::string> extraObjectLines;
 	bool timingPoints = true;
