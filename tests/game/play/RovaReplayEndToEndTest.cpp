@@ -81,11 +81,12 @@ TEST(RovaReplayEndToEnd, AnAutoPlayIsPerfectStoresNothingAndItsReplayWatchedBack
 	DiskAudio audio;
 	RovaHeadless game;
 	WorkFolder folder("replay_e2e_auto");
+	std::unique_ptr<RovaDatabaseBeatmap> difficulty = writeTestBeatmap(game.app, "replay_auto", circlesAroundABreak());
+	difficulty->loadMetadata();
+	// Restored before the difficulty goes: the change reaches the beatmap that still selects it.
 	ScopedConVar mods("rova_mods", std::string("auto"));
 	game.app->updateMods();
 
-	std::unique_ptr<RovaDatabaseBeatmap> difficulty = writeTestBeatmap(game.app, "replay_auto", circlesAroundABreak());
-	difficulty->loadMetadata();
 	RovaSongBrowser *browser = game.app->getSongBrowser();
 	browser->onDifficultySelected(difficulty.get(), true);
 	RovaBeatmap *beatmap = game.app->getSelectedBeatmap();
