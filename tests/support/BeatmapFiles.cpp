@@ -19,6 +19,7 @@ std::string TestBeatmap::text() const {
 	    << "\nSliderMultiplier:1.4\nSliderTickRate:1\n\n[Events]\n";
 	if (!backgroundFileName.empty()) out << "0,0,\"" << backgroundFileName << "\",0,0\n";
 	for (const auto &[start, end] : breaks) out << "2," << start << "," << end << "\n";
+	for (const std::string &line : eventLines) out << line << "\n";
 	out << "\n[TimingPoints]\n";
 	if (timingPoints) out << "0,500,4,1,0,70,1,0\n";
 	out << "\n[HitObjects]\n";

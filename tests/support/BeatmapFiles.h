@@ -24,6 +24,8 @@ struct TestBeatmap {
 	std::vector<Circle> circles;
 	// Breaks {start, end} in ms, written into [Events].
 	std::vector<std::pair<long, long>> breaks;
+	// Lines added to [Events] as they are (breaks: "2,start,end").
+	std::vector<std::string> eventLines;
 	// Lines added to [HitObjects] as they are (sliders, spinners, junk).
 	std::vector<std::string> extraObjectLines;
 	bool timingPoints = true;

@@ -60,6 +60,15 @@ public:
 	// A live replay frame now, as the frame update writes one every 1/60 s.
 	void recordFrame() { writeReplayFrame(); }
 	size_t queuedClicks() const { return m_clicks.size(); }
+	// The score record the end of the play would build now, and the end of the play itself.
+	RovaDatabase::Score scoreRecord(bool quit) const { return buildScoreRecord(quit); }
+	void setMaxPossibleCombo(int combo) { m_iMaxPossibleCombo = combo; }
+	// The Auto and Autopilot cursor at the clock's time, as the frame update computes it.
+	Vector2 autoCursorAt(long t) {
+		setClock(t);
+		updateAutoCursorPos();
+		return getAutoCursorPos();
+	}
 
 	void resetHitObjects(long curPos) { RovaBeatmap::resetHitObjects(curPos); }
 	RovaHitObject *object(size_t i) const { return m_hitObjects.at(i); }

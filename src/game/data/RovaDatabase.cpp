@@ -119,7 +119,10 @@ private:
 
 // ---- construction -------------------------------------------------------------------------------
 
-RovaDatabase::RovaDatabase(Rova *app) : m_app(app), m_clock(&Timer::monotonicSeconds) { initScores(); }
+RovaDatabase::RovaDatabase(Rova *app) : m_app(app), m_clock(&Timer::monotonicSeconds) {
+	initScores();
+	m_compressReplay = [](const std::vector<RovaReplayFile::Frame> &frames) { return RovaReplayFile::compressFrames(frames); };
+}
 
 RovaDatabase::~RovaDatabase() {
 	if (m_loader != nullptr) {

@@ -163,8 +163,8 @@ public:
 	// selection again by MD5.
 	void setOnBeatmapsReplaced(std::function<void()> callback) { m_onBeatmapsReplaced = std::move(callback); }
 	void setClock(Clock clock);
-	// The compressed replay of a play's frames (empty: none); until the replay code provides it,
-	// no replay file is written.
+	// The compressed replay of a play's frames (empty: none); the replay codec by default, a
+	// test's own in its place.
 	using ReplayCompressor = std::function<std::vector<uint8_t>(const std::vector<RovaReplayFile::Frame> &frames)>;
 	void setReplayCompressor(ReplayCompressor compressor) { m_compressReplay = std::move(compressor); }
 
@@ -275,6 +275,9 @@ public:
 	// The server name as a single file name: letters, digits, ".", "-" and "_" stay, anything else
 	// becomes "_", and a name of dots only becomes "_".
 	static std::string toReplayFolderName(const std::string &server);
+	// Writes one replay file, making its folders, through a temporary file and a rename; false on
+	// failure. Downloaded replays are stored through it too.
+	static bool writeReplay(const std::string &path, const std::vector<uint8_t> &bytes);
 
 	// What reading "scores.db" found (the loader thread fills it; the main thread takes it over).
 	struct ScoresRead {
@@ -340,8 +343,6 @@ private:
 	void initScores();
 	void releaseScoreCommands();
 	void onScoresChanged();
-	// Writes one replay file; false on failure.
-	static bool writeReplay(const std::string &path, const std::vector<uint8_t> &bytes);
 
 	// What the loader thread read from "rova!.db" and the collection files, for the main thread
 	// to take over; the loader job owns it.

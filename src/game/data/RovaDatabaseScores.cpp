@@ -9,6 +9,7 @@
 // the remaining bytes cannot hold ends the read, keeping the records before it.
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <numeric>
 #include <sstream>
 
@@ -43,8 +44,6 @@ constexpr uint32_t MIN_BEATMAP_BYTES = 1 + 4;
 constexpr uint32_t MIN_SCORE_BYTES = 1 + 4 + 8 + 1 + 6 * 2 + 8 + 2 + 4 + 2 + 12 * 4 + 1;
 
 constexpr const char *ONLINE_LEADERBOARD = "Online Leaderboard";
-
-Environment *environment() { return engine != nullptr ? engine->getEnvironment() : nullptr; }
 
 // ---- the six orders: the first difference decides, 64-bit values compare unsigned ----
 
@@ -491,11 +490,12 @@ std::string RovaDatabase::getReplayPath(const std::string &server, uint64_t unix
 }
 
 bool RovaDatabase::writeReplay(const std::string &path, const std::vector<uint8_t> &bytes) {
-	// Both folders of the path may be missing on a first save.
-	if (Environment *env = environment()) {
-		const std::string folder = path.substr(0, path.rfind('/'));
-		for (const std::string &needed : {std::string("./replays"), folder})
-			if (!env->directoryExists(needed)) env->createDirectory(needed);
+	// Both folders of the path may be missing on a first save; the file itself is written where
+	// the working folder is, whatever environment the engine runs on.
+	const size_t slash = path.rfind('/');
+	if (slash != std::string::npos) {
+		std::error_code ec;
+		std::filesystem::create_directories(path.substr(0, slash), ec);
 	}
 	return AtomicFile::replace(path, bytes.data(), bytes.size());
 }

@@ -30,6 +30,7 @@
 #include "resources/ResourceManager.h"
 #include "screens/RovaModSelector.h"
 #include "screens/RovaPauseMenu.h"
+#include "songbrowser/RovaSongBrowser.h"
 #include "ui/RovaNotificationOverlay.h"
 
 namespace {
@@ -245,7 +246,9 @@ void RovaBeatmap::resetScore() {
 }
 
 bool RovaBeatmap::watch(const RovaDatabase::Score &score, double startPercent) {
-	if (!score.hasReplay) return false;
+	if (score.replay.size() < 3) return false;
+	// The replay plays under its own mods (the application reads them while it is watched).
+	if (m_rova != nullptr) m_rova->setReplayModsLegacy(score.modsLegacy);
 	return watch(score.replay, startPercent);
 }
 
@@ -263,6 +266,10 @@ bool RovaBeatmap::watch(const std::vector<RovaReplayFile::Frame> &frames, double
 
 	m_bIsWatchingReplay = true;
 	m_watchedReplayFrames = frames;
+	if (RovaSongBrowser *browser = m_rova != nullptr ? m_rova->getSongBrowser() : nullptr) {
+		browser->setHasSelectedAndIsPlaying(true);
+		browser->setVisible(false);
+	}
 	seekPercent(startPercent);
 	if (m_rova != nullptr) m_rova->onPlayStart();
 	return true;
@@ -477,7 +484,7 @@ void RovaBeatmap::stop(bool quit) {
 	m_bIsPaused = false;
 	interruptStarCacheLoader();
 
-	// Saving and submitting the score joins here with the end of play.
+	saveAndSubmitScore(quit);
 
 	m_bIsWatchingReplay = false;
 	m_watchedReplayFrames.clear();

@@ -14,6 +14,8 @@
 //   RovaBeatmapMusic.cpp    selection, preview music, progress queries and seeking
 //   RovaBeatmapHealth.cpp   health, the drain rate and the per-frame drain, the fail checks, the
 //                           section pass and fail pictures of breaks
+//   RovaBeatmapAuto.cpp     the Auto and Autopilot cursor
+//   RovaBeatmapEnd.cpp      the end of a play: final stars and pp, storing and submitting the score
 #pragma once
 
 #include <cstdint>
@@ -135,6 +137,8 @@ public:
 	virtual bool isWatchingReplay() const { return m_bIsWatchingReplay; }
 	virtual int getHitObjectIndexForCurrentTime() const { return m_iCurrentHitObjectIndex; }
 	virtual Vector2 getCursorPos() const;
+	// Where Auto and Autopilot put the cursor this frame, in screen pixels (RovaBeatmapAuto.cpp).
+	Vector2 getAutoCursorPos() const { return m_vAutoCursorPos; }
 	bool isKey1Down() const;
 	bool isKey2Down() const;
 	bool isClickHeld() const { return isKey1Down() || isKey2Down(); }
@@ -204,6 +208,9 @@ public:
 	uint64_t getScoreV2ComboPortionMaximum() const { return m_iScoreV2ComboPortionMaximum; }
 	virtual int getMaxPossibleCombo() const { return m_iMaxPossibleCombo; }
 	int getRandomSeed() const { return m_iRandomSeed; }
+	// The aim and speed stars of the last play that ended, from its file.
+	float getFinalAimStars() const { return m_fFinalAimStars; }
+	float getFinalSpeedStars() const { return m_fFinalSpeedStars; }
 
 	// ---- difficulty values and metrics (RovaBeatmapObjects.cpp) ------------------------------------
 	float getRawAR() const;
@@ -262,6 +269,10 @@ protected:
 	void updateDrain();
 	void updateSectionPassFail(bool wasSeeked);
 	void updateFailChecks();
+	void updateAutoCursorPos();
+	// RovaBeatmapEnd.cpp: the final values, the record and where it goes.
+	void saveAndSubmitScore(bool quit);
+	RovaDatabase::Score buildScoreRecord(bool quit) const;
 	void writeReplayFrame();
 	long getInterpolatedMusicPos();
 	void handleContinueClick();
@@ -385,6 +396,12 @@ protected:
 	long m_iNextHitObjectTime = 0;
 	long m_iPreviousHitObjectEndTime = 0;
 	int m_iFollowPointStartIndex = -1;
+
+	// auto cursor: its position and the dance's turn (only the parity of an object index counts)
+	Vector2 m_vAutoCursorPos;
+	int m_iAutoCursorDanceIndex = 0;
+	float m_fFinalAimStars = 0.0f;
+	float m_fFinalSpeedStars = 0.0f;
 
 	// playfield metrics
 	float m_fScaleFactor = 1.0f;

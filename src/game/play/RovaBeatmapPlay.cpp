@@ -75,6 +75,8 @@ void RovaBeatmap::update() {
 
 	if (isLoading()) return;
 
+	if (m_rova != nullptr && (m_rova->getModAuto() || m_rova->getModAutopilot())) updateAutoCursorPos();
+
 	m_bIsSpinnerActive = m_currentHitObject != nullptr && m_currentHitObject->isSpinner() && m_currentHitObject->getTime() < m_iJudgingTime &&
 	                     m_iJudgingTime < m_currentHitObject->getEndTime();
 
@@ -526,7 +528,9 @@ bool RovaBeatmap::isKey2Down() const { return m_bIsWatchingReplay ? (m_iWatchedK
 
 Vector2 RovaBeatmap::getCursorPos() const {
 	Vector2 pos;
-	if (rova_mod_fps.getBool() && !m_bIsPaused)
+	if (m_rova != nullptr && (m_rova->getModAuto() || m_rova->getModAutopilot()))
+		pos = m_vAutoCursorPos;
+	else if (rova_mod_fps.getBool() && !m_bIsPaused)
 		pos = m_vPlayfieldCenter;
 	else if (m_bIsWatchingReplay && !m_bIsPaused)
 		pos = m_vReplayCursor;
