@@ -234,6 +234,7 @@ void RovaBeatmap::resetScore() {
 
 bool RovaBeatmap::watch(const RovaDatabase::Score &score, double startPercent) {
 	if (!score.hasReplay) return false;
+	if (m_rova != nullptr) m_rova->setWatchedPlayer(EngineString(score.playerName.c_str()), score.playerId);
 	return watch(score.replay, startPercent);
 }
 
