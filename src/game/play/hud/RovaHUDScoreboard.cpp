@@ -216,7 +216,7 @@ void RovaHUD::drawScoreboard(Graphics *g) {
 // ---- one row ----------------------------------------------------------------------------------------------
 
 RovaScoreboardSlot::RovaScoreboardSlot(Rova *app, const RovaHUD::SCOREBOARD_ENTRY &entry, int index)
-    : m_rova(app), m_entry(entry), m_iIndex(index) {}
+    : m_rova(app), m_avatar(std::make_unique<RovaUIAvatar>(entry.playerId, 0.0f, 0.0f, 0.0f, 0.0f)), m_entry(entry), m_iIndex(index) {}
 
 RovaScoreboardSlot::~RovaScoreboardSlot() {
 	if (anim == nullptr) return;
@@ -305,7 +305,11 @@ void RovaScoreboardSlot::draw(Graphics *g) {
 	} else {
 		g->fillRect(0, static_cast<int>(y), static_cast<int>(h + w), static_cast<int>(h));
 	}
-	// No avatar widgets exist yet: the square stays without a picture.
+	m_avatar->on_screen = true;
+	m_avatar->setPos(0.0f, y);
+	m_avatar->setSize(h, h);
+	m_avatar->setVisible(true);
+	m_avatar->drawAvatar(g, 0.8f * alpha);
 
 	// Rank number, centred in the avatar square.
 	{

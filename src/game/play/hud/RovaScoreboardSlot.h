@@ -3,7 +3,10 @@
 // and flashing when the player's own row climbs. The HUD owns the rows.
 #pragma once
 
+#include <memory>
+
 #include "play/hud/RovaHUD.h"
+#include "ui/RovaUIAvatar.h"
 
 class Graphics;
 class Rova;
@@ -27,9 +30,11 @@ public:
 	float getAlpha() const { return m_fAlpha; }
 	float getFlash() const { return m_fFlash; }
 	bool isVisible() const { return m_bVisible; }
+	RovaUIAvatar *getAvatar() const { return m_avatar.get(); }
 
 private:
 	Rova *m_rova;
+	std::unique_ptr<RovaUIAvatar> m_avatar;
 	RovaHUD::SCOREBOARD_ENTRY m_entry;
 	int m_iIndex;
 	float m_fY = 0.0f;
