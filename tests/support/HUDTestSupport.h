@@ -24,6 +24,12 @@ public:
 		score->m_iCombo = combo;
 		score->m_fAccuracy = accuracy;
 	}
+	static void setCounts(RovaScore *score, int num300s, int num100s, int num50s, int numMisses) {
+		score->m_iNum300s = num300s;
+		score->m_iNum100s = num100s;
+		score->m_iNum50s = num50s;
+		score->m_iNumMisses = numMisses;
+	}
 };
 
 // The application's environment over the real files of the working folder, with images that decode.
