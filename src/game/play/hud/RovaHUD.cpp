@@ -90,6 +90,7 @@ RovaHUD::RovaHUD(Rova *app) : RovaScreen(app) {
 RovaHUD::~RovaHUD() {
 	for (RovaScoreboardSlot *slot : m_scoreboardSlots) delete slot;
 	m_scoreboardSlots.clear();
+	m_scoreboardSlotsById.clear();
 	m_ownScoreboardSlot = nullptr;
 	if (anim == nullptr) return;
 	anim->deleteExistingAnimation(&m_fCursorExpandAnim);

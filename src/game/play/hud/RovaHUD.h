@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "Color.h"
@@ -292,6 +293,8 @@ private:
 	VertexArrayObject *m_progressPieVAO = nullptr;
 	// The difficulty whose stored scores the scoreboard ranks, as of the last reset.
 	Md5HexDigest m_scoreboardMD5;
+	// The first row of each entry id, so that a re-rank of a long list stays linear.
+	std::unordered_map<int, RovaScoreboardSlot *> m_scoreboardSlotsById;
 
 	// The scrubbing timeline's breaks, refilled at every draw.
 	std::vector<Vector2> m_breaks;

@@ -166,12 +166,14 @@ void RovaHUD::resetScoreboard() {
 	m_ownScoreboardSlot = nullptr;
 	for (RovaScoreboardSlot *slot : m_scoreboardSlots) delete slot;
 	m_scoreboardSlots.clear();
+	m_scoreboardSlotsById.clear();
 
 	const int ownId = parlo.is_in_a_multi_room() ? static_cast<int>(parlo.user_id.load()) : 0;
 	const std::vector<SCOREBOARD_ENTRY> entries = getCurrentScores();
 	for (size_t k = 0; k < entries.size(); k++) {
 		auto *slot = new RovaScoreboardSlot(m_rova, entries[k], static_cast<int>(k));
 		m_scoreboardSlots.push_back(slot);
+		m_scoreboardSlotsById.emplace(entries[k].entryId, slot);  // the first row of an id keeps it
 		if (entries[k].entryId == ownId && m_ownScoreboardSlot == nullptr) m_ownScoreboardSlot = slot;
 	}
 	updateScoreboard(false);
@@ -200,12 +202,10 @@ void RovaHUD::updateScoreboard(bool animate) {
 
 	for (size_t j = 0; j < entries.size(); j++) {
 		if (m_ownScoreboardSlot != nullptr && entries[j].entryId == m_ownScoreboardSlot->getEntry().entryId) continue;
-		for (RovaScoreboardSlot *slot : m_scoreboardSlots) {
-			if (slot->getEntry().entryId != entries[j].entryId) continue;
-			slot->updateIndex(static_cast<int>(j), animate, ownIndex);
-			slot->setEntry(entries[j]);
-			break;
-		}
+		const auto found = m_scoreboardSlotsById.find(entries[j].entryId);
+		if (found == m_scoreboardSlotsById.end()) continue;  // rows are only made by the reset
+		found->second->updateIndex(static_cast<int>(j), animate, ownIndex);
+		found->second->setEntry(entries[j]);
 	}
 }
 
