@@ -87,7 +87,7 @@ Color zoneColor(int alpha, const ConVar &r, const ConVar &g, const ConVar &b) {
 }
 
 Color colorFromUnit(float r, float g, float b) {
-	const auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
+	const auto byte = [](float v) { return saturatingCast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
 	return COLOR(255, byte(r), byte(g), byte(b));
 }
 
@@ -128,14 +128,14 @@ void RovaHUD::drawHitErrorBar(Graphics *g, RovaBeatmap *beatmap) {
 
 float RovaHUD::getHitErrorBarZoneHeight() {
 	const Vector2 screen = Rova::getInternalResolution();
-	return static_cast<float>(static_cast<int>(screen.y)) * rova_hud_hiterrorbar_height_percent.getFloat() * rova_hud_scale.getFloat() *
+	return static_cast<float>(saturatingCast<int>(screen.y)) * rova_hud_hiterrorbar_height_percent.getFloat() * rova_hud_scale.getFloat() *
 	       rova_hud_hiterrorbar_scale.getFloat();
 }
 
 void RovaHUD::drawHitErrorBarInt(Graphics *g, float hitWindow300, float hitWindow100, float hitWindow50, float hitWindowMiss, int ur) {
 	const Vector2 screen = Rova::getInternalResolution();
-	const float width = static_cast<float>(static_cast<int>(screen.x));
-	const float height = static_cast<float>(static_cast<int>(screen.y));
+	const float width = static_cast<float>(saturatingCast<int>(screen.x));
+	const float height = static_cast<float>(saturatingCast<int>(screen.y));
 	const float zoneHeight = getHitErrorBarZoneHeight();
 	const float distance = 2.15f * zoneHeight + rova_hud_hiterrorbar_offset_percent.getFloat() * height;
 
@@ -182,8 +182,8 @@ void RovaHUD::drawHitErrorBarInternal(Graphics *g, float hitWindow300, float hit
 	if (!(reference > 0.0f)) return;
 
 	const float entryAlpha = rova_hud_hiterrorbar_entry_alpha.getFloat() * alpha;
-	const int centerlineAlpha = std::clamp(static_cast<int>(rova_hud_hiterrorbar_centerline_alpha.getFloat() * alpha * 255.0f), 0, 255);
-	const int barAlpha = std::clamp(static_cast<int>(rova_hud_hiterrorbar_bar_alpha.getFloat() * alpha * 255.0f), 0, 255);
+	const int centerlineAlpha = std::clamp(saturatingCast<int>(rova_hud_hiterrorbar_centerline_alpha.getFloat() * alpha * 255.0f), 0, 255);
+	const int barAlpha = std::clamp(saturatingCast<int>(rova_hud_hiterrorbar_bar_alpha.getFloat() * alpha * 255.0f), 0, 255);
 	const Color color300 = zoneColor(barAlpha, rova_hud_hiterrorbar_entry_300_r, rova_hud_hiterrorbar_entry_300_g, rova_hud_hiterrorbar_entry_300_b);
 	const Color color100 = zoneColor(barAlpha, rova_hud_hiterrorbar_entry_100_r, rova_hud_hiterrorbar_entry_100_g, rova_hud_hiterrorbar_entry_100_b);
 	const Color color50 = zoneColor(barAlpha, rova_hud_hiterrorbar_entry_50_r, rova_hud_hiterrorbar_entry_50_g, rova_hud_hiterrorbar_entry_50_b);
@@ -191,7 +191,7 @@ void RovaHUD::drawHitErrorBarInternal(Graphics *g, float hitWindow300, float hit
 	    zoneColor(barAlpha, rova_hud_hiterrorbar_entry_miss_r, rova_hud_hiterrorbar_entry_miss_g, rova_hud_hiterrorbar_entry_miss_b);
 
 	const float scale = rova_hud_scale.getFloat() * rova_hud_hiterrorbar_scale.getFloat();
-	const float width = static_cast<float>(static_cast<int>(Rova::getInternalResolution().x)) *
+	const float width = static_cast<float>(saturatingCast<int>(Rova::getInternalResolution().x)) *
 	                    (showMissWindow ? rova_hud_hiterrorbar_width_percent_with_misswindow.getFloat()
 	                                    : rova_hud_hiterrorbar_width_percent.getFloat()) *
 	                    scale;
@@ -209,11 +209,11 @@ void RovaHUD::drawHitErrorBarInternal(Graphics *g, float hitWindow300, float hit
 	// A zone centred on the origin; the half-window mod keeps only its early (left) half.
 	const auto zone = [&](Color color, float zoneWidth, bool half) {
 		g->setColor(color);
-		const int h = static_cast<int>(zoneHeight);
+		const int h = saturatingCast<int>(zoneHeight);
 		if (half)
-			g->fillRect(static_cast<int>(-zoneWidth / 2.0f), static_cast<int>(-zoneHeight / 2.0f), static_cast<int>(zoneWidth / 2.0f), h);
+			g->fillRect(saturatingCast<int>(-zoneWidth / 2.0f), saturatingCast<int>(-zoneHeight / 2.0f), saturatingCast<int>(zoneWidth / 2.0f), h);
 		else
-			g->fillRect(static_cast<int>(-zoneWidth / 2.0f), static_cast<int>(-zoneHeight / 2.0f), static_cast<int>(zoneWidth), h);
+			g->fillRect(saturatingCast<int>(-zoneWidth / 2.0f), saturatingCast<int>(-zoneHeight / 2.0f), saturatingCast<int>(zoneWidth), h);
 	};
 	if (barAlpha > 0) {
 		if (showMissWindow) zone(colorMiss, width, false);
@@ -249,16 +249,16 @@ void RovaHUD::drawHitErrorBarInternal(Graphics *g, float hitWindow300, float hit
 		g->setAlpha(fade * entryAlpha);
 
 		const float lineHeight = entryHeight * (e.misaim ? 4.0f : (e.miss ? 1.5f : 1.0f));
-		g->fillRect(static_cast<int>(p * width / 2.0f - entryWidth / 2.0f), static_cast<int>(-lineHeight / 2.0f),
-		            static_cast<int>(entryWidth), static_cast<int>(lineHeight));
+		g->fillRect(saturatingCast<int>(p * width / 2.0f - entryWidth / 2.0f), saturatingCast<int>(-lineHeight / 2.0f),
+		            saturatingCast<int>(entryWidth), saturatingCast<int>(lineHeight));
 	}
 	if (additive) g->setBlendMode(Graphics::BLEND_MODE_ALPHA);
 
 	if (centerlineAlpha > 0) {
 		g->setColor(zoneColor(centerlineAlpha, rova_hud_hiterrorbar_centerline_r, rova_hud_hiterrorbar_centerline_g,
 		                      rova_hud_hiterrorbar_centerline_b));
-		g->fillRect(static_cast<int>(-entryWidth / 4.0f), static_cast<int>(-entryHeight / 2.0f), static_cast<int>(entryWidth / 2.0f),
-		            static_cast<int>(entryHeight));
+		g->fillRect(saturatingCast<int>(-entryWidth / 4.0f), saturatingCast<int>(-entryHeight / 2.0f), saturatingCast<int>(entryWidth / 2.0f),
+		            saturatingCast<int>(entryHeight));
 	}
 }
 
@@ -274,11 +274,11 @@ void RovaHUD::drawHitErrorBarUR(Graphics *g, float x, float y, int ur) {
 	const float textWidth = font->getStringWidth(text) * k;
 	const float fontHeight = scale * font->getHeight();
 	const float ui = Rova::getUIScale(m_rova);
-	const float height = static_cast<float>(static_cast<int>(Rova::getInternalResolution().y));
+	const float height = static_cast<float>(saturatingCast<int>(Rova::getInternalResolution().y));
 
 	const float tx =
-	    static_cast<float>(static_cast<int>(x - textWidth / 2.0f + rova_hud_hiterrorbar_ur_offset_x_percent.getFloat() * fontHeight * ui)) + 1.0f;
-	const float ty = static_cast<float>(static_cast<int>(y + rova_hud_hiterrorbar_ur_offset_y_percent.getFloat() * fontHeight * ui -
+	    static_cast<float>(saturatingCast<int>(x - textWidth / 2.0f + rova_hud_hiterrorbar_ur_offset_x_percent.getFloat() * fontHeight * ui)) + 1.0f;
+	const float ty = static_cast<float>(saturatingCast<int>(y + rova_hud_hiterrorbar_ur_offset_y_percent.getFloat() * fontHeight * ui -
 	                                                     height * rova_hud_hiterrorbar_height_percent.getFloat() * scale *
 	                                                         rova_hud_hiterrorbar_bar_height_scale.getFloat() / 1.25f)) +
 	                 1.0f;
@@ -320,11 +320,11 @@ Color RovaHUD::getTargetColor(float distance) {
 void RovaHUD::drawTargetHeatmap(Graphics *g, float hitcircleDiameter) {
 	RovaSkin *s = skin();
 	if (s == nullptr) return;
-	const float center = static_cast<float>(static_cast<int>(hitcircleDiameter / 2.0f + 5.0f));
+	const float center = static_cast<float>(saturatingCast<int>(hitcircleDiameter / 2.0f + 5.0f));
 	RovaCircle::drawCircle(g, s, Vector2(center, center), hitcircleDiameter, 0xff323232, 1.0f);
 
 	const float now = static_cast<float>(engine->getTime());
-	const float markerSize = static_cast<float>(static_cast<int>(hitcircleDiameter * 0.075f));
+	const float markerSize = static_cast<float>(saturatingCast<int>(hitcircleDiameter * 0.075f));
 	const float markerScale = Rova::getImageScaleToFitResolution(s->circleFull, Vector2(markerSize, markerSize));
 	for (const TARGET &t : m_targets) {
 		g->setColor(getTargetColor(t.delta));

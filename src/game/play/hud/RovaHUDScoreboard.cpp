@@ -10,6 +10,7 @@
 #include "Engine.h"
 #include "Graphics.h"
 #include "Rova.h"
+#include "SaturatingCast.h"
 #include "data/RovaDatabase.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "online/ParloSession.h"
@@ -60,7 +61,7 @@ float roomSlotAccuracy(const RoomSlot &slot) {
 	return static_cast<float>(300 * slot.num300 + 100 * slot.num100 + 50 * slot.num50) / static_cast<float>(300 * hits);
 }
 
-int ownUserId() { return std::max(0, static_cast<int>(parlo.user_id.load())); }
+int ownUserId() { return std::max(0, saturatingCast<int>(parlo.user_id.load())); }
 
 }  // namespace
 
@@ -80,7 +81,7 @@ std::vector<RovaHUD::SCOREBOARD_ENTRY> RovaHUD::getCurrentScores() {
 
 	int sortType = 0;
 	if (parlo.is_in_a_multi_room()) {
-		const int own = static_cast<int>(parlo.user_id.load());
+		const int own = saturatingCast<int>(parlo.user_id.load());
 		for (RoomSlot &slot : parlo.room.slots) {
 			if ((slot.status & (SLOT_PLAYING | SLOT_PLAYING_TOO)) == 0) continue;
 			const bool isOwn = slot.user_id == own;
@@ -91,7 +92,7 @@ std::vector<RovaHUD::SCOREBOARD_ENTRY> RovaHUD::getCurrentScores() {
 				slot.num_miss = static_cast<uint16_t>(live->getNumMisses());
 				slot.max_combo = static_cast<uint16_t>(live->getComboMax());
 				slot.score = static_cast<int32_t>(live->getScore());
-				slot.hp = static_cast<uint8_t>(std::clamp(static_cast<int>(beatmap->getHealth() * 200.0), 0, 255));
+				slot.hp = static_cast<uint8_t>(std::clamp(saturatingCast<int>(beatmap->getHealth() * 200.0), 0, 255));
 			}
 			SCOREBOARD_ENTRY e;
 			e.name = get_user_info(static_cast<uint32_t>(slot.user_id))->name;
@@ -168,10 +169,10 @@ void RovaHUD::resetScoreboard() {
 	m_scoreboardSlots.clear();
 	m_scoreboardSlotsById.clear();
 
-	const int ownId = parlo.is_in_a_multi_room() ? static_cast<int>(parlo.user_id.load()) : 0;
+	const int ownId = parlo.is_in_a_multi_room() ? saturatingCast<int>(parlo.user_id.load()) : 0;
 	const std::vector<SCOREBOARD_ENTRY> entries = getCurrentScores();
 	for (size_t k = 0; k < entries.size(); k++) {
-		auto *slot = new RovaScoreboardSlot(m_rova, entries[k], static_cast<int>(k));
+		auto *slot = new RovaScoreboardSlot(m_rova, entries[k], saturatingCast<int>(k));
 		m_scoreboardSlots.push_back(slot);
 		m_scoreboardSlotsById.emplace(entries[k].entryId, slot);  // the first row of an id keeps it
 		if (entries[k].entryId == ownId && m_ownScoreboardSlot == nullptr) m_ownScoreboardSlot = slot;
@@ -193,7 +194,7 @@ void RovaHUD::updateScoreboard(bool animate) {
 		const int ownEntryId = m_ownScoreboardSlot->getEntry().entryId;
 		for (size_t j = 0; j < entries.size(); j++) {
 			if (entries[j].entryId != ownEntryId) continue;
-			m_ownScoreboardSlot->updateIndex(static_cast<int>(j), animate, static_cast<int>(j));
+			m_ownScoreboardSlot->updateIndex(saturatingCast<int>(j), animate, saturatingCast<int>(j));
 			m_ownScoreboardSlot->setEntry(entries[j]);
 			break;
 		}
@@ -204,7 +205,7 @@ void RovaHUD::updateScoreboard(bool animate) {
 		if (m_ownScoreboardSlot != nullptr && entries[j].entryId == m_ownScoreboardSlot->getEntry().entryId) continue;
 		const auto found = m_scoreboardSlotsById.find(entries[j].entryId);
 		if (found == m_scoreboardSlotsById.end()) continue;  // rows are only made by the reset
-		found->second->updateIndex(static_cast<int>(j), animate, ownIndex);
+		found->second->updateIndex(saturatingCast<int>(j), animate, ownIndex);
 		found->second->setEntry(entries[j]);
 	}
 }
@@ -275,7 +276,7 @@ void RovaScoreboardSlot::draw(Graphics *g) {
 	if (skin == nullptr || font == nullptr || boldFont == nullptr || !(font->getHeight() > 0.0f) || !(boldFont->getHeight() > 0.0f)) return;
 
 	const float alpha = m_fAlpha;
-	const float screenHeight = static_cast<float>(static_cast<int>(Rova::getInternalResolution().y));
+	const float screenHeight = static_cast<float>(saturatingCast<int>(Rova::getInternalResolution().y));
 	const float rawHeight = 0.07f * screenHeight;
 	const float h = std::round(rawHeight);
 	const float w = std::round(2.6f * rawHeight);
@@ -290,7 +291,7 @@ void RovaScoreboardSlot::draw(Graphics *g) {
 	if (m_fFlash > 0.0f && !avoid_flashes.getBool()) {
 		g->setColor(0xffffffff);
 		g->setAlpha(m_fFlash);
-		g->fillRect(0, static_cast<int>(y), static_cast<int>(h + w), static_cast<int>(h));
+		g->fillRect(0, saturatingCast<int>(y), saturatingCast<int>(h + w), saturatingCast<int>(h));
 	}
 
 	const Color background = m_entry.dead ? 0xff660000 : isOwn ? 0xff777777 : isLeader ? 0xff1b6a8c : 0xff114459;
@@ -298,12 +299,12 @@ void RovaScoreboardSlot::draw(Graphics *g) {
 	g->setAlpha(0.3f * alpha);
 	RovaSkinImage *buttonBackground = skin->menuButtonBackgroundAnim;
 	if (rova_hud_scoreboard_use_menubuttonbackground.getBool() && buttonBackground != nullptr) {
-		g->fillRect(0, static_cast<int>(y), static_cast<int>(h), static_cast<int>(h));
+		g->fillRect(0, saturatingCast<int>(y), saturatingCast<int>(h), saturatingCast<int>(h));
 		const float r = buttonBackground->getResolutionScale();
 		const float baseWidth = buttonBackground->getSizeBase().x;
 		buttonBackground->draw(g, Vector2(h + 0.625f * baseWidth / 2.0f - 0.625f * 0.99f * 470.0f * r, y + h / 2.0f), 0.625f);
 	} else {
-		g->fillRect(0, static_cast<int>(y), static_cast<int>(h + w), static_cast<int>(h));
+		g->fillRect(0, saturatingCast<int>(y), saturatingCast<int>(h + w), saturatingCast<int>(h));
 	}
 	m_avatar->on_screen = true;
 	m_avatar->setPos(0.0f, y);

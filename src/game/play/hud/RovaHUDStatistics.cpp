@@ -11,6 +11,7 @@
 #include "Engine.h"
 #include "Graphics.h"
 #include "Rova.h"
+#include "SaturatingCast.h"
 #include "play/hud/RovaHUD.h"
 #include "play/skin/RovaSkin.h"
 #include "play/skin/RovaSkinImage.h"
@@ -100,7 +101,7 @@ namespace {
 // "%ipp" rounded half away from zero, or with one or two decimals.
 EngineString ppText(const char *prefix, float pp) {
 	const int decimals = rova_hud_statistics_pp_decimal_places.getInt();
-	if (decimals < 1) return EngineString::format("%s%ipp", prefix, static_cast<int>(std::lround(pp)));
+	if (decimals < 1) return EngineString::format("%s%ipp", prefix, saturatingCast<int>(std::round(pp)));
 	if (decimals == 1) return EngineString::format("%s%.1fpp", prefix, pp);
 	return EngineString::format("%s%.2fpp", prefix, pp);
 }
@@ -132,7 +133,7 @@ std::vector<EngineString> RovaHUD::getStatisticLines(int misses, int sliderbreak
 	    {rova_draw_statistics_cs, EngineString::format("CS: %g", roundedToHundredths(cs))},
 	    {rova_draw_statistics_od, EngineString::format("OD: %g", roundedToHundredths(od))},
 	    {rova_draw_statistics_hp, EngineString::format("HP: %g", roundedToHundredths(hp))},
-	    {rova_draw_statistics_hitwindow300, EngineString::format("300: +-%ims", static_cast<int>(hitWindow300))},
+	    {rova_draw_statistics_hitwindow300, EngineString::format("300: +-%ims", saturatingCast<int>(hitWindow300))},
 	    {rova_draw_statistics_nps, EngineString::format("NPS: %i", nps)},
 	    {rova_draw_statistics_nd, EngineString::format("ND: %i", nd)},
 	    {rova_draw_statistics_ur, EngineString::format("UR: %i", ur)},
@@ -179,10 +180,10 @@ void RovaHUD::drawStatistics(Graphics *g, int misses, int sliderbreaks, int maxP
 	g->pushTransform();
 	g->scale(statScale * hudScale, statScale * hudScale);
 	g->translate(static_cast<float>(rova_hud_statistics_offset_x.getInt()),
-	             static_cast<float>(static_cast<int>(statScale * font->getHeight() * hudScale)) +
+	             static_cast<float>(saturatingCast<int>(statScale * font->getHeight() * hudScale)) +
 	                 static_cast<float>(rova_hud_statistics_offset_y.getInt()) * basePixel);
 	const float step = static_cast<float>(
-	    static_cast<int>(rova_hud_statistics_spacing_scale.getFloat() * statScale * (font->getHeight() + 10.0f) * hudScale));
+	    saturatingCast<int>(rova_hud_statistics_spacing_scale.getFloat() * statScale * (font->getHeight() + 10.0f) * hudScale));
 	for (size_t i = 0; i < lines.size(); i++) {
 		if (lines[i].length() == 0) continue;  // a line that is off takes no room
 		const float dx = static_cast<float>(offsets[i][0]->getInt());
@@ -219,8 +220,8 @@ void RovaHUD::drawInputOverlay(Graphics *g, int numK1, int numK2, int numM1, int
 	const float scale = rova_hud_scale.getFloat() * rova_hud_inputoverlay_scale.getFloat();
 	const float basePixel = Rova::getImageScale(m_rova, Vector2(1, 1), 1.0f);
 	const Vector2 screen = Rova::getInternalResolution();
-	const int width = static_cast<int>(screen.x);
-	const int height = static_cast<int>(screen.y);
+	const int width = saturatingCast<int>(screen.x);
+	const int height = saturatingCast<int>(screen.y);
 
 	const float o = 1.6f * background->getResolutionScale();
 	const float right = static_cast<float>(width) - rova_hud_inputoverlay_offset_x.getFloat() * basePixel;
@@ -247,7 +248,7 @@ void RovaHUD::drawInputOverlay(Graphics *g, int numK1, int numK2, int numM1, int
 		const Vector2 pos(right - scale * o * 15.0f + 1.0f, top + scale * o * (19.0f + 29.5f * static_cast<float>(i)));
 
 		// The keys turn yellow, the mouse buttons pink while held.
-		const auto byte = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
+		const auto byte = [](float v) { return saturatingCast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f); };
 		if (i < 2)
 			g->setColor(COLOR(255, byte(1.0f), byte(1.0f - c + 0.87058824f * c), byte(1.0f - c)));
 		else
@@ -295,7 +296,7 @@ void RovaHUD::drawProgressPie(Graphics *g, float percent, bool waiting) {
 	Image *metre = s->circularMetre;
 
 	const Vector2 screen = Rova::getInternalResolution();
-	if (!rova_draw_accuracy.getBool()) m_fAccuracyXOffset = static_cast<float>(static_cast<int>(screen.x));
+	if (!rova_draw_accuracy.getBool()) m_fAccuracyXOffset = static_cast<float>(saturatingCast<int>(screen.x));
 
 	const float radius = Rova::getResolutionScaledLength(m_rova, 10.5f) * rova_hud_scale.getFloat() * rova_hud_progressbar_scale.getFloat();
 	const float metreWidth = metre != nullptr ? static_cast<float>(metre->getWidth()) : 0.0f;
