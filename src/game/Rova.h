@@ -211,6 +211,13 @@ public:
 	int getInstanceID() const override { return m_iInstanceID; }
 	uint32_t getReplayModsLegacy() const { return m_iReplayModsLegacy; }
 	void setReplayModsLegacy(uint32_t mods) { m_iReplayModsLegacy = mods; }
+	// Who played the replay being watched (the scoreboard's own row shows them).
+	void setWatchedPlayer(const EngineString &name, int userId) {
+		m_sWatchedPlayerName = name;
+		m_iWatchedPlayerId = userId;
+	}
+	const EngineString &getWatchedPlayerName() const { return m_sWatchedPlayerName; }
+	int getWatchedPlayerId() const { return m_iWatchedPlayerId; }
 
 	// The song browser's selected beatmap and playing flag; null / false without a song browser.
 	RovaBeatmap *getSelectedBeatmap() const;
@@ -443,6 +450,8 @@ private:
 	bool m_bFireDelayedFontReloadAndResolutionChangeToFixDesyncedUIScaleScheduled = false;
 	bool m_bShouldCursorBeVisible = false;
 	uint32_t m_iReplayModsLegacy = 0;
+	EngineString m_sWatchedPlayerName;
+	int m_iWatchedPlayerId = 0;
 	bool m_bModAutoTemp = false;
 
 	// 11. fonts in load order

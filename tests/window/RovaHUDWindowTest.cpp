@@ -1,13 +1,18 @@
 // The play HUD on a real window over a dark beatmap: score at the top right, accuracy below it,
 // combo at the bottom left, the score bar at the top left and the skip button at the lower right,
-// drawn from the generated default skin. Saves play_hud.png.
+// drawn from the generated default skin. Saves play_hud.png; the sample HUD of the settings
+// screen with every statistic and all four hit-error bars as sample_hud.png; and a play with the
+// scoreboard and the target-practice heat map as play_hud_scoreboard.png.
 #include <memory>
 
 #include "RovaWindowFixture.h"
 #include "Rova.h"
 #include "play/RovaScore.h"
 #include "play/hud/RovaHUD.h"
+#include "data/RovaDatabase.h"
+#include "data/RovaDatabaseBeatmap.h"
 #include "play/skin/RovaSkin.h"
+#include "songbrowser/RovaSongBrowser.h"
 #include "resources/ResourceManager.h"
 #include "support/HUDTestSupport.h"
 
@@ -65,6 +70,94 @@ TEST_F(RovaHUDWindowTest, TheHUDLightsScoreAccuracyComboAndScoreBarWhereTheyBelo
 	EXPECT_EQ(brightIn(shot, 400, 250, 880, 470), 0) << "the playfield stays clear";
 	// The bar's fill ends at 70 %: its far right end is dark.
 	EXPECT_EQ(brightIn(shot, 560, 8, 620, 16), 0) << "past the health";
+}
+
+const char *const EVERY_STATISTIC[] = {
+    "rova_draw_statistics_pp",         "rova_draw_statistics_perfectpp", "rova_draw_statistics_misses",
+    "rova_draw_statistics_sliderbreaks", "rova_draw_statistics_maxpossiblecombo", "rova_draw_statistics_livestars",
+    "rova_draw_statistics_totalstars", "rova_draw_statistics_bpm",       "rova_draw_statistics_ar",
+    "rova_draw_statistics_cs",         "rova_draw_statistics_od",        "rova_draw_statistics_hp",
+    "rova_draw_statistics_hitwindow300", "rova_draw_statistics_nps",     "rova_draw_statistics_nd",
+    "rova_draw_statistics_ur",         "rova_draw_statistics_hitdelta",
+};
+
+TEST_F(RovaHUDWindowTest, TheSampleHUDShowsStatisticsKeysPieAndTheBarsAtEveryEdge) {
+	for (const char *name : EVERY_STATISTIC) convar->getConVarByName(name)->setValue(1.0f);
+	for (const char *edge : {"rova_draw_hiterrorbar_top", "rova_draw_hiterrorbar_left", "rova_draw_hiterrorbar_right"})
+		convar->getConVarByName(edge)->setValue(1.0f);
+	RovaHUD *hud = app->getHUD();
+	const long deltas[] = {-140, -90, -60, -35, -20, -12, -8, -3, 0, 2, 5, 9, 14, 18, 25, 33, 48, 70, 95, 130};
+	for (long d : deltas) hud->addHitError(d);
+	hud->addHitError(-180, true, false);
+	hud->addHitError(60, false, true);
+	hud->animateInputoverlay(1, true);
+	engine->setFrameTime(1.0 / 60.0);
+	hud->update(nullptr);
+
+	// The pie stands where the accuracy stood in the frame before, as it does behind the menu.
+	std::vector<unsigned char> shot;
+	for (int frame = 0; frame < 2; frame++) {
+		g->beginScene();
+		g->setColor(0xff000000);
+		g->fillRect(0, 0, width, height);
+		hud->drawDummy(g);
+		shot = g->getScreenshot();
+		g->endScene();
+	}
+	Image::saveToImage(shot.data(), width, height, "sample_hud.png");
+
+	EXPECT_GT(brightIn(shot, 0, 60, 200, 700), 1500) << "the statistics column";
+	EXPECT_GT(brightIn(shot, 1230, 300, 1280, 420), 50) << "the input overlay";
+	EXPECT_GT(brightIn(shot, 1100, 40, 1180, 100), 30) << "the progress pie left of the accuracy";
+	const auto lit = [&](int x0, int y0, int x1, int y1) {
+		int count = 0;
+		for (int y = y0; y < y1; y++)
+			for (int x = x0; x < x1; x++) count += (shotPixel(shot, x, y) & 0xffffff) != 0 ? 1 : 0;
+		return count;
+	};
+	EXPECT_GT(lit(540, 690, 740, 720), 500) << "the bottom bar";
+	EXPECT_GT(lit(540, 0, 740, 30), 500) << "the top bar";
+	EXPECT_GT(lit(0, 260, 30, 460), 500) << "the left bar";
+	EXPECT_GT(lit(1250, 260, 1280, 460), 500) << "the right bar";
+}
+
+TEST_F(RovaHUDWindowTest, APlayShowsTheScoreboardAndTheTargetHeatMap) {
+	RovaDatabaseBeatmap difficulty(app, "demo.txt", "demo/");
+	difficulty.md5hash = Md5HexDigest("00112233445566778899aabbccddeeff");
+	beatmap->setDifficulty(&difficulty);
+	std::vector<RovaDatabase::Score> &stored = app->getSongBrowser()->getDatabase()->getScores()[difficulty.md5hash];
+	const char *names[] = {"Ilse", "Mateo", "Noor", "Kofi", "Yara", "Tomas", "Ines", "Bram", "Saoirse", "Lin"};
+	for (int k = 0; k < 10; k++) {
+		RovaDatabase::Score s;
+		s.playerName = names[k];
+		s.score = static_cast<uint64_t>(2000000 - 150000 * k);
+		s.comboMax = 700 - 50 * k;
+		s.num300s = 500;
+		stored.push_back(s);
+	}
+	convar->getConVarByName("rova_mods")->setValue("practicetarget");
+	convar->getConVarByName("name")->setValue("Player");
+	RovaScoreTestAccess::set(app->getScore(), 1000000, 321, 0.9876f);
+	RovaHUD *hud = app->getHUD();
+	hud->resetScoreboard();
+	const float angles[] = {0, 40, 85, 130, 170, 210, 260, 300, 340};
+	for (int i = 0; i < 9; i++) hud->addTarget(static_cast<float>(i) / 8.0f, angles[i]);
+	engine->setFrameTime(1.0 / 60.0);
+	hud->update(nullptr);
+
+	drawFrame();  // the pie follows the accuracy's place of the frame before
+	const std::vector<unsigned char> shot = drawFrame();
+	Image::saveToImage(shot.data(), width, height, "play_hud_scoreboard.png");
+	stored.clear();
+	beatmap->setDifficulty(nullptr);
+
+	// Six rows at the left edge around the middle: the leader, then ranks 4 to 8.
+	EXPECT_GT(brightIn(shot, 0, 234, 181, 234 + 6 * 50), 500) << "the rows' texts";
+	EXPECT_EQ(brightIn(shot, 0, 234 + 6 * 50 + 5, 181, 720 - 100), 0) << "nothing below the sixth row";
+	int heatMap = 0;
+	for (int y = 0; y < 95; y++)
+		for (int x = 0; x < 95; x++) heatMap += (shotPixel(shot, x, y) & 0xffffff) != 0 ? 1 : 0;
+	EXPECT_GT(heatMap, 2000) << "the heat map's circle in the top-left corner";
 }
 
 }  // namespace

@@ -26,8 +26,7 @@ protected:
 };
 
 TEST_F(RovaPlayLoadingWindowTest, WhileTheStarCacheComputesThePlayShowsItsProgressLines) {
-	// The HUD's switch; its owner is not part of this build yet.
-	ConVar *liveStars = findOrMakeSetting("rova_draw_statistics_livestars", "draw live stars");
+	ConVar *liveStars = convar->getConVarByName("rova_draw_statistics_livestars");
 	liveStars->setValue(1.0f);
 	ScopedConVar timeout("rova_pp_live_timeout", 0.0f);
 	// A long stream keeps the star cache busy for the frame.
@@ -45,10 +44,11 @@ TEST_F(RovaPlayLoadingWindowTest, WhileTheStarCacheComputesThePlayShowsItsProgre
 	const std::vector<unsigned char> shot = drawFrame();
 	Image::saveToImage(shot.data(), width, height, "play_loading.png");
 	EXPECT_TRUE(beatmap->isStarCacheLoading()) << "the picture shows the wait";
-	// The two lines, centred near the bottom; no circle shows above them.
+	// The two lines, centred near the bottom; no circle shows above them. The HUD's columns at the
+	// sides (statistics and scoreboard at the left, the key overlay at the right) are left out.
 	EXPECT_GT(litIn(shot, width / 2 - 250, height - 70, width / 2 + 250, height), 200);
-	EXPECT_EQ(litIn(shot, 0, 100, width, height / 2 - 40), 0);
-	EXPECT_EQ(litIn(shot, 0, height / 2 + 40, width, height - 80), 0);
+	EXPECT_EQ(litIn(shot, 400, 100, width - 100, height / 2 - 40), 0);
+	EXPECT_EQ(litIn(shot, 400, height / 2 + 40, width - 100, height - 80), 0);
 	beatmap->stop(true);
 	liveStars->setValue(0.0f);
 }

@@ -120,6 +120,12 @@ struct RoomSlot {
 	uint32_t mods = 0;    // the player's own mods, meaningful with freemod
 	bool skipped = false;
 	bool failed = false;
+	// The player's live totals in a match, from score frames (the own slot from the live score);
+	// never part of the room's wire form.
+	uint16_t num300 = 0, num100 = 0, num50 = 0, num_miss = 0;
+	int32_t score = 0;
+	uint16_t max_combo = 0;
+	uint8_t hp = 0;  // health x 200
 
 	bool is_occupied() const { return (status & OCCUPIED) != 0; }
 };

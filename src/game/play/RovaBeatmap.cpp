@@ -249,6 +249,7 @@ bool RovaBeatmap::watch(const RovaDatabase::Score &score, double startPercent) {
 	if (score.replay.size() < 3) return false;
 	// The replay plays under its own mods (the application reads them while it is watched).
 	if (m_rova != nullptr) m_rova->setReplayModsLegacy(score.modsLegacy);
+	if (m_rova != nullptr) m_rova->setWatchedPlayer(EngineString(score.playerName.c_str()), score.playerId);
 	return watch(score.replay, startPercent);
 }
 

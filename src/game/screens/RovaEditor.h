@@ -1,12 +1,15 @@
-// The editor screen.
-// Stand-in until issue 51 builds it: a hidden screen that does nothing.
+// The editor's place among the screens: a back button and nothing else. Nothing in the program
+// opens it; its back action returns to the main menu.
 #pragma once
 
 #include "screens/RovaScreenBackable.h"
 
 class RovaEditor : public RovaScreenBackable {
 public:
-	explicit RovaEditor(Rova *app) : RovaScreenBackable(app) {}
+	explicit RovaEditor(Rova *app);
 
-	void onBack() override {}
+	void draw(Graphics *g) override;
+	void update(bool *propagateClicks) override;
+	void onResolutionChange(Vector2 newResolution) override;
+	void onBack() override;
 };

@@ -2,6 +2,7 @@
 // when, and in what order, plus the small helpers other screens call (sample HUD, skip button,
 // section pictures, frame-rate counter, loading spinners).
 #include "play/hud/RovaHUD.h"
+#include "play/hud/RovaScoreboardSlot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -87,7 +88,16 @@ RovaHUD::RovaHUD(Rova *app) : RovaScreen(app) {
 }
 
 RovaHUD::~RovaHUD() {
-	if (anim != nullptr) anim->deleteExistingAnimation(&m_fCursorExpandAnim);
+	for (RovaScoreboardSlot *slot : m_scoreboardSlots) delete slot;
+	m_scoreboardSlots.clear();
+	m_scoreboardSlotsById.clear();
+	m_ownScoreboardSlot = nullptr;
+	if (anim == nullptr) return;
+	anim->deleteExistingAnimation(&m_fCursorExpandAnim);
+	for (int i = 0; i < 4; i++) {
+		anim->deleteExistingAnimation(&m_fInputoverlayScale[i]);
+		anim->deleteExistingAnimation(&m_fInputoverlayColor[i]);
+	}
 }
 
 RovaSkin *RovaHUD::skin() const { return m_rova != nullptr ? m_rova->getSkin() : nullptr; }
@@ -214,7 +224,7 @@ void RovaHUD::draw(Graphics *g) {
 
 	if (rova_draw_hud.getBool()) {
 		drawInputOverlayOfPlay(g);
-		// Here the scoreboard's rows draw themselves, in list order, once the scoreboard exists.
+		drawScoreboard(g);
 		drawStatisticsOfPlay(g, beatmap);
 
 		if (rova_draw_scorebarbg.getBool() && firstPerson && fprova_draw_scorebarbg_on_top_ref.getBool(false) &&

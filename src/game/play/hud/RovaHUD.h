@@ -9,14 +9,20 @@
 //   RovaHUDCursor.cpp    the skinned cursor, its classic and smooth trails, ripples, continue marker
 //   RovaHUDPlayfield.cpp the playfield border and the break-end warning arrows
 //
-// The hit-error bar, target markers, statistics, input overlay, progress pie and scoreboard
-// (issue 39) and the scrubbing timeline come later: the play draw already calls them at their
-// places, and until they land they draw nothing.
+//   RovaHUDHitErrorBar.cpp the hit-error bar and the target-practice heat map
+//   RovaHUDStatistics.cpp  the statistics column, the input overlay and the progress pie
+//   RovaHUDScoreboard.cpp  the in-game scoreboard and its rows (RovaScoreboardSlot)
+//
+// The scrubbing timeline comes later: the play draw already calls it at its place, and until it
+// lands it draws nothing.
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
+#include "Color.h"
+#include "EngineString.h"
 #include "Rect.h"
 #include "Vectors.h"
 #include "screens/RovaScreen.h"
@@ -155,26 +161,71 @@ public:
 		(void)g, (void)beatmapTime, (void)beatmapLength, (void)beatmapLengthPlayable, (void)beatmapStartTimePlayable,
 		    (void)beatmapPercentFinishedPlayable, (void)breaks;
 	}
-	void drawHitErrorBar(Graphics *g, RovaBeatmap *beatmap) { (void)g, (void)beatmap; }
-	void drawHitErrorBarInt(Graphics *g, float hitWindow300, float hitWindow100, float hitWindow50, float hitWindowMiss, int ur) {
-		(void)g, (void)hitWindow300, (void)hitWindow100, (void)hitWindow50, (void)hitWindowMiss, (void)ur;
-	}
-	void addHitError(long delta, bool miss = false, bool misaim = false) { (void)delta, (void)miss, (void)misaim; }
-	void resetHitErrorBar() {}
-	void addTarget(float delta, float angle) { (void)delta, (void)angle; }
-	void drawTargetHeatmap(Graphics *g, float hitcircleDiameter) { (void)g, (void)hitcircleDiameter; }
-	void drawInputOverlay(Graphics *g, int numK1, int numK2, int numM1, int numM2) { (void)g, (void)numK1, (void)numK2, (void)numM1, (void)numM2; }
-	void animateInputoverlay(int key, bool down) { (void)key, (void)down; }
-	void drawProgressPie(Graphics *g, float percent, bool waiting) { (void)g, (void)percent, (void)waiting; }
+	// ---- hit-error bar and target-practice heat map (RovaHUDHitErrorBar.cpp) ---------------------
+	// Adds a judgement's line (fading over the hit or the miss fade time), lets expired lines go
+	// and, over the cap, the oldest one.
+	void addHitError(long delta, bool miss = false, bool misaim = false);
+	void resetHitErrorBar();
+	// The bar of a play: the visibility rules, then the windows of the beatmap's OD.
+	void drawHitErrorBar(Graphics *g, RovaBeatmap *beatmap);
+	// The bar at every enabled screen edge, with the unstable rate above the bottom one.
+	void drawHitErrorBarInt(Graphics *g, float hitWindow300, float hitWindow100, float hitWindow50, float hitWindowMiss, int ur);
+	// One bar centred on the current origin: the zones, the entries, the centre line.
+	void drawHitErrorBarInternal(Graphics *g, float hitWindow300, float hitWindow100, float hitWindow50, float hitWindowMiss);
+	// "%i UR" above the bar centred at (x, y), with a one-pixel shadow.
+	void drawHitErrorBarUR(Graphics *g, float x, float y, int ur);
+	void addTarget(float delta, float angle);
+	void drawTargetHeatmap(Graphics *g, float hitcircleDiameter);
+	// The heat map's colour for a distance from the circle centre (0 centre, 1 edge).
+	static Color getTargetColor(float distance);
+	// The zone height of the bar in pixels.
+	static float getHitErrorBarZoneHeight();
+	const std::vector<HITERROR> &getHitErrors() const { return m_hiterrors; }
+	const std::vector<TARGET> &getTargets() const { return m_targets; }
+
+	// ---- statistics, input overlay and progress pie (RovaHUDStatistics.cpp) ----------------------
 	void drawStatistics(Graphics *g, int misses, int sliderbreaks, int maxPossibleCombo, float liveStars, float totalStars, int bpm,
 	                    float ar, float cs, float od, float hp, int nps, int nd, int ur, float pp, float ppfc, float hitWindow300,
-	                    int hitdeltaMin, int hitdeltaMax) {
-		(void)g, (void)misses, (void)sliderbreaks, (void)maxPossibleCombo, (void)liveStars, (void)totalStars, (void)bpm, (void)ar,
-		    (void)cs, (void)od, (void)hp, (void)nps, (void)nd, (void)ur, (void)pp, (void)ppfc, (void)hitWindow300, (void)hitdeltaMin,
-		    (void)hitdeltaMax;
-	}
-	void resetScoreboard() {}
-	void updateScoreboard(bool animate) { (void)animate; }
+	                    int hitdeltaMin, int hitdeltaMax);
+	// The seventeen lines in their order, empty where a line is switched off.
+	static std::vector<EngineString> getStatisticLines(int misses, int sliderbreaks, int maxPossibleCombo, float liveStars,
+	                                                   float totalStars, int bpm, float ar, float cs, float od, float hp, int nps, int nd,
+	                                                   int ur, float pp, float ppfc, float hitWindow300, int hitdeltaMin, int hitdeltaMax);
+	// One line in the title font, with its shadow to the lower right.
+	void drawStatisticText(Graphics *g, const EngineString &text);
+	void drawInputOverlay(Graphics *g, int numK1, int numK2, int numM1, int numM2);
+	// Key 1 = K1, 2 = K2, 3 = M1, 4 = M2 pressed (down) or released.
+	void animateInputoverlay(int key, bool down);
+	void drawProgressPie(Graphics *g, float percent, bool waiting);
+	float getInputOverlayScale(int i) const { return m_fInputoverlayScale[i]; }
+	float getInputOverlayColor(int i) const { return m_fInputoverlayColor[i]; }
+	VertexArrayObject *getProgressPieVAO() const { return m_progressPieVAO; }
+
+	// ---- in-game scoreboard (RovaHUDScoreboard.cpp) ------------------------------------------------
+	// One row's data, built fresh for every update.
+	struct SCOREBOARD_ENTRY {
+		EngineString name;
+		int entryId = 0;  // the user id in a room; 0 for the own row, -1, -2 ... for stored scores
+		int playerId = 0;
+		int combo = 0;
+		uint64_t score = 0;
+		float accuracy = 0.0f;
+		bool dead = false;
+		bool highlight = false;
+	};
+	// 1 by accuracy, 2 by combo, anything else by score; always the greater first.
+	struct SCOREBOARD_SORTING_COMPARATOR {
+		int sortType = 0;
+		bool operator()(const SCOREBOARD_ENTRY &a, const SCOREBOARD_ENTRY &b) const;
+	};
+	std::vector<SCOREBOARD_ENTRY> getCurrentScores();
+	// Builds one row per current entry for the difficulty selected now.
+	void resetScoreboard();
+	// Re-ranks the rows built by the last reset.
+	void updateScoreboard(bool animate);
+	void drawScoreboard(Graphics *g);
+	const std::vector<RovaScoreboardSlot *> &getScoreboardSlots() const { return m_scoreboardSlots; }
+	RovaScoreboardSlot *getOwnScoreboardSlot() const { return m_ownScoreboardSlot; }
 
 	// ---- values the draw derives, open to the options menu and to tests ----------------------------
 	// The live-stars statistic: each skill's entry at min(index, size - 1), 0 for an empty list or
@@ -219,8 +270,9 @@ private:
 	float m_fFpsUpdate = 0.0f;
 
 	std::vector<HITERROR> m_hiterrors;
-	float m_fInputoverlayK1Scale = 1.0f, m_fInputoverlayK2Scale = 1.0f, m_fInputoverlayM1Scale = 1.0f, m_fInputoverlayM2Scale = 1.0f;
-	float m_fInputoverlayK1Color = 0.0f, m_fInputoverlayK2Color = 0.0f, m_fInputoverlayM1Color = 0.0f, m_fInputoverlayM2Color = 0.0f;
+	// K1, K2, M1, M2.
+	float m_fInputoverlayScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+	float m_fInputoverlayColor[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 
 	float m_fCursorExpandAnim = 1.0f;
 	std::vector<CURSORTRAIL> m_cursorTrail;
@@ -236,6 +288,13 @@ private:
 	double m_fHealth = 1.0;
 	float m_fScoreBarBreakAnim = 0.0f;
 	float m_fKiScaleAnim = 0.8f;
+
+	// The progress pie's slices, created at its first draw and refilled at every one.
+	VertexArrayObject *m_progressPieVAO = nullptr;
+	// The difficulty whose stored scores the scoreboard ranks, as of the last reset.
+	Md5HexDigest m_scoreboardMD5;
+	// The first row of each entry id, so that a re-rank of a long list stays linear.
+	std::unordered_map<int, RovaScoreboardSlot *> m_scoreboardSlotsById;
 
 	// The scrubbing timeline's breaks, refilled at every draw.
 	std::vector<Vector2> m_breaks;

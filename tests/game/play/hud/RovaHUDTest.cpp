@@ -148,7 +148,9 @@ TEST_F(RovaHUDTest, TheDefaultSkinIsLoadedWithItsTwoTimesDigits) {
 
 TEST_F(RovaHUDTest, ThePlayDrawFollowsItsSwitchesAndOrder) {
 	using Names = std::vector<std::string>;
-	const Names full = {"scorebar-colour", "scorebar-marker", "digits", "score-x", "digits", "score-dot", "digits", "score-percent"};
+	const Names overlay = {"inputoverlay-background", "inputoverlay-key"};
+	const Names full = {"inputoverlay-background", "inputoverlay-key", "scorebar-colour", "scorebar-marker", "digits", "score-x",
+	                    "circularmetre", "digits", "score-dot", "digits", "score-percent"};
 	struct Case {
 		const char *what;
 		bool hud, togglesEverything;
@@ -168,7 +170,7 @@ TEST_F(RovaHUDTest, ThePlayDrawFollowsItsSwitchesAndOrder) {
 	    {"break skipping off", true, true, true, 4, true, false, false, 0.0f, full},
 	    {"a skip already scheduled", true, true, true, 0, true, true, true, 0.0f, full},
 	    {"HUD off hides everything but the skip", false, true, true, 0, true, true, false, 0.0f, {"play-skip"}},
-	    {"HUD off without the toggle", false, false, false, 0, true, true, false, 0.0f, {}},
+	    {"HUD off without the toggle keeps the input overlay", false, false, false, 0, true, true, false, 0.0f, overlay},
 	    {"the section pass shows without the HUD", false, true, false, 0, true, true, false, 0.5f, {"section-pass"}},
 	};
 	for (const Case &c : cases) {

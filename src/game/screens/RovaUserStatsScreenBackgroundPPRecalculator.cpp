@@ -1,0 +1,198 @@
+// The background pp recalculation of one player's scores.
+#include "screens/RovaUserStatsScreenBackgroundPPRecalculator.h"
+
+#include <algorithm>
+
+#include "ConVar.h"
+#include "Engine.h"
+#include "Rova.h"
+#include "data/RovaDatabaseBeatmap.h"
+#include "data/RovaDifficultyCalculator.h"
+#include "data/RovaDifficultyHitObject.h"
+#include "songbrowser/RovaSongBrowser.h"
+
+namespace {
+
+const ConVarRef rova_debug_ref("rova_debug");
+
+constexpr uint32_t MOD_EZ = 0x2;
+constexpr uint32_t MOD_TOUCH_DEVICE = 0x4;
+constexpr uint32_t MOD_HR = 0x10;
+constexpr uint32_t MOD_RELAX = 0x80;
+constexpr uint32_t MOD_HT = 0x100;
+constexpr uint32_t MOD_DT_OR_NC = 0x240;
+
+// The same play, as far as the main client's records can tell.
+bool sameLegacyPlay(const RovaDatabase::Score &a, const RovaDatabase::Score &b) {
+	return a.score == b.score && a.unixTimestamp == b.unixTimestamp && a.comboMax == b.comboMax && a.modsLegacy == b.modsLegacy &&
+	       a.num300s == b.num300s && a.num100s == b.num100s && a.num50s == b.num50s && a.numGekis == b.numGekis &&
+	       a.numKatus == b.numKatus && a.numMisses == b.numMisses;
+}
+
+RovaDatabase *databaseOf(Rova *app) {
+	if (app == nullptr || app->getSongBrowser() == nullptr) return nullptr;
+	return app->getSongBrowser()->getDatabase();
+}
+
+}  // namespace
+
+RovaUserStatsScreenBackgroundPPRecalculator::PlayedValues RovaUserStatsScreenBackgroundPPRecalculator::getPlayedValuesForModsLegacy(
+    uint32_t modsLegacy, float AR, float CS, float OD, float HP) {
+	PlayedValues v{AR, CS, OD, HP, (modsLegacy & MOD_HT) != 0 ? 0.75f : 1.0f};
+	if ((modsLegacy & MOD_DT_OR_NC) != 0) v.speedMultiplier = 1.5f;
+	if ((modsLegacy & MOD_HR) != 0) {
+		v.AR = AR * 1.4f;
+		v.CS = CS * 1.3f;
+		v.OD = OD * 1.4f;
+		v.HP = HP * 1.4f;
+	}
+	// Easy wins over hard rock: it halves the unchanged values.
+	if ((modsLegacy & MOD_EZ) != 0) {
+		v.AR = AR * 0.5f;
+		v.CS = CS * 0.5f;
+		v.OD = OD * 0.5f;
+		v.HP = HP * 0.5f;
+	}
+	for (float *value : {&v.AR, &v.CS, &v.OD, &v.HP}) *value = std::clamp(*value, 0.0f, 10.0f);
+	return v;
+}
+
+// ---- main thread: the copies ------------------------------------------------------------------------
+
+RovaUserStatsScreenBackgroundPPRecalculator::RovaUserStatsScreenBackgroundPPRecalculator(Rova *app, EngineString userName,
+                                                                                         bool importLegacyScores)
+    : m_rova(app), m_sUserName(userName.toUtf8()), m_bImportLegacyScores(importLegacyScores) {
+	RovaDatabase *db = databaseOf(app);
+	if (db == nullptr) return;
+	for (const auto &[md5, scores] : db->getScores()) {
+		for (const RovaDatabase::Score &score : scores) {
+			const bool eligible = (!score.isLegacyScore || importLegacyScores) && score.playerName == m_sUserName;
+			if (!eligible) continue;
+			Job job;
+			job.score = score;
+			job.score.replay.clear();
+			job.score.md5hash = md5;
+			if (importLegacyScores && score.isLegacyScore) {
+				job.alreadyImported = std::any_of(scores.begin(), scores.end(), [&](const RovaDatabase::Score &other) {
+					return other.isImportedLegacyScore && sameLegacyPlay(other, score);
+				});
+			}
+			if (const RovaDatabaseBeatmap *difficulty = db->getBeatmapDifficulty(md5)) {
+				job.hasDifficulty = true;
+				job.filePath = difficulty->filePath;
+				job.folder = difficulty->folder;
+			}
+			m_jobs.push_back(std::move(job));
+		}
+	}
+}
+
+int RovaUserStatsScreenBackgroundPPRecalculator::getPercent() const {
+	const int total = getNumScoresToRecalculate();
+	if (total <= 0) return 0;
+	return static_cast<int>(static_cast<double>(getNumScoresRecalculated()) / static_cast<double>(total) * 100.0);
+}
+
+// ---- loader thread: the work -----------------------------------------------------------------------
+
+void RovaUserStatsScreenBackgroundPPRecalculator::initAsync() {
+	m_iNumScoresToRecalculate = static_cast<int>(m_jobs.size());
+	Engine::debugLog("PPRecalc will recalculate %i scores ...\n", static_cast<int>(m_jobs.size()));
+	for (size_t i = 0; i < m_jobs.size(); i++) {
+		if (m_bInterrupted.load()) break;
+		if (recalculate(i, m_jobs[i])) m_iNumScoresRecalculated++;
+	}
+	m_bAsyncReady = true;
+}
+
+// True when the score counts as recalculated.
+bool RovaUserStatsScreenBackgroundPPRecalculator::recalculate(size_t index, const Job &job) {
+	const RovaDatabase::Score &score = job.score;
+	if (score.md5hash == Md5HexDigest()) return false;
+	if (job.alreadyImported) return false;
+	if (!job.hasDifficulty) {
+		if (rova_debug_ref.getBool(false)) Engine::debugLog("PPRecalc couldn't find %s\n", score.md5hash.hash);
+		return false;
+	}
+
+	// A record of our own: the database's difficulty is shared with the main thread.
+	RovaDatabaseBeatmap difficulty(nullptr, job.filePath, job.folder);
+	if (!difficulty.loadMetadata()) return false;
+
+	const PlayedValues played = score.isLegacyScore
+	                                ? getPlayedValuesForModsLegacy(score.modsLegacy, difficulty.AR, difficulty.CS, difficulty.OD, difficulty.HP)
+	                                : PlayedValues{score.AR, score.CS, score.OD, score.HP, score.speedMultiplier};
+
+	RovaDatabaseBeatmap::DifficultyObjectsResult objects =
+	    RovaDatabaseBeatmap::loadDifficultyHitObjects(job.filePath, played.AR, played.CS, played.speedMultiplier, false, m_bInterrupted);
+	if (m_bInterrupted.load()) return false;
+	if (objects.diffobjects.empty()) {
+		if (rova_debug_ref.getBool(false)) Engine::debugLog("PPRecalc couldn't load %s\n", job.filePath.c_str());
+		return false;
+	}
+
+	double aim = 0.0, aimSliderFactor = 0.0, speed = 0.0, speedNotes = 0.0;
+	const double stars = RovaDifficultyCalculator::calculateStars(
+	    objects.diffobjects, played.CS, played.OD, played.speedMultiplier, (score.modsLegacy & MOD_RELAX) != 0,
+	    (score.modsLegacy & MOD_TOUCH_DEVICE) != 0, &aim, &aimSliderFactor, &speed, &speedNotes, -1, nullptr, nullptr, m_bInterrupted);
+	if (m_bInterrupted.load()) return false;
+
+	int circles = 0, sliders = 0, spinners = 0;
+	for (const RovaDifficultyHitObject &o : objects.diffobjects) {
+		if (o.type == RovaDifficultyHitObject::TYPE::CIRCLE) circles++;
+		if (o.type == RovaDifficultyHitObject::TYPE::SLIDER) sliders++;
+		if (o.type == RovaDifficultyHitObject::TYPE::SPINNER) spinners++;
+	}
+	const int all = static_cast<int>(objects.diffobjects.size());
+	if (objects.maxPossibleCombo <= 0) return false;
+
+	const double pp = RovaDifficultyCalculator::calculatePP(static_cast<int>(score.modsLegacy), played.speedMultiplier, played.AR, played.OD, aim,
+	                                                        aimSliderFactor, speed, speedNotes, all, circles, sliders, spinners,
+	                                                        objects.maxPossibleCombo, score.comboMax, score.numMisses, score.num300s,
+	                                                        score.num100s, score.num50s);
+	if (pp > 0.0) {
+		m_results.push_back({index, static_cast<float>(pp), m_bImportLegacyScores && score.isLegacyScore, static_cast<float>(stars),
+		                     static_cast<float>(aim), static_cast<float>(speed), objects.maxPossibleCombo, all, circles, played});
+	}
+	return true;
+}
+
+// ---- main thread: the results into the live records ------------------------------------------------
+
+void RovaUserStatsScreenBackgroundPPRecalculator::init() {
+	RovaDatabase *db = databaseOf(m_rova);
+	if (db != nullptr) {
+		for (const Result &result : m_results) {
+			const RovaDatabase::Score &was = m_jobs[result.job].score;
+			const auto list = db->getScores().find(was.md5hash);
+			if (list == db->getScores().end()) continue;
+			// The record as it was copied; one deleted or changed since is left alone.
+			const auto live = std::find_if(list->second.begin(), list->second.end(), [&](const RovaDatabase::Score &s) {
+				return s.sortHack == was.sortHack && s.isLegacyScore == was.isLegacyScore && s.playerName == was.playerName &&
+				       sameLegacyPlay(s, was);
+			});
+			if (live == list->second.end()) continue;
+			live->pp = result.pp;
+			live->version = RECALCULATED_SCORE_VERSION;
+			if (!result.imported) continue;
+			live->isLegacyScore = false;
+			live->isImportedLegacyScore = true;
+			live->unstableRate = 0.0f;
+			live->hitErrorAvgMin = 0.0f;
+			live->hitErrorAvgMax = 0.0f;
+			live->numSliderBreaks = 0;
+			live->starsKemTotal = result.stars;
+			live->starsKemAim = result.aim;
+			live->starsKemSpeed = result.speed;
+			live->maxPossibleCombo = result.maxPossibleCombo;
+			live->numHitObjects = result.numHitObjects;
+			live->numCircles = result.numCircles;
+			live->speedMultiplier = result.played.speedMultiplier;
+			live->CS = result.played.CS;
+			live->AR = result.played.AR;
+			live->OD = result.played.OD;
+			live->HP = result.played.HP;
+		}
+	}
+	m_bReady = true;
+}

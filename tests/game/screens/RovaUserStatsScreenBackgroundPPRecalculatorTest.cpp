@@ -1,0 +1,282 @@
+// The background pp recalculation: which scores of which player it takes, what it writes back
+// into the live records (and only there, only at the end), the import of the main client's
+// scores, interruptions, and a game shut down while it runs. Headless, with the application
+// object and beatmap files written by the gameplay fixture writer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Engine.h"
+#include "Rova.h"
+#include "data/RovaDatabase.h"
+#include "data/RovaDatabaseBeatmap.h"
+#include "resources/ResourceManager.h"
+#include "screens/RovaUserStatsScreenBackgroundPPRecalculator.h"
+#include "songbrowser/RovaSongBrowser.h"
+#include "support/BeatmapFiles.h"
+#include "support/FolderEnvironment.h"
+#include "support/RovaTestSupport.h"
+
+namespace {
+
+using Recalculator = RovaUserStatsScreenBackgroundPPRecalculator;
+
+constexpr uint32_t MOD_HR = 0x10;
+constexpr uint32_t MOD_DT = 0x40;
+
+// A stream of circles, enough for a pp value.
+TestBeatmap stream(int circles) {
+	TestBeatmap spec;
+	spec.musicSeconds = 0.0;
+	spec.AR = 8.0f;
+	spec.CS = 4.0f;
+	spec.OD = 7.0f;
+	spec.HP = 5.0f;
+	for (int i = 0; i < circles; i++) spec.circles.push_back({64 + (i * 97) % 384, 48 + (i * 61) % 288, 1000 + i * 150L, i % 4 == 0});
+	return spec;
+}
+
+class RovaPPRecalculatorTest : public ::testing::Test {
+protected:
+	RovaDatabase *db() const { return game.app->getSongBrowser()->getDatabase(); }
+
+	// A beatmap of the library; its MD5.
+	Md5HexDigest addBeatmap(const char *folder, int circles = 200) {
+		std::unique_ptr<RovaDatabaseBeatmap> written = writeTestBeatmap(game.app, folder, stream(circles));
+		RovaDatabaseBeatmap *set = db()->addBeatmap(written->folder);
+		EXPECT_NE(set, nullptr);
+		return set != nullptr ? set->getDifficulties().front()->md5hash : Md5HexDigest();
+	}
+	RovaDatabase::Score &addScore(const Md5HexDigest &md5, const char *player, bool legacy, uint64_t timestamp, uint32_t mods = 0) {
+		RovaDatabase::Score s;
+		s.playerName = player;
+		s.isLegacyScore = legacy;
+		s.unixTimestamp = timestamp;
+		s.sortHack = timestamp;
+		s.md5hash = md5;
+		s.num300s = 190;
+		s.num100s = 8;
+		s.numMisses = 2;
+		s.comboMax = 120;
+		s.score = 1000000 + timestamp;
+		s.modsLegacy = mods;
+		s.pp = 1.0f;
+		s.version = 20210101;
+		s.AR = 8.0f;
+		s.CS = 4.0f;
+		s.OD = 7.0f;
+		s.HP = 5.0f;
+		s.speedMultiplier = 1.0f;
+		db()->addScoreRaw(md5, s);
+		return db()->getScores()[md5].back();
+	}
+	const RovaDatabase::Score &scoreAt(const Md5HexDigest &md5, uint64_t timestamp) {
+		for (const RovaDatabase::Score &s : db()->getScores()[md5])
+			if (s.unixTimestamp == timestamp) return s;
+		static RovaDatabase::Score none;
+		ADD_FAILURE() << "no score at " << timestamp;
+		return none;
+	}
+	// Both halves on this thread, as a load without loader threads runs them.
+	static void run(Recalculator &r) {
+		r.loadAsync();
+		r.load();
+	}
+
+	RovaHeadless game{new WithFolders<RovaTestEnvironment>()};
+};
+
+TEST_F(RovaPPRecalculatorTest, OnlyThePlayersOwnScoresAreRecalculatedAndOnlyAtTheEnd) {
+	const Md5HexDigest map = addBeatmap("pprecalc_one");
+	addScore(map, "Ana", false, 1);
+	addScore(map, "Ana", true, 2);   // the main client's: left alone without the import
+	addScore(map, "Ben", false, 3);  // another player
+	addScore(Md5HexDigest("ffffffffffffffffffffffffffffffff"), "Ana", false, 4);  // its beatmap is gone
+
+	Recalculator r(game.app, "Ana", false);
+	r.loadAsync();
+	EXPECT_EQ(r.getNumScoresToRecalculate(), 2);
+	EXPECT_EQ(r.getNumScoresRecalculated(), 1) << "the missing beatmap's score is not counted";
+	EXPECT_EQ(r.getPercent(), 50);
+	EXPECT_FALSE(r.isReady());
+	EXPECT_FLOAT_EQ(scoreAt(map, 1).pp, 1.0f) << "nothing is written from the loader thread";
+
+	r.load();
+	EXPECT_TRUE(r.isReady());
+	EXPECT_GT(scoreAt(map, 1).pp, 1.0f);
+	EXPECT_EQ(scoreAt(map, 1).version, Recalculator::RECALCULATED_SCORE_VERSION);
+	EXPECT_FLOAT_EQ(scoreAt(map, 2).pp, 1.0f);
+	EXPECT_TRUE(scoreAt(map, 2).isLegacyScore);
+	EXPECT_FLOAT_EQ(scoreAt(map, 3).pp, 1.0f);
+	EXPECT_FLOAT_EQ(db()->getScores()[Md5HexDigest("ffffffffffffffffffffffffffffffff")].front().pp, 1.0f);
+}
+
+TEST_F(RovaPPRecalculatorTest, OwnScoresKeepTheirValuesAndImportedOnesTakeThemFromTheirMods) {
+	const Md5HexDigest map = addBeatmap("pprecalc_values");
+	addScore(map, "Ana", false, 1);
+	RovaDatabase::Score &fast = addScore(map, "Ana", false, 2);
+	fast.speedMultiplier = 1.5f;
+	addScore(map, "Ana", true, 3, MOD_HR | MOD_DT);
+
+	Recalculator r(game.app, "Ana", true);
+	run(r);
+	EXPECT_EQ(r.getNumScoresRecalculated(), 3);
+	EXPECT_GT(scoreAt(map, 2).pp, scoreAt(map, 1).pp) << "the stored speed is the one played";
+	EXPECT_FLOAT_EQ(scoreAt(map, 2).speedMultiplier, 1.5f);
+	EXPECT_FLOAT_EQ(scoreAt(map, 2).AR, 8.0f);
+
+	const RovaDatabase::Score &imported = scoreAt(map, 3);
+	EXPECT_FALSE(imported.isLegacyScore);
+	EXPECT_TRUE(imported.isImportedLegacyScore);
+	EXPECT_FLOAT_EQ(imported.speedMultiplier, 1.5f);
+	EXPECT_FLOAT_EQ(imported.AR, 10.0f) << "8 x 1.4, clamped";
+	EXPECT_FLOAT_EQ(imported.CS, 4.0f * 1.3f);
+	EXPECT_FLOAT_EQ(imported.OD, 9.8f);
+	EXPECT_EQ(imported.numHitObjects, 200);
+	EXPECT_EQ(imported.numCircles, 200);
+	EXPECT_EQ(imported.maxPossibleCombo, 200);
+	EXPECT_GT(imported.starsKemTotal, 0.0f);
+	EXPECT_GT(imported.pp, 0.0f);
+}
+
+TEST(RovaPPRecalculatorValues, LegacyModsGiveThePlayedValues) {
+	struct Case {
+		uint32_t mods;
+		float ar, cs, speed;
+	};
+	const Case cases[] = {
+	    {0, 9.0f, 4.0f, 1.0f},
+	    {0x10, 10.0f, 5.2f, 1.0f},           // HR, AR clamped
+	    {0x2, 4.5f, 2.0f, 1.0f},             // EZ
+	    {0x12, 4.5f, 2.0f, 1.0f},            // EZ wins over HR
+	    {0x100, 9.0f, 4.0f, 0.75f},          // HT
+	    {0x240, 9.0f, 4.0f, 1.5f},           // NC
+	    {0x140, 9.0f, 4.0f, 1.5f},           // DT whatever HT says
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.mods);
+		const Recalculator::PlayedValues v = Recalculator::getPlayedValuesForModsLegacy(c.mods, 9.0f, 4.0f, 8.0f, 5.0f);
+		EXPECT_FLOAT_EQ(v.AR, c.ar);
+		EXPECT_FLOAT_EQ(v.CS, c.cs);
+		EXPECT_FLOAT_EQ(v.speedMultiplier, c.speed);
+	}
+}
+
+TEST_F(RovaPPRecalculatorTest, ASecondImportSkipsEveryImportedTwin) {
+	const Md5HexDigest map = addBeatmap("pprecalc_twins");
+	addScore(map, "Ana", true, 1);
+	{
+		Recalculator first(game.app, "Ana", true);
+		run(first);
+		ASSERT_TRUE(scoreAt(map, 1).isImportedLegacyScore);
+	}
+	// The main client's file read again brings the legacy record back beside its twin.
+	RovaDatabase::Score &again = addScore(map, "Ana", true, 1);
+	again.sortHack = 99;
+	Recalculator second(game.app, "Ana", true);
+	run(second);
+	EXPECT_EQ(second.getNumScoresToRecalculate(), 2);
+	EXPECT_EQ(second.getNumScoresRecalculated(), 1) << "only the imported one, recalculated";
+	int legacy = 0;
+	for (const RovaDatabase::Score &s : db()->getScores()[map]) legacy += s.isLegacyScore ? 1 : 0;
+	EXPECT_EQ(legacy, 1) << "the twin stays a legacy record";
+}
+
+TEST_F(RovaPPRecalculatorTest, AnInterruptionKeepsTheCountReachedAndTheLaterScoresAsTheyWere) {
+	const Md5HexDigest map = addBeatmap("pprecalc_interrupt");
+	addScore(map, "Ana", false, 1);
+	addScore(map, "Ana", false, 2);
+	Recalculator r(game.app, "Ana", false);
+	r.interruptLoad();
+	run(r);
+	EXPECT_EQ(r.getNumScoresToRecalculate(), 2);
+	EXPECT_EQ(r.getNumScoresRecalculated(), 0);
+	EXPECT_TRUE(r.isReady()) << "it still finishes";
+	EXPECT_FLOAT_EQ(scoreAt(map, 1).pp, 1.0f);
+	EXPECT_FLOAT_EQ(scoreAt(map, 2).pp, 1.0f);
+}
+
+TEST_F(RovaPPRecalculatorTest, ARecordDeletedWhileTheJobRanIsLeftAlone) {
+	const Md5HexDigest map = addBeatmap("pprecalc_deleted");
+	addScore(map, "Ana", false, 1);
+	addScore(map, "Ana", false, 2);
+	Recalculator r(game.app, "Ana", false);
+	r.loadAsync();
+	db()->deleteScore(map, 1);
+	r.load();
+	ASSERT_EQ(db()->getScores()[map].size(), 1u);
+	EXPECT_GT(scoreAt(map, 2).pp, 1.0f);
+}
+
+TEST_F(RovaPPRecalculatorTest, OnALoaderThreadItReportsProgressAndFinishesInTheManagersUpdate) {
+	const Md5HexDigest map = addBeatmap("pprecalc_async");
+	for (uint64_t t = 1; t <= 4; t++) addScore(map, "Ana", false, t);
+	ResourceManager *resources = engine->getResourceManager();
+	auto r = std::make_unique<Recalculator>(game.app, "Ana", false);
+	resources->requestNextLoadAsync();
+	resources->requestNextLoadUnmanaged();
+	resources->loadResource(r.get(), true);
+	for (int i = 0; i < 5000 && !r->isReady(); i++) {
+		resources->update();
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	ASSERT_TRUE(r->isReady());
+	EXPECT_EQ(r->getNumScoresRecalculated(), 4);
+	EXPECT_EQ(r->getPercent(), 100);
+	for (uint64_t t = 1; t <= 4; t++) EXPECT_GT(scoreAt(map, t).pp, 1.0f);
+}
+
+std::string fileBytes(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	std::ostringstream bytes;
+	bytes << in.rdbuf();
+	return bytes.str();
+}
+
+TEST(RovaPPRecalculatorShutdown, AGameShutDownWhileItRunsLeavesTheScoreFileAsItWas) {
+	const std::string scoresFile = "scores.db";
+	const bool existed = std::filesystem::exists(scoresFile);
+	const std::string before = existed ? fileBytes(scoresFile) : std::string();
+	{
+		RovaHeadless game{new WithFolders<RovaTestEnvironment>()};
+		RovaDatabase *db = game.app->getSongBrowser()->getDatabase();
+		for (int m = 0; m < 12; m++) {
+			std::unique_ptr<RovaDatabaseBeatmap> written =
+			    writeTestBeatmap(game.app, "pprecalc_large_" + std::to_string(m), stream(4000));
+			RovaDatabaseBeatmap *set = db->addBeatmap(written->folder);
+			ASSERT_NE(set, nullptr);
+			RovaDatabase::Score s;
+			s.playerName = "Ana";
+			s.unixTimestamp = static_cast<uint64_t>(m + 1);
+			s.num300s = 4000;
+			s.comboMax = 4000;
+			s.AR = 8.0f;
+			s.CS = 4.0f;
+			s.OD = 7.0f;
+			s.speedMultiplier = 1.0f;
+			db->addScoreRaw(set->getDifficulties().front()->md5hash, s);
+		}
+		ResourceManager *resources = engine->getResourceManager();
+		auto *r = new Recalculator(game.app, "Ana", false);
+		resources->requestNextLoadAsync();
+		resources->requestNextLoadUnmanaged();
+		resources->loadResource(r, true);
+		for (int i = 0; i < 2000 && r->getNumScoresRecalculated() < 1; i++) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		// The owner lets go mid-way, as the screen's destructor does at exit, and the game ends.
+		r->interruptLoad();
+		resources->destroyResource(r);
+	}
+	EXPECT_EQ(std::filesystem::exists(scoresFile), existed);
+	if (existed) {
+		EXPECT_EQ(fileBytes(scoresFile), before);
+	}
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// The changelog on a real window with the game's fonts: the current version's green heading and
+// white lines at the top left, the older versions in grey below. Saves changelog.png.
+#include <memory>
+
+#include "EngineWindowFixture.h"
+#include "Environment.h"
+#include "Rova.h"
+#include "screens/RovaChangelog.h"
+#include "support/RovaTestSupport.h"
+#include "support/ScopedConVar.h"
+
+namespace {
+
+class RovaChangelogWindowTest : public EngineWindowTest {
+protected:
+	void SetUp() override {
+		EngineWindowTest::SetUp();
+		if (HasFatalFailure()) return;
+		settings = std::make_unique<ConVarSnapshot>();
+		app = new Rova(0);
+	}
+	void TearDown() override {
+		delete app;
+		engine->getEnvironment()->setWindowResizable(true);
+		settings.reset();
+		EngineWindowTest::TearDown();
+	}
+
+	std::unique_ptr<ConVarSnapshot> settings;
+	Rova *app = nullptr;
+};
+
+TEST_F(RovaChangelogWindowTest, TheCurrentVersionStandsInGreenAndWhiteAboveTheGreyHistory) {
+	ScopedConVar noFps("rova_draw_fps", 0.0f);
+	app->toggleChangelog();
+	for (int i = 0; i < 3; i++) {
+		engine->setFrameTime(1.0 / 30.0);
+		engine->onUpdate();
+		app->update();
+	}
+	ASSERT_TRUE(app->getChangelog()->isVisible());
+
+	g->beginScene();
+	g->setColor(0xff000000);
+	g->fillRect(0, 0, width, height);
+	app->draw(g);
+	const std::vector<unsigned char> shot = g->getScreenshot();
+	g->endScene();
+	Image::saveToImage(shot.data(), width, height, "changelog.png");
+
+	int green = 0, white = 0, grey = 0;
+	for (int y = 0; y < height; y++)
+		for (int x = 0; x < width / 2; x++) {
+			const Color c = shotPixel(shot, x, y);
+			const int r = COLOR_GET_Ri(c), gr = COLOR_GET_Gi(c), b = COLOR_GET_Bi(c);
+			if (gr > 200 && r < 60 && b < 60) green++;
+			if (r > 230 && gr > 230 && b > 230) white++;
+			if (r > 100 && r < 160 && std::abs(r - gr) < 8 && std::abs(r - b) < 8) grey++;
+		}
+	EXPECT_GT(green, 200) << "the current heading";
+	EXPECT_GT(white, 1000) << "its lines";
+	EXPECT_GT(grey, 500) << "the older versions";
+}
+
+}  // namespace
