@@ -243,6 +243,9 @@ public:
 	// ---- scores (RovaDatabaseScores.cpp) ----
 	// Every beatmap's list, by its MD5; a lookup with [] makes an empty list.
 	ScoreMap &getScores() { return m_scores; }
+	// The leaderboards the server sent, by beatmap MD5, in its order; a beatmap has an entry only
+	// once its reply arrived.
+	ScoreMap &getOnlineScores() { return m_onlineScores; }
 	const std::vector<SCORE_SORTING_METHOD> &getScoreSortingMethods() const { return m_scoreSortingMethods; }
 
 	// Writes "scores.db" when something changed. Refused while the file on disk is of a newer
@@ -395,6 +398,7 @@ private:
 	std::unordered_map<Md5HexDigest, RovaDatabaseBeatmap *> m_md5ToBeatmapSet;
 
 	ScoreMap m_scores;
+	ScoreMap m_onlineScores;
 	std::vector<SCORE_SORTING_METHOD> m_scoreSortingMethods;
 	ReplayCompressor m_compressReplay;
 	std::atomic<uint64_t> m_sortHackCounter{0};
