@@ -78,6 +78,8 @@ public:
 	STYLE getStyle() const { return m_style; }
 	RovaScore::GRADE getGrade() const { return m_grade; }
 	float getHoverAnim() const { return m_fHoverAnim; }
+	// The animated value itself, for the animation handler's questions.
+	float *getHoverAnimTarget() { return &m_fHoverAnim; }
 	bool isHighlighted() const { return m_bIsHighlighted; }
 	RovaUIAvatar *getAvatar() const { return m_avatar; }
 	uint64_t getElapsedTimeSource() const { return m_iElapsedTimeSource; }

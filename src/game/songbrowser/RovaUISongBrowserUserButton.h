@@ -39,6 +39,8 @@ public:
 	float getPPDelta() const { return m_fPPDelta; }
 	float getPPDeltaAnim() const { return m_fPPDeltaAnim; }
 	float getHoverAnim() const { return m_fHoverAnim; }
+	// The animated value itself, for the animation handler's questions.
+	float *getHoverAnimTarget() { return &m_fHoverAnim; }
 
 private:
 	Rova *m_app;
