@@ -186,6 +186,9 @@ RovaSongBrowser::RovaSongBrowser(Rova *app) : RovaScreenBackable(app) {
 	m_scoreList = new CBaseUIScrollView(0, 0, 0, 0, "");
 	m_scoreList->setDrawFrame(false)->setDrawBackground(false)->setHorizontalScrolling(false)->setScrollbarSizeMultiplier(0.25f)->setScrollResistance(
 	    scrollResistance());
+	// A row's age stands right of the row, outside the list; the view hides the rows outside it,
+	// and the bars drawn after it cover what a row at its edge overhangs.
+	m_scoreList->setClipping(false);
 	m_loadingLabel = new RovaUISongBrowserScoresStillLoadingElement(app, "Loading...");
 	m_noRecordsLabel = new RovaUISongBrowserNoRecordsSetElement(app, "No records set!");
 	m_scoreList->getContainer()->addBaseUIElement(m_noRecordsLabel);
