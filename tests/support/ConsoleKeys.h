@@ -31,3 +31,27 @@ inline bool typeConsoleLine(const std::string &line) {
 	ok = xdotool("type --delay 30 '" + line + "'") == 0 && ok;
 	return xdotool("key Return") == 0 && ok;
 }
+
+// The game window's position and size on the test's X server; all zero when it was not found.
+struct GameWindowGeometry {
+	int x = 0, y = 0, width = 0, height = 0;
+};
+inline GameWindowGeometry findGameWindow() {
+	GameWindowGeometry out;
+	const std::string geometry = outputOf("xdotool search --sync --name Velto getwindowgeometry");
+	const size_t position = geometry.find("Position: "), size = geometry.find("Geometry: ");
+	if (position == std::string::npos || size == std::string::npos) return {};
+	if (std::sscanf(geometry.c_str() + position, "Position: %d,%d", &out.x, &out.y) != 2) return {};
+	if (std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &out.width, &out.height) != 2) return {};
+	return out;
+}
+
+// With the pointer over the window's middle, P opens the main menu and P again (once its buttons
+// are out) the song browser. False when xdotool failed.
+inline bool openSongBrowserFromMainMenu(const GameWindowGeometry &window) {
+	bool ok = xdotool("mousemove " + std::to_string(window.x + window.width / 2) + " " + std::to_string(window.y + window.height / 2)) == 0;
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	ok = xdotool("key p") == 0 && ok;
+	std::this_thread::sleep_for(std::chrono::milliseconds(600));
+	return xdotool("key p") == 0 && ok;
+}
