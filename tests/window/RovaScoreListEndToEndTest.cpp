@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -61,9 +62,14 @@ bool load(const std::string &path, Picture &out) {
 	return false;
 }
 
-// The MD5 of every demo beatmap file, as the library keys its scores.
-std::vector<std::string> demoBeatmapHashes() {
-	std::vector<std::string> hashes;
+struct DemoBeatmap {
+	std::string md5;  // as the library keys its scores
+	float AR = 5.0f, CS = 5.0f, OD = 5.0f, HP = 5.0f;
+};
+
+// Every demo beatmap file: its MD5 and its difficulty values.
+std::vector<DemoBeatmap> demoBeatmaps() {
+	std::vector<DemoBeatmap> beatmaps;
 	const std::filesystem::path songs = std::filesystem::path(GameProcess::BINARY).parent_path() / "data" / "Songs";
 	for (const auto &entry : std::filesystem::recursive_directory_iterator(songs)) {
 		if (!entry.is_regular_file() || entry.path().extension() != ".rova") continue;
@@ -71,35 +77,53 @@ std::vector<std::string> demoBeatmapHashes() {
 		const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 		Md5 md5;
 		md5.update(bytes.data(), static_cast<unsigned>(bytes.size()));
-		hashes.push_back(md5.finalize().hexdigest());
+		DemoBeatmap beatmap{md5.finalize().hexdigest()};
+		auto value = [&](const char *key, float &out) {
+			const size_t at = bytes.find(key);
+			if (at != std::string::npos) out = std::stof(bytes.substr(at + std::strlen(key)));
+		};
+		value("\nApproachRate:", beatmap.AR);
+		value("\nCircleSize:", beatmap.CS);
+		value("\nOverallDifficulty:", beatmap.OD);
+		value("\nHPDrainRate:", beatmap.HP);
+		beatmaps.push_back(beatmap);
 	}
-	return hashes;
+	return beatmaps;
 }
 
 }  // namespace
 
 TEST(RovaScoreListEndToEnd, TheSelectedDemoDifficultysStoredPlaysListAtTheLeftEdge) {
-	const std::vector<std::string> hashes = demoBeatmapHashes();
-	ASSERT_FALSE(hashes.empty()) << "the demo songs are generated with the build";
+	const std::vector<DemoBeatmap> beatmaps = demoBeatmaps();
+	ASSERT_FALSE(beatmaps.empty()) << "the demo songs are generated with the build";
 	{
 		WorkFolder folder("score_list_end_to_end_db");
 		RovaDatabase earlier(nullptr);
 		earlier.load();  // without an engine the load runs at once
 		const uint64_t now = static_cast<uint64_t>(std::time(nullptr));
-		for (const std::string &md5 : hashes) {
+		for (const DemoBeatmap &beatmap : beatmaps) {
+			const Md5HexDigest md5(beatmap.md5.c_str());
 			RovaDatabase::Score better = makeScore(now - 120, 950000, "Alice", 180);
 			better.comboMax = 180;
 			better.pp = 150.0f;
 			better.maxPossibleCombo = 180;
 			better.speedMultiplier = 1.0f;
+			better.AR = beatmap.AR;
+			better.CS = beatmap.CS;
+			better.OD = beatmap.OD;
+			better.HP = beatmap.HP;
 			RovaDatabase::Score worse = makeScore(now - 3 * 3600, 410000, "Bob", 120);
 			worse.num100s = 40;
 			worse.comboMax = 90;
 			worse.pp = 60.0f;
 			worse.maxPossibleCombo = 180;
 			worse.speedMultiplier = 1.0f;
-			ASSERT_GE(earlier.addScore(Md5HexDigest(md5.c_str()), worse), 0);
-			ASSERT_GE(earlier.addScore(Md5HexDigest(md5.c_str()), better), 0);
+			worse.AR = beatmap.AR;
+			worse.CS = beatmap.CS;
+			worse.OD = beatmap.OD;
+			worse.HP = beatmap.HP;
+			ASSERT_GE(earlier.addScore(md5, worse), 0);
+			ASSERT_GE(earlier.addScore(md5, better), 0);
 		}
 		std::filesystem::copy_file(folder.root / "scores.db", folder.home / "score_list_end_to_end.db", std::filesystem::copy_options::overwrite_existing);
 	}
@@ -140,15 +164,15 @@ TEST(RovaScoreListEndToEnd, TheSelectedDemoDifficultysStoredPlaysListAtTheLeftEd
 	// The pointer goes right, off the rows, so that no tooltip covers them.
 	EXPECT_EQ(xdotool("mousemove " + std::to_string(window.x + window.width - 5) + " " + std::to_string(window.y + window.height / 2)), 0);
 
-	// The two rows stand directly below the top-left panel, in the left third of the screen; below
+	// The two rows stand directly below the top-left panel, in the left quarter of the screen; below
 	// them the list is empty.
 	const int sw = static_cast<int>(window.width), sh = static_cast<int>(window.height);
 	bool listed = false;
 	for (int attempt = 0; attempt < 10 && !listed; attempt++) {
 		ASSERT_TRUE(screenshot(shot)) << game.output();
-		const int firstRow = shot.bright(0, sh / 6, sw / 3, sh / 6 + sh / 14);
-		const int secondRow = shot.bright(0, sh / 6 + sh / 14, sw / 3, sh / 6 + 2 * sh / 14);
-		const int below = shot.bright(0, sh / 6 + 3 * sh / 14, sw / 3, sh * 2 / 3);
+		const int firstRow = shot.bright(0, sh / 6, sw / 4, sh / 6 + sh / 14);
+		const int secondRow = shot.bright(0, sh / 6 + sh / 14, sw / 4, sh / 6 + 2 * sh / 14);
+		const int below = shot.bright(0, sh / 6 + 3 * sh / 14, sw / 4, sh * 2 / 3);
 		listed = firstRow > 150 && secondRow > 150 && below < 50;
 	}
 	std::rename((game.workingFolder() + "/screenshots/screenshot" + std::to_string(number - 1) + ".png").c_str(), "scores.png");

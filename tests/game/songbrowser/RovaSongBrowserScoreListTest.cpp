@@ -134,6 +134,18 @@ TEST_F(RovaSongBrowserScoreListTest, RowsFillTheListsWidthOneBelowTheOther) {
 	EXPECT_FLOAT_EQ(rows[1]->getRelPos().y - rows[0]->getRelPos().y, h);
 }
 
+TEST_F(RovaSongBrowserScoreListTest, SelectingADifficultyAndTheEndOfAPlayRebuildTheList) {
+	add(scoreOf("Alice", 1000, 300, 10));
+	browser->onDifficultySelected(difficulty, false);
+	EXPECT_EQ(shown(), std::vector<std::string>{"1:Alice:300"});
+	// A play that ended adds its score; one that was quit changes nothing.
+	add(scoreOf("Bob", 1001, 900, 10));
+	browser->onPlayEnd(true);
+	EXPECT_EQ(shown().size(), 1u);
+	browser->onPlayEnd(false);
+	EXPECT_EQ(shown(), (std::vector<std::string>{"1:Bob:900", "2:Alice:300"}));
+}
+
 // ---- the online leaderboard -------------------------------------------------------------------------
 
 TEST_F(RovaSongBrowserScoreListTest, OnlineWithoutLocalScoresLoadsThenShowsTheReply) {
