@@ -187,4 +187,46 @@ TEST_F(RovaSongBrowserScoresWindowTest, TheOnlineLeaderboardLoadsAboveThePersona
 	          150);
 }
 
+// The top-ranks style the user statistics screen lists, and the player panel just after a rise
+// of its pp, drawn alone on the screen. Saves score_rows_top_ranks.png.
+TEST_F(RovaSongBrowserScoresWindowTest, TopRanksRowsAndThePlayerPanelWithItsPPBadge) {
+	ScopedConVar noFps("rova_draw_fps", 0.0f);
+	ScopedConVar noBonus("rova_scores_bonus_pp", 0.0f);
+	RovaSongBrowser *browser = openWithScores({play("Alice", 600, 700000, 4, 0x8, 100.0f)});
+	RovaUISongBrowserUserButton *panel = browser->getUserButton();
+	ASSERT_FLOAT_EQ(panel->getPP(), 100.0f);
+	RovaDatabase::Score better = play("Alice", 60, 800000, 2, 0x18, 112.3f);
+	browser->getDatabase()->addScore(difficulty->md5hash, better);
+	panel->updateUserStats();
+	ASSERT_GT(panel->getPPDeltaAnim(), 0.0f);
+
+	std::vector<std::unique_ptr<RovaUISongBrowserScoreButton>> rows;
+	const float weights[] = {1.0f, 0.95f, 0.9025f};
+	for (int i = 0; i < 3; i++) {
+		rows.push_back(std::make_unique<RovaUISongBrowserScoreButton>(app, nullptr, 100.0f, 100.0f + 90.0f * i, 700.0f, 80.0f,
+		                                                              RovaUISongBrowserScoreButton::STYLE_TOP_RANKS));
+		RovaDatabase::Score score = play("Alice", 400 * 86400 * i + 3600, 900000 - 100000 * i, 3 * i, i == 0 ? 0x18 : 0x40, 240.0f - 30.0f * i);
+		rows.back()->setScore(score, nullptr, i + 1, "Rova Demo - First Light [Hard]", weights[i]);
+	}
+	g->beginScene();
+	g->setColor(0xff202020);
+	g->fillRect(0, 0, width, height);
+	for (auto &row : rows) row->draw(g);
+	panel->setPos(100.0f, 400.0f);
+	panel->draw(g);
+	const std::vector<unsigned char> shot = g->getScreenshot();
+	g->endScene();
+	Image::saveToImage(shot.data(), width, height, "score_rows_top_ranks.png");
+
+	for (int i = 0; i < 3; i++) EXPECT_GT(bright(shot, 100, 100 + 90 * i, 800, 180 + 90 * i), 300) << "row " << i;
+	// The green badge at the panel's top right.
+	int green = 0;
+	for (int y = 400; y < 400 + static_cast<int>(panel->getSize().y) / 2; y++)
+		for (int x = 100 + static_cast<int>(panel->getSize().x) / 2; x < 100 + static_cast<int>(panel->getSize().x); x++) {
+			const Color c = shotPixel(shot, x, y);
+			if (COLOR_GET_Gi(c) > 150 && COLOR_GET_Ri(c) < 80 && COLOR_GET_Bi(c) < 80) green++;
+		}
+	EXPECT_GT(green, 30);
+}
+
 }  // namespace
