@@ -347,7 +347,9 @@ bool RovaUpdateHandler::installUpdate(const std::string &package) {
 		unsigned mode = 0;
 		const unsigned type = entryFileType(archive, index, mode);
 		const bool plainType = type == 0 || type == S_IFREG || type == S_IFDIR;
-		if (name.rfind(prefix, 0) != 0 || (!local.empty() && !isSafeLocalPath(local)) || !plainType ||
+		const std::string top = local.substr(0, local.find('/'));
+		const bool ownFolder = top == STAGING_FOLDER || top == BACKUP_FOLDER;
+		if (name.rfind(prefix, 0) != 0 || (!local.empty() && !isSafeLocalPath(local)) || !plainType || ownFolder ||
 		    (!local.empty() && passesThroughLink(install, local))) {
 			Engine::debugLog("RovaUpdateHandler::installUpdate() warning, ignoring file \"%s\" because it's not in the main dir!\n", name.c_str());
 			continue;
