@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ConVar.h"
+#include "NetworkHandler.h"
 #include "Signature.h"
 #include "support/HeadlessEngine.h"
 #include "support/LogCapture.h"
@@ -328,6 +329,20 @@ TEST_F(RovaUpdateHandlerTest, StoppingDuringTheDownloadEndsTheTransfer) {
 	EXPECT_TRUE(log.contains("NetworkHandler::httpDownload() cancelled"));
 	EXPECT_FALSE(fs::exists(install("marker.txt")));
 	EXPECT_NE(handler->getStatus(), RovaUpdateHandler::STATUS_SUCCESS_INSTALLATION);
+}
+
+// The package download refuses a body above its limit and ends when told to.
+TEST_F(RovaUpdateHandlerTest, TheDownloadRefusesABodyAboveItsLimit) {
+	server->serve("big.bin", std::string(10000, 'x'));
+	NetworkHandler network;
+	LogCapture log;
+	EXPECT_TRUE(network.httpDownload((server->root() + "big.bin").c_str(), 5, 5, 1000, nullptr).empty());
+	EXPECT_TRUE(log.contains("more than 1000 bytes"));
+	EXPECT_EQ(network.httpDownload((server->root() + "big.bin").c_str(), 5, 5, 20000, nullptr).size(), 10000u);
+	const std::atomic<bool> cancelled{true};
+	EXPECT_TRUE(network.httpDownload((server->root() + "big.bin").c_str(), 5, 5, 0, &cancelled).empty());
+	// Plain http is refused.
+	EXPECT_TRUE(network.httpDownload(("http://127.0.0.1:1/big.bin"), 5, 5, 0, nullptr).empty());
 }
 
 TEST(RovaUpdateSignature, KeysParseFromHexAndOnlyTheirOwnSignaturesVerify) {
