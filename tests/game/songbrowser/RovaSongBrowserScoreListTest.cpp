@@ -16,6 +16,7 @@
 #include "songbrowser/RovaUISongBrowserScoreButton.h"
 #include "songbrowser/RovaUISongBrowserScoreLabels.h"
 #include "songbrowser/RovaUISongBrowserUserButton.h"
+#include "support/RecordingGraphics.h"
 #include "support/ScoreRecords.h"
 #include "support/SyntheticLibrary.h"
 #include "SongBrowserFixture.h"
@@ -377,6 +378,53 @@ TEST_F(RovaSongBrowserScoreListTest, ARealPPChangeShowsTheBadgeTheFirstNumbersOn
 	EXPECT_FLOAT_EQ(panel->getPP(), 90.0f);
 	EXPECT_LT(panel->getPPDelta(), 0.0f);
 	EXPECT_FLOAT_EQ(panel->getAccuracy(), 0.5f);
+}
+
+TEST_F(RovaSongBrowserScoreListTest, WithScoresOffThePanelShowsOnlyItsPictureAndName) {
+	RovaUISongBrowserUserButton *panel = browser->getUserButton();
+	auto texts = [&] {
+		RecordingGraphics g;
+		panel->draw(&g);
+		std::vector<std::string> out;
+		for (const std::string &line : g.named("text")) out.push_back(line.substr(0, line.find(" at ")));
+		return out;
+	};
+	std::vector<std::string> lines = texts();
+	ASSERT_EQ(lines.size(), 4u);
+	EXPECT_EQ(lines[0], "text Alice");
+	EXPECT_EQ(lines[1], "text Performance: 0pp");
+	EXPECT_EQ(lines[2], "text Accuracy: 0.00%");
+	EXPECT_EQ(lines[3], "text LV0");
+	ScopedConVar off("rova_scores_enabled", 0.0f);
+	EXPECT_EQ(texts(), std::vector<std::string>{"text Alice"});
+}
+
+// The index is drawn with the alpha of the hover: invisible at rest, shown while hovered.
+TEST_F(RovaSongBrowserScoreListTest, TheIndexShowsOnlyWhileHovered) {
+	add(scoreOf("Alice", 1000, 300, 10));
+	browser->rebuildScoreButtons();
+	RovaUISongBrowserScoreButton *row = firstRow();
+	// The alpha of the index's second (white) drawing.
+	auto indexAlpha = [&] {
+		RecordingGraphics g;
+		row->draw(&g);
+		std::string alpha;
+		int seen = 0;
+		for (const std::string &call : g.calls) {
+			if (call.rfind("alpha ", 0) == 0) alpha = call;
+			if (call.rfind("text 1 at ", 0) == 0 && ++seen == 2) return alpha;
+		}
+		return std::string("none");
+	};
+	const Vector2 inside = row->getPos() + row->getSize() * 0.5f;
+	EXPECT_EQ(indexAlpha(), "alpha 0");
+	moveMouse(inside);
+	frames(0.3);
+	EXPECT_FLOAT_EQ(row->getHoverAnim(), 1.0f);
+	EXPECT_EQ(indexAlpha(), "alpha 1");
+	moveMouse(Vector2(inside.x, inside.y + 2000.0f));
+	frames(0.3);
+	EXPECT_FLOAT_EQ(row->getHoverAnim(), 0.0f);
 }
 
 }  // namespace
