@@ -15,7 +15,7 @@ FUZZ_DIR   ?= build-fuzz
 FUZZ_SECONDS ?= 60
 
 BUILD_PACKAGES := cmake ninja-build g++ pkg-config \
-	libsdl2-dev libglew-dev libfreetype-dev libcurl4-openssl-dev liblzma-dev libjpeg-dev \
+	libsdl2-dev libglew-dev libfreetype-dev libcurl4-openssl-dev libssl-dev liblzma-dev libjpeg-dev \
 	liblodepng-dev libzip-dev libsoundtouch-dev libmpg123-dev libvorbis-dev libsndfile1-dev \
 	fonts-dejavu-core fonts-lato fonts-font-awesome libgtest-dev libgmock-dev libbenchmark-dev
 # clang for the fuzz targets; its sanitizer and libFuzzer runtimes are only recommended on Debian 12.

@@ -6,6 +6,8 @@
 // itself, so both calls may run on several threads at once.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <string>
 
 #include "EngineString.h"
@@ -23,4 +25,7 @@ public:
 	// The body as bytes, following at most a few redirects (HTTPS only); empty on any failure,
 	// never a partial file.
 	std::string httpDownload(const EngineString &url, int timeout = 60, int connectTimeout = 5);
+	// The same over HTTPS only, refusing a body above maxBytes (0: no limit) and ending the
+	// transfer as soon as *cancel becomes true (null: never).
+	std::string httpDownload(const EngineString &url, int timeout, int connectTimeout, size_t maxBytes, const std::atomic<bool> *cancel);
 };

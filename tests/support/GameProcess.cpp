@@ -52,10 +52,29 @@ std::string makeScratchRunFolder(const std::string &extraConfig, const std::vect
 
 }  // namespace
 
-GameProcess::GameProcess(std::string outputPath, const std::string &extraConfig, const std::vector<std::string> &copyIn, Library library)
+GameProcess::GameProcess(std::string outputPath, const std::string &extraConfig, const std::vector<std::string> &copyIn, Library library,
+                         bool installedCopy)
     : outputPath(fs::absolute(outputPath).string()), scratch(makeScratchRunFolder(extraConfig, copyIn, library)) {
 	if (scratch.empty()) return;
-	const std::string binary = fs::absolute(BINARY).string();
+	binary = fs::absolute(BINARY).string();
+	if (installedCopy) {
+		std::error_code ignored;
+		const std::string copy = scratch + "/rova";
+		fs::copy_file(binary, copy, fs::copy_options::overwrite_existing, ignored);
+		fs::permissions(copy, fs::perms(0755), ignored);
+		binary = copy;
+	}
+	spawn();
+}
+
+bool GameProcess::startAgain(const std::string &newOutputPath) {
+	if (pid > 0 || scratch.empty()) return false;
+	outputPath = fs::absolute(newOutputPath).string();
+	spawn();
+	return pid > 0;
+}
+
+void GameProcess::spawn() {
 	// The inherited environment, with the user data folder moved into the scratch folder.
 	std::vector<std::string> variables;
 	for (char **v = environ; *v != nullptr; v++)

@@ -27,8 +27,10 @@ public:
 	// the files named in copyIn (relative to the tests' working folder) into the game's working
 	// folder, before it starts ("source:target" places one at a path inside that folder); library
 	// picks what its Songs/ holds.
+	// With installedCopy the binary is copied into the working folder as "rova" and that copy runs,
+	// as from an installation folder of its own.
 	explicit GameProcess(std::string outputPath, const std::string &extraConfig = {}, const std::vector<std::string> &copyIn = {},
-	                     Library library = Library::DEMO_SONGS);
+	                     Library library = Library::DEMO_SONGS, bool installedCopy = false);
 	// A game still running is killed and reaped; the scratch folder is removed.
 	~GameProcess();
 	GameProcess(const GameProcess &) = delete;
@@ -50,9 +52,15 @@ public:
 	// Waits up to the given time for the game to end by itself: the wait status, -1 when it did
 	// not end in time (it keeps running) or there was no game.
 	int waitForExit(int milliseconds);
+	// After the game ended: starts the same executable path again in the same working folder,
+	// its output in a new file.
+	bool startAgain(const std::string &newOutputPath);
 
 private:
+	void spawn();
+
 	std::string outputPath;
 	std::string scratch;
+	std::string binary;
 	pid_t pid = -1;
 };

@@ -50,6 +50,7 @@ public:
 	Color getTextColor() const { return m_textColor; }
 	// 0 means textColor.
 	CBaseUIButton *setTextBrightColor(Color textBrightColor) { m_textBrightColor = textBrightColor; return this; }
+	Color getTextBrightColor() const { return m_textBrightColor; }
 	// The shadow; 0 means textColor inverted at full alpha.
 	CBaseUIButton *setTextDarkColor(Color textDarkColor) { m_textDarkColor = textDarkColor; return this; }
 

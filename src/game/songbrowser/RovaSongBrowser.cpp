@@ -27,7 +27,10 @@
 #include "songbrowser/RovaUISearchOverlay.h"
 #include "songbrowser/RovaUISongBrowserCollectionButton.h"
 #include "songbrowser/RovaUISongBrowserInfoLabel.h"
+#include "songbrowser/RovaUISongBrowserScoreButton.h"
+#include "songbrowser/RovaUISongBrowserScoreLabels.h"
 #include "songbrowser/RovaUISongBrowserSongButton.h"
+#include "songbrowser/RovaUISongBrowserUserButton.h"
 #include "ui/RovaNotificationOverlay.h"
 #include "ui/RovaUIContextMenu.h"
 #include "ui/RovaUISelectionButton.h"
@@ -172,12 +175,23 @@ RovaSongBrowser::RovaSongBrowser(Rova *app) : RovaScreenBackable(app) {
 	addSelectionButton(skinImage(&RovaSkin::selectionOptions), skinImage(&RovaSkin::selectionOptionsOver))
 	    ->setClickCallback(ButtonClickVoidCallback(this, &RovaSongBrowser::onOptionsClicked));
 
-	// 10. The current-user panel joins the bottom bar with the score list's issue.
+	// 10.
+	m_userButton = new RovaUISongBrowserUserButton(app);
+	m_userButton->addTooltipLine("Click to change [User] or view/edit [Top Ranks]");
+	m_userButton->setClickCallback(ButtonClickVoidCallback(this, &RovaSongBrowser::onUserButtonClicked));
+	m_userButton->setText(m_name_ref != nullptr ? m_name_ref->getString() : EngineString("Guest"));
+	m_bottomBar->addBaseUIElement(m_userButton);
 
-	// 11. Score list; its loading and empty-list elements come with the score list.
+	// 11. Score list; an empty list shows "No records set!" before the first rebuild.
 	m_scoreList = new CBaseUIScrollView(0, 0, 0, 0, "");
 	m_scoreList->setDrawFrame(false)->setDrawBackground(false)->setHorizontalScrolling(false)->setScrollbarSizeMultiplier(0.25f)->setScrollResistance(
 	    scrollResistance());
+	// A row's age stands right of the row, outside the list; the view hides the rows outside it,
+	// and the bars drawn after it cover what a row at its edge overhangs.
+	m_scoreList->setClipping(false);
+	m_loadingLabel = new RovaUISongBrowserScoresStillLoadingElement(app, "Loading...");
+	m_noRecordsLabel = new RovaUISongBrowserNoRecordsSetElement(app, "No records set!");
+	m_scoreList->getContainer()->addBaseUIElement(m_noRecordsLabel);
 	m_personalBestContainer = new CBaseUIContainer(0, 0, 0, 0, "");
 	m_personalBestContainer->setVisible(false);
 	addBaseUIElement(m_personalBestContainer);
@@ -240,7 +254,14 @@ RovaSongBrowser::~RovaSongBrowser() {
 	delete m_topBarRight;
 	delete m_contextMenu;
 	delete m_bottomBar;
+	// The list and the personal-best block only show their rows and labels.
+	m_scoreList->getContainer()->empty();
+	m_personalBestContainer->empty();
 	delete m_scoreList;
+	for (RovaUISongBrowserScoreButton *button : m_scoreButtonPool) delete button;
+	delete m_personalBestButton;
+	delete m_loadingLabel;
+	delete m_noRecordsLabel;
 	delete m_personalBestLabel;
 	delete m_carousel;
 	delete m_searchOverlay;

@@ -39,6 +39,10 @@ class RovaUISelectionButton;
 class RovaUISongBrowserButton;
 class RovaUISongBrowserCollectionButton;
 class RovaUISongBrowserInfoLabel;
+class RovaUISongBrowserNoRecordsSetElement;
+class RovaUISongBrowserScoreButton;
+class RovaUISongBrowserScoresStillLoadingElement;
+class RovaUISongBrowserUserButton;
 
 class RovaSongBrowser : public RovaScreenBackable {
 public:
@@ -164,11 +168,29 @@ public:
 	void onCollectionFolderAction(RovaUISongBrowserButton *button, EngineString name, int action);
 	void onSongButtonCollectionAction(RovaUISongBrowserButton *button, EngineString name, int action);
 
-	// ---- scores (RovaSongBrowserScores.cpp) ----------------------------------------------------------
+	// ---- scores and the player (RovaSongBrowserScores.cpp) ------------------------------------------
 	void updateScoreBrowserLayout();
+	// Fills the list with the selected difficulty's local scores in the chosen order, or with its
+	// online leaderboard and the personal-best block; only while the screen is visible.
 	void rebuildScoreButtons();
 	void onSortScoresChange(EngineString text, int id = -1);
+	// Scrolls to the row of the score with that time stamp and lets it blink.
 	void highlightScore(uint64_t unixTimestamp);
+	// id 2: the row's score is deleted.
+	void onScoreContextMenu(RovaUISongBrowserScoreButton *button, int id);
+	void onScoreClicked(CBaseUIButton *button);
+	void updateSongButtonGrades();
+	void onUserButtonClicked();
+	CBaseUIScrollView *getScoreList() const { return m_scoreList; }
+	RovaUISongBrowserUserButton *getUserButton() const { return m_userButton; }
+	const std::vector<RovaUISongBrowserScoreButton *> &getScoreButtonPool() const { return m_scoreButtonPool; }
+	RovaUISongBrowserScoreButton *getPersonalBestButton() const { return m_personalBestButton; }
+	CBaseUIContainer *getPersonalBestContainer() const { return m_personalBestContainer; }
+	CBaseUILabel *getPersonalBestLabel() const { return m_personalBestLabel; }
+	CBaseUILabel *getLoadingLabel() const;
+	CBaseUILabel *getNoRecordsLabel() const;
+	// Until the leaderboard requests are built, a request for a difficulty's online scores is only counted.
+	int getOnlineScoreRequests() const { return m_iOnlineScoreRequests; }
 
 	// ---- accessors ------------------------------------------------------------------------------
 	RovaBeatmap *getSelectedBeatmap() const { return m_selectedBeatmap; }
@@ -274,9 +296,17 @@ private:
 	// 4. bottom bar and lists
 	CBaseUIContainer *m_bottomBar = nullptr;
 	std::vector<RovaUISelectionButton *> m_selectionButtons;
+	RovaUISongBrowserUserButton *m_userButton = nullptr;  // child of the bottom bar
 	CBaseUIScrollView *m_scoreList = nullptr;
-	CBaseUIContainer *m_personalBestContainer = nullptr;  // child of the screen
+	// Every score row ever made; the list's content only shows them.
+	std::vector<RovaUISongBrowserScoreButton *> m_scoreButtonPool;
+	RovaUISongBrowserScoresStillLoadingElement *m_loadingLabel = nullptr;
+	RovaUISongBrowserNoRecordsSetElement *m_noRecordsLabel = nullptr;
+	CBaseUIContainer *m_personalBestContainer = nullptr;  // child of the screen; shows only
 	CBaseUILabel *m_personalBestLabel = nullptr;
+	// Made once and filled again: a rebuild can run from the row's own menu action.
+	RovaUISongBrowserScoreButton *m_personalBestButton = nullptr;
+	int m_iOnlineScoreRequests = 0;
 	CBaseUIScrollView *m_carousel = nullptr;
 
 	bool m_bRightClickCheckDone = false;

@@ -320,6 +320,7 @@ void RovaSongBrowser::buildCarousel(const std::vector<RovaDatabaseBeatmap *> &se
 	m_scoreSortButton->setText(rova_songbrowser_scores_sortingtype.getString());
 	rebuildScoreButtons();
 	m_scoreList->scrollToTop();
+	if (m_selectedBeatmap != nullptr) updateSongButtonGrades();
 
 	// 7.
 	RovaPresenceReporter::onSongBrowser(m_rova);

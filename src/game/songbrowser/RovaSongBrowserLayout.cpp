@@ -26,6 +26,7 @@
 #include "songbrowser/RovaSongBrowser.h"
 #include "songbrowser/RovaUISearchOverlay.h"
 #include "songbrowser/RovaUISongBrowserInfoLabel.h"
+#include "songbrowser/RovaUISongBrowserUserButton.h"
 #include "ui/RovaUIContextMenu.h"
 #include "ui/RovaUISelectionButton.h"
 
@@ -171,7 +172,12 @@ void RovaSongBrowser::updateLayout() {
 		m_selectionButtons[3]->setRelPosX(s0 + L(57.6f) + std::max(m_selectionButtons[2]->getSize().x, 2.0f * L(48.0f)));
 	}
 
-	// 11. The current-user panel joins here with the score list's issue.
+	// 11. The current-user panel: in the middle of the bar, or right of the selection buttons.
+	const float hu = trunc(0.9f * bb);
+	m_userButton->setSize(3.5f * hu, hu);
+	const float afterSelection =
+	    m_selectionButtons.empty() ? 0.0f : m_selectionButtons.back()->getRelPos().x + m_selectionButtons.back()->getSize().x + 10.0f;
+	m_userButton->setRelPos(std::max(afterSelection, m_bottomBar->getSize().x / 2.0f - m_userButton->getSize().x / 2.0f), bb - hu - 1.0f);
 	m_bottomBar->updateChildPositions();
 
 	// 12.

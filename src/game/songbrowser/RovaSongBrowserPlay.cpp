@@ -11,6 +11,7 @@
 #include "data/RovaDatabaseBeatmapStarCalculator.h"
 #include "play/RovaBeatmap.h"
 #include "resources/ResourceManager.h"
+#include "songbrowser/RovaUISongBrowserSongButton.h"
 
 // Until the carousel's selection is built: the browser's own beatmap (made once) selects the
 // difficulty and, when asked, plays it.
@@ -21,12 +22,15 @@ void RovaSongBrowser::onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool
 	if (m_ownBeatmap == nullptr) m_ownBeatmap = std::make_unique<RovaBeatmap>(m_rova);
 	m_selectedBeatmap = m_ownBeatmap.get();
 	m_selectedBeatmap->selectDifficulty(difficulty);
-	if (!play) return;
-	m_rova->onBeforePlayStart();
-	if (m_selectedBeatmap->play()) {
-		m_bPlaying = true;
-		m_rova->onPlayStart();
+	if (play) {
+		m_rova->onBeforePlayStart();
+		if (m_selectedBeatmap->play()) {
+			m_bPlaying = true;
+			m_rova->onPlayStart();
+		}
 	}
+	// The selected difficulty's scores.
+	rebuildScoreButtons();
 }
 
 RovaDatabaseBeatmap *RovaSongBrowser::getSelectedDifficulty() const {
@@ -38,6 +42,11 @@ void RovaSongBrowser::onPlayEnd(bool quit) {
 	m_iPlayEnds++;
 	m_bLastPlayEndWasQuit = quit;
 	m_bPlaying = false;
+	// A finished play may have added a score: the list and the selected difficulty's grade.
+	if (!quit) {
+		rebuildScoreButtons();
+		if (auto *selected = dynamic_cast<RovaUISongBrowserSongDifficultyButton *>(findSelectedCarouselButton())) selected->updateGrade();
+	}
 }
 
 void RovaSongBrowser::resumePreview() {
