@@ -77,6 +77,9 @@ void RovaModSelector::onOverrideSliderChange(CBaseUISlider *slider) {
 	auto it = std::find_if(m_overrideSliders.begin(), m_overrideSliders.end(), [slider](const OverrideSlider &r) { return r.slider == slider; });
 	if (it == m_overrideSliders.end()) return;
 	OverrideSlider &row = *it;
+	// A speed change re-times the music, so the speed row writes only when it is let go: without
+	// its block animation the slider reports every frame of a drag, the release included.
+	if (slider == m_speedSlider && slider->isBusy()) return;
 
 	float v = roundTo(slider->getFloat() - 1.0f, isAltDown() ? 100.0f : 10.0f);
 	if (v >= 0.0f) {

@@ -29,6 +29,7 @@
 #include "screens/RovaModSelectorOverrideSlider.h"
 #include "songbrowser/RovaSongBrowser.h"
 #include "support/AudioFixtures.h"
+#include "support/RecordingGraphics.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
 #include "support/ScriptedMouse.h"
@@ -296,6 +297,77 @@ TEST_F(RovaModSelectorOverridesTest, TheAltHintShowsWhileDraggingUntilAltIsUsed)
 	alt(false);
 	mouse.press().frame(selector);
 	EXPECT_FALSE(selector->isAltHintShown());
+	mouse.release().frame(selector);
+}
+
+TEST_F(RovaModSelectorOverridesTest, DraggingWritesAtOnceExceptTheSpeedWhichWaitsForTheRelease) {
+	show();
+	ScriptedMouse mouse(game.engine->getMouse());
+	const auto drag = [&](Row r, const char *setting) {
+		CBaseUISlider *slider = row(r).slider;
+		const Vector2 p = slider->getPos();
+		const Vector2 size = slider->getSize();
+		game.environment->mouse = Vector2(p.x + 2.0f, p.y + size.y / 2.0f);
+		game.frame();
+		mouse.press();
+		game.frame();
+		game.environment->mouse = Vector2(p.x + size.x * 0.6f, p.y + size.y / 2.0f);
+		for (int i = 0; i < 20; i++) game.frame();
+		const float whileDragging = value(setting);
+		mouse.release();
+		game.frame();
+		return std::make_pair(whileDragging, value(setting));
+	};
+
+	const auto [arDragging, arReleased] = drag(AR, "rova_ar_override");
+	EXPECT_GT(arDragging, 0.0f);
+	EXPECT_FLOAT_EQ(arDragging, arReleased);
+
+	const auto [speedDragging, speedReleased] = drag(SPEED, "rova_speed_override");
+	EXPECT_FLOAT_EQ(speedDragging, -1.0f);
+	EXPECT_GT(speedReleased, 0.05f);
+	EXPECT_LT(speedReleased, 2.5f);
+}
+
+TEST_F(RovaModSelectorOverridesTest, PlayDropsThePanelTitleAndARoomDropsRowsAndPanel) {
+	convar->getConVarByName("rova_mod_wobble")->setValue(1.0f);
+	const auto drawn = [this] {
+		RecordingGraphics g;
+		selector->draw(&g);
+		// Which of these were drawn (a checkbox draws its text twice, shadow and text).
+		std::string texts;
+		for (const char *what : {"Experimental Mods", "CS Override", "Wobble"}) {
+			const std::vector<std::string> lines = g.named("text");
+			const bool found = std::any_of(lines.begin(), lines.end(),
+			                               [&](const std::string &line) { return line.rfind(std::string("text ") + what + " at", 0) == 0; });
+			if (found) texts += texts.empty() ? what : std::string(", ") + what;
+		}
+		return texts;
+	};
+
+	show();
+	EXPECT_EQ(drawn(), "Experimental Mods, CS Override, Wobble");
+	game.app->toggleModSelection(false);
+	game.frame();
+
+	game.play(true);
+	show();
+	for (int i = 0; i < 12; i++) game.frame(0.01);
+	EXPECT_EQ(drawn(), "CS Override, Wobble");
+	game.app->toggleModSelection(false);
+	for (int i = 0; i < 12; i++) game.frame(0.01);
+	game.play(false);
+
+	parlo.room.player_count = 2;
+	show();
+	EXPECT_EQ(drawn(), "");
+	EXPECT_FALSE(selector->getExperimentalView()->isVisible());
+	// Nor do the rows take the mouse.
+	ScriptedMouse mouse(game.engine->getMouse());
+	CBaseUISlider *slider = row(CS).slider;
+	mouse.moveTo(slider->getPos() + slider->getSize() / 2.0f).frame(selector);
+	mouse.press().frame(selector);
+	EXPECT_FALSE(slider->isBusy());
 	mouse.release().frame(selector);
 }
 
