@@ -25,7 +25,11 @@
 #include "gui/CBaseUITextbox.h"
 #include "online/ParloSession.h"
 #include "online/RovaChat.h"
+#include "Mouse.h"
+#include "data/RovaGameRules.h"
+#include "renderer/RenderTarget.h"
 #include "screens/RovaModSelector.h"
+#include "screens/RovaUIModSelectorModButton.h"
 #include "options/RovaOptionsCatalogue.h"
 #include "play/hud/RovaHUD.h"
 #include "play/skin/RovaSkin.h"
@@ -1088,6 +1092,14 @@ void RovaOptionsMenu::draw(Graphics *g) {
 	const bool playing = m_rova != nullptr && m_rova->isInPlayMode();
 	const Vector2 screen = engine != nullptr ? Vector2(engine->getScreenWidth(), engine->getScreenHeight()) : Vector2(0, 0);
 
+	// While it swings the screen is drawn into a screen-sized target, which is then turned into
+	// place in 3D. The slider target is free here: play and the main menu are done with it.
+	RenderTarget *target = swinging && m_rova != nullptr ? m_rova->getSliderFrameBuffer() : nullptr;
+	if (target != nullptr) {
+		target->enable();
+		g->setBlendMode(Graphics::BLEND_MODE_PREMUL_ALPHA);
+	}
+
 	if (!playing) {
 		if (backgroundBrightnessSlider != nullptr && backgroundBrightnessSlider->isActive()) {
 			const float v = std::clamp(backgroundBrightnessSlider->getFloat(), 0.0f, 1.0f);
@@ -1106,14 +1118,7 @@ void RovaOptionsMenu::draw(Graphics *g) {
 		}
 	}
 
-	// While it swings the screen slides in from the left and fades.
-	const float a = std::clamp(animation, 0.0f, 1.0f);
-	g->pushTransform();
-	if (swinging) g->translate(-(1.0f - a) * options->getSize().x * 1.25f, 0);
-	if (swinging) g->setAlpha(a);
 	RovaScreenBackable::draw(g);
-	g->popTransform();
-	if (swinging) g->setAlpha(1.0f);
 
 	// The sample HUD while a HUD slider is held, else the playfield border while its size is.
 	RovaHUD *hud = m_rova != nullptr ? m_rova->getHUD() : nullptr;
@@ -1130,7 +1135,30 @@ void RovaOptionsMenu::draw(Graphics *g) {
 		const int top = static_cast<int>(height * (topPercent != nullptr ? topPercent->getFloat() : 0.0f));
 		const int bottom = static_cast<int>(height * (bottomPercent != nullptr ? bottomPercent->getFloat() : 0.0f));
 		const float k = std::min(static_cast<float>(height - top - bottom) / 384.0f, static_cast<float>(width) / 512.0f);
-		hud->drawPlayfieldBorder(g, Vector2(width / 2.0f, height / 2.0f), Vector2(512.0f * k, 384.0f * k), 100.0f);
+		hud->drawPlayfieldBorder(g, RovaGameRules::getPlayfieldCenter(screen), Vector2(512.0f * k, 384.0f * k), 100.0f);
+	}
+
+	// A cursor too small to find gets the mouse's crosshair while its size is being chosen.
+	if (cursorSizeSlider != nullptr && cursorSizeSlider->getFloat() < 0.15f && engine != nullptr && engine->getMouse() != nullptr)
+		engine->getMouse()->drawDebug(g);
+
+	if (target != nullptr) {
+		if (!m_bVisible && m_backButton != nullptr) m_backButton->draw(g);
+		g->setBlendMode(Graphics::BLEND_MODE_ALPHA);
+		target->disable();
+
+		// Swung away about the vertical axis, pushed left and back, and faded.
+		const float a = std::clamp(animation, 0.0f, 1.0f);
+		const Vector2 panel = options->getSize();
+		g->push3DScene(Rect(0, 0, panel.x, panel.y));
+		{
+			g->rotate3DScene(0.0f, -(1.0f - a) * 90.0f, 0.0f);
+			g->translate3DScene(-(1.0f - a) * panel.x * 1.25f, 0.0f, -(1.0f - a) * 700.0f);
+			target->setColor(COLOR(static_cast<int>(a * 255.0f), 255, 255, 255));
+			target->draw(g, 0, 0);
+			target->setColor(0xffffffff);
+		}
+		g->pop3DScene();
 	}
 }
 
@@ -1300,7 +1328,18 @@ void RovaOptionsMenu::onHighQualitySlidersCheckboxChange(CBaseUICheckbox *checkb
 
 void RovaOptionsMenu::onNightcoreToggle(CBaseUICheckbox *checkbox) {
 	onCheckboxChange(checkbox);
-	if (m_rova != nullptr && m_rova->getModSelector() != nullptr) m_rova->getModSelector()->updateButtons(false);
+	RovaModSelector *selector = m_rova != nullptr ? m_rova->getModSelector() : nullptr;
+	if (selector == nullptr) return;
+	RovaUIModSelectorModButton *halftime = selector->getModButtonHalftime();
+	RovaUIModSelectorModButton *doubletime = selector->getModButtonDoubletime();
+	const int state = halftime != nullptr ? halftime->getState() : 0;
+	// The speed cells list their states in the other order now; a speed mod that is on swaps to
+	// the other state index, and each cell mirrors its variant to its partner.
+	selector->updateButtons(false);
+	if (halftime == nullptr || doubletime == nullptr || !(halftime->isOn() || doubletime->isOn())) return;
+	const int other = state == 0 ? 1 : 0;
+	halftime->setState(other, true);
+	doubletime->setState(other, true);
 }
 
 void RovaOptionsMenu::onRawInputToWindowChange(CBaseUICheckbox *checkbox) {

@@ -19,6 +19,9 @@
 #include "gui/CBaseUITextbox.h"
 #include "online/ParloSession.h"
 #include "options/RovaOptionsMenu.h"
+#include "screens/RovaModSelector.h"
+#include "screens/RovaUIModSelectorModButton.h"
+#include "support/RecordingGraphics.h"
 #include "platform/MessageBoxSink.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
@@ -376,3 +379,73 @@ TEST_F(RovaOptionsMenuTest, ACapturedKeyAndACharacterRightAfterItNeverReachTheSe
 }
 
 } // namespace
+
+namespace {
+
+// The preference lists the speed cells' states the other way round; a speed mod that is on keeps
+// the variant the player picked, and its partner cell mirrors it.
+TEST_F(RovaOptionsMenuTest, PreferringNightcoreKeepsTheChosenSpeedVariantOnBothCells) {
+	RovaHeadless game(environmentFor(2));
+	RovaOptionsMenu *menu = game.app->getOptionsMenu();
+	RovaModSelector *selector = game.app->getModSelector();
+	ScopedConVar enjoyer("nightcore_enjoyer", 0.0f);
+	selector->updateButtons(false);
+	selector->resetMods();
+	const Entry *entry = rowNamed(menu, "Prefer Nightcore over Double Time");
+	ASSERT_NE(entry, nullptr);
+	auto *checkbox = static_cast<CBaseUICheckbox *>(entry->elements[0]);
+	RovaUIModSelectorModButton *dt = selector->getModButtonDoubletime();
+	RovaUIModSelectorModButton *ht = selector->getModButtonHalftime();
+	const auto shown = [](const RovaUIModSelectorModButton *b) { return std::string(b->getActiveModName().toUtf8()); };
+
+	struct Case {
+		const char *clicks;  // the DT cell's state before the toggle
+		bool prefer;
+		const char *dtShown, *htShown;
+	};
+	const Case cases[] = {
+	    {"dt", true, "dt", "ht"},
+	    {"nc", true, "nc", "dc"},
+	    {"dt", false, "dt", "ht"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.clicks) + (c.prefer ? " preferring" : " not preferring"));
+		checkbox->setChecked(!c.prefer, true);
+		selector->resetMods();
+		while (shown(dt) != c.clicks || !dt->isOn()) dt->onClicked();
+		checkbox->setChecked(c.prefer, true);
+		EXPECT_EQ(cvar("nightcore_enjoyer")->getBool(), c.prefer);
+		EXPECT_TRUE(dt->isOn());
+		EXPECT_EQ(shown(dt), c.dtShown);
+		EXPECT_EQ(shown(ht), c.htShown);
+	}
+}
+
+TEST_F(RovaOptionsMenuTest, ACursorSizeBelowFifteenHundredthsDrawsTheMouseCrosshair) {
+	RovaHeadless game(environmentFor(2));
+	RovaOptionsMenu *menu = game.app->getOptionsMenu();
+	menu->setVisible(true);
+	for (int i = 0; i < 30; i++) game.frame();
+	const Entry *entry = rowNamed(menu, "Cursor Size:");
+	ASSERT_NE(entry, nullptr);
+	CBaseUISlider *slider = nullptr;
+	for (CBaseUIElement *e : entry->elements)
+		if (auto *s = dynamic_cast<CBaseUISlider *>(e)) slider = s;
+	ASSERT_NE(slider, nullptr);
+
+	// The crosshair's lines reach the screen's edges from the cursor.
+	const auto crosshairLines = [&](float size) {
+		slider->setValue(size, false, false);
+		RecordingGraphics g;
+		menu->draw(&g);
+		size_t n = 0;
+		for (const std::string &line : g.named("line"))
+			if (line.find(" -1") != std::string::npos) n++;
+		return n;
+	};
+	EXPECT_GT(crosshairLines(0.1f), 0u);
+	EXPECT_EQ(crosshairLines(0.15f), 0u);
+	menu->setVisible(false);
+}
+
+}  // namespace
