@@ -27,6 +27,7 @@
 #include "online/RovaChat.h"
 #include "Mouse.h"
 #include "data/RovaGameRules.h"
+#include "options/RovaOptionsMenuKeyBinding.h"
 #include "renderer/RenderTarget.h"
 #include "screens/RovaModSelector.h"
 #include "screens/RovaUIModSelectorModButton.h"
@@ -316,7 +317,7 @@ RovaOptionsMenu::OptionsEntry RovaOptionsMenu::addButtonPair(const EngineString 
 	return entry;
 }
 
-RovaUIButton *RovaOptionsMenu::addKeyBindButton(const EngineString &text, ConVar *cvar) {
+RovaOptionsMenuKeyBindButton *RovaOptionsMenu::addKeyBindButton(const EngineString &text, ConVar *cvar) {
 	OptionsEntry entry;
 	auto *unbind = new RovaUIButton(m_rova, 0, 0, options->getSize().x, 50, text, "");
 	unbind->setTooltipText("Unbind");
@@ -324,12 +325,12 @@ RovaUIButton *RovaOptionsMenu::addKeyBindButton(const EngineString &text, ConVar
 	unbind->setUseDefaultSkin();
 	unbind->setClickCallback(ButtonClickCallback(this, &RovaOptionsMenu::onKeyUnbindButtonPressed));
 	addWidget(entry, unbind);
-	auto *bind = new RovaUIButton(m_rova, 0, 0, options->getSize().x, 50, text, text);
+	auto *bind = new RovaOptionsMenuKeyBindButton(m_rova, 0, 0, options->getSize().x, 50, text, text);
 	bind->setColor(0xff0e94b5);
 	bind->setUseDefaultSkin();
 	bind->setClickCallback(ButtonClickCallback(this, &RovaOptionsMenu::onKeyBindingButtonPressed));
 	addWidget(entry, bind);
-	auto *keyLabel = new CBaseUILabel(0, 0, options->getSize().x, 50, "", "");
+	auto *keyLabel = new RovaOptionsMenuKeyBindLabel(0, 0, options->getSize().x, 50, "", "", cvar, bind);
 	keyLabel->setDrawFrame(false)->setDrawBackground(false);
 	addWidget(entry, keyLabel);
 	entry.cvar = cvar;
@@ -630,7 +631,9 @@ void RovaOptionsMenu::buildCatalogue() {
 				break;
 			}
 			case K::BINDING: {
-				RovaUIButton *bind = addKeyBindButton(text, cvar);
+				RovaOptionsMenuKeyBindButton *bind = addKeyBindButton(text, cvar);
+				// The pause key is never the left mouse button: it would pause at every click.
+				if (std::strcmp(row.cvar, "rova_key_game_pause") == 0) bind->setDisallowLeftMouseClick(true);
 				if (std::strcmp(row.cvar, "rova_key_toggle_modselect") == 0)
 					bind->setTooltipText("(F1 can not be unbound. This is just an additional key.)");
 				else if (std::strcmp(row.cvar, "rova_key_random_beatmap") == 0)
@@ -1268,15 +1271,19 @@ void RovaOptionsMenu::onKeyBindingButtonPressed(CBaseUIButton *button) {
 	if (entry == nullptr || entry->cvar == nullptr || m_rova == nullptr || m_rova->getNotificationOverlay() == nullptr)
 		return;
 	waitingKey = entry->cvar;
-	m_rova->getNotificationOverlay()->addNotification(
-	    EngineString::format("Press new key for %s:", button->getText().toUtf8()), 0xffffffff, true);
+	RovaNotificationOverlay *overlay = m_rova->getNotificationOverlay();
+	overlay->addNotification(EngineString::format("Press new key for %s:", button->getText().toUtf8()), 0xffffffff, true);
+	const auto *bind = dynamic_cast<RovaOptionsMenuKeyBindButton *>(button);
+	overlay->setDisallowWaitForKeyLeftClick(bind != nullptr && bind->isLeftMouseClickDisallowed());
 }
 
+// The key label shows "<UNBOUND>" from its next update.
 void RovaOptionsMenu::onKeyUnbindButtonPressed(CBaseUIButton *button) {
+	RovaSkin *skin = m_rova != nullptr ? m_rova->getSkin() : nullptr;
+	if (skin != nullptr && skin->checkOff != nullptr && engine != nullptr && engine->getSound() != nullptr)
+		engine->getSound()->play(skin->checkOff, 0.0f, 1.0f);
 	OptionsEntry *entry = findEntry(button);
 	if (entry != nullptr && entry->cvar != nullptr) entry->cvar->setValue(0.0f);
-	if (entry != nullptr && entry->elements.size() >= 3 && entry->cvar != nullptr)
-		static_cast<CBaseUILabel *>(entry->elements[2])->setText("<UNBOUND>");
 }
 
 void RovaOptionsMenu::onKey(KeyboardEvent &e) {
@@ -1289,9 +1296,18 @@ void RovaOptionsMenu::onKey(KeyboardEvent &e) {
 
 void RovaOptionsMenu::onResetAllKeyBindingsClicked(CBaseUIButton *button) {
 	(void)button;
-	if (++resetAllKeyBindingsClicks < 4) return;
-	resetAllKeyBindingsClicks = 0;
-	for (ConVar *bind : RovaKeyBindings::ALL) bind->setValue(bind->getDefaultFloat());
+	RovaNotificationOverlay *overlay = m_rova != nullptr ? m_rova->getNotificationOverlay() : nullptr;
+	const int n = resetAllKeyBindingsClicks++;
+	if (n + 1 > 3) {
+		resetAllKeyBindingsClicks = 0;
+		for (ConVar *bind : RovaKeyBindings::ALL) bind->setValue(bind->getDefaultFloat());
+		if (overlay != nullptr) overlay->addNotification("All key bindings have been reset.", 0xff00ff00);
+	} else if (overlay != nullptr) {
+		if (n == 2)
+			overlay->addNotification(EngineString::format("Press %i more time to confirm!", 1), 0xffffff00);
+		else
+			overlay->addNotification(EngineString::format("Press %i more times to confirm.", 3 - n), 0xffffffff);
+	}
 }
 
 // ---- checkbox and slider callbacks --------------------------------------------------------------------

@@ -21,6 +21,7 @@ class CBaseUILabel;
 class CBaseUIScrollView;
 class CBaseUISlider;
 class CBaseUITextbox;
+class RovaOptionsMenuKeyBindButton;
 class RovaUIButton;
 class RovaUICheckbox;
 class RovaUIContextMenu;
@@ -203,7 +204,7 @@ private:
 	RovaUIButton *addButton(const EngineString &text);
 	OptionsEntry addButtonWithLabel(const EngineString &text, const EngineString &labelText, bool withResetButton);
 	OptionsEntry addButtonPair(const EngineString &text1, const EngineString &text2);
-	RovaUIButton *addKeyBindButton(const EngineString &text, ConVar *cvar);
+	RovaOptionsMenuKeyBindButton *addKeyBindButton(const EngineString &text, ConVar *cvar);
 	RovaUICheckbox *addCheckbox(const EngineString &text, const EngineString &tooltipText, ConVar *cvar);
 	RovaUISlider *addSlider(const EngineString &text, float min, float max, ConVar *cvar, float labelWidth,
 	                        bool allowOverscale, bool allowUnderscale);
