@@ -27,7 +27,9 @@
 #include "online/RovaChat.h"
 #include "Mouse.h"
 #include "data/RovaGameRules.h"
+#include "File.h"
 #include "options/RovaOptionsMenuKeyBinding.h"
+#include "options/RovaResolutionList.h"
 #include "renderer/RenderTarget.h"
 #include "screens/RovaModSelector.h"
 #include "screens/RovaUIModSelectorModButton.h"
@@ -512,6 +514,7 @@ void RovaOptionsMenu::buildCatalogue() {
 				if (row.color != 0) button->setColor(row.color);
 				if (member == "resolutionSelectButton") {
 					resolutionLabel = label;
+					button->setClickCallback(ButtonClickVoidCallback(this, &RovaOptionsMenu::onResolutionSelect));
 					if (m_rova != nullptr) {
 						const Vector2 size = m_rova->getScreenSize();
 						label->setText(EngineString::format("%ix%i", static_cast<int>(size.x), static_cast<int>(size.y)));
@@ -1000,11 +1003,46 @@ bool RovaOptionsMenu::isMouseInside() {
 
 void RovaOptionsMenu::onResolutionChange(Vector2 newResolution) {
 	RovaScreenBackable::onResolutionChange(newResolution);
-	if (resolutionLabel != nullptr && m_rova != nullptr) {
-		const Vector2 size = m_rova->getScreenSize();
-		resolutionLabel->setText(EngineString::format("%ix%i", static_cast<int>(size.x), static_cast<int>(size.y)));
-	}
+	// A borderless fullscreen window on that platform is one pixel taller than the monitor.
+	if (env != nullptr && env->getOS() == 1 && env->isFullscreen() && env->isFullscreenWindowedBorderless() &&
+	    newResolution.y == env->getNativeScreenSize().y + 1.0f)
+		newResolution.y -= 1.0f;
+	if (resolutionLabel != nullptr)
+		resolutionLabel->setText(EngineString::format("%ix%i", static_cast<int>(newResolution.x), static_cast<int>(newResolution.y)));
 	updateLayout();
+}
+
+void RovaOptionsMenu::onResolutionSelect() {
+	OptionsEntry *entry = findEntry(resolutionLabel);
+	if (entry == nullptr || env == nullptr) return;
+	auto *button = static_cast<CBaseUIButton *>(entry->elements[0]);
+
+	File file("./cfg/customres.cfg", File::TYPE::READ);
+	const std::vector<Vector2> custom =
+	    file.canRead() ? RovaResolutionList::parseCustomFile(file.readString()) : std::vector<Vector2>();
+	const std::vector<std::string> sizes = RovaResolutionList::entries(env->getNativeScreenSize(), custom);
+	const size_t builtIn = sizes.size() - custom.size();
+
+	contextMenu->setPos(button->getPos());
+	contextMenu->setRelPos(button->getRelPos());
+	contextMenu->begin(0, false);
+	for (size_t i = 0; i < sizes.size(); i++) {
+		const EngineString text(sizes[i].c_str());
+		CBaseUIButton *item = reinterpret_cast<CBaseUIButton *>(contextMenu->addButton(text, -1));
+		if (item != nullptr && i < builtIn && resolutionLabel != nullptr && text == resolutionLabel->getText())
+			item->setTextColor(0xff00ff00);
+	}
+	contextMenu->end(false, false);
+	contextMenu->setClickCallback(RovaUIContextMenuClickCallback(this, &RovaOptionsMenu::onResolutionSelected));
+}
+
+void RovaOptionsMenu::onResolutionSelected(EngineString text, int id) {
+	(void)id;
+	if (env != nullptr && env->isFullscreen()) {
+		if (ConVar *resolution = convar->getConVarByName("rova_resolution", false)) resolution->setValue(text);
+	} else if (ConVar *windowed = convar->getConVarByName("windowed", false)) {
+		windowed->execArgs(text);
+	}
 }
 
 void RovaOptionsMenu::update(bool *propagateClicks) {

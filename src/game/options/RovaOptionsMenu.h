@@ -176,6 +176,10 @@ public:
 	void onResetClicked(CBaseUIButton *button);
 	void onResetAllSettingsClicked(CBaseUIButton *button);
 	void onResetAllKeyBindingsClicked(CBaseUIButton *button);
+	// The resolution list in the context menu, and what a pick does: resize the window, or set the
+	// render resolution in fullscreen.
+	void onResolutionSelect();
+	void onResolutionSelected(EngineString text, int id);
 	void onKeyBindingButtonPressed(CBaseUIButton *button);
 	void onKeyUnbindButtonPressed(CBaseUIButton *button);
 	void onNotelockSelect();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@
 #include "support/ScopedConVar.h"
 #include "ui/RovaNotificationOverlay.h"
 #include "ui/RovaUIButton.h"
+#include "ui/RovaUIContextMenu.h"
 
 namespace {
 
@@ -446,6 +449,57 @@ TEST_F(RovaOptionsMenuTest, ACursorSizeBelowFifteenHundredthsDrawsTheMouseCrossh
 	EXPECT_GT(crosshairLines(0.1f), 0u);
 	EXPECT_EQ(crosshairLines(0.15f), 0u);
 	menu->setVisible(false);
+}
+
+}  // namespace
+
+namespace {
+
+// Writes down what the resolution rows ask of the window.
+class WindowRecordingEnvironment : public RovaTestEnvironment {
+public:
+	void setWindowSize(int width, int height) override { sized = std::to_string(width) + "x" + std::to_string(height); }
+	void disableFullscreen() override { fullscreen = false; }
+	std::string sized;
+};
+
+TEST_F(RovaOptionsMenuTest, TheResolutionListFitsTheMonitorAddsCustomSizesAndAPickResizes) {
+	auto *environment = new WindowRecordingEnvironment();
+	environment->os = 2;
+	environment->nativeScreenSize = Vector2(1920.0f, 1080.0f);
+	RovaHeadless game(environment);
+	RovaOptionsMenu *menu = game.app->getOptionsMenu();
+	menu->onResolutionChange(Vector2(1280.0f, 720.0f));
+
+	std::filesystem::create_directories("cfg");
+	{
+		std::ofstream custom("cfg/customres.cfg");
+		custom << "1000x700 // note\n300x200\n2500x2000\n";
+	}
+	menu->onResolutionSelect();
+	std::filesystem::remove("cfg/customres.cfg");
+
+	std::vector<std::string> texts;
+	std::string green;
+	for (CBaseUIElement *e : menu->getContextMenu()->getContainer()->getElements()) {
+		auto *button = dynamic_cast<CBaseUIButton *>(e);
+		if (button == nullptr || !button->isVisible()) continue;
+		texts.push_back(button->getText().toUtf8());
+		if (button->getTextColor() == 0xff00ff00) green += button->getText().toUtf8();
+	}
+	ASSERT_FALSE(texts.empty());
+	EXPECT_EQ(texts.front(), "800x600");
+	EXPECT_EQ(texts[texts.size() - 2], "1920x1080");
+	EXPECT_EQ(texts.back(), "2500x2000");
+	EXPECT_EQ(green, "1280x720");
+
+	// Windowed, a pick resizes the window; in fullscreen it sets the render resolution.
+	menu->onResolutionSelected("1600x900", -1);
+	EXPECT_EQ(environment->sized, "1600x900");
+	environment->fullscreen = true;
+	menu->onResolutionSelected("1024x768", -1);
+	EXPECT_EQ(std::string(cvar("rova_resolution")->getString().toUtf8()), "1024x768");
+	EXPECT_EQ(environment->sized, "1600x900");
 }
 
 }  // namespace
