@@ -57,6 +57,8 @@ public:
 
 	bool initializeOutputDevice(OUTPUT_DEVICE device);
 	bool switchOutputDevice(OUTPUT_DEVICE device);
+	// Switches to the enabled device of that name; the current one and an unknown name only log.
+	void setOutputDevice(const EngineString &name);
 	void restart();
 	void onFreqChanged(EngineString oldValue, EngineString newValue);
 	static void onOutputParamChanged(EngineString oldValue, EngineString newValue);

@@ -521,6 +521,10 @@ void RovaOptionsMenu::buildCatalogue() {
 					}
 				} else if (member == "outputDeviceSelectButton") {
 					outputDeviceLabel = label;
+					outputDeviceResetButton = entry.resetButton;
+					button->setClickCallback(ButtonClickVoidCallback(this, &RovaOptionsMenu::onOutputDeviceSelect));
+					if (entry.resetButton != nullptr)
+						entry.resetButton->setClickCallback(ButtonClickVoidCallback(this, &RovaOptionsMenu::onOutputDeviceResetClicked));
 				} else if (member == "skinSelectButton") {
 					skinLabel = label;
 				} else if (member == "hpDrainSelectButton") {
@@ -663,6 +667,8 @@ void RovaOptionsMenu::buildCatalogue() {
 				button->setClickCallback(ButtonClickCallback(this, &RovaOptionsMenu::onResetAllSettingsClicked));
 			else if (click == "onResetAllKeyBindingsClicked")
 				button->setClickCallback(ButtonClickCallback(this, &RovaOptionsMenu::onResetAllKeyBindingsClicked));
+			else if (click == "onOutputDeviceRestart")
+				button->setClickCallback(ButtonClickVoidCallback(this, &RovaOptionsMenu::onOutputDeviceRestart));
 			if (member == "logInButton") logInButton = button;
 		}
 
@@ -1519,6 +1525,49 @@ void RovaOptionsMenu::onResetAllSettingsClicked(CBaseUIButton *button) {
 	}
 	for (ConVar *bind : RovaKeyBindings::ALL) bind->setValue(bind->getDefaultFloat());
 	if (overlay != nullptr) overlay->addNotification("All settings have been reset.", 0xff00ff00);
+}
+
+// ---- output device -------------------------------------------------------------------------------------
+
+void RovaOptionsMenu::onOutputDeviceSelect() {
+	SoundEngine *sound = engine != nullptr ? engine->getSound() : nullptr;
+	OptionsEntry *entry = findEntry(outputDeviceLabel);
+	if (sound == nullptr || entry == nullptr) return;
+	auto *button = static_cast<CBaseUIButton *>(entry->elements[0]);
+
+	contextMenu->setPos(button->getPos());
+	contextMenu->setRelPos(button->getRelPos());
+	contextMenu->begin(0, false);
+	for (const SoundEngine::OUTPUT_DEVICE &device : sound->getOutputDevices()) {
+		CBaseUIButton *item = reinterpret_cast<CBaseUIButton *>(contextMenu->addButton(device.name, -1));
+		if (item != nullptr && device.name == sound->getCurrentOutputDevice().name) item->setTextColor(0xff00ff00);
+	}
+	contextMenu->end(false, true);
+	contextMenu->setClickCallback(RovaUIContextMenuClickCallback(this, &RovaOptionsMenu::onOutputDeviceSelected));
+}
+
+void RovaOptionsMenu::onOutputDeviceSelected(EngineString text, int id) {
+	(void)id;
+	if (engine != nullptr && engine->getSound() != nullptr) engine->getSound()->setOutputDevice(text);
+}
+
+void RovaOptionsMenu::setOutputDeviceLabel(const EngineString &name) {
+	if (outputDeviceLabel != nullptr) outputDeviceLabel->setText(name);
+}
+
+void RovaOptionsMenu::onOutputDeviceChange() {
+	SoundEngine *sound = engine != nullptr ? engine->getSound() : nullptr;
+	if (sound == nullptr || outputDeviceResetButton == nullptr) return;
+	const bool differs = sound->getCurrentOutputDevice().name != sound->getDefaultDevice().name;
+	if (differs != outputDeviceResetButton->isEnabled()) outputDeviceResetButton->setEnabled(differs);
+}
+
+void RovaOptionsMenu::onOutputDeviceResetClicked() {
+	if (engine != nullptr && engine->getSound() != nullptr) engine->getSound()->switchOutputDevice(engine->getSound()->getDefaultDevice());
+}
+
+void RovaOptionsMenu::onOutputDeviceRestart() {
+	if (engine != nullptr && engine->getSound() != nullptr) engine->getSound()->restart();
 }
 
 // ---- pickers -------------------------------------------------------------------------------------------

@@ -179,6 +179,14 @@ public:
 	// The resolution list in the context menu, and what a pick does: resize the window, or set the
 	// render resolution in fullscreen.
 	void onResolutionSelect();
+	// The output device list; a pick switches by name. The device row's reset button stands while
+	// the current device is not the default one, and returns to it.
+	void onOutputDeviceSelect();
+	void onOutputDeviceSelected(EngineString text, int id);
+	void setOutputDeviceLabel(const EngineString &name);
+	void onOutputDeviceChange();
+	void onOutputDeviceResetClicked();
+	void onOutputDeviceRestart();
 	void onResolutionSelected(EngineString text, int id);
 	void onKeyBindingButtonPressed(CBaseUIButton *button);
 	void onKeyUnbindButtonPressed(CBaseUIButton *button);
@@ -268,6 +276,7 @@ private:
 	CBaseUISlider *uiScaleSlider = nullptr;
 	CBaseUILabel *skinLabel = nullptr;
 	CBaseUILabel *resolutionLabel = nullptr;
+	RovaOptionsMenuResetButton *outputDeviceResetButton = nullptr;
 	CBaseUILabel *outputDeviceLabel = nullptr;
 	CBaseUILabel *notelockSelectLabel = nullptr;
 	CBaseUILabel *hpDrainSelectLabel = nullptr;
