@@ -607,6 +607,15 @@ void RovaOptionsMenu::buildCatalogue() {
 					    SliderChangeCallback(this, &RovaOptionsMenu::onSliderChangeLetterboxingOffset));
 				else if (change == "onSliderChangeUIScale")
 					slider->setChangeCallback(SliderChangeCallback(this, &RovaOptionsMenu::onSliderChangeUIScale));
+				else if (change == "onWASAPIBufferChange")
+					slider->setChangeCallback(SliderChangeCallback(this, &RovaOptionsMenu::onWASAPIBufferChange));
+				else if (change == "onWASAPIPeriodChange")
+					slider->setChangeCallback(SliderChangeCallback(this, &RovaOptionsMenu::onWASAPIPeriodChange));
+				else if (change == "onASIOBufferChange")
+					slider->setChangeCallback(SliderChangeCallback(this, &RovaOptionsMenu::onASIOBufferChange));
+				if (member == "wasapiBufferSizeSlider") wasapiBufferSizeSlider = slider;
+				else if (member == "wasapiPeriodSizeSlider") wasapiPeriodSizeSlider = slider;
+				else if (member == "asioBufferSizeSlider") asioBufferSizeSlider = slider;
 				if (member == "backgroundDimSlider") backgroundDimSlider = slider;
 				else if (member == "backgroundBrightnessSlider") backgroundBrightnessSlider = slider;
 				else if (member == "playfieldBorderSizeSlider") playfieldBorderSizeSlider = slider;
@@ -667,6 +676,8 @@ void RovaOptionsMenu::buildCatalogue() {
 				button->setClickCallback(ButtonClickCallback(this, &RovaOptionsMenu::onResetAllSettingsClicked));
 			else if (click == "onResetAllKeyBindingsClicked")
 				button->setClickCallback(ButtonClickCallback(this, &RovaOptionsMenu::onResetAllKeyBindingsClicked));
+			else if (click == "onASIOSettingsClicked")
+				button->setClickCallback(ButtonClickVoidCallback(this, &RovaOptionsMenu::onASIOSettingsClicked));
 			else if (click == "onOutputDeviceRestart")
 				button->setClickCallback(ButtonClickVoidCallback(this, &RovaOptionsMenu::onOutputDeviceRestart));
 			if (member == "logInButton") logInButton = button;
@@ -1099,6 +1110,17 @@ void RovaOptionsMenu::update(bool *propagateClicks) {
 		uiScaleRescaleScheduled = false;
 		if (uiScaleSlider != nullptr) options->scrollToElement(uiScaleSlider, static_cast<int>(200 * Rova::getUIScale()));
 	}
+	// The output drivers' buffer settings apply once their slider is let go.
+	const auto applyDeferred = [this](bool &scheduled, CBaseUISlider *slider, const char *setting, RovaOptionsMenuResetButton *reset) {
+		if (!scheduled || slider == nullptr || slider->isActive()) return;
+		scheduled = false;
+		if (ConVar *cv = convar->getConVarByName(setting, false)) cv->setValue(slider->getFloat());
+		if (reset != nullptr) onResetUpdate(reset);
+	};
+	applyDeferred(asioBufferChangeScheduled, asioBufferSizeSlider, "asio_buffer_size", asioBufferSizeResetButton);
+	applyDeferred(wasapiBufferChangeScheduled, wasapiBufferSizeSlider, "win_snd_wasapi_buffer_size", wasapiBufferSizeResetButton);
+	applyDeferred(wasapiPeriodChangeScheduled, wasapiPeriodSizeSlider, "win_snd_wasapi_period_size", wasapiPeriodSizeResetButton);
+
 	if (uiScaleChangeScheduled && uiScaleSlider != nullptr && !uiScaleSlider->isActive()) {
 		uiScaleChangeScheduled = false;
 		const float old = Rova::getUIScale();
@@ -1479,6 +1501,37 @@ void RovaOptionsMenu::onSliderChangeUIScale(CBaseUISlider *slider) {
 		onResetUpdate(entry->resetButton);
 	}
 }
+
+// ---- output driver rows --------------------------------------------------------------------------------
+
+void RovaOptionsMenu::onWASAPIBufferChange(CBaseUISlider *slider) {
+	if (!updatingLayout) wasapiBufferChangeScheduled = true;
+	setRowLabel(slider, EngineString::format("%i ms", roundHalfAway(slider->getFloat() * 1000.0f)));
+	if (OptionsEntry *entry = findEntry(slider); entry != nullptr && entry->resetButton != nullptr) wasapiBufferSizeResetButton = entry->resetButton;
+}
+
+void RovaOptionsMenu::onWASAPIPeriodChange(CBaseUISlider *slider) {
+	if (!updatingLayout) wasapiPeriodChangeScheduled = true;
+	setRowLabel(slider, EngineString::format("%i ms", roundHalfAway(slider->getFloat() * 1000.0f)));
+	if (OptionsEntry *entry = findEntry(slider); entry != nullptr && entry->resetButton != nullptr) wasapiPeriodSizeResetButton = entry->resetButton;
+}
+
+// No ASIO driver answers on this platform: its information stays the cleared record, so the
+// slider's bounds and step become 0 and the label shows the latency of the snapped length.
+void RovaOptionsMenu::onASIOBufferChange(CBaseUISlider *slider) {
+	if (!updatingLayout) asioBufferChangeScheduled = true;
+	SoundEngine::ASIO_BUFFER_INFO info;
+	const double rate = SoundEngine::getAsioBufferInfo(info) ? SoundEngine::getAsioSampleRate() : 0.0;
+	if (ConVar *size = convar->getConVarByName("asio_buffer_size", false)) size->setDefaultFloat(static_cast<float>(info.preferredSize));
+	slider->setBounds(static_cast<float>(info.minSize), static_cast<float>(info.maxSize));
+	slider->setKeyDelta(info.granularity == -1 ? static_cast<float>(info.minSize) : static_cast<float>(info.granularity));
+	const unsigned int length = snapAsioBufferSize(info, static_cast<int>(slider->getFloat()));
+	const double latency = static_cast<double>(length) * 1000.0 / std::max(rate, 44100.0);
+	setRowLabel(slider, EngineString::format("%.1f ms", latency));
+	if (OptionsEntry *entry = findEntry(slider); entry != nullptr && entry->resetButton != nullptr) asioBufferSizeResetButton = entry->resetButton;
+}
+
+void RovaOptionsMenu::onASIOSettingsClicked() { SoundEngine::openAsioControlPanel(); }
 
 // ---- reset buttons -------------------------------------------------------------------------------------
 

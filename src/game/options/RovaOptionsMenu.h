@@ -187,6 +187,11 @@ public:
 	void onOutputDeviceChange();
 	void onOutputDeviceResetClicked();
 	void onOutputDeviceRestart();
+	// The output drivers' buffer rows: the label follows the slider, the setting its release.
+	void onWASAPIBufferChange(CBaseUISlider *slider);
+	void onWASAPIPeriodChange(CBaseUISlider *slider);
+	void onASIOBufferChange(CBaseUISlider *slider);
+	void onASIOSettingsClicked();
 	void onResolutionSelected(EngineString text, int id);
 	void onKeyBindingButtonPressed(CBaseUIButton *button);
 	void onKeyUnbindButtonPressed(CBaseUIButton *button);
@@ -301,6 +306,15 @@ private:
 	int resetAllSettingsClicks = 0;
 	bool letterboxingOffsetUpdateScheduled = false;
 	bool uiScaleChangeScheduled = false;
+	bool asioBufferChangeScheduled = false;
+	bool wasapiBufferChangeScheduled = false;
+	bool wasapiPeriodChangeScheduled = false;
+	CBaseUISlider *asioBufferSizeSlider = nullptr;
+	CBaseUISlider *wasapiBufferSizeSlider = nullptr;
+	CBaseUISlider *wasapiPeriodSizeSlider = nullptr;
+	RovaOptionsMenuResetButton *asioBufferSizeResetButton = nullptr;
+	RovaOptionsMenuResetButton *wasapiBufferSizeResetButton = nullptr;
+	RovaOptionsMenuResetButton *wasapiPeriodSizeResetButton = nullptr;
 	bool uiScaleRescaleScheduled = false;
 	bool dpiScalingRescaleScheduled = false;
 	RovaOptionsMenuResetButton *letterboxingOffsetResetButton = nullptr;

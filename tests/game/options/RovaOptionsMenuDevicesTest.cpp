@@ -13,6 +13,7 @@
 #include "audio/SoundEngine.h"
 #include "gui/CBaseUIButton.h"
 #include "gui/CBaseUILabel.h"
+#include "gui/CBaseUISlider.h"
 #include "options/RovaOptionsMenu.h"
 #include "support/LogCapture.h"
 #include "support/RovaTestSupport.h"
@@ -92,6 +93,46 @@ TEST_F(RovaOptionsMenuDevicesTest, APickSwitchesByNameAndTheResetButtonReturnsTo
 			break;
 		}
 	EXPECT_TRUE(log.contains("SoundEngine: Output Device = \"System audio output device\"\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// The driver rows never show here (no device has those drivers); their sliders still act.
+TEST_F(RovaOptionsMenuDevicesTest, DriverBufferRowsLabelTheirValueAndApplyItOnRelease) {
+	const auto slider = [this](const char *setting) -> CBaseUISlider * {
+		for (const RovaOptionsMenu::OptionsEntry &entry : menu->getEntries())
+			if (entry.cvar != nullptr && entry.cvar->getName() == EngineString(setting) && entry.elements.size() == 3)
+				return static_cast<CBaseUISlider *>(entry.elements[1]);
+		return nullptr;
+	};
+	const auto valueLabel = [this](CBaseUISlider *s) {
+		for (const RovaOptionsMenu::OptionsEntry &entry : menu->getEntries())
+			if (entry.elements.size() == 3 && entry.elements[1] == s) return std::string(static_cast<CBaseUILabel *>(entry.elements[2])->getText().toUtf8());
+		return std::string();
+	};
+	menu->setVisible(true);
+	game.frame();
+
+	ConVar *buffer = convar->getConVarByName("win_snd_wasapi_buffer_size");
+	CBaseUISlider *wasapi = slider("win_snd_wasapi_buffer_size");
+	ASSERT_NE(wasapi, nullptr);
+	const float before = buffer->getFloat();
+	wasapi->setValue(0.0114f, false, true);
+	EXPECT_EQ(valueLabel(wasapi), "11 ms");
+	EXPECT_FLOAT_EQ(buffer->getFloat(), before) << "the setting waits for the next frame";
+	game.frame();
+	EXPECT_NEAR(buffer->getFloat(), 0.0114f, 1e-6f);
+
+	// Without a driver the ASIO row's bounds collapse to 0 and its latency reads 0.0 ms.
+	CBaseUISlider *asio = slider("asio_buffer_size");
+	ASSERT_NE(asio, nullptr);
+	asio->setValue(512.0f, false, true);
+	EXPECT_EQ(valueLabel(asio), "0.0 ms");
+	EXPECT_FLOAT_EQ(asio->getMax(), 0.0f);
+	EXPECT_FLOAT_EQ(asio->getKeyDelta(), 0.0f);
+	menu->setVisible(false);
 }
 
 }  // namespace
