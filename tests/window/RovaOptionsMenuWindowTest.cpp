@@ -8,6 +8,7 @@
 #include "Rova.h"
 #include "gui/CBaseUIScrollView.h"
 #include "options/RovaOptionsMenu.h"
+#include "options/RovaOptionsMenuSkinPreview.h"
 #include "screens/RovaMainMenu.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
@@ -78,6 +79,31 @@ TEST_F(RovaOptionsMenuWindowTest, ItSwingsInFromTheLeftTurnedAwayAndFlatOnceShow
 	for (int px = 0; px < panelWidth / 2; px += 4)
 		if (COLOR_GET_Ri(shotPixel(swinging, px, y)) < 200) panelPixels++;
 	EXPECT_GT(panelPixels, panelWidth / 16);
+}
+
+// The skin preview's three views, one above the other, with the generated default skin.
+TEST_F(RovaOptionsMenuWindowTest, TheSkinPreviewDrawsCirclesHitResultsAndBothKindsOfDigits) {
+	RovaOptionsMenuSkinPreviewElement preview(app, 0, 0, 600, 200, "preview");
+	g->beginScene();
+	g->setColor(0xff000000);
+	g->fillRect(0, 0, width, height);
+	for (int mode = 0; mode < 3; mode++) {
+		preview.setPos(20.0f, 20.0f + 220.0f * static_cast<float>(mode));
+		preview.draw(g);
+		preview.onMouseUpInside();
+	}
+	const std::vector<unsigned char> shot = g->getScreenshot();
+	g->endScene();
+	Image::saveToImage(shot.data(), width, height, "options_skin_preview.png");
+
+	// Each view lights pixels in its band.
+	for (int mode = 0; mode < 3; mode++) {
+		int lit = 0;
+		for (int y = 20 + 220 * mode; y < 220 + 220 * mode && y < height; y += 3)
+			for (int x = 20; x < 620; x += 3)
+				if (COLOR_GET_Ri(shotPixel(shot, x, y)) + COLOR_GET_Gi(shotPixel(shot, x, y)) > 200) lit++;
+		EXPECT_GT(lit, 10) << "view " << mode;
+	}
 }
 
 }  // namespace

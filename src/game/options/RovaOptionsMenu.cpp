@@ -29,6 +29,7 @@
 #include "data/RovaGameRules.h"
 #include "File.h"
 #include "options/RovaOptionsMenuKeyBinding.h"
+#include "options/RovaOptionsMenuSkinPreview.h"
 #include "options/RovaResolutionList.h"
 #include "renderer/RenderTarget.h"
 #include "screens/RovaModSelector.h"
@@ -426,11 +427,11 @@ CBaseUITextbox *RovaOptionsMenu::addTextbox(const EngineString &text, const Engi
 }
 
 namespace {
-// The sample skin and slider previews belong with the skin rows; until they draw, the row keeps
-// its 200-pixel place in the list.
-class RovaOptionsMenuPreviewElement : public CBaseUIElement {
+// The slider preview needs the slider body renderer and the slider end circles, which the game
+// does not have yet; until it draws, the row keeps its 200-pixel place in the list.
+class RovaOptionsMenuSliderPreviewElement : public CBaseUIElement {
 public:
-	RovaOptionsMenuPreviewElement(float xPos, float yPos, float xSize, float ySize, EngineString name)
+	RovaOptionsMenuSliderPreviewElement(float xPos, float yPos, float xSize, float ySize, EngineString name)
 	    : CBaseUIElement(xPos, yPos, xSize, ySize, std::move(name)) {}
 	void draw(Graphics *g) override { (void)g; }
 };
@@ -438,7 +439,9 @@ public:
 
 CBaseUIElement *RovaOptionsMenu::addPreview(const EngineString &name) {
 	OptionsEntry entry;
-	auto *preview = new RovaOptionsMenuPreviewElement(0, 0, 0, 200, name);
+	CBaseUIElement *preview = name == EngineString("skinsliderpreview")
+	                              ? static_cast<CBaseUIElement *>(new RovaOptionsMenuSliderPreviewElement(0, 0, 0, 200, name))
+	                              : new RovaOptionsMenuSkinPreviewElement(m_rova, 0, 0, 0, 200, name);
 	addWidget(entry, preview);
 	entry.kind = ENTRY_KIND_PREVIEW;
 	entries.push_back(entry);
@@ -464,6 +467,7 @@ void RovaOptionsMenu::buildCatalogue() {
 	             *sectionSkin = nullptr, *sectionInput = nullptr, *subsectionKeyboard = nullptr,
 	             *sectionGameplay = nullptr, *sectionFprova = nullptr;
 
+	bool skinPreviewBuilt = false;
 	for (const RovaOptionsCatalogue::Row &row : RovaOptionsCatalogue::ROWS) {
 		if (!platformBuilds(row.platform, os, cursorControl)) continue;
 		ConVar *cvar = row.cvar[0] != '\0' ? convar->getConVarByName(row.cvar) : nullptr;
@@ -527,6 +531,7 @@ void RovaOptionsMenu::buildCatalogue() {
 						entry.resetButton->setClickCallback(ButtonClickVoidCallback(this, &RovaOptionsMenu::onOutputDeviceResetClicked));
 				} else if (member == "skinSelectButton") {
 					skinLabel = label;
+					button->setClickCallback(ButtonClickVoidCallback(this, &RovaOptionsMenu::onSkinSelect));
 				} else if (member == "hpDrainSelectButton") {
 					hpDrainSelectLabel = label;
 					hpDrainSelectResetButton = entry.resetButton;
@@ -576,6 +581,8 @@ void RovaOptionsMenu::buildCatalogue() {
 				} else if (change == "onHighQualitySlidersCheckboxChange") {
 					checkbox->setChangeCallback(
 					    CheckboxChangeCallback(this, &RovaOptionsMenu::onHighQualitySlidersCheckboxChange));
+				} else if (std::strcmp(row.cvar, "rova_skin_use_skin_hitsounds") == 0) {
+					checkbox->setChangeCallback(CheckboxChangeCallback(this, &RovaOptionsMenu::onUseSkinHitsoundsChange));
 				} else if (change == "onNightcoreToggle") {
 					checkbox->setChangeCallback(CheckboxChangeCallback(this, &RovaOptionsMenu::onNightcoreToggle));
 				} else if (change == "onRawInputToWindowChange") {
@@ -658,7 +665,9 @@ void RovaOptionsMenu::buildCatalogue() {
 				break;
 			}
 			case K::PREVIEW:
-				main = addPreview(entries.size() < 80 ? "skincirclenumberhitresultpreview" : "skinsliderpreview");
+				// The Skin section shows the skin preview first, then the slider preview.
+				main = addPreview(skinPreviewBuilt ? "skinsliderpreview" : "skincirclenumberhitresultpreview");
+				skinPreviewBuilt = true;
 				break;
 		}
 
@@ -676,6 +685,8 @@ void RovaOptionsMenu::buildCatalogue() {
 				button->setClickCallback(ButtonClickCallback(this, &RovaOptionsMenu::onResetAllSettingsClicked));
 			else if (click == "onResetAllKeyBindingsClicked")
 				button->setClickCallback(ButtonClickCallback(this, &RovaOptionsMenu::onResetAllKeyBindingsClicked));
+			else if (click == "onSkinFolderOpen")
+				button->setClickCallback(ButtonClickVoidCallback(this, &RovaOptionsMenu::onSkinFolderOpen));
 			else if (click == "onASIOSettingsClicked")
 				button->setClickCallback(ButtonClickVoidCallback(this, &RovaOptionsMenu::onASIOSettingsClicked));
 			else if (click == "onOutputDeviceRestart")
@@ -1703,6 +1714,69 @@ void RovaOptionsMenu::onLogInClicked() {
 
 void RovaOptionsMenu::onSkinReloadClicked() {
 	if (ConVar *reload = convar->getConVarByName("rova_skin_reload", false)) reload->exec();
+}
+
+void RovaOptionsMenu::onUseSkinHitsoundsChange(CBaseUICheckbox *checkbox) {
+	onCheckboxChange(checkbox);
+	onSkinReloadClicked();
+}
+
+namespace {
+std::string skinsFolder() {
+	const ConVar *folder = convar->getConVarByName("rova_folder", false);
+	const ConVar *sub = convar->getConVarByName("rova_folder_sub_skins", false);
+	return std::string(folder != nullptr ? folder->getString().toUtf8() : "") + (sub != nullptr ? sub->getString().toUtf8() : "");
+}
+} // namespace
+
+void RovaOptionsMenu::onSkinSelect() {
+	updateRovaFolder();
+	if (m_rova == nullptr || m_rova->isSkinLoadPending() || env == nullptr) return;
+
+	std::vector<std::string> names;
+	for (const std::string &name : env->getFoldersInFolder(skinsFolder()))
+		if (name != "." && name != "..") names.push_back(name);
+	if (names.empty()) {
+		if (m_rova->getNotificationOverlay() != nullptr)
+			m_rova->getNotificationOverlay()->addNotification("Error: Couldn't find any skins", 0xffff0000);
+		options->scrollToTop();
+		skinFolderErrorTime = (engine != nullptr ? static_cast<float>(engine->getTime()) : 0.0f) + 3.0f;
+		return;
+	}
+
+	OptionsEntry *entry = findEntry(skinLabel);
+	if (entry == nullptr) return;
+	auto *button = static_cast<CBaseUIButton *>(entry->elements[0]);
+	const EngineString current = skinCvar != nullptr ? skinCvar->getString() : EngineString("");
+	contextMenu->setPos(button->getPos());
+	contextMenu->setRelPos(button->getRelPos());
+	contextMenu->begin(0, false);
+	names.insert(names.begin(), "default");
+	for (const std::string &name : names) {
+		const EngineString text(name.c_str());
+		CBaseUIButton *item = reinterpret_cast<CBaseUIButton *>(contextMenu->addButton(text, -1));
+		if (item != nullptr && text == current) item->setTextColor(0xff00ff00);
+	}
+	contextMenu->end(false, true);
+	contextMenu->setClickCallback(RovaUIContextMenuClickCallback(this, &RovaOptionsMenu::onSkinSelected));
+}
+
+void RovaOptionsMenu::onSkinSelected(EngineString text, int id) {
+	(void)id;
+	if (m_rova == nullptr) return;
+	// A second instance of the game tries skins without changing the configured one.
+	if (m_rova->getInstanceID() > 0)
+		m_rova->onSkinChange("", text);
+	else if (skinCvar != nullptr)
+		skinCvar->setValue(text);
+	if (skinLabel != nullptr && skinCvar != nullptr) {
+		skinLabel->setText(skinCvar->getString());
+		skinLabel->setTextColor(0xffffffff);
+	}
+}
+
+void RovaOptionsMenu::onSkinFolderOpen() {
+	if (env != nullptr) env->openDirectory(skinsFolder());
 }
 
 void RovaOptionsMenu::onSkinRandomClicked() {

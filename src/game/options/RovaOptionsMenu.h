@@ -181,6 +181,12 @@ public:
 	void onResolutionSelect();
 	// The output device list; a pick switches by name. The device row's reset button stands while
 	// the current device is not the default one, and returns to it.
+	// The skin list of the skins folder, and what a pick does; opening that folder; a reload when
+	// the skin's own hitsounds are switched.
+	void onSkinSelect();
+	void onSkinSelected(EngineString text, int id);
+	void onSkinFolderOpen();
+	void onUseSkinHitsoundsChange(CBaseUICheckbox *checkbox);
 	void onOutputDeviceSelect();
 	void onOutputDeviceSelected(EngineString text, int id);
 	void setOutputDeviceLabel(const EngineString &name);
