@@ -31,3 +31,12 @@ inline bool typeConsoleLine(const std::string &line) {
 	ok = xdotool("type --delay 30 '" + line + "'") == 0 && ok;
 	return xdotool("key Return") == 0 && ok;
 }
+
+// The game window's position and size on the X server, as xdotool reports them.
+inline bool windowGeometry(int &x, int &y, int &width, int &height) {
+	const std::string geometry = outputOf("xdotool search --sync --name Velto getwindowgeometry");
+	const size_t position = geometry.find("Position: "), size = geometry.find("Geometry: ");
+	if (position == std::string::npos || size == std::string::npos) return false;
+	return std::sscanf(geometry.c_str() + position, "Position: %d,%d", &x, &y) == 2 &&
+	       std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &width, &height) == 2;
+}
