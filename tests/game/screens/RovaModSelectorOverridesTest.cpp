@@ -277,7 +277,7 @@ TEST_F(RovaModSelectorOverridesTest, ReleasingCsSpeedOrHpDuringAPlayReappliesThe
 	}
 }
 
-TEST_F(RovaModSelectorOverridesTest, TheAltHintShowsWhileDraggingUntilAltIsUsed) {
+TEST_F(RovaModSelectorOverridesTest, TheAltHintShowsWhileDraggingUntilAltIsUsedAndANameShowsItsTooltip) {
 	show();
 	EXPECT_TRUE(selector->isAltHintShown());
 	CBaseUISlider *slider = row(CS).slider;
@@ -298,6 +298,12 @@ TEST_F(RovaModSelectorOverridesTest, TheAltHintShowsWhileDraggingUntilAltIsUsed)
 	mouse.press().frame(selector);
 	EXPECT_FALSE(selector->isAltHintShown());
 	mouse.release().frame(selector);
+
+	// Hovering a row's name shows what the value means.
+	mouse.moveTo(row(AR).desc->getPos() + row(AR).desc->getSize() / 2.0f).frame(selector);
+	lines.clear();
+	for (const EngineString &line : game.app->getTooltipOverlay()->getLines()) lines.push_back(line.toUtf8());
+	EXPECT_EQ(lines, std::vector<std::string>{"Approach Rate (higher number = faster circles)."});
 }
 
 TEST_F(RovaModSelectorOverridesTest, DraggingWritesAtOnceExceptTheSpeedWhichWaitsForTheRelease) {
@@ -354,6 +360,18 @@ TEST_F(RovaModSelectorOverridesTest, PlayDropsThePanelTitleAndARoomDropsRowsAndP
 	show();
 	for (int i = 0; i < 12; i++) game.frame(0.01);
 	EXPECT_EQ(drawn(), "CS Override, Wobble");
+	{
+		// The rows stand on a dark box from the top of the screen down past the last row.
+		RecordingGraphics g;
+		selector->draw(&g);
+		float left = Rova::getScreenWidth();
+		for (const auto &r : selector->getOverrideSliders()) left = std::min(left, r.desc->getPos().x);
+		const std::string box = "fill " + std::to_string(static_cast<int>(left - 10.0f)) + " 0 ";
+		bool found = false;
+		for (size_t i = 1; i < g.calls.size(); i++)
+			found = found || (g.calls[i - 1] == "color 88000000" && g.calls[i].rfind(box, 0) == 0);
+		EXPECT_TRUE(found) << "no box starting with '" << box << "'";
+	}
 	game.app->toggleModSelection(false);
 	for (int i = 0; i < 12; i++) game.frame(0.01);
 	game.play(false);
