@@ -47,8 +47,9 @@ TEST(RovaOptionsMenuKeyBindingEndToEnd, AClickOnTheBindingButtonAndAKeyShowTheKe
 	GameProcess game("rova-key-binding-end-to-end.log", "rova_options_save_on_back 0", {}, GameProcess::Library::EMPTY);
 	ASSERT_TRUE(game.isRunning());
 	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
-	int x = 0, y = 0, w = 0, h = 0;
-	ASSERT_TRUE(windowGeometry(x, y, w, h));
+	WindowGeometry window;
+	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+	const int x = window.x, y = window.y, w = window.w, h = window.h;
 
 	// The keys go to the window under the pointer: keep it over the right half.
 	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + w * 3 / 4) + " " + std::to_string(y + h / 2)), 0);
