@@ -542,9 +542,12 @@ void Rova::addNotification(const EngineString &text, Color color, bool waitForKe
 	if (m_notificationOverlay != nullptr) m_notificationOverlay->addNotification(text, color, waitForKey, duration);
 }
 
-// The settings screen shows no output device yet.
 void Rova::updateOptionsMenuLayout() {
 	if (m_optionsMenu != nullptr) m_optionsMenu->updateLayout();
 }
-void Rova::setOutputDeviceLabel(const EngineString &name) { (void)name; }
-void Rova::onOutputDeviceChange() {}
+void Rova::setOutputDeviceLabel(const EngineString &name) {
+	if (m_optionsMenu != nullptr) m_optionsMenu->setOutputDeviceLabel(name);
+}
+void Rova::onOutputDeviceChange() {
+	if (m_optionsMenu != nullptr) m_optionsMenu->onOutputDeviceChange();
+}

@@ -164,6 +164,8 @@ public:
 	// ---- accessors -----------------------------------------------------------------------------------
 	RovaSkin *getSkin() const override { return m_skin; }
 	RovaHUD *getHUD() const { return m_hud; }
+	// A skin load is scheduled for the next update.
+	bool isSkinLoadPending() const { return m_bSkinLoadScheduled; }
 	RovaScore *getScore() const { return m_score; }
 	RovaSongBrowser *getSongBrowser() const { return m_songBrowser; }
 	RovaBackgroundImageCache *getBackgroundImageCache() const { return m_backgroundImageCache; }

@@ -95,6 +95,8 @@ public:
 	void keyReleased1(bool mouse) override { modCalls.push_back(mouse ? "keyReleased1 mouse" : "keyReleased1 key"); }
 	void keyReleased2(bool mouse) override { modCalls.push_back(mouse ? "keyReleased2 mouse" : "keyReleased2 key"); }
 	bool isWatchingReplay() const override { return watchingReplay; }
+	// The difficulty whose values the play reports, without loading its music.
+	void setSelectedDifficulty(RovaDatabaseBeatmap *difficulty) { m_selectedDifficulty = difficulty; }
 
 	bool isPlaying() const override { return true; }
 	bool isPaused() const override { return paused; }

@@ -1,11 +1,17 @@
 // The mod selector on a real window with the generated default skin: the grid of icons with two
-// mods on, a crossed-out cell, the multiplier label and the two buttons below.
+// mods on, a crossed-out cell, the multiplier label and the two buttons below, the override rows
+// above with one override and one lock on, and the experimental panel open at the left edge.
 #include <algorithm>
 #include <memory>
 
 #include "EngineWindowFixture.h"
 #include "RovaWindowFixture.h"
 #include "Rova.h"
+#include "data/RovaDatabaseBeatmap.h"
+#include "gui/CBaseUIScrollView.h"
+#include "gui/CBaseUISlider.h"
+#include "screens/RovaModSelectorOverrideSlider.h"
+#include "songbrowser/RovaSongBrowser.h"
 #include "gui/CBaseUILabel.h"
 #include "screens/RovaMainMenu.h"
 #include "screens/RovaModSelector.h"
@@ -26,6 +32,8 @@ protected:
 		selector = app->getModSelector();
 	}
 	void TearDown() override {
+		if (beatmap != nullptr) app->getSongBrowser()->setSelectedBeatmap(nullptr);
+		beatmap.reset();
 		delete app;
 		settings.reset();
 		EngineWindowTest::TearDown();
@@ -54,17 +62,35 @@ protected:
 	std::unique_ptr<ConVarSnapshot> settings;
 	Rova *app = nullptr;
 	RovaModSelector *selector = nullptr;
+	std::unique_ptr<RovaDatabaseBeatmap> difficulty;
+	std::unique_ptr<RecordingBeatmap> beatmap;
 };
 
 TEST_F(RovaModSelectorWindowTest, TheGridShowsItsIconsWithTheChosenModsTiltedAndACrossedOutCell) {
 	ScopedConVar noFps("rova_draw_fps", 0.0f);
 	ScopedConVar touch("rova_mod_touchdevice", 1.0f);
+	// A checked experimental mod opens the panel with the selector.
+	ScopedConVar wobble("rova_mod_wobble", 1.0f);
+	difficulty = std::make_unique<RovaDatabaseBeatmap>(nullptr, "", "");
+	difficulty->AR = 9.0f;
+	difficulty->OD = 8.0f;
+	difficulty->CS = 4.0f;
+	difficulty->HP = 6.0f;
+	difficulty->minBPM = 120;
+	difficulty->maxBPM = 180;
+	difficulty->mostCommonBPM = 150;
+	beatmap = std::make_unique<RecordingBeatmap>(app);
+	beatmap->setSelectedDifficulty(difficulty.get());
+	app->getSongBrowser()->setSelectedBeatmap(beatmap.get());
 	app->getMainMenu()->setVisible(false);
 	app->toggleModSelection(false);
 	run(0.2);
 	ASSERT_TRUE(selector->isVisible());
 	selector->getModButton(3, 1)->onClicked();  // hidden
 	selector->getModButton(2, 1)->onClicked();  // double time
+	const auto &rows = selector->getOverrideSliders();
+	rows[0].slider->setValue(7.0f, false, true);  // CS 6
+	rows[1].lock->onClicked();                     // AR kept at 9 through the speed change
 	run(0.3);
 
 	g->beginScene();
@@ -92,6 +118,21 @@ TEST_F(RovaModSelectorWindowTest, TheGridShowsItsIconsWithTheChosenModsTiltedAnd
 	const int s = static_cast<int>(std::max(td->getSize().x, td->getSize().y));
 	const int x0 = static_cast<int>(td->getPos().x), y0 = static_cast<int>(td->getPos().y);
 	EXPECT_GT(brightness(shotPixel(shot, x0 + s / 8, y0 + s / 8)), 200);
+
+	// The rows stand above the grid, the panel at the left edge.
+	ASSERT_EQ(rows.size(), 5u);
+	EXPECT_LT(rows[4].slider->getPos().y + rows[4].slider->getSize().y, selector->getModButton(0, 0)->getPos().y);
+	EXPECT_EQ(rows[0].label->getText().toUtf8(), std::string("CS: 4 -> 6"));
+	EXPECT_EQ(rows[1].label->getText().toUtf8(), std::string("AR: 10.33 -> 9"));
+	EXPECT_EQ(rows[4].label->getText().toUtf8(), std::string("x 1.5  (BPM: 180-270 (225))"));
+	EXPECT_TRUE(selector->isExperimentalPanelOut());
+	const Vector2 panel = selector->getExperimentalView()->getSize();
+	EXPECT_GT(panel.x, 100.0f);
+	// The panel's backdrop darkens the left edge; the middle of the top stays black.
+	int lit = 0;
+	for (int y = 0; y < height; y += 4)
+		if (brightness(shotPixel(shot, static_cast<int>(panel.x / 2), y)) > 100) lit++;
+	EXPECT_GT(lit, 10) << "checkbox texts in the panel";
 
 	EXPECT_TRUE(selector->getResetButton()->isVisible());
 	EXPECT_TRUE(selector->getCloseButton()->isVisible());

@@ -255,6 +255,19 @@ bool SoundEngine::switchOutputDevice(OUTPUT_DEVICE device) {
 	return result;
 }
 
+void SoundEngine::setOutputDevice(const EngineString &name) {
+	if (name == m_currentOutputDevice.name) {
+		Engine::debugLog("SoundEngine::setOutputDevice() \"%s\" already is the current device.\n", name.toUtf8());
+		return;
+	}
+	for (const OUTPUT_DEVICE &device : getOutputDevices()) {
+		if (device.name != name) continue;
+		switchOutputDevice(device);
+		return;
+	}
+	Engine::debugLog("SoundEngine::setOutputDevice() couldn't find output device \"%s\"!\n", name.toUtf8());
+}
+
 void SoundEngine::restart() { switchOutputDevice(m_currentOutputDevice); }
 
 void SoundEngine::onFreqChanged(EngineString, EngineString) { switchOutputDevice(m_currentOutputDevice); }

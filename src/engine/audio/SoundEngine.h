@@ -57,6 +57,18 @@ public:
 
 	bool initializeOutputDevice(OUTPUT_DEVICE device);
 	bool switchOutputDevice(OUTPUT_DEVICE device);
+	// The ASIO driver's buffer limits and sample rate, and its own settings window. No ASIO driver
+	// exists on this platform: the information call fails (the record stays as it was), the rate
+	// is 0 and the window never opens.
+	static bool getAsioBufferInfo(ASIO_BUFFER_INFO &info) {
+		(void)info;
+		return false;
+	}
+	static double getAsioSampleRate() { return 0.0; }
+	static void openAsioControlPanel() {}
+
+	// Switches to the enabled device of that name; the current one and an unknown name only log.
+	void setOutputDevice(const EngineString &name);
 	void restart();
 	void onFreqChanged(EngineString oldValue, EngineString newValue);
 	static void onOutputParamChanged(EngineString oldValue, EngineString newValue);

@@ -39,6 +39,7 @@ public:
 	CBaseUILabel *setFrameColor(Color frameColor) { m_frameColor = frameColor; return this; }
 	CBaseUILabel *setBackgroundColor(Color backgroundColor) { m_backgroundColor = backgroundColor; return this; }
 	CBaseUILabel *setTextColor(Color textColor) { m_textColor = textColor; return this; }
+	Color getTextColor() const { return m_textColor; }
 	// 0 left, 1 centre, 2 right.
 	CBaseUILabel *setTextJustification(int textJustification) { m_iTextJustification = textJustification; return this; }
 

@@ -57,6 +57,7 @@ public:
 	CBaseUITextbox *setFrameDarkColor(Color color) { m_frameDarkColor = color; return this; }
 	CBaseUITextbox *setCaretColor(Color color) { m_caretColor = color; return this; }
 	CBaseUITextbox *setBackgroundColor(Color color) { m_backgroundColor = color; return this; }
+	Color getBackgroundColor() const { return m_backgroundColor; }
 	CBaseUITextbox *setDrawFrame(bool drawFrame) { m_bDrawFrame = drawFrame; return this; }
 	CBaseUITextbox *setDrawBackground(bool drawBackground) { m_bDrawBackground = drawBackground; return this; }
 	// 0 left, 1 centred, 2 right.

@@ -237,16 +237,20 @@ public:
 		                    rova_hitwindow_300_max.getFloat());
 	}
 
-	// The AR whose plain approach time equals this beatmap's approach time at that speed, the
+	// The AR whose approach time equals this beatmap's approach time at that speed, the
 	// approach-time mods included: the halvine multiplier scales the anchors, and with orvane the
-	// approach lasts twice the map length.
+	// approach lasts twice the map length whatever the AR.
 	static float getApproachRateForSpeedMultiplier(const RovaPlayedBeatmap &beatmap, float speedMultiplier) {
+		return getApproachRateForSpeedMultiplier(beatmap, beatmap.getAR(), speedMultiplier);
+	}
+	// The same for a given AR of that beatmap (its raw AR, or one with an override).
+	static float getApproachRateForSpeedMultiplier(const RovaPlayedBeatmap &beatmap, float AR, float speedMultiplier) {
 		const float k = rova_mod_halvine.getBool() ? rova_mod_halvine_multiplier.getFloat() : 1.0f;
 		const float min = rova_approachtime_min.getFloat() * k;
 		const float mid = rova_approachtime_mid.getFloat() * k;
 		const float max = rova_approachtime_max.getFloat() * k;
-		const float approachTime = rova_mod_orvane.getBool() ? static_cast<float>(beatmap.getLength()) * 2.0f
-		                                                     : mapDifficultyRange(beatmap.getAR(), min, mid, max);
+		const float approachTime =
+		    rova_mod_orvane.getBool() ? static_cast<float>(beatmap.getLength()) * 2.0f : mapDifficultyRange(AR, min, mid, max);
 		return difficultyForTime(approachTime / getDisplaySpeed(speedMultiplier), min, mid, max);
 	}
 	static float getOverallDifficultyForSpeedMultiplier(const RovaPlayedBeatmap &beatmap, float speedMultiplier) {

@@ -25,7 +25,15 @@
 #include "gui/CBaseUITextbox.h"
 #include "online/ParloSession.h"
 #include "online/RovaChat.h"
+#include "Mouse.h"
+#include "data/RovaGameRules.h"
+#include "File.h"
+#include "options/RovaOptionsMenuKeyBinding.h"
+#include "options/RovaOptionsMenuSkinPreview.h"
+#include "options/RovaResolutionList.h"
+#include "renderer/RenderTarget.h"
 #include "screens/RovaModSelector.h"
+#include "screens/RovaUIModSelectorModButton.h"
 #include "options/RovaOptionsCatalogue.h"
 #include "play/hud/RovaHUD.h"
 #include "play/skin/RovaSkin.h"
@@ -312,7 +320,7 @@ RovaOptionsMenu::OptionsEntry RovaOptionsMenu::addButtonPair(const EngineString 
 	return entry;
 }
 
-RovaUIButton *RovaOptionsMenu::addKeyBindButton(const EngineString &text, ConVar *cvar) {
+RovaOptionsMenuKeyBindButton *RovaOptionsMenu::addKeyBindButton(const EngineString &text, ConVar *cvar) {
 	OptionsEntry entry;
 	auto *unbind = new RovaUIButton(m_rova, 0, 0, options->getSize().x, 50, text, "");
 	unbind->setTooltipText("Unbind");
@@ -320,12 +328,12 @@ RovaUIButton *RovaOptionsMenu::addKeyBindButton(const EngineString &text, ConVar
 	unbind->setUseDefaultSkin();
 	unbind->setClickCallback(ButtonClickCallback(this, &RovaOptionsMenu::onKeyUnbindButtonPressed));
 	addWidget(entry, unbind);
-	auto *bind = new RovaUIButton(m_rova, 0, 0, options->getSize().x, 50, text, text);
+	auto *bind = new RovaOptionsMenuKeyBindButton(m_rova, 0, 0, options->getSize().x, 50, text, text);
 	bind->setColor(0xff0e94b5);
 	bind->setUseDefaultSkin();
 	bind->setClickCallback(ButtonClickCallback(this, &RovaOptionsMenu::onKeyBindingButtonPressed));
 	addWidget(entry, bind);
-	auto *keyLabel = new CBaseUILabel(0, 0, options->getSize().x, 50, "", "");
+	auto *keyLabel = new RovaOptionsMenuKeyBindLabel(0, 0, options->getSize().x, 50, "", "", cvar, bind);
 	keyLabel->setDrawFrame(false)->setDrawBackground(false);
 	addWidget(entry, keyLabel);
 	entry.cvar = cvar;
@@ -419,11 +427,11 @@ CBaseUITextbox *RovaOptionsMenu::addTextbox(const EngineString &text, const Engi
 }
 
 namespace {
-// The sample skin and slider previews belong with the skin rows; until they draw, the row keeps
-// its 200-pixel place in the list.
-class RovaOptionsMenuPreviewElement : public CBaseUIElement {
+// The slider preview needs the slider body renderer and the slider end circles, which the game
+// does not have yet; until it draws, the row keeps its 200-pixel place in the list.
+class RovaOptionsMenuSliderPreviewElement : public CBaseUIElement {
 public:
-	RovaOptionsMenuPreviewElement(float xPos, float yPos, float xSize, float ySize, EngineString name)
+	RovaOptionsMenuSliderPreviewElement(float xPos, float yPos, float xSize, float ySize, EngineString name)
 	    : CBaseUIElement(xPos, yPos, xSize, ySize, std::move(name)) {}
 	void draw(Graphics *g) override { (void)g; }
 };
@@ -431,7 +439,9 @@ public:
 
 CBaseUIElement *RovaOptionsMenu::addPreview(const EngineString &name) {
 	OptionsEntry entry;
-	auto *preview = new RovaOptionsMenuPreviewElement(0, 0, 0, 200, name);
+	CBaseUIElement *preview = name == EngineString("skinsliderpreview")
+	                              ? static_cast<CBaseUIElement *>(new RovaOptionsMenuSliderPreviewElement(0, 0, 0, 200, name))
+	                              : new RovaOptionsMenuSkinPreviewElement(m_rova, 0, 0, 0, 200, name);
 	addWidget(entry, preview);
 	entry.kind = ENTRY_KIND_PREVIEW;
 	entries.push_back(entry);
@@ -457,6 +467,7 @@ void RovaOptionsMenu::buildCatalogue() {
 	             *sectionSkin = nullptr, *sectionInput = nullptr, *subsectionKeyboard = nullptr,
 	             *sectionGameplay = nullptr, *sectionFprova = nullptr;
 
+	bool skinPreviewBuilt = false;
 	for (const RovaOptionsCatalogue::Row &row : RovaOptionsCatalogue::ROWS) {
 		if (!platformBuilds(row.platform, os, cursorControl)) continue;
 		ConVar *cvar = row.cvar[0] != '\0' ? convar->getConVarByName(row.cvar) : nullptr;
@@ -507,14 +518,20 @@ void RovaOptionsMenu::buildCatalogue() {
 				if (row.color != 0) button->setColor(row.color);
 				if (member == "resolutionSelectButton") {
 					resolutionLabel = label;
+					button->setClickCallback(ButtonClickVoidCallback(this, &RovaOptionsMenu::onResolutionSelect));
 					if (m_rova != nullptr) {
 						const Vector2 size = m_rova->getScreenSize();
 						label->setText(EngineString::format("%ix%i", static_cast<int>(size.x), static_cast<int>(size.y)));
 					}
 				} else if (member == "outputDeviceSelectButton") {
 					outputDeviceLabel = label;
+					outputDeviceResetButton = entry.resetButton;
+					button->setClickCallback(ButtonClickVoidCallback(this, &RovaOptionsMenu::onOutputDeviceSelect));
+					if (entry.resetButton != nullptr)
+						entry.resetButton->setClickCallback(ButtonClickVoidCallback(this, &RovaOptionsMenu::onOutputDeviceResetClicked));
 				} else if (member == "skinSelectButton") {
 					skinLabel = label;
+					button->setClickCallback(ButtonClickVoidCallback(this, &RovaOptionsMenu::onSkinSelect));
 				} else if (member == "hpDrainSelectButton") {
 					hpDrainSelectLabel = label;
 					hpDrainSelectResetButton = entry.resetButton;
@@ -564,6 +581,8 @@ void RovaOptionsMenu::buildCatalogue() {
 				} else if (change == "onHighQualitySlidersCheckboxChange") {
 					checkbox->setChangeCallback(
 					    CheckboxChangeCallback(this, &RovaOptionsMenu::onHighQualitySlidersCheckboxChange));
+				} else if (std::strcmp(row.cvar, "rova_skin_use_skin_hitsounds") == 0) {
+					checkbox->setChangeCallback(CheckboxChangeCallback(this, &RovaOptionsMenu::onUseSkinHitsoundsChange));
 				} else if (change == "onNightcoreToggle") {
 					checkbox->setChangeCallback(CheckboxChangeCallback(this, &RovaOptionsMenu::onNightcoreToggle));
 				} else if (change == "onRawInputToWindowChange") {
@@ -595,6 +614,15 @@ void RovaOptionsMenu::buildCatalogue() {
 					    SliderChangeCallback(this, &RovaOptionsMenu::onSliderChangeLetterboxingOffset));
 				else if (change == "onSliderChangeUIScale")
 					slider->setChangeCallback(SliderChangeCallback(this, &RovaOptionsMenu::onSliderChangeUIScale));
+				else if (change == "onWASAPIBufferChange")
+					slider->setChangeCallback(SliderChangeCallback(this, &RovaOptionsMenu::onWASAPIBufferChange));
+				else if (change == "onWASAPIPeriodChange")
+					slider->setChangeCallback(SliderChangeCallback(this, &RovaOptionsMenu::onWASAPIPeriodChange));
+				else if (change == "onASIOBufferChange")
+					slider->setChangeCallback(SliderChangeCallback(this, &RovaOptionsMenu::onASIOBufferChange));
+				if (member == "wasapiBufferSizeSlider") wasapiBufferSizeSlider = slider;
+				else if (member == "wasapiPeriodSizeSlider") wasapiPeriodSizeSlider = slider;
+				else if (member == "asioBufferSizeSlider") asioBufferSizeSlider = slider;
 				if (member == "backgroundDimSlider") backgroundDimSlider = slider;
 				else if (member == "backgroundBrightnessSlider") backgroundBrightnessSlider = slider;
 				else if (member == "playfieldBorderSizeSlider") playfieldBorderSizeSlider = slider;
@@ -626,7 +654,9 @@ void RovaOptionsMenu::buildCatalogue() {
 				break;
 			}
 			case K::BINDING: {
-				RovaUIButton *bind = addKeyBindButton(text, cvar);
+				RovaOptionsMenuKeyBindButton *bind = addKeyBindButton(text, cvar);
+				// The pause key is never the left mouse button: it would pause at every click.
+				if (std::strcmp(row.cvar, "rova_key_game_pause") == 0) bind->setDisallowLeftMouseClick(true);
 				if (std::strcmp(row.cvar, "rova_key_toggle_modselect") == 0)
 					bind->setTooltipText("(F1 can not be unbound. This is just an additional key.)");
 				else if (std::strcmp(row.cvar, "rova_key_random_beatmap") == 0)
@@ -635,7 +665,9 @@ void RovaOptionsMenu::buildCatalogue() {
 				break;
 			}
 			case K::PREVIEW:
-				main = addPreview(entries.size() < 80 ? "skincirclenumberhitresultpreview" : "skinsliderpreview");
+				// The Skin section shows the skin preview first, then the slider preview.
+				main = addPreview(skinPreviewBuilt ? "skinsliderpreview" : "skincirclenumberhitresultpreview");
+				skinPreviewBuilt = true;
 				break;
 		}
 
@@ -653,6 +685,12 @@ void RovaOptionsMenu::buildCatalogue() {
 				button->setClickCallback(ButtonClickCallback(this, &RovaOptionsMenu::onResetAllSettingsClicked));
 			else if (click == "onResetAllKeyBindingsClicked")
 				button->setClickCallback(ButtonClickCallback(this, &RovaOptionsMenu::onResetAllKeyBindingsClicked));
+			else if (click == "onSkinFolderOpen")
+				button->setClickCallback(ButtonClickVoidCallback(this, &RovaOptionsMenu::onSkinFolderOpen));
+			else if (click == "onASIOSettingsClicked")
+				button->setClickCallback(ButtonClickVoidCallback(this, &RovaOptionsMenu::onASIOSettingsClicked));
+			else if (click == "onOutputDeviceRestart")
+				button->setClickCallback(ButtonClickVoidCallback(this, &RovaOptionsMenu::onOutputDeviceRestart));
 			if (member == "logInButton") logInButton = button;
 		}
 
@@ -993,11 +1031,46 @@ bool RovaOptionsMenu::isMouseInside() {
 
 void RovaOptionsMenu::onResolutionChange(Vector2 newResolution) {
 	RovaScreenBackable::onResolutionChange(newResolution);
-	if (resolutionLabel != nullptr && m_rova != nullptr) {
-		const Vector2 size = m_rova->getScreenSize();
-		resolutionLabel->setText(EngineString::format("%ix%i", static_cast<int>(size.x), static_cast<int>(size.y)));
-	}
+	// A borderless fullscreen window on that platform is one pixel taller than the monitor.
+	if (env != nullptr && env->getOS() == 1 && env->isFullscreen() && env->isFullscreenWindowedBorderless() &&
+	    newResolution.y == env->getNativeScreenSize().y + 1.0f)
+		newResolution.y -= 1.0f;
+	if (resolutionLabel != nullptr)
+		resolutionLabel->setText(EngineString::format("%ix%i", static_cast<int>(newResolution.x), static_cast<int>(newResolution.y)));
 	updateLayout();
+}
+
+void RovaOptionsMenu::onResolutionSelect() {
+	OptionsEntry *entry = findEntry(resolutionLabel);
+	if (entry == nullptr || env == nullptr) return;
+	auto *button = static_cast<CBaseUIButton *>(entry->elements[0]);
+
+	File file("./cfg/customres.cfg", File::TYPE::READ);
+	const std::vector<Vector2> custom =
+	    file.canRead() ? RovaResolutionList::parseCustomFile(file.readString()) : std::vector<Vector2>();
+	const std::vector<std::string> sizes = RovaResolutionList::entries(env->getNativeScreenSize(), custom);
+	const size_t builtIn = sizes.size() - custom.size();
+
+	contextMenu->setPos(button->getPos());
+	contextMenu->setRelPos(button->getRelPos());
+	contextMenu->begin(0, false);
+	for (size_t i = 0; i < sizes.size(); i++) {
+		const EngineString text(sizes[i].c_str());
+		CBaseUIButton *item = reinterpret_cast<CBaseUIButton *>(contextMenu->addButton(text, -1));
+		if (item != nullptr && i < builtIn && resolutionLabel != nullptr && text == resolutionLabel->getText())
+			item->setTextColor(0xff00ff00);
+	}
+	contextMenu->end(false, false);
+	contextMenu->setClickCallback(RovaUIContextMenuClickCallback(this, &RovaOptionsMenu::onResolutionSelected));
+}
+
+void RovaOptionsMenu::onResolutionSelected(EngineString text, int id) {
+	(void)id;
+	if (env != nullptr && env->isFullscreen()) {
+		if (ConVar *resolution = convar->getConVarByName("rova_resolution", false)) resolution->setValue(text);
+	} else if (ConVar *windowed = convar->getConVarByName("windowed", false)) {
+		windowed->execArgs(text);
+	}
 }
 
 void RovaOptionsMenu::update(bool *propagateClicks) {
@@ -1048,6 +1121,17 @@ void RovaOptionsMenu::update(bool *propagateClicks) {
 		uiScaleRescaleScheduled = false;
 		if (uiScaleSlider != nullptr) options->scrollToElement(uiScaleSlider, static_cast<int>(200 * Rova::getUIScale()));
 	}
+	// The output drivers' buffer settings apply once their slider is let go.
+	const auto applyDeferred = [this](bool &scheduled, CBaseUISlider *slider, const char *setting, RovaOptionsMenuResetButton *reset) {
+		if (!scheduled || slider == nullptr || slider->isActive()) return;
+		scheduled = false;
+		if (ConVar *cv = convar->getConVarByName(setting, false)) cv->setValue(slider->getFloat());
+		if (reset != nullptr) onResetUpdate(reset);
+	};
+	applyDeferred(asioBufferChangeScheduled, asioBufferSizeSlider, "asio_buffer_size", asioBufferSizeResetButton);
+	applyDeferred(wasapiBufferChangeScheduled, wasapiBufferSizeSlider, "win_snd_wasapi_buffer_size", wasapiBufferSizeResetButton);
+	applyDeferred(wasapiPeriodChangeScheduled, wasapiPeriodSizeSlider, "win_snd_wasapi_period_size", wasapiPeriodSizeResetButton);
+
 	if (uiScaleChangeScheduled && uiScaleSlider != nullptr && !uiScaleSlider->isActive()) {
 		uiScaleChangeScheduled = false;
 		const float old = Rova::getUIScale();
@@ -1088,6 +1172,14 @@ void RovaOptionsMenu::draw(Graphics *g) {
 	const bool playing = m_rova != nullptr && m_rova->isInPlayMode();
 	const Vector2 screen = engine != nullptr ? Vector2(engine->getScreenWidth(), engine->getScreenHeight()) : Vector2(0, 0);
 
+	// While it swings the screen is drawn into a screen-sized target, which is then turned into
+	// place in 3D. The slider target is free here: play and the main menu are done with it.
+	RenderTarget *target = swinging && m_rova != nullptr ? m_rova->getSliderFrameBuffer() : nullptr;
+	if (target != nullptr) {
+		target->enable();
+		g->setBlendMode(Graphics::BLEND_MODE_PREMUL_ALPHA);
+	}
+
 	if (!playing) {
 		if (backgroundBrightnessSlider != nullptr && backgroundBrightnessSlider->isActive()) {
 			const float v = std::clamp(backgroundBrightnessSlider->getFloat(), 0.0f, 1.0f);
@@ -1106,14 +1198,7 @@ void RovaOptionsMenu::draw(Graphics *g) {
 		}
 	}
 
-	// While it swings the screen slides in from the left and fades.
-	const float a = std::clamp(animation, 0.0f, 1.0f);
-	g->pushTransform();
-	if (swinging) g->translate(-(1.0f - a) * options->getSize().x * 1.25f, 0);
-	if (swinging) g->setAlpha(a);
 	RovaScreenBackable::draw(g);
-	g->popTransform();
-	if (swinging) g->setAlpha(1.0f);
 
 	// The sample HUD while a HUD slider is held, else the playfield border while its size is.
 	RovaHUD *hud = m_rova != nullptr ? m_rova->getHUD() : nullptr;
@@ -1130,7 +1215,30 @@ void RovaOptionsMenu::draw(Graphics *g) {
 		const int top = static_cast<int>(height * (topPercent != nullptr ? topPercent->getFloat() : 0.0f));
 		const int bottom = static_cast<int>(height * (bottomPercent != nullptr ? bottomPercent->getFloat() : 0.0f));
 		const float k = std::min(static_cast<float>(height - top - bottom) / 384.0f, static_cast<float>(width) / 512.0f);
-		hud->drawPlayfieldBorder(g, Vector2(width / 2.0f, height / 2.0f), Vector2(512.0f * k, 384.0f * k), 100.0f);
+		hud->drawPlayfieldBorder(g, RovaGameRules::getPlayfieldCenter(screen), Vector2(512.0f * k, 384.0f * k), 100.0f);
+	}
+
+	// A cursor too small to find gets the mouse's crosshair while its size is being chosen.
+	if (cursorSizeSlider != nullptr && cursorSizeSlider->getFloat() < 0.15f && engine != nullptr && engine->getMouse() != nullptr)
+		engine->getMouse()->drawDebug(g);
+
+	if (target != nullptr) {
+		if (!m_bVisible && m_backButton != nullptr) m_backButton->draw(g);
+		g->setBlendMode(Graphics::BLEND_MODE_ALPHA);
+		target->disable();
+
+		// Swung away about the vertical axis, pushed left and back, and faded.
+		const float a = std::clamp(animation, 0.0f, 1.0f);
+		const Vector2 panel = options->getSize();
+		g->push3DScene(Rect(0, 0, panel.x, panel.y));
+		{
+			g->rotate3DScene(0.0f, -(1.0f - a) * 90.0f, 0.0f);
+			g->translate3DScene(-(1.0f - a) * panel.x * 1.25f, 0.0f, -(1.0f - a) * 700.0f);
+			target->setColor(COLOR(static_cast<int>(a * 255.0f), 255, 255, 255));
+			target->draw(g, 0, 0);
+			target->setColor(0xffffffff);
+		}
+		g->pop3DScene();
 	}
 }
 
@@ -1240,15 +1348,19 @@ void RovaOptionsMenu::onKeyBindingButtonPressed(CBaseUIButton *button) {
 	if (entry == nullptr || entry->cvar == nullptr || m_rova == nullptr || m_rova->getNotificationOverlay() == nullptr)
 		return;
 	waitingKey = entry->cvar;
-	m_rova->getNotificationOverlay()->addNotification(
-	    EngineString::format("Press new key for %s:", button->getText().toUtf8()), 0xffffffff, true);
+	RovaNotificationOverlay *overlay = m_rova->getNotificationOverlay();
+	overlay->addNotification(EngineString::format("Press new key for %s:", button->getText().toUtf8()), 0xffffffff, true);
+	const auto *bind = dynamic_cast<RovaOptionsMenuKeyBindButton *>(button);
+	overlay->setDisallowWaitForKeyLeftClick(bind != nullptr && bind->isLeftMouseClickDisallowed());
 }
 
+// The key label shows "<UNBOUND>" from its next update.
 void RovaOptionsMenu::onKeyUnbindButtonPressed(CBaseUIButton *button) {
+	RovaSkin *skin = m_rova != nullptr ? m_rova->getSkin() : nullptr;
+	if (skin != nullptr && skin->checkOff != nullptr && engine != nullptr && engine->getSound() != nullptr)
+		engine->getSound()->play(skin->checkOff, 0.0f, 1.0f);
 	OptionsEntry *entry = findEntry(button);
 	if (entry != nullptr && entry->cvar != nullptr) entry->cvar->setValue(0.0f);
-	if (entry != nullptr && entry->elements.size() >= 3 && entry->cvar != nullptr)
-		static_cast<CBaseUILabel *>(entry->elements[2])->setText("<UNBOUND>");
 }
 
 void RovaOptionsMenu::onKey(KeyboardEvent &e) {
@@ -1261,9 +1373,18 @@ void RovaOptionsMenu::onKey(KeyboardEvent &e) {
 
 void RovaOptionsMenu::onResetAllKeyBindingsClicked(CBaseUIButton *button) {
 	(void)button;
-	if (++resetAllKeyBindingsClicks < 4) return;
-	resetAllKeyBindingsClicks = 0;
-	for (ConVar *bind : RovaKeyBindings::ALL) bind->setValue(bind->getDefaultFloat());
+	RovaNotificationOverlay *overlay = m_rova != nullptr ? m_rova->getNotificationOverlay() : nullptr;
+	const int n = resetAllKeyBindingsClicks++;
+	if (n + 1 > 3) {
+		resetAllKeyBindingsClicks = 0;
+		for (ConVar *bind : RovaKeyBindings::ALL) bind->setValue(bind->getDefaultFloat());
+		if (overlay != nullptr) overlay->addNotification("All key bindings have been reset.", 0xff00ff00);
+	} else if (overlay != nullptr) {
+		if (n == 2)
+			overlay->addNotification(EngineString::format("Press %i more time to confirm!", 1), 0xffffff00);
+		else
+			overlay->addNotification(EngineString::format("Press %i more times to confirm.", 3 - n), 0xffffffff);
+	}
 }
 
 // ---- checkbox and slider callbacks --------------------------------------------------------------------
@@ -1300,7 +1421,18 @@ void RovaOptionsMenu::onHighQualitySlidersCheckboxChange(CBaseUICheckbox *checkb
 
 void RovaOptionsMenu::onNightcoreToggle(CBaseUICheckbox *checkbox) {
 	onCheckboxChange(checkbox);
-	if (m_rova != nullptr && m_rova->getModSelector() != nullptr) m_rova->getModSelector()->updateButtons(false);
+	RovaModSelector *selector = m_rova != nullptr ? m_rova->getModSelector() : nullptr;
+	if (selector == nullptr) return;
+	RovaUIModSelectorModButton *halftime = selector->getModButtonHalftime();
+	RovaUIModSelectorModButton *doubletime = selector->getModButtonDoubletime();
+	const int state = halftime != nullptr ? halftime->getState() : 0;
+	// The speed cells list their states in the other order now; a speed mod that is on swaps to
+	// the other state index, and each cell mirrors its variant to its partner.
+	selector->updateButtons(false);
+	if (halftime == nullptr || doubletime == nullptr || !(halftime->isOn() || doubletime->isOn())) return;
+	const int other = state == 0 ? 1 : 0;
+	halftime->setState(other, true);
+	doubletime->setState(other, true);
 }
 
 void RovaOptionsMenu::onRawInputToWindowChange(CBaseUICheckbox *checkbox) {
@@ -1381,6 +1513,37 @@ void RovaOptionsMenu::onSliderChangeUIScale(CBaseUISlider *slider) {
 	}
 }
 
+// ---- output driver rows --------------------------------------------------------------------------------
+
+void RovaOptionsMenu::onWASAPIBufferChange(CBaseUISlider *slider) {
+	if (!updatingLayout) wasapiBufferChangeScheduled = true;
+	setRowLabel(slider, EngineString::format("%i ms", roundHalfAway(slider->getFloat() * 1000.0f)));
+	if (OptionsEntry *entry = findEntry(slider); entry != nullptr && entry->resetButton != nullptr) wasapiBufferSizeResetButton = entry->resetButton;
+}
+
+void RovaOptionsMenu::onWASAPIPeriodChange(CBaseUISlider *slider) {
+	if (!updatingLayout) wasapiPeriodChangeScheduled = true;
+	setRowLabel(slider, EngineString::format("%i ms", roundHalfAway(slider->getFloat() * 1000.0f)));
+	if (OptionsEntry *entry = findEntry(slider); entry != nullptr && entry->resetButton != nullptr) wasapiPeriodSizeResetButton = entry->resetButton;
+}
+
+// No ASIO driver answers on this platform: its information stays the cleared record, so the
+// slider's bounds and step become 0 and the label shows the latency of the snapped length.
+void RovaOptionsMenu::onASIOBufferChange(CBaseUISlider *slider) {
+	if (!updatingLayout) asioBufferChangeScheduled = true;
+	SoundEngine::ASIO_BUFFER_INFO info;
+	const double rate = SoundEngine::getAsioBufferInfo(info) ? SoundEngine::getAsioSampleRate() : 0.0;
+	if (ConVar *size = convar->getConVarByName("asio_buffer_size", false)) size->setDefaultFloat(static_cast<float>(info.preferredSize));
+	slider->setBounds(static_cast<float>(info.minSize), static_cast<float>(info.maxSize));
+	slider->setKeyDelta(info.granularity == -1 ? static_cast<float>(info.minSize) : static_cast<float>(info.granularity));
+	const unsigned int length = snapAsioBufferSize(info, static_cast<int>(slider->getFloat()));
+	const double latency = static_cast<double>(length) * 1000.0 / std::max(rate, 44100.0);
+	setRowLabel(slider, EngineString::format("%.1f ms", latency));
+	if (OptionsEntry *entry = findEntry(slider); entry != nullptr && entry->resetButton != nullptr) asioBufferSizeResetButton = entry->resetButton;
+}
+
+void RovaOptionsMenu::onASIOSettingsClicked() { SoundEngine::openAsioControlPanel(); }
+
 // ---- reset buttons -------------------------------------------------------------------------------------
 
 void RovaOptionsMenu::onResetUpdate(CBaseUIButton *button) {
@@ -1426,6 +1589,49 @@ void RovaOptionsMenu::onResetAllSettingsClicked(CBaseUIButton *button) {
 	}
 	for (ConVar *bind : RovaKeyBindings::ALL) bind->setValue(bind->getDefaultFloat());
 	if (overlay != nullptr) overlay->addNotification("All settings have been reset.", 0xff00ff00);
+}
+
+// ---- output device -------------------------------------------------------------------------------------
+
+void RovaOptionsMenu::onOutputDeviceSelect() {
+	SoundEngine *sound = engine != nullptr ? engine->getSound() : nullptr;
+	OptionsEntry *entry = findEntry(outputDeviceLabel);
+	if (sound == nullptr || entry == nullptr) return;
+	auto *button = static_cast<CBaseUIButton *>(entry->elements[0]);
+
+	contextMenu->setPos(button->getPos());
+	contextMenu->setRelPos(button->getRelPos());
+	contextMenu->begin(0, false);
+	for (const SoundEngine::OUTPUT_DEVICE &device : sound->getOutputDevices()) {
+		CBaseUIButton *item = reinterpret_cast<CBaseUIButton *>(contextMenu->addButton(device.name, -1));
+		if (item != nullptr && device.name == sound->getCurrentOutputDevice().name) item->setTextColor(0xff00ff00);
+	}
+	contextMenu->end(false, true);
+	contextMenu->setClickCallback(RovaUIContextMenuClickCallback(this, &RovaOptionsMenu::onOutputDeviceSelected));
+}
+
+void RovaOptionsMenu::onOutputDeviceSelected(EngineString text, int id) {
+	(void)id;
+	if (engine != nullptr && engine->getSound() != nullptr) engine->getSound()->setOutputDevice(text);
+}
+
+void RovaOptionsMenu::setOutputDeviceLabel(const EngineString &name) {
+	if (outputDeviceLabel != nullptr) outputDeviceLabel->setText(name);
+}
+
+void RovaOptionsMenu::onOutputDeviceChange() {
+	SoundEngine *sound = engine != nullptr ? engine->getSound() : nullptr;
+	if (sound == nullptr || outputDeviceResetButton == nullptr) return;
+	const bool differs = sound->getCurrentOutputDevice().name != sound->getDefaultDevice().name;
+	if (differs != outputDeviceResetButton->isEnabled()) outputDeviceResetButton->setEnabled(differs);
+}
+
+void RovaOptionsMenu::onOutputDeviceResetClicked() {
+	if (engine != nullptr && engine->getSound() != nullptr) engine->getSound()->switchOutputDevice(engine->getSound()->getDefaultDevice());
+}
+
+void RovaOptionsMenu::onOutputDeviceRestart() {
+	if (engine != nullptr && engine->getSound() != nullptr) engine->getSound()->restart();
 }
 
 // ---- pickers -------------------------------------------------------------------------------------------
@@ -1508,6 +1714,69 @@ void RovaOptionsMenu::onLogInClicked() {
 
 void RovaOptionsMenu::onSkinReloadClicked() {
 	if (ConVar *reload = convar->getConVarByName("rova_skin_reload", false)) reload->exec();
+}
+
+void RovaOptionsMenu::onUseSkinHitsoundsChange(CBaseUICheckbox *checkbox) {
+	onCheckboxChange(checkbox);
+	onSkinReloadClicked();
+}
+
+namespace {
+std::string skinsFolder() {
+	const ConVar *folder = convar->getConVarByName("rova_folder", false);
+	const ConVar *sub = convar->getConVarByName("rova_folder_sub_skins", false);
+	return std::string(folder != nullptr ? folder->getString().toUtf8() : "") + (sub != nullptr ? sub->getString().toUtf8() : "");
+}
+} // namespace
+
+void RovaOptionsMenu::onSkinSelect() {
+	updateRovaFolder();
+	if (m_rova == nullptr || m_rova->isSkinLoadPending() || env == nullptr) return;
+
+	std::vector<std::string> names;
+	for (const std::string &name : env->getFoldersInFolder(skinsFolder()))
+		if (name != "." && name != "..") names.push_back(name);
+	if (names.empty()) {
+		if (m_rova->getNotificationOverlay() != nullptr)
+			m_rova->getNotificationOverlay()->addNotification("Error: Couldn't find any skins", 0xffff0000);
+		options->scrollToTop();
+		skinFolderErrorTime = (engine != nullptr ? static_cast<float>(engine->getTime()) : 0.0f) + 3.0f;
+		return;
+	}
+
+	OptionsEntry *entry = findEntry(skinLabel);
+	if (entry == nullptr) return;
+	auto *button = static_cast<CBaseUIButton *>(entry->elements[0]);
+	const EngineString current = skinCvar != nullptr ? skinCvar->getString() : EngineString("");
+	contextMenu->setPos(button->getPos());
+	contextMenu->setRelPos(button->getRelPos());
+	contextMenu->begin(0, false);
+	names.insert(names.begin(), "default");
+	for (const std::string &name : names) {
+		const EngineString text(name.c_str());
+		CBaseUIButton *item = reinterpret_cast<CBaseUIButton *>(contextMenu->addButton(text, -1));
+		if (item != nullptr && text == current) item->setTextColor(0xff00ff00);
+	}
+	contextMenu->end(false, true);
+	contextMenu->setClickCallback(RovaUIContextMenuClickCallback(this, &RovaOptionsMenu::onSkinSelected));
+}
+
+void RovaOptionsMenu::onSkinSelected(EngineString text, int id) {
+	(void)id;
+	if (m_rova == nullptr) return;
+	// A second instance of the game tries skins without changing the configured one.
+	if (m_rova->getInstanceID() > 0)
+		m_rova->onSkinChange("", text);
+	else if (skinCvar != nullptr)
+		skinCvar->setValue(text);
+	if (skinLabel != nullptr && skinCvar != nullptr) {
+		skinLabel->setText(skinCvar->getString());
+		skinLabel->setTextColor(0xffffffff);
+	}
+}
+
+void RovaOptionsMenu::onSkinFolderOpen() {
+	if (env != nullptr) env->openDirectory(skinsFolder());
 }
 
 void RovaOptionsMenu::onSkinRandomClicked() {

@@ -21,6 +21,7 @@ class CBaseUILabel;
 class CBaseUIScrollView;
 class CBaseUISlider;
 class CBaseUITextbox;
+class RovaOptionsMenuKeyBindButton;
 class RovaUIButton;
 class RovaUICheckbox;
 class RovaUIContextMenu;
@@ -175,6 +176,29 @@ public:
 	void onResetClicked(CBaseUIButton *button);
 	void onResetAllSettingsClicked(CBaseUIButton *button);
 	void onResetAllKeyBindingsClicked(CBaseUIButton *button);
+	// The resolution list in the context menu, and what a pick does: resize the window, or set the
+	// render resolution in fullscreen.
+	void onResolutionSelect();
+	// The output device list; a pick switches by name. The device row's reset button stands while
+	// the current device is not the default one, and returns to it.
+	// The skin list of the skins folder, and what a pick does; opening that folder; a reload when
+	// the skin's own hitsounds are switched.
+	void onSkinSelect();
+	void onSkinSelected(EngineString text, int id);
+	void onSkinFolderOpen();
+	void onUseSkinHitsoundsChange(CBaseUICheckbox *checkbox);
+	void onOutputDeviceSelect();
+	void onOutputDeviceSelected(EngineString text, int id);
+	void setOutputDeviceLabel(const EngineString &name);
+	void onOutputDeviceChange();
+	void onOutputDeviceResetClicked();
+	void onOutputDeviceRestart();
+	// The output drivers' buffer rows: the label follows the slider, the setting its release.
+	void onWASAPIBufferChange(CBaseUISlider *slider);
+	void onWASAPIPeriodChange(CBaseUISlider *slider);
+	void onASIOBufferChange(CBaseUISlider *slider);
+	void onASIOSettingsClicked();
+	void onResolutionSelected(EngineString text, int id);
 	void onKeyBindingButtonPressed(CBaseUIButton *button);
 	void onKeyUnbindButtonPressed(CBaseUIButton *button);
 	void onNotelockSelect();
@@ -203,7 +227,7 @@ private:
 	RovaUIButton *addButton(const EngineString &text);
 	OptionsEntry addButtonWithLabel(const EngineString &text, const EngineString &labelText, bool withResetButton);
 	OptionsEntry addButtonPair(const EngineString &text1, const EngineString &text2);
-	RovaUIButton *addKeyBindButton(const EngineString &text, ConVar *cvar);
+	RovaOptionsMenuKeyBindButton *addKeyBindButton(const EngineString &text, ConVar *cvar);
 	RovaUICheckbox *addCheckbox(const EngineString &text, const EngineString &tooltipText, ConVar *cvar);
 	RovaUISlider *addSlider(const EngineString &text, float min, float max, ConVar *cvar, float labelWidth,
 	                        bool allowOverscale, bool allowUnderscale);
@@ -263,6 +287,7 @@ private:
 	CBaseUISlider *uiScaleSlider = nullptr;
 	CBaseUILabel *skinLabel = nullptr;
 	CBaseUILabel *resolutionLabel = nullptr;
+	RovaOptionsMenuResetButton *outputDeviceResetButton = nullptr;
 	CBaseUILabel *outputDeviceLabel = nullptr;
 	CBaseUILabel *notelockSelectLabel = nullptr;
 	CBaseUILabel *hpDrainSelectLabel = nullptr;
@@ -287,6 +312,15 @@ private:
 	int resetAllSettingsClicks = 0;
 	bool letterboxingOffsetUpdateScheduled = false;
 	bool uiScaleChangeScheduled = false;
+	bool asioBufferChangeScheduled = false;
+	bool wasapiBufferChangeScheduled = false;
+	bool wasapiPeriodChangeScheduled = false;
+	CBaseUISlider *asioBufferSizeSlider = nullptr;
+	CBaseUISlider *wasapiBufferSizeSlider = nullptr;
+	CBaseUISlider *wasapiPeriodSizeSlider = nullptr;
+	RovaOptionsMenuResetButton *asioBufferSizeResetButton = nullptr;
+	RovaOptionsMenuResetButton *wasapiBufferSizeResetButton = nullptr;
+	RovaOptionsMenuResetButton *wasapiPeriodSizeResetButton = nullptr;
 	bool uiScaleRescaleScheduled = false;
 	bool dpiScalingRescaleScheduled = false;
 	RovaOptionsMenuResetButton *letterboxingOffsetResetButton = nullptr;

@@ -2,6 +2,8 @@
 // reset and close actions, the legacy mask translation, the layout, drawing, update and keys.
 #include "play/RovaScore.h"
 #include "screens/RovaModSelector.h"
+#include "screens/RovaModSelectorOverrideSlider.h"
+#include "ui/RovaUICheckbox.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,6 +99,9 @@ RovaModSelector::RovaModSelector(Rova *app) : RovaScreen(app) {
 			m_modButtons.push_back(button);
 		}
 	}
+
+	buildOverrideSliders();
+	buildExperimentalPanel();
 
 	m_warningLabel = new CBaseUILabel(0, 0, 0, 0, "", WARNING_TEXT);
 	m_warningLabel->setDrawFrame(false);
@@ -399,20 +404,20 @@ void RovaModSelector::updateLayout() {
 	const auto placeRow = [&](const OverrideSlider &row) {
 		if (row.slider == nullptr) return;
 		const Vector2 pos = row.slider->getPos();
-		if (row.label != nullptr) {
-			row.label->setSize(row.label->getStringWidth() + 2.0f * static_cast<int>(5.0f * uiScale), static_cast<float>(rowH));
-			row.label->setPos(pos.x - row.label->getSize().x - static_cast<int>(10.0f * uiScale), pos.y);
+		if (row.desc != nullptr) {
+			row.desc->setSize(row.desc->getStringWidth() + 2.0f * static_cast<int>(5.0f * uiScale), static_cast<float>(rowH));
+			row.desc->setPos(pos.x - row.desc->getSize().x - static_cast<int>(10.0f * uiScale), pos.y);
 		}
-		if (row.lock != nullptr && n > 1 && m_overrideSliders[1].label != nullptr) {
+		if (row.lock != nullptr && n > 1 && m_overrideSliders[1].desc != nullptr) {
 			row.lock->setSize(row.lock->getSize().x, static_cast<float>(rowH));
-			row.lock->setPos(m_overrideSliders[1].label->getPos().x - row.lock->getSize().x - static_cast<int>(10.0f * uiScale) -
+			row.lock->setPos(m_overrideSliders[1].desc->getPos().x - row.lock->getSize().x - static_cast<int>(10.0f * uiScale) -
 			                     3.0f * uiScale,
-			                 row.label != nullptr ? row.label->getPos().y : pos.y);
+			                 row.desc != nullptr ? row.desc->getPos().y : pos.y);
 		}
-		if (row.valueLabel != nullptr) {
-			row.valueLabel->setSizeToContent(0, 0);
-			row.valueLabel->setSize(row.valueLabel->getSize().x, static_cast<float>(rowH));
-			row.valueLabel->setPos(pos.x + row.slider->getSize().x + static_cast<int>(10.0f * uiScale), pos.y);
+		if (row.label != nullptr) {
+			row.label->setSizeToContent(0, 0);
+			row.label->setSize(row.label->getSize().x, static_cast<float>(rowH));
+			row.label->setPos(pos.x + row.slider->getSize().x + static_cast<int>(10.0f * uiScale), pos.y);
 		}
 	};
 
@@ -492,19 +497,6 @@ void RovaModSelector::updateLayout() {
 	updateExperimentalLayout();
 }
 
-void RovaModSelector::updateExperimentalLayout() {
-	// The panel's rows stack from the top of the scroll view; the view keeps the screen's height.
-	float y = 0.0f;
-	float width = 0.0f;
-	for (auto &[element, cv] : m_experimentalElements) {
-		(void)cv;
-		element->setRelPos(0.0f, y);
-		y += element->getSize().y;
-		width = std::max(width, element->getSize().x);
-	}
-	if (!m_experimentalElements.empty()) m_experimentalView->setSize(width, m_experimentalView->getSize().y);
-}
-
 void RovaModSelector::onResolutionChange(Vector2 newResolution) {
 	setSize(newResolution);
 	m_overrideContainer->setSize(newResolution);
@@ -532,11 +524,7 @@ CBaseUIContainer *RovaModSelector::setVisible(bool visible) {
 		m_fSlideAnim = 0.0f;
 		anim->moveQuadOut(&m_fSlideAnim, 1.0f, 0.1f, true);
 
-		bool anyChecked = false;
-		for (auto &[element, cv] : m_experimentalElements) {
-			(void)cv;
-			if (auto *checkbox = dynamic_cast<CBaseUICheckbox *>(element); checkbox != nullptr && checkbox->isChecked()) anyChecked = true;
-		}
+		const bool anyChecked = isAnyExperimentalModChecked();
 		if (anyChecked) {
 			m_bPanelOut = true;
 			if (m_rova != nullptr && m_rova->isInPlayMode())
@@ -579,16 +567,16 @@ void RovaModSelector::update(bool *propagateClicks) {
 			}
 		}
 
+		RovaBeatmap *selected = m_rova != nullptr ? m_rova->getSelectedBeatmap() : nullptr;
+		if (m_randomCheckbox != nullptr && m_randomCheckbox->isChecked() && selected != nullptr)
+			m_randomCheckbox->setTooltipText(EngineString::format("Seed = %i", selected->getRandomSeed()));
+
 		// The experimental panel slides in while the mouse is at the left edge.
 		const Vector2 mouse = engine->getMouse()->getPos();
 		const float zoneWidth = m_bPanelOut ? m_experimentalView->getSize().x : static_cast<float>(Rova::getScreenWidth()) * 0.05f;
 		const bool inZone = mouse.x >= 0.0f && mouse.y >= 0.0f && mouse.x < zoneWidth &&
 		                    mouse.y < static_cast<float>(Rova::getScreenHeight());
-		bool anyChecked = false;
-		for (auto &[element, cv] : m_experimentalElements) {
-			(void)cv;
-			if (auto *checkbox = dynamic_cast<CBaseUICheckbox *>(element); checkbox != nullptr && checkbox->isChecked()) anyChecked = true;
-		}
+		const bool anyChecked = isAnyExperimentalModChecked();
 		if (inZone && !m_experimentalElements.empty()) {
 			if (!m_bPanelOut) {
 				m_bPanelOut = true;
@@ -659,11 +647,11 @@ void RovaModSelector::draw(Graphics *g) {
 			float maxRight = 0.0f;
 			float bottom = 0.0f;
 			for (const OverrideSlider &row : m_overrideSliders) {
-				if (row.label != nullptr) {
-					minX = std::min(minX, row.label->getPos().x);
-					bottom = std::max(bottom, row.label->getPos().y + row.label->getSize().y);
+				if (row.desc != nullptr) {
+					minX = std::min(minX, row.desc->getPos().x);
+					bottom = std::max(bottom, row.desc->getPos().y + row.desc->getSize().y);
 				}
-				if (row.valueLabel != nullptr) maxRight = std::max(maxRight, row.valueLabel->getPos().x + row.valueLabel->getSize().x);
+				if (row.label != nullptr) maxRight = std::max(maxRight, row.label->getPos().x + row.label->getSize().x);
 			}
 			g->pushTransform();
 			{

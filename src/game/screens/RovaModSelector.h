@@ -22,19 +22,24 @@ class CBaseUILabel;
 class CBaseUIScrollView;
 class CBaseUISlider;
 class ConVar;
+class RovaModSelectorOverrideSliderDescButton;
+class RovaModSelectorOverrideSliderLockButton;
 class RovaSkin;
 class RovaUIButton;
+class RovaUICheckbox;
 
 class RovaModSelector : public RovaScreen {
 public:
-	// One difficulty override row: its slider, the button showing its name, an optional lock and
-	// the label with the current value.
+	// One difficulty override row: an optional lock, the button showing its name, the slider and
+	// the label with the current value. The widgets belong to the override container.
 	struct OverrideSlider {
+		RovaModSelectorOverrideSliderLockButton *lock = nullptr;
+		RovaModSelectorOverrideSliderDescButton *desc = nullptr;
 		CBaseUISlider *slider = nullptr;
-		CBaseUIButton *label = nullptr;
-		CBaseUICheckbox *lock = nullptr;
-		CBaseUILabel *valueLabel = nullptr;
+		// Its element name is the row's short name ("CS:"); its text is rebuilt.
+		CBaseUILabel *label = nullptr;
 		ConVar *cvar = nullptr;
+		ConVar *lockCvar = nullptr;
 	};
 
 	explicit RovaModSelector(Rova *app);
@@ -53,9 +58,14 @@ public:
 	void updateButtons(bool takeStatesFromRova = false);
 	void updateLayout();
 	void updateExperimentalLayout();
-	void updateExperimentalButtons() {}
+	// The experimental checkboxes from their settings, without firing their callbacks.
+	void updateExperimentalButtons();
 	void updateScoreMultiplierLabelText();
-	void updateOverrideSliderLabels() {}
+	// Colours and texts of every override row.
+	void updateOverrideSliderLabels();
+	// The value label's text of a row: its short name and the value the selected difficulty has
+	// with the current mods and speed ("a -> b" while overriding).
+	EngineString getOverrideSliderLabelText(const OverrideSlider &row, bool overrideActive) const;
 	// Writes `rova_mods` from the cells that are on and applies it.
 	void updateModsConVar();
 
@@ -87,6 +97,11 @@ public:
 	RovaUIButton *getCloseButton() const { return m_closeButton; }
 	CBaseUIContainer *getOverrideContainer() const { return m_overrideContainer; }
 	CBaseUIScrollView *getExperimentalView() const { return m_experimentalView; }
+	const std::vector<OverrideSlider> &getOverrideSliders() const { return m_overrideSliders; }
+	const std::vector<std::pair<CBaseUIElement *, ConVar *>> &getExperimentalElements() const { return m_experimentalElements; }
+	bool isExperimentalPanelOut() const { return m_bPanelOut; }
+	float getPanelAnimation() const { return m_fPanelAnim; }
+	bool isAltHintShown() const { return m_bShowAltHint; }
 	float getSlideAnimation() const { return m_fSlideAnim; }
 
 	bool m_bWaitForF1KeyUp = false;
@@ -97,6 +112,21 @@ private:
 	RovaUIModSelectorModButton *setModButtonOnGrid(int x, int y, int state, bool initialOn, const char *modName,
 	                                               const char *tooltip, ImageField image);
 	RovaUIButton *addActionButton(const char *text);
+
+	// The five override rows and the experimental panel, built once by the constructor.
+	void buildOverrideSliders();
+	void buildExperimentalPanel();
+	OverrideSlider addOverrideSlider(const EngineString &labelText, const EngineString &valueLabelText, ConVar *cvar, float min,
+	                                 float max, const EngineString &tooltip, ConVar *lockCvar);
+	void onOverrideSliderChange(CBaseUISlider *slider);
+	void onOverrideSliderLockChange(CBaseUICheckbox *checkbox);
+	void onOverrideARDescClicked();
+	void onOverrideODDescClicked();
+
+	CBaseUILabel *addExperimentalLabel(const EngineString &text);
+	RovaUICheckbox *addExperimentalCheckbox(const EngineString &text, const EngineString &tooltip, ConVar *cvar);
+	void onCheckboxChange(CBaseUICheckbox *checkbox);
+	bool isAnyExperimentalModChecked() const;
 	void close();
 	bool isInRoom() const;
 	void drawGridBackdrop(Graphics *g);
@@ -115,7 +145,7 @@ private:
 	bool m_bCSChanged = false, m_bSpeedChanged = false, m_bHPChanged = false;
 	bool m_bShowAltHint = true;
 	std::vector<std::pair<CBaseUIElement *, ConVar *>> m_experimentalElements;
-	CBaseUICheckbox *m_randomCheckbox = nullptr;
+	RovaUICheckbox *m_randomCheckbox = nullptr;
 
 	static constexpr int GRID_COLUMNS = 6;
 	static constexpr int GRID_ROWS = 3;

@@ -254,7 +254,10 @@ TEST_F(RovaGameRulesTest, EffectiveValuesGuardTheSpeedAndEqualAnchors) {
 	EXPECT_FLOAT_EQ(RovaGameRules::getApproachRateForSpeedMultiplier(beatmap, 1.0f), 5.0f);
 	EXPECT_NEAR(RovaGameRules::getApproachRateForSpeedMultiplier(beatmap, 1.5f), 7.6667f, 1e-3);
 	EXPECT_FLOAT_EQ(RovaGameRules::getApproachRateForSpeedMultiplier(beatmap, 0.0f), 5.0f);
+	// Whatever AR is asked about.
+	EXPECT_NEAR(RovaGameRules::getApproachRateForSpeedMultiplier(beatmap, 2.0f, 1.5f), 7.6667f, 1e-3);
 	set("rova_mod_orvane", 0);
+	EXPECT_NEAR(RovaGameRules::getApproachRateForSpeedMultiplier(beatmap, 7.0f, 1.5f), 9.0f, 1e-3);
 
 	set("rova_approachtime_max", 1200);
 	EXPECT_FLOAT_EQ(RovaGameRules::getApproachRateForSpeedMultiplier(9, 1.5f), 5.0f);

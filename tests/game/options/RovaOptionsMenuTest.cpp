@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,11 +21,15 @@
 #include "gui/CBaseUITextbox.h"
 #include "online/ParloSession.h"
 #include "options/RovaOptionsMenu.h"
+#include "screens/RovaModSelector.h"
+#include "screens/RovaUIModSelectorModButton.h"
+#include "support/RecordingGraphics.h"
 #include "platform/MessageBoxSink.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
 #include "ui/RovaNotificationOverlay.h"
 #include "ui/RovaUIButton.h"
+#include "ui/RovaUIContextMenu.h"
 
 namespace {
 
@@ -376,3 +382,124 @@ TEST_F(RovaOptionsMenuTest, ACapturedKeyAndACharacterRightAfterItNeverReachTheSe
 }
 
 } // namespace
+
+namespace {
+
+// The preference lists the speed cells' states the other way round; a speed mod that is on keeps
+// the variant the player picked, and its partner cell mirrors it.
+TEST_F(RovaOptionsMenuTest, PreferringNightcoreKeepsTheChosenSpeedVariantOnBothCells) {
+	RovaHeadless game(environmentFor(2));
+	RovaOptionsMenu *menu = game.app->getOptionsMenu();
+	RovaModSelector *selector = game.app->getModSelector();
+	ScopedConVar enjoyer("nightcore_enjoyer", 0.0f);
+	selector->updateButtons(false);
+	selector->resetMods();
+	const Entry *entry = rowNamed(menu, "Prefer Nightcore over Double Time");
+	ASSERT_NE(entry, nullptr);
+	auto *checkbox = static_cast<CBaseUICheckbox *>(entry->elements[0]);
+	RovaUIModSelectorModButton *dt = selector->getModButtonDoubletime();
+	RovaUIModSelectorModButton *ht = selector->getModButtonHalftime();
+	const auto shown = [](const RovaUIModSelectorModButton *b) { return std::string(b->getActiveModName().toUtf8()); };
+
+	struct Case {
+		const char *clicks;  // the DT cell's state before the toggle
+		bool prefer;
+		const char *dtShown, *htShown;
+	};
+	const Case cases[] = {
+	    {"dt", true, "dt", "ht"},
+	    {"nc", true, "nc", "dc"},
+	    {"dt", false, "dt", "ht"},
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(std::string(c.clicks) + (c.prefer ? " preferring" : " not preferring"));
+		checkbox->setChecked(!c.prefer, true);
+		selector->resetMods();
+		while (shown(dt) != c.clicks || !dt->isOn()) dt->onClicked();
+		checkbox->setChecked(c.prefer, true);
+		EXPECT_EQ(cvar("nightcore_enjoyer")->getBool(), c.prefer);
+		EXPECT_TRUE(dt->isOn());
+		EXPECT_EQ(shown(dt), c.dtShown);
+		EXPECT_EQ(shown(ht), c.htShown);
+	}
+}
+
+TEST_F(RovaOptionsMenuTest, ACursorSizeBelowFifteenHundredthsDrawsTheMouseCrosshair) {
+	RovaHeadless game(environmentFor(2));
+	RovaOptionsMenu *menu = game.app->getOptionsMenu();
+	menu->setVisible(true);
+	for (int i = 0; i < 30; i++) game.frame();
+	const Entry *entry = rowNamed(menu, "Cursor Size:");
+	ASSERT_NE(entry, nullptr);
+	CBaseUISlider *slider = nullptr;
+	for (CBaseUIElement *e : entry->elements)
+		if (auto *s = dynamic_cast<CBaseUISlider *>(e)) slider = s;
+	ASSERT_NE(slider, nullptr);
+
+	// The crosshair's lines reach the screen's edges from the cursor.
+	const auto crosshairLines = [&](float size) {
+		slider->setValue(size, false, false);
+		RecordingGraphics g;
+		menu->draw(&g);
+		size_t n = 0;
+		for (const std::string &line : g.named("line"))
+			if (line.find(" -1") != std::string::npos) n++;
+		return n;
+	};
+	EXPECT_GT(crosshairLines(0.1f), 0u);
+	EXPECT_EQ(crosshairLines(0.15f), 0u);
+	menu->setVisible(false);
+}
+
+}  // namespace
+
+namespace {
+
+// Writes down what the resolution rows ask of the window.
+class WindowRecordingEnvironment : public RovaTestEnvironment {
+public:
+	void setWindowSize(int width, int height) override { sized = std::to_string(width) + "x" + std::to_string(height); }
+	void disableFullscreen() override { fullscreen = false; }
+	std::string sized;
+};
+
+TEST_F(RovaOptionsMenuTest, TheResolutionListFitsTheMonitorAddsCustomSizesAndAPickResizes) {
+	auto *environment = new WindowRecordingEnvironment();
+	environment->os = 2;
+	environment->nativeScreenSize = Vector2(1920.0f, 1080.0f);
+	RovaHeadless game(environment);
+	RovaOptionsMenu *menu = game.app->getOptionsMenu();
+	menu->onResolutionChange(Vector2(1280.0f, 720.0f));
+
+	std::filesystem::create_directories("cfg");
+	{
+		std::ofstream custom("cfg/customres.cfg");
+		custom << "1000x700 // note\n300x200\n2500x2000\n";
+	}
+	menu->onResolutionSelect();
+	std::filesystem::remove("cfg/customres.cfg");
+
+	std::vector<std::string> texts;
+	std::string green;
+	for (CBaseUIElement *e : menu->getContextMenu()->getContainer()->getElements()) {
+		auto *button = dynamic_cast<CBaseUIButton *>(e);
+		if (button == nullptr || !button->isVisible()) continue;
+		texts.push_back(button->getText().toUtf8());
+		if (button->getTextColor() == 0xff00ff00) green += button->getText().toUtf8();
+	}
+	ASSERT_FALSE(texts.empty());
+	EXPECT_EQ(texts.front(), "800x600");
+	EXPECT_EQ(texts[texts.size() - 2], "1920x1080");
+	EXPECT_EQ(texts.back(), "2500x2000");
+	EXPECT_EQ(green, "1280x720");
+
+	// Windowed, a pick resizes the window; in fullscreen it sets the render resolution.
+	menu->onResolutionSelected("1600x900", -1);
+	EXPECT_EQ(environment->sized, "1600x900");
+	environment->fullscreen = true;
+	menu->onResolutionSelected("1024x768", -1);
+	EXPECT_EQ(std::string(cvar("rova_resolution")->getString().toUtf8()), "1024x768");
+	EXPECT_EQ(environment->sized, "1600x900");
+}
+
+}  // namespace

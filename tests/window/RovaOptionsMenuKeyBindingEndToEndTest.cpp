@@ -1,0 +1,112 @@
+// A key binding set in the real game on an X server of the test's own: the settings open with
+// Ctrl+O, the search "aus" leaves the "Game Pause" row, a click on its binding button and a key press
+// store the key, and the row's label shows it (the screenshot is kept as options-key-binding.png).
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "lodepng.h"
+#include "support/ConsoleKeys.h"
+#include "support/GameProcess.h"
+#include "support/PrivateXServer.h"
+
+namespace {
+
+void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+struct Shot {
+	std::vector<unsigned char> rgb;
+	unsigned width = 0, height = 0;
+	const unsigned char *at(unsigned x, unsigned y) const { return &rgb[(y * width + x) * 3]; }
+};
+
+// F12 and the picture it saved as screenshots/screenshot<n>.png.
+bool screenshot(GameProcess &game, int n, Shot &shot) {
+	if (xdotool("key F12") != 0) return false;
+	if (!game.waitForOutput("Saving image to screenshots/screenshot" + std::to_string(n) + ".png", 5000)) return false;
+	const std::string file = game.workingFolder() + "/screenshots/screenshot" + std::to_string(n) + ".png";
+	for (int attempt = 0; attempt < 60; attempt++) {
+		if (lodepng::decode(shot.rgb, shot.width, shot.height, file, LCT_RGB, 8) == 0) return true;
+		pause(50);
+	}
+	return false;
+}
+
+TEST(RovaOptionsMenuKeyBindingEndToEnd, AClickOnTheBindingButtonAndAKeyShowTheKeyInItsLabel) {
+	PrivateXServer xserver;
+	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
+	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
+	GameProcess game("rova-key-binding-end-to-end.log", "rova_options_save_on_back 0", {}, GameProcess::Library::EMPTY);
+	ASSERT_TRUE(game.isRunning());
+	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
+	WindowGeometry window;
+	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+	const int x = window.x, y = window.y, w = window.w, h = window.h;
+
+	// The keys go to the window under the pointer: keep it over the right half.
+	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + w * 3 / 4) + " " + std::to_string(y + h / 2)), 0);
+	pause(500);
+	EXPECT_EQ(xdotool("key ctrl+o"), 0);
+	pause(800);
+	// Letters the main menu behind reads as its own keys (P, E, X, C, O) stay out of the search.
+	EXPECT_EQ(xdotool("type --delay 60 aus"), 0);
+	pause(800);
+	Shot before;
+	ASSERT_TRUE(screenshot(game, 0, before));
+	std::error_code ignored;
+
+	// The row's key label is the gold text on the screen; the binding button ends just left of it.
+	const auto gold = [](const unsigned char *p) { return p[0] > 200 && p[1] > 170 && p[1] < 230 && p[2] < 60; };
+	long sumY = 0, count = 0;
+	unsigned labelLeft = before.width;
+	for (unsigned py = 0; py < before.height; py++)
+		for (unsigned px = 0; px < before.width * 3 / 4; px++)
+			if (gold(before.at(px, py))) {
+				sumY += py;
+				count++;
+				labelLeft = std::min(labelLeft, px);
+			}
+	ASSERT_GT(count, 10) << "no key label on the screen";
+	const int buttonY = static_cast<int>(sumY / count);
+	const int buttonX = static_cast<int>(labelLeft) - 60;
+	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + buttonX) + " " + std::to_string(y + buttonY)), 0);
+	pause(400);
+	// A press held for a few frames: the game polls its buttons once a frame.
+	EXPECT_EQ(xdotool("mousedown 1"), 0);
+	pause(100);
+	EXPECT_EQ(xdotool("mouseup 1"), 0);
+	pause(600);
+
+	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + w * 3 / 4) + " " + std::to_string(y + h / 2)), 0);
+	pause(300);
+	EXPECT_EQ(xdotool("key k"), 0);
+	ASSERT_TRUE(game.waitForOutput("keyCode = ", 5000)) << game.output();
+	pause(600);
+
+	Shot after;
+	ASSERT_TRUE(screenshot(game, 1, after));
+	std::filesystem::copy_file(game.workingFolder() + "/screenshots/screenshot1.png", "options-key-binding.png",
+	                           std::filesystem::copy_options::overwrite_existing, ignored);
+	// The label right of the button now names the new key: fewer gold pixels than "Escape".
+	long goldAfter = 0;
+	for (unsigned py = 0; py < after.height; py++)
+		for (unsigned px = 0; px < after.width * 3 / 4; px++)
+			if (gold(after.at(px, py))) goldAfter++;
+	EXPECT_GT(goldAfter, 10);
+	EXPECT_LT(goldAfter, count);
+
+	const int status = game.terminate();
+	ASSERT_NE(status, -1);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The settings screen on a real window: shown, its panel covers the left of the screen; while it
+// swings in, the panel is turned away about the vertical axis and pushed back, so the screen
+// behind shows through where the flat panel would stand.
+#include <memory>
+#include <vector>
+
+#include "EngineWindowFixture.h"
+#include "Rova.h"
+#include "gui/CBaseUIScrollView.h"
+#include "options/RovaOptionsMenu.h"
+#include "options/RovaOptionsMenuSkinPreview.h"
+#include "screens/RovaMainMenu.h"
+#include "support/RovaTestSupport.h"
+#include "support/ScopedConVar.h"
+
+namespace {
+
+class RovaOptionsMenuWindowTest : public EngineWindowTest {
+protected:
+	void SetUp() override {
+		EngineWindowTest::SetUp();
+		if (HasFatalFailure()) return;
+		settings = std::make_unique<ConVarSnapshot>();
+		app = new Rova(0);
+		menu = app->getOptionsMenu();
+	}
+	void TearDown() override {
+		delete app;
+		settings.reset();
+		EngineWindowTest::TearDown();
+	}
+
+	void run(double seconds, double frameTime) {
+		for (double t = 0.0; t < seconds - 1e-9; t += frameTime) {
+			engine->setFrameTime(frameTime);
+			engine->onUpdate();
+			app->update();
+		}
+	}
+	// The settings screen alone over white.
+	std::vector<unsigned char> drawMenu(const char *file) {
+		g->beginScene();
+		g->setColor(0xffffffff);
+		g->fillRect(0, 0, width, height);
+		menu->draw(g);
+		std::vector<unsigned char> shot = g->getScreenshot();
+		g->endScene();
+		Image::saveToImage(shot.data(), width, height, file);
+		return shot;
+	}
+	bool dark(const std::vector<unsigned char> &shot, int x, int y) const { return COLOR_GET_Ri(shotPixel(shot, x, y)) < 100; }
+
+	std::unique_ptr<ConVarSnapshot> settings;
+	Rova *app = nullptr;
+	RovaOptionsMenu *menu = nullptr;
+};
+
+TEST_F(RovaOptionsMenuWindowTest, ItSwingsInFromTheLeftTurnedAwayAndFlatOnceShown) {
+	ScopedConVar noSave("rova_options_save_on_back", 0.0f);
+	app->getMainMenu()->setVisible(false);
+	menu->setVisible(true);
+	run(0.05, 0.025);
+	ASSERT_GT(menu->getAnimation(), 0.0f);
+	ASSERT_LT(menu->getAnimation(), 0.9f);
+	const std::vector<unsigned char> swinging = drawMenu("options_menu_swing.png");
+	run(0.5, 0.05);
+	ASSERT_FLOAT_EQ(menu->getAnimation(), 1.0f);
+	const std::vector<unsigned char> shown = drawMenu("options_menu.png");
+
+	const int panelWidth = static_cast<int>(menu->getOptionsPanel()->getSize().x);
+	ASSERT_GT(panelWidth, 100);
+	const int x = panelWidth * 3 / 4;
+	const int y = height / 2;
+	// Shown, the panel's dark background stands there; mid-swing the white behind shows.
+	EXPECT_TRUE(dark(shown, x, y));
+	EXPECT_FALSE(dark(swinging, x, y));
+	// Mid-swing the half-faded panel stands nearer the left edge.
+	int panelPixels = 0;
+	for (int px = 0; px < panelWidth / 2; px += 4)
+		if (COLOR_GET_Ri(shotPixel(swinging, px, y)) < 200) panelPixels++;
+	EXPECT_GT(panelPixels, panelWidth / 16);
+}
+
+// The skin preview's three views, one above the other, with the generated default skin.
+TEST_F(RovaOptionsMenuWindowTest, TheSkinPreviewDrawsCirclesHitResultsAndBothKindsOfDigits) {
+	RovaOptionsMenuSkinPreviewElement preview(app, 0, 0, 600, 200, "preview");
+	g->beginScene();
+	g->setColor(0xff000000);
+	g->fillRect(0, 0, width, height);
+	for (int mode = 0; mode < 3; mode++) {
+		preview.setPos(20.0f, 20.0f + 220.0f * static_cast<float>(mode));
+		preview.draw(g);
+		preview.onMouseUpInside();
+	}
+	const std::vector<unsigned char> shot = g->getScreenshot();
+	g->endScene();
+	Image::saveToImage(shot.data(), width, height, "options_skin_preview.png");
+
+	// Each view lights pixels in its band.
+	for (int mode = 0; mode < 3; mode++) {
+		int lit = 0;
+		for (int y = 20 + 220 * mode; y < 220 + 220 * mode && y < height; y += 3)
+			for (int x = 20; x < 620; x += 3)
+				if (COLOR_GET_Ri(shotPixel(shot, x, y)) + COLOR_GET_Gi(shotPixel(shot, x, y)) > 200) lit++;
+		EXPECT_GT(lit, 10) << "view " << mode;
+	}
+}
+
+}  // namespace
