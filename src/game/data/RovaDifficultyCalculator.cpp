@@ -73,6 +73,17 @@ double sinSquared(double x) {
 	return s * s;
 }
 
+// The aim bonus factor of an angle: 0 up to 30 degrees, rising to 1 at 150.
+double wideAngleFactorOf(double angle) {
+	return sinSquared(0.75 * (std::clamp(angle, std::numbers::pi / 6.0, 5.0 * std::numbers::pi / 6.0) - std::numbers::pi / 6.0));
+}
+
+// How much a change of strain time from one object to the next counts in the rhythm evaluation.
+double rhythmRatioOf(double previousStrainTime, double strainTime) {
+	const double s = sinSquared(std::numbers::pi / (std::min(previousStrainTime, strainTime) / std::max(previousStrainTime, strainTime)));
+	return s < 0.5 ? 1.0 + 6.0 * s : 4.0;
+}
+
 // The weighted difficulty of a skill value that came out of skillDifficulty: (5 x stars - 4)^3 / 1e5.
 double baseValue(double skill) {
 	const double b = 5.0 * std::max(1.0, skill / RovaDifficultyCalculator::STAR_SCALING_FACTOR) - 4.0;
@@ -203,6 +214,9 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 		}
 	}
 
+	for (StrainObject &o : objects)
+		if (!std::isnan(o.angle)) o.wideAngleFactor = wideAngleFactorOf(o.angle);
+
 	// Strains: each decays over time and grows by the object's evaluation.
 	for (size_t i = 1; i < objects.size(); i++) {
 		StrainObject &cur = objects[i];
@@ -210,6 +224,7 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 
 		cur.deltaTime = static_cast<double>(static_cast<int64_t>(cur.obj().time) - prev.obj().time);
 		cur.strainTime = std::max(25.0, cur.deltaTime);
+		cur.rhythmRatio = rhythmRatioOf(prev.strainTime, cur.strainTime);
 
 		if (cur.obj().type == DiffObject::TYPE::INVALID) continue;
 
@@ -228,15 +243,14 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 		}
 		cur.strains[SKILL_SPEED] = finiteOr(prev.strains[SKILL_SPEED] * std::pow(0.3, cur.strainTime / 1000.0) + speedValue * 1375.0, 0.0);
 
+		const double aimDecay = std::pow(0.15, cur.deltaTime / 1000.0);
 		double aimValue = aimEvaluate(cur, true, newAlgorithm);
 		if (!newAlgorithm) aimValue /= oldDivisor;
-		cur.strains[SKILL_AIM_SLIDERS] =
-		    finiteOr(prev.strains[SKILL_AIM_SLIDERS] * std::pow(0.15, cur.deltaTime / 1000.0) + aimValue * 23.55, 0.0);
+		cur.strains[SKILL_AIM_SLIDERS] = finiteOr(prev.strains[SKILL_AIM_SLIDERS] * aimDecay + aimValue * 23.55, 0.0);
 
 		if (newAlgorithm) {
 			const double aimNoSlidersValue = aimEvaluate(cur, false, true);
-			cur.strains[SKILL_AIM_NO_SLIDERS] =
-			    finiteOr(prev.strains[SKILL_AIM_NO_SLIDERS] * std::pow(0.15, cur.deltaTime / 1000.0) + aimNoSlidersValue * 23.55, 0.0);
+			cur.strains[SKILL_AIM_NO_SLIDERS] = finiteOr(prev.strains[SKILL_AIM_NO_SLIDERS] * aimDecay + aimNoSlidersValue * 23.55, 0.0);
 		}
 	}
 
@@ -405,8 +419,7 @@ double RovaDifficultyCalculator::rhythmEvaluate(const StrainObject &cur, double 
 		const double decay = std::min(static_cast<double>(n - k) / n,
 		                              (5000.0 - static_cast<double>(static_cast<int64_t>(cur.obj().time) - c.obj().time)) / 5000.0);
 
-		const double s = sinSquared(std::numbers::pi / (std::min(p.strainTime, c.strainTime) / std::max(p.strainTime, c.strainTime)));
-		const double ratio = s < 0.5 ? 1.0 + 6.0 * s : 4.0;
+		const double ratio = c.rhythmRatio;
 
 		// Rhythm changes inside the hit window do not count.
 		const double excess = std::max(0.0, std::fabs(p.strainTime - c.strainTime) - window);
@@ -460,8 +473,7 @@ double RovaDifficultyCalculator::aimEvaluate(const StrainObject &cur, bool withS
 	if (withSliders && prev2.isSlider())
 		vPrev = std::max(vPrev, prev2.travelDistance / prev2.travelTime + prev.minJumpDistance / prev.minJumpTime);
 
-	auto wide = [](double x) { return sinSquared(0.75 * (std::clamp(x, std::numbers::pi / 6.0, 5.0 * std::numbers::pi / 6.0) - std::numbers::pi / 6.0)); };
-	auto acute = [&](double x) { return 1.0 - wide(x); };
+	auto acute = [](const StrainObject &o) { return 1.0 - o.wideAngleFactor; };
 
 	double wideBonus = 0.0;
 	double acuteBonus = 0.0;
@@ -469,16 +481,16 @@ double RovaDifficultyCalculator::aimEvaluate(const StrainObject &cur, bool withS
 	const double maxSt = std::max(cur.strainTime, prev.strainTime);
 	if (minSt * 1.25 > maxSt && !std::isnan(cur.angle) && !std::isnan(prev.angle) && !std::isnan(prev2.angle)) {
 		const double base = std::min(vCur, vPrev);
-		wideBonus = wide(cur.angle);
+		wideBonus = cur.wideAngleFactor;
 		if (cur.strainTime > 100.0) {
 			acuteBonus = 0.0;
 		} else {
-			acuteBonus = acute(cur.angle) * acute(prev.angle) * std::min(base, 125.0 / cur.strainTime) *
+			acuteBonus = acute(cur) * acute(prev) * std::min(base, 125.0 / cur.strainTime) *
 			             sinSquared(std::numbers::pi / 2.0 * std::min(1.0, (100.0 - cur.strainTime) / 25.0)) *
 			             sinSquared(std::numbers::pi / 2.0 * (std::clamp(cur.jumpDistance, 50.0, 100.0) - 50.0) / 50.0);
 		}
-		wideBonus *= base * (1.0 - std::min(wideBonus, std::pow(wide(prev.angle), 3.0)));
-		acuteBonus *= 0.5 + 0.5 * (1.0 - std::min(acuteBonus, std::pow(acute(prev2.angle), 3.0)));
+		wideBonus *= base * (1.0 - std::min(wideBonus, std::pow(prev.wideAngleFactor, 3.0)));
+		acuteBonus *= 0.5 + 0.5 * (1.0 - std::min(acuteBonus, std::pow(acute(prev2), 3.0)));
 	}
 
 	double changeBonus = 0.0;
