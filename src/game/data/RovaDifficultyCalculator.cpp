@@ -244,14 +244,13 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 		cur.strains[SKILL_SPEED] = finiteOr(prev.strains[SKILL_SPEED] * std::pow(0.3, cur.strainTime / 1000.0) + speedValue * 1375.0, 0.0);
 
 		const double aimDecay = std::pow(0.15, cur.deltaTime / 1000.0);
-		double aimValue = aimEvaluate(cur, true, newAlgorithm);
-		if (!newAlgorithm) aimValue /= oldDivisor;
-		cur.strains[SKILL_AIM_SLIDERS] = finiteOr(prev.strains[SKILL_AIM_SLIDERS] * aimDecay + aimValue * 23.55, 0.0);
+		AimValues aimValues = aimEvaluate(cur, newAlgorithm);
+		if (!newAlgorithm) aimValues.withSliders /= oldDivisor;
+		cur.strains[SKILL_AIM_SLIDERS] = finiteOr(prev.strains[SKILL_AIM_SLIDERS] * aimDecay + aimValues.withSliders * 23.55, 0.0);
 
-		if (newAlgorithm) {
-			const double aimNoSlidersValue = aimEvaluate(cur, false, true);
-			cur.strains[SKILL_AIM_NO_SLIDERS] = finiteOr(prev.strains[SKILL_AIM_NO_SLIDERS] * aimDecay + aimNoSlidersValue * 23.55, 0.0);
-		}
+		if (newAlgorithm)
+			cur.strains[SKILL_AIM_NO_SLIDERS] =
+			    finiteOr(prev.strains[SKILL_AIM_NO_SLIDERS] * aimDecay + aimValues.withoutSliders * 23.55, 0.0);
 	}
 
 	// Skill values. The peak lists reach the caller only once nothing can stop the calculation.
@@ -456,58 +455,60 @@ double RovaDifficultyCalculator::rhythmEvaluate(const StrainObject &cur, double 
 	return std::sqrt(4.0 + sum * 0.75) / 2.0;
 }
 
-double RovaDifficultyCalculator::aimEvaluate(const StrainObject &cur, bool withSliders, bool newAlgorithm) {
+RovaDifficultyCalculator::AimValues RovaDifficultyCalculator::aimEvaluate(const StrainObject &cur, bool newAlgorithm) {
 	const std::vector<StrainObject> &objects = *cur.objects;
 	const StrainObject &prev = objects[cur.prevIndex];
 
-	if (!newAlgorithm) return std::pow((cur.norm - prev.norm).length(), 0.99);
+	if (!newAlgorithm) return {std::pow((cur.norm - prev.norm).length(), 0.99), 0.0};
 
-	if (cur.isSpinner() || cur.prevIndex < 2 || prev.isSpinner()) return 0.0;
+	if (cur.isSpinner() || cur.prevIndex < 2 || prev.isSpinner()) return {0.0, 0.0};
 	const StrainObject &prev2 = objects[cur.prevIndex - 1];
 
-	double vCur = cur.jumpDistance / cur.strainTime;
-	if (withSliders && prev.isSlider())
-		vCur = std::max(vCur, prev.travelDistance / prev.travelTime + cur.minJumpDistance / cur.minJumpTime);
-
-	double vPrev = prev.jumpDistance / prev.strainTime;
-	if (withSliders && prev2.isSlider())
-		vPrev = std::max(vPrev, prev2.travelDistance / prev2.travelTime + prev.minJumpDistance / prev.minJumpTime);
+	// The two variants differ only in the velocities: with sliders, a slider's travel counts as
+	// movement too. Everything else is worked out once for both.
+	struct Variant {
+		double vCur, vPrev;
+		double wideBonus = 0.0, acuteBonus = 0.0, changeBonus = 0.0;
+	};
+	Variant with{cur.jumpDistance / cur.strainTime, prev.jumpDistance / prev.strainTime};
+	Variant without = with;
+	if (prev.isSlider()) with.vCur = std::max(with.vCur, prev.travelDistance / prev.travelTime + cur.minJumpDistance / cur.minJumpTime);
+	if (prev2.isSlider()) with.vPrev = std::max(with.vPrev, prev2.travelDistance / prev2.travelTime + prev.minJumpDistance / prev.minJumpTime);
 
 	auto acute = [](const StrainObject &o) { return 1.0 - o.wideAngleFactor; };
 
-	double wideBonus = 0.0;
-	double acuteBonus = 0.0;
 	const double minSt = std::min(cur.strainTime, prev.strainTime);
 	const double maxSt = std::max(cur.strainTime, prev.strainTime);
 	if (minSt * 1.25 > maxSt && !std::isnan(cur.angle) && !std::isnan(prev.angle) && !std::isnan(prev2.angle)) {
-		const double base = std::min(vCur, vPrev);
-		wideBonus = cur.wideAngleFactor;
-		if (cur.strainTime > 100.0) {
-			acuteBonus = 0.0;
-		} else {
-			acuteBonus = acute(cur) * acute(prev) * std::min(base, 125.0 / cur.strainTime) *
-			             sinSquared(std::numbers::pi / 2.0 * std::min(1.0, (100.0 - cur.strainTime) / 25.0)) *
-			             sinSquared(std::numbers::pi / 2.0 * (std::clamp(cur.jumpDistance, 50.0, 100.0) - 50.0) / 50.0);
-		}
-		wideBonus *= base * (1.0 - std::min(wideBonus, std::pow(prev.wideAngleFactor, 3.0)));
-		acuteBonus *= 0.5 + 0.5 * (1.0 - std::min(acuteBonus, std::pow(acute(prev2), 3.0)));
-	}
-
-	double changeBonus = 0.0;
-	if (std::max(vPrev, vCur) != 0.0) {
-		const double p = (prev.jumpDistance + prev2.travelDistance) / prev.strainTime;
-		const double c = (cur.jumpDistance + prev.travelDistance) / cur.strainTime;
-		const double hi = std::max(p, c);
-		if (hi > 0.0) {
-			const double dist = std::fabs(p - c);
-			const double ratio = minSt / maxSt;
-			changeBonus = sinSquared(std::numbers::pi / 2.0 * dist / hi) * std::min(125.0 / minSt, dist) * ratio * ratio;
+		const double acuteAngles = acute(cur) * acute(prev);
+		const double fastEnough = sinSquared(std::numbers::pi / 2.0 * std::min(1.0, (100.0 - cur.strainTime) / 25.0));
+		const double farEnough = sinSquared(std::numbers::pi / 2.0 * (std::clamp(cur.jumpDistance, 50.0, 100.0) - 50.0) / 50.0);
+		const double prevWideCubed = std::pow(prev.wideAngleFactor, 3.0);
+		const double prev2AcuteCubed = std::pow(acute(prev2), 3.0);
+		for (Variant *v : {&with, &without}) {
+			const double base = std::min(v->vCur, v->vPrev);
+			v->wideBonus = cur.wideAngleFactor;
+			if (cur.strainTime <= 100.0) v->acuteBonus = acuteAngles * std::min(base, 125.0 / cur.strainTime) * fastEnough * farEnough;
+			v->wideBonus *= base * (1.0 - std::min(v->wideBonus, prevWideCubed));
+			v->acuteBonus *= 0.5 + 0.5 * (1.0 - std::min(v->acuteBonus, prev2AcuteCubed));
 		}
 	}
 
-	double a = vCur + std::max(acuteBonus * 1.95, wideBonus * 1.5 + changeBonus * 0.75);
-	if (withSliders && prev.isSlider()) a += prev.travelDistance / prev.travelTime * 1.35;
-	return a;
+	const double p = (prev.jumpDistance + prev2.travelDistance) / prev.strainTime;
+	const double c = (cur.jumpDistance + prev.travelDistance) / cur.strainTime;
+	const double hi = std::max(p, c);
+	if (hi > 0.0) {
+		const double dist = std::fabs(p - c);
+		const double ratio = minSt / maxSt;
+		const double changeBonus = sinSquared(std::numbers::pi / 2.0 * dist / hi) * std::min(125.0 / minSt, dist) * ratio * ratio;
+		for (Variant *v : {&with, &without})
+			if (std::max(v->vPrev, v->vCur) != 0.0) v->changeBonus = changeBonus;
+	}
+
+	auto total = [](const Variant &v) { return v.vCur + std::max(v.acuteBonus * 1.95, v.wideBonus * 1.5 + v.changeBonus * 0.75); };
+	AimValues values{total(with), total(without)};
+	if (prev.isSlider()) values.withSliders += prev.travelDistance / prev.travelTime * 1.35;
+	return values;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -583,12 +584,16 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 	const size_t positives = static_cast<size_t>(std::lower_bound(peaks.begin(), peaks.end(), 0.0, std::greater<double>()) - peaks.begin());
 	auto rankOf = [&](size_t j) { return j < positives ? j : j + zeroPeaks; };
 	const size_t reducedSections = skill == SKILL_SPEED ? 5 : 10;
-	for (size_t j = 0; j < peaks.size() && rankOf(j) < reducedSections; j++) {
+	size_t reduced = 0;
+	for (; reduced < peaks.size() && rankOf(reduced) < reducedSections; reduced++) {
 		const double scale =
-		    std::log10(1.0 + 9.0 * std::min(1.0, static_cast<double>(rankOf(j)) / static_cast<double>(reducedSections)));
-		peaks[j] *= 0.75 + 0.25 * scale;
+		    std::log10(1.0 + 9.0 * std::min(1.0, static_cast<double>(rankOf(reduced)) / static_cast<double>(reducedSections)));
+		peaks[reduced] *= 0.75 + 0.25 * scale;
 	}
-	std::sort(peaks.begin(), peaks.end(), std::greater<double>());
+	// Only the few reduced peaks moved: sort them and merge them back into the sorted rest.
+	const auto reducedEnd = peaks.begin() + static_cast<std::ptrdiff_t>(reduced);
+	std::sort(peaks.begin(), reducedEnd, std::greater<double>());
+	std::inplace_merge(peaks.begin(), reducedEnd, peaks.end(), std::greater<double>());
 
 	double value = 0.0;
 	double weight = 1.0;

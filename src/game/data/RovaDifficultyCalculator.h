@@ -121,5 +121,10 @@ public:
 private:
 	static double speedEvaluate(const StrainObject &cur, double fullWindow, bool newAlgorithm);
 	static double rhythmEvaluate(const StrainObject &cur, double fullWindow);
-	static double aimEvaluate(const StrainObject &cur, bool withSliders, bool newAlgorithm);
+	// The aim evaluation with slider travel and without (0 under the old algorithm).
+	struct AimValues {
+		double withSliders;
+		double withoutSliders;
+	};
+	static AimValues aimEvaluate(const StrainObject &cur, bool newAlgorithm);
 };
