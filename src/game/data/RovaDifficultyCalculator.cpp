@@ -8,9 +8,11 @@
 #include "data/RovaDifficultyCalculator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "ConVar.h"
 #include "RovaGameServices.h"
@@ -82,6 +84,37 @@ double wideAngleFactorOf(double angle) {
 double rhythmRatioOf(double previousStrainTime, double strainTime) {
 	const double s = sinSquared(std::numbers::pi / (std::min(previousStrainTime, strainTime) / std::max(previousStrainTime, strainTime)));
 	return s < 0.5 ? 1.0 + 6.0 * s : 4.0;
+}
+
+// Sorts finite, non-zero values from the largest to the smallest. A map has about as many 400 ms
+// peaks as objects, so this runs over a few hundred values per skill; a radix sort over the bits
+// (turned so that unsigned order is numeric order, then reversed) is several times quicker there
+// than comparing. Equal values have equal bits, so the order is exactly that of a comparison sort.
+void sortDescending(std::vector<double> &values) {
+	const size_t n = values.size();
+	if (n < 64) {
+		std::sort(values.begin(), values.end(), std::greater<double>());
+		return;
+	}
+	constexpr uint64_t SIGN = uint64_t{1} << 63;
+	std::vector<uint64_t> keys(n), scratch(n);
+	for (size_t i = 0; i < n; i++) {
+		const uint64_t bits = std::bit_cast<uint64_t>(values[i]);
+		keys[i] = ~((bits & SIGN) != 0 ? ~bits : bits ^ SIGN);  // ascending keys, largest value first
+	}
+	for (int shift = 0; shift < 64; shift += 8) {
+		size_t count[256] = {};
+		for (uint64_t k : keys) count[(k >> shift) & 0xff]++;
+		if (count[(keys[0] >> shift) & 0xff] == n) continue;  // every key has this byte
+		size_t offset = 0;
+		for (size_t &c : count) offset += std::exchange(c, offset);
+		for (uint64_t k : keys) scratch[count[(k >> shift) & 0xff]++] = k;
+		keys.swap(scratch);
+	}
+	for (size_t i = 0; i < n; i++) {
+		const uint64_t key = ~keys[i];
+		values[i] = std::bit_cast<double>((key & SIGN) != 0 ? key ^ SIGN : ~key);
+	}
 }
 
 // The weighted difficulty of a skill value that came out of skillDifficulty: (5 x stars - 4)^3 / 1e5.
@@ -580,7 +613,7 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 	// In descending order the full list is the positive peaks, the zero ones, then any negative
 	// ones (strains never are, but ranks and weights stay those of the full list). The hardest few
 	// sections count less, so that one spike cannot carry a whole map.
-	std::sort(peaks.begin(), peaks.end(), std::greater<double>());
+	sortDescending(peaks);
 	const size_t positives = static_cast<size_t>(std::lower_bound(peaks.begin(), peaks.end(), 0.0, std::greater<double>()) - peaks.begin());
 	auto rankOf = [&](size_t j) { return j < positives ? j : j + zeroPeaks; };
 	const size_t reducedSections = skill == SKILL_SPEED ? 5 : 10;
