@@ -28,8 +28,33 @@ class SpotGrid {
 public:
 	template <typename Include>
 	SpotGrid(const std::vector<Vector2> &spots, Include include) : spots(spots) {
-		for (size_t i = 0; i < spots.size(); i++)
-			if (include(i) && isFinite(spots[i])) cells[cellOf(spots[i])].push_back(static_cast<int>(i));
+		// Spots that keep to a few thousand cells each way (every ordinary map) go into a table
+		// with one list per cell; a map spread wider, as crafted coordinates are, into a hash map.
+		int64_t minX = std::numeric_limits<int64_t>::max(), minY = minX, maxX = std::numeric_limits<int64_t>::min(), maxY = maxX;
+		for (size_t i = 0; i < spots.size(); i++) {
+			if (!include(i) || !isFinite(spots[i])) continue;
+			const Cell c = cellOf(spots[i]);
+			minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+			minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+		}
+		constexpr int64_t MAX_SPAN = 4096;
+		if (minX > maxX) {
+			tableWidth = tableHeight = 0;  // nothing to hold
+		} else if (maxX / 2 - minX / 2 < MAX_SPAN / 2 && maxY / 2 - minY / 2 < MAX_SPAN / 2) {
+			tableX = minX, tableY = minY, tableLastX = maxX, tableLastY = maxY;
+			tableWidth = maxX - minX + 1, tableHeight = maxY - minY + 1;
+			table.resize(static_cast<size_t>(tableWidth * tableHeight));
+		} else {
+			tableWidth = -1;
+		}
+		for (size_t i = 0; i < spots.size(); i++) {
+			if (!include(i) || !isFinite(spots[i])) continue;
+			const Cell c = cellOf(spots[i]);
+			if (tableWidth >= 0)
+				table[static_cast<size_t>((c.y - tableY) * tableWidth + (c.x - tableX))].push_back(static_cast<int>(i));
+			else
+				cells[c].push_back(static_cast<int>(i));
+		}
 	}
 
 	// The highest index in (low, high] whose spot is near p; -1 when there is none.
@@ -100,13 +125,23 @@ private:
 			if ((dx < 0 && centre.x == MIN) || (dx > 0 && centre.x == MAX)) continue;
 			for (int dy = -1; dy <= 1; dy++) {
 				if ((dy < 0 && centre.y == MIN) || (dy > 0 && centre.y == MAX)) continue;
-				const auto it = cells.find(Cell{centre.x + dx, centre.y + dy});
-				if (it != cells.end()) f(it->second);
+				const Cell c{centre.x + dx, centre.y + dy};
+				if (tableWidth >= 0) {
+					if (c.x < tableX || c.y < tableY || c.x > tableLastX || c.y > tableLastY) continue;
+					const std::vector<int> &list = table[static_cast<size_t>((c.y - tableY) * tableWidth + (c.x - tableX))];
+					if (!list.empty()) f(list);
+				} else {
+					const auto it = cells.find(c);
+					if (it != cells.end()) f(it->second);
+				}
 			}
 		}
 	}
 
 	const std::vector<Vector2> &spots;
+	// The table's box of cells; tableWidth -1 when the hash map holds the lists.
+	int64_t tableX = 0, tableY = 0, tableLastX = -1, tableLastY = -1, tableWidth = 0, tableHeight = 0;
+	std::vector<std::vector<int>> table;  // row by row
 	std::unordered_map<Cell, std::vector<int>, CellHash> cells;
 };
 
