@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,46 @@ void BM_DifficultyObjects(benchmark::State &state) {
 	std::remove(path.c_str());
 }
 BENCHMARK(BM_DifficultyObjects)->Arg(4999)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// 40,000 objects: 36,000 circles with 4,000 sliders among them (few enough that the difficulty load
+// builds their curves). The play's parse and slider timing, and the difficulty load of the same file.
+const std::string &fortyThousandObjectsPath() {
+	static const std::string path = [] {
+		std::string t = "rova file format v14\n[General]\nStackLeniency: 0.7\n[Difficulty]\nCircleSize:4\nSliderMultiplier:1.6\n"
+		                "SliderTickRate:1\n[TimingPoints]\n0,300,4,2,0,100,1,0\n[HitObjects]\n";
+		char line[160];
+		for (int i = 0; i < 40000; i++) {
+			const int x = 40 + (i * 37) % 400, y = 40 + (i * 53) % 300, time = 1000 + i * 150;
+			if (i % 10 == 9)
+				std::snprintf(line, sizeof(line), "%d,%d,%d,2,0,B|%d:%d|%d:%d,1,70\n", x, y, time, x + 40, y + 30, x + 70, y - 10);
+			else
+				std::snprintf(line, sizeof(line), "%d,%d,%d,%d,0,0:0:0:0:\n", x, y, time, i % 8 == 0 ? 5 : 1);
+			t += line;
+		}
+		const std::string p = (std::filesystem::temp_directory_path() / "rova_bench_objects_40000.rova").string();
+		if (FILE *f = std::fopen(p.c_str(), "wb")) {
+			std::fwrite(t.data(), 1, t.size(), f);
+			std::fclose(f);
+		}
+		return p;
+	}();
+	return path;
+}
+
+void BM_PlayParse40000Objects(benchmark::State &state) {
+	for (auto _ : state) {
+		RovaDatabaseBeatmap::ParsedObjects c = RovaDatabaseBeatmap::parseBeatmapObjects(fortyThousandObjectsPath(), false);
+		benchmark::DoNotOptimize(RovaDatabaseBeatmap::computeSliderTimesAndTicks(c.version, c.sliders, c.timingpoints, c.sliderMultiplier,
+		                                                                         c.sliderTickRate));
+	}
+}
+BENCHMARK(BM_PlayParse40000Objects)->Unit(benchmark::kMillisecond);
+
+void BM_DifficultyLoad40000Objects(benchmark::State &state) {
+	for (auto _ : state)
+		benchmark::DoNotOptimize(RovaDatabaseBeatmap::loadDifficultyHitObjects(fortyThousandObjectsPath(), 9.0f, 4.0f, 1.0f).diffobjects.size());
+}
+BENCHMARK(BM_DifficultyLoad40000Objects)->Unit(benchmark::kMillisecond);
 
 // Slider timing of 20,000 sliders over 100,000 timing points (a 3.2 MB file): every slider looks
 // up the points that govern it.

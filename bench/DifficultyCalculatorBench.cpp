@@ -94,6 +94,36 @@ void BM_StarsOverLibrary(benchmark::State &state) {
 }
 BENCHMARK(BM_StarsOverLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(4);
 
+// A map of 5,200 sliders (of the two curve shapes above, with a repeat on every other one): as a
+// load of 5,000 sliders or more leaves them, the curves are built one at a time inside the call.
+void BM_StarsOver5200LazySliders(benchmark::State &state) {
+	std::vector<Obj> objs;
+	objs.reserve(5200);
+	for (int i = 0; i < 5200; i++) {
+		const float x = static_cast<float>(40 + (i * 37) % 300), y = static_cast<float>(40 + (i * 53) % 250);
+		const int repeats = 1 + i % 2;
+		const double t = 1000.0 + i * 450.0, span = 200;
+		std::vector<Scoring> sc;
+		for (int j = 0; j < repeats; j++) {
+			sc.push_back({Scoring::TYPE::TICK, static_cast<int>(t + j * span + span / 2)});
+			if (j + 1 < repeats) sc.push_back({Scoring::TYPE::REPEAT, static_cast<int>(t + (j + 1) * span)});
+		}
+		sc.push_back({Scoring::TYPE::END, static_cast<int>(t + span * repeats - 36)});
+		const std::vector<Vector2> pts = i % 3 == 0 ? std::vector<Vector2>{{x, y}, {x + 60, y - 30}, {x + 120, y}}
+		                                            : std::vector<Vector2>{{x, y}, {x + 40, y + 60}, {x + 100, y + 20}, {x + 140, y + 60}};
+		objs.emplace_back(Obj::TYPE::SLIDER, Vector2(x, y), static_cast<int>(t), static_cast<int>(t + span * repeats), static_cast<float>(span),
+		                  i % 3 == 0 ? 'P' : 'B', pts, 140.0f, sc, repeats, false);
+	}
+	double sink = 0;
+	for (auto _ : state) {
+		double aim, factor, speed, notes;
+		sink += RovaDifficultyCalculator::calculateStars(objs, 4.0f, 8.0f, 1.0f, false, false, &aim, &factor, &speed, &notes);
+	}
+	benchmark::DoNotOptimize(sink);
+	state.counters["objects/s/core"] = benchmark::Counter(static_cast<double>(objs.size()), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_StarsOver5200LazySliders)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Two circles at the ends of the 32-bit time range: 5.4 million 400 ms sections per skill, all
 // but a few of them with a peak of exactly 0. With the strain graph's lists (arg 1) and without.
 void BM_StarsOverTheWholeTimeRange(benchmark::State &state) {

@@ -529,8 +529,20 @@ RovaDatabaseBeatmap::DifficultyObjectsResult RovaDatabaseBeatmap::loadDifficulty
 		objects.emplace_back(DiffObject::TYPE::SPINNER, Vector2(static_cast<float>(sp.x), static_cast<float>(sp.y)), static_cast<int32_t>(sp.time),
 		                     static_cast<int32_t>(sp.endTime));
 
-	std::sort(objects.begin(), objects.end(),
-	          [](const DiffObject &a, const DiffObject &b) { return a.time != b.time ? a.time < b.time : a.sortHack < b.sortHack; });
+	// Into time order (ties in the order of creation; every record's sortHack is its own). The
+	// records are large, so their positions are sorted and each record moves once.
+	{
+		std::vector<size_t> order(objects.size());
+		for (size_t i = 0; i < order.size(); i++) order[i] = i;
+		std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+			const DiffObject &x = objects[a], &y = objects[b];
+			return x.time != y.time ? x.time < y.time : x.sortHack < y.sortHack;
+		});
+		std::vector<DiffObject> sorted;
+		sorted.reserve(objects.size());
+		for (size_t i : order) sorted.push_back(std::move(objects[i]));
+		objects = std::move(sorted);
+	}
 
 	if (rova_stars_stacking.getBool() && !calculateStarsInaccurately) {
 		if (!stackDifficultyObjects(objects, c.version, AR, CS, c.stackLeniency, dead)) {

@@ -8,9 +8,11 @@
 #include "data/RovaDifficultyCalculator.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 #include "ConVar.h"
 #include "RovaGameServices.h"
@@ -71,6 +73,48 @@ Vector2 lastCursorOf(StrainObject &o, float radius) {
 double sinSquared(double x) {
 	const double s = std::sin(x);
 	return s * s;
+}
+
+// The aim bonus factor of an angle: 0 up to 30 degrees, rising to 1 at 150.
+double wideAngleFactorOf(double angle) {
+	return sinSquared(0.75 * (std::clamp(angle, std::numbers::pi / 6.0, 5.0 * std::numbers::pi / 6.0) - std::numbers::pi / 6.0));
+}
+
+// How much a change of strain time from one object to the next counts in the rhythm evaluation.
+double rhythmRatioOf(double previousStrainTime, double strainTime) {
+	const double s = sinSquared(std::numbers::pi / (std::min(previousStrainTime, strainTime) / std::max(previousStrainTime, strainTime)));
+	return s < 0.5 ? 1.0 + 6.0 * s : 4.0;
+}
+
+// Sorts finite, non-zero values from the largest to the smallest. A map has about as many 400 ms
+// peaks as objects, so this runs over a few hundred values per skill; a radix sort over the bits
+// (turned so that unsigned order is numeric order, then reversed) is several times quicker there
+// than comparing. Equal values have equal bits, so the order is exactly that of a comparison sort.
+void sortDescending(std::vector<double> &values) {
+	const size_t n = values.size();
+	if (n < 64) {
+		std::sort(values.begin(), values.end(), std::greater<double>());
+		return;
+	}
+	constexpr uint64_t SIGN = uint64_t{1} << 63;
+	std::vector<uint64_t> keys(n), scratch(n);
+	for (size_t i = 0; i < n; i++) {
+		const uint64_t bits = std::bit_cast<uint64_t>(values[i]);
+		keys[i] = ~((bits & SIGN) != 0 ? ~bits : bits ^ SIGN);  // ascending keys, largest value first
+	}
+	for (int shift = 0; shift < 64; shift += 8) {
+		size_t count[256] = {};
+		for (uint64_t k : keys) count[(k >> shift) & 0xff]++;
+		if (count[(keys[0] >> shift) & 0xff] == n) continue;  // every key has this byte
+		size_t offset = 0;
+		for (size_t &c : count) offset += std::exchange(c, offset);
+		for (uint64_t k : keys) scratch[count[(k >> shift) & 0xff]++] = k;
+		keys.swap(scratch);
+	}
+	for (size_t i = 0; i < n; i++) {
+		const uint64_t key = ~keys[i];
+		values[i] = std::bit_cast<double>((key & SIGN) != 0 ? key ^ SIGN : ~key);
+	}
 }
 
 // The weighted difficulty of a skill value that came out of skillDifficulty: (5 x stars - 4)^3 / 1e5.
@@ -203,6 +247,9 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 		}
 	}
 
+	for (StrainObject &o : objects)
+		if (!std::isnan(o.angle)) o.wideAngleFactor = wideAngleFactorOf(o.angle);
+
 	// Strains: each decays over time and grows by the object's evaluation.
 	for (size_t i = 1; i < objects.size(); i++) {
 		StrainObject &cur = objects[i];
@@ -210,6 +257,7 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 
 		cur.deltaTime = static_cast<double>(static_cast<int64_t>(cur.obj().time) - prev.obj().time);
 		cur.strainTime = std::max(25.0, cur.deltaTime);
+		cur.rhythmRatio = rhythmRatioOf(prev.strainTime, cur.strainTime);
 
 		if (cur.obj().type == DiffObject::TYPE::INVALID) continue;
 
@@ -228,16 +276,14 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 		}
 		cur.strains[SKILL_SPEED] = finiteOr(prev.strains[SKILL_SPEED] * std::pow(0.3, cur.strainTime / 1000.0) + speedValue * 1375.0, 0.0);
 
-		double aimValue = aimEvaluate(cur, true, newAlgorithm);
-		if (!newAlgorithm) aimValue /= oldDivisor;
-		cur.strains[SKILL_AIM_SLIDERS] =
-		    finiteOr(prev.strains[SKILL_AIM_SLIDERS] * std::pow(0.15, cur.deltaTime / 1000.0) + aimValue * 23.55, 0.0);
+		const double aimDecay = std::pow(0.15, cur.deltaTime / 1000.0);
+		AimValues aimValues = aimEvaluate(cur, newAlgorithm);
+		if (!newAlgorithm) aimValues.withSliders /= oldDivisor;
+		cur.strains[SKILL_AIM_SLIDERS] = finiteOr(prev.strains[SKILL_AIM_SLIDERS] * aimDecay + aimValues.withSliders * 23.55, 0.0);
 
-		if (newAlgorithm) {
-			const double aimNoSlidersValue = aimEvaluate(cur, false, true);
+		if (newAlgorithm)
 			cur.strains[SKILL_AIM_NO_SLIDERS] =
-			    finiteOr(prev.strains[SKILL_AIM_NO_SLIDERS] * std::pow(0.15, cur.deltaTime / 1000.0) + aimNoSlidersValue * 23.55, 0.0);
-		}
+			    finiteOr(prev.strains[SKILL_AIM_NO_SLIDERS] * aimDecay + aimValues.withoutSliders * 23.55, 0.0);
 	}
 
 	// Skill values. The peak lists reach the caller only once nothing can stop the calculation.
@@ -405,8 +451,7 @@ double RovaDifficultyCalculator::rhythmEvaluate(const StrainObject &cur, double 
 		const double decay = std::min(static_cast<double>(n - k) / n,
 		                              (5000.0 - static_cast<double>(static_cast<int64_t>(cur.obj().time) - c.obj().time)) / 5000.0);
 
-		const double s = sinSquared(std::numbers::pi / (std::min(p.strainTime, c.strainTime) / std::max(p.strainTime, c.strainTime)));
-		const double ratio = s < 0.5 ? 1.0 + 6.0 * s : 4.0;
+		const double ratio = c.rhythmRatio;
 
 		// Rhythm changes inside the hit window do not count.
 		const double excess = std::max(0.0, std::fabs(p.strainTime - c.strainTime) - window);
@@ -443,59 +488,60 @@ double RovaDifficultyCalculator::rhythmEvaluate(const StrainObject &cur, double 
 	return std::sqrt(4.0 + sum * 0.75) / 2.0;
 }
 
-double RovaDifficultyCalculator::aimEvaluate(const StrainObject &cur, bool withSliders, bool newAlgorithm) {
+RovaDifficultyCalculator::AimValues RovaDifficultyCalculator::aimEvaluate(const StrainObject &cur, bool newAlgorithm) {
 	const std::vector<StrainObject> &objects = *cur.objects;
 	const StrainObject &prev = objects[cur.prevIndex];
 
-	if (!newAlgorithm) return std::pow((cur.norm - prev.norm).length(), 0.99);
+	if (!newAlgorithm) return {std::pow((cur.norm - prev.norm).length(), 0.99), 0.0};
 
-	if (cur.isSpinner() || cur.prevIndex < 2 || prev.isSpinner()) return 0.0;
+	if (cur.isSpinner() || cur.prevIndex < 2 || prev.isSpinner()) return {0.0, 0.0};
 	const StrainObject &prev2 = objects[cur.prevIndex - 1];
 
-	double vCur = cur.jumpDistance / cur.strainTime;
-	if (withSliders && prev.isSlider())
-		vCur = std::max(vCur, prev.travelDistance / prev.travelTime + cur.minJumpDistance / cur.minJumpTime);
+	// The two variants differ only in the velocities: with sliders, a slider's travel counts as
+	// movement too. Everything else is worked out once for both.
+	struct Variant {
+		double vCur, vPrev;
+		double wideBonus = 0.0, acuteBonus = 0.0, changeBonus = 0.0;
+	};
+	Variant with{cur.jumpDistance / cur.strainTime, prev.jumpDistance / prev.strainTime};
+	Variant without = with;
+	if (prev.isSlider()) with.vCur = std::max(with.vCur, prev.travelDistance / prev.travelTime + cur.minJumpDistance / cur.minJumpTime);
+	if (prev2.isSlider()) with.vPrev = std::max(with.vPrev, prev2.travelDistance / prev2.travelTime + prev.minJumpDistance / prev.minJumpTime);
 
-	double vPrev = prev.jumpDistance / prev.strainTime;
-	if (withSliders && prev2.isSlider())
-		vPrev = std::max(vPrev, prev2.travelDistance / prev2.travelTime + prev.minJumpDistance / prev.minJumpTime);
+	auto acute = [](const StrainObject &o) { return 1.0 - o.wideAngleFactor; };
 
-	auto wide = [](double x) { return sinSquared(0.75 * (std::clamp(x, std::numbers::pi / 6.0, 5.0 * std::numbers::pi / 6.0) - std::numbers::pi / 6.0)); };
-	auto acute = [&](double x) { return 1.0 - wide(x); };
-
-	double wideBonus = 0.0;
-	double acuteBonus = 0.0;
 	const double minSt = std::min(cur.strainTime, prev.strainTime);
 	const double maxSt = std::max(cur.strainTime, prev.strainTime);
 	if (minSt * 1.25 > maxSt && !std::isnan(cur.angle) && !std::isnan(prev.angle) && !std::isnan(prev2.angle)) {
-		const double base = std::min(vCur, vPrev);
-		wideBonus = wide(cur.angle);
-		if (cur.strainTime > 100.0) {
-			acuteBonus = 0.0;
-		} else {
-			acuteBonus = acute(cur.angle) * acute(prev.angle) * std::min(base, 125.0 / cur.strainTime) *
-			             sinSquared(std::numbers::pi / 2.0 * std::min(1.0, (100.0 - cur.strainTime) / 25.0)) *
-			             sinSquared(std::numbers::pi / 2.0 * (std::clamp(cur.jumpDistance, 50.0, 100.0) - 50.0) / 50.0);
-		}
-		wideBonus *= base * (1.0 - std::min(wideBonus, std::pow(wide(prev.angle), 3.0)));
-		acuteBonus *= 0.5 + 0.5 * (1.0 - std::min(acuteBonus, std::pow(acute(prev2.angle), 3.0)));
-	}
-
-	double changeBonus = 0.0;
-	if (std::max(vPrev, vCur) != 0.0) {
-		const double p = (prev.jumpDistance + prev2.travelDistance) / prev.strainTime;
-		const double c = (cur.jumpDistance + prev.travelDistance) / cur.strainTime;
-		const double hi = std::max(p, c);
-		if (hi > 0.0) {
-			const double dist = std::fabs(p - c);
-			const double ratio = minSt / maxSt;
-			changeBonus = sinSquared(std::numbers::pi / 2.0 * dist / hi) * std::min(125.0 / minSt, dist) * ratio * ratio;
+		const double acuteAngles = acute(cur) * acute(prev);
+		const double fastEnough = sinSquared(std::numbers::pi / 2.0 * std::min(1.0, (100.0 - cur.strainTime) / 25.0));
+		const double farEnough = sinSquared(std::numbers::pi / 2.0 * (std::clamp(cur.jumpDistance, 50.0, 100.0) - 50.0) / 50.0);
+		const double prevWideCubed = std::pow(prev.wideAngleFactor, 3.0);
+		const double prev2AcuteCubed = std::pow(acute(prev2), 3.0);
+		for (Variant *v : {&with, &without}) {
+			const double base = std::min(v->vCur, v->vPrev);
+			v->wideBonus = cur.wideAngleFactor;
+			if (cur.strainTime <= 100.0) v->acuteBonus = acuteAngles * std::min(base, 125.0 / cur.strainTime) * fastEnough * farEnough;
+			v->wideBonus *= base * (1.0 - std::min(v->wideBonus, prevWideCubed));
+			v->acuteBonus *= 0.5 + 0.5 * (1.0 - std::min(v->acuteBonus, prev2AcuteCubed));
 		}
 	}
 
-	double a = vCur + std::max(acuteBonus * 1.95, wideBonus * 1.5 + changeBonus * 0.75);
-	if (withSliders && prev.isSlider()) a += prev.travelDistance / prev.travelTime * 1.35;
-	return a;
+	const double p = (prev.jumpDistance + prev2.travelDistance) / prev.strainTime;
+	const double c = (cur.jumpDistance + prev.travelDistance) / cur.strainTime;
+	const double hi = std::max(p, c);
+	if (hi > 0.0) {
+		const double dist = std::fabs(p - c);
+		const double ratio = minSt / maxSt;
+		const double changeBonus = sinSquared(std::numbers::pi / 2.0 * dist / hi) * std::min(125.0 / minSt, dist) * ratio * ratio;
+		for (Variant *v : {&with, &without})
+			if (std::max(v->vPrev, v->vCur) != 0.0) v->changeBonus = changeBonus;
+	}
+
+	auto total = [](const Variant &v) { return v.vCur + std::max(v.acuteBonus * 1.95, v.wideBonus * 1.5 + v.changeBonus * 0.75); };
+	AimValues values{total(with), total(without)};
+	if (prev.isSlider()) values.withSliders += prev.travelDistance / prev.travelTime * 1.35;
+	return values;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -567,16 +613,20 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 	// In descending order the full list is the positive peaks, the zero ones, then any negative
 	// ones (strains never are, but ranks and weights stay those of the full list). The hardest few
 	// sections count less, so that one spike cannot carry a whole map.
-	std::sort(peaks.begin(), peaks.end(), std::greater<double>());
+	sortDescending(peaks);
 	const size_t positives = static_cast<size_t>(std::lower_bound(peaks.begin(), peaks.end(), 0.0, std::greater<double>()) - peaks.begin());
 	auto rankOf = [&](size_t j) { return j < positives ? j : j + zeroPeaks; };
 	const size_t reducedSections = skill == SKILL_SPEED ? 5 : 10;
-	for (size_t j = 0; j < peaks.size() && rankOf(j) < reducedSections; j++) {
+	size_t reduced = 0;
+	for (; reduced < peaks.size() && rankOf(reduced) < reducedSections; reduced++) {
 		const double scale =
-		    std::log10(1.0 + 9.0 * std::min(1.0, static_cast<double>(rankOf(j)) / static_cast<double>(reducedSections)));
-		peaks[j] *= 0.75 + 0.25 * scale;
+		    std::log10(1.0 + 9.0 * std::min(1.0, static_cast<double>(rankOf(reduced)) / static_cast<double>(reducedSections)));
+		peaks[reduced] *= 0.75 + 0.25 * scale;
 	}
-	std::sort(peaks.begin(), peaks.end(), std::greater<double>());
+	// Only the few reduced peaks moved: sort them and merge them back into the sorted rest.
+	const auto reducedEnd = peaks.begin() + static_cast<std::ptrdiff_t>(reduced);
+	std::sort(peaks.begin(), reducedEnd, std::greater<double>());
+	std::inplace_merge(peaks.begin(), reducedEnd, peaks.end(), std::greater<double>());
 
 	double value = 0.0;
 	double weight = 1.0;

@@ -50,6 +50,12 @@ public:
 		double deltaTime = 0.0;
 		double strainTime = 0.0;  // deltaTime, at least 25
 
+		// Worked out once per object rather than in every evaluation that looks back at it: the
+		// angle's wide-angle factor (NaN without an angle) and the rhythm ratio of this object's
+		// strain time against the previous one's.
+		double wideAngleFactor = std::numeric_limits<double>::quiet_NaN();
+		double rhythmRatio = 0.0;
+
 		bool travelComputed = false;
 		Vector2 cursorEndPos;  // where a lazily following cursor leaves the slider
 		double cursorTravel = 0.0;
@@ -115,5 +121,10 @@ public:
 private:
 	static double speedEvaluate(const StrainObject &cur, double fullWindow, bool newAlgorithm);
 	static double rhythmEvaluate(const StrainObject &cur, double fullWindow);
-	static double aimEvaluate(const StrainObject &cur, bool withSliders, bool newAlgorithm);
+	// The aim evaluation with slider travel and without (0 under the old algorithm).
+	struct AimValues {
+		double withSliders;
+		double withoutSliders;
+	};
+	static AimValues aimEvaluate(const StrainObject &cur, bool newAlgorithm);
 };

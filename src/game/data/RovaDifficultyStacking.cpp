@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <unordered_map>
 
 #include "SaturatingCast.h"
@@ -28,14 +29,45 @@ class SpotGrid {
 public:
 	template <typename Include>
 	SpotGrid(const std::vector<Vector2> &spots, Include include) : spots(spots) {
+		// Spots that keep to a box of at most MAX_TABLE_CELLS cells (every ordinary map, with room
+		// well outside the playfield) go into a table: each cell's indices, in order, in one array.
+		// A map spread wider, as crafted coordinates are, keeps its lists in a hash map.
+		int64_t minX = std::numeric_limits<int64_t>::max(), minY = minX, maxX = std::numeric_limits<int64_t>::min(), maxY = maxX;
+		for (size_t i = 0; i < spots.size(); i++) {
+			if (!include(i) || !isFinite(spots[i])) continue;
+			const Cell c = cellOf(spots[i]);
+			minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
+			minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
+		}
+		if (minX > maxX) {
+			tableWidth = 0;  // nothing to hold
+			return;
+		}
+		// Halved first, so that the spans of saturated coordinates cannot overflow.
+		if (maxX / 2 - minX / 2 >= MAX_TABLE_CELLS / 2 || maxY / 2 - minY / 2 >= MAX_TABLE_CELLS / 2 ||
+		    (maxX - minX + 1) * (maxY - minY + 1) > MAX_TABLE_CELLS) {
+			tableWidth = -1;
+			for (size_t i = 0; i < spots.size(); i++)
+				if (include(i) && isFinite(spots[i])) cells[cellOf(spots[i])].push_back(static_cast<int>(i));
+			return;
+		}
+		tableX = minX, tableY = minY, tableLastX = maxX, tableLastY = maxY;
+		tableWidth = maxX - minX + 1;
+		cellStart.assign(static_cast<size_t>(tableWidth * (maxY - minY + 1)) + 1, 0);
+		auto slotOf = [&](size_t i) { const Cell c = cellOf(spots[i]); return static_cast<size_t>((c.y - tableY) * tableWidth + (c.x - tableX)); };
 		for (size_t i = 0; i < spots.size(); i++)
-			if (include(i) && isFinite(spots[i])) cells[cellOf(spots[i])].push_back(static_cast<int>(i));
+			if (include(i) && isFinite(spots[i])) cellStart[slotOf(i) + 1]++;
+		for (size_t k = 1; k < cellStart.size(); k++) cellStart[k] += cellStart[k - 1];
+		cellIndices.resize(cellStart.back());
+		std::vector<uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
+		for (size_t i = 0; i < spots.size(); i++)
+			if (include(i) && isFinite(spots[i])) cellIndices[fill[slotOf(i)]++] = static_cast<int>(i);
 	}
 
 	// The highest index in (low, high] whose spot is near p; -1 when there is none.
 	int highestNear(Vector2 p, int low, int high) const {
 		int best = -1;
-		forEachCellAround(p, [&](const std::vector<int> &list) {
+		forEachCellAround(p, [&](std::span<const int> list) {
 			const int floor = std::max(low, best);
 			for (auto it = std::upper_bound(list.begin(), list.end(), high); it != list.begin();) {
 				--it;
@@ -52,7 +84,7 @@ public:
 	// The lowest index in [low, high) whose spot is near p or near q; -1 when there is none.
 	int lowestNear(Vector2 p, Vector2 q, int low, int high) const {
 		int best = high;
-		auto scan = [&](const std::vector<int> &list) {
+		auto scan = [&](std::span<const int> list) {
 			for (auto it = std::lower_bound(list.begin(), list.end(), low); it != list.end() && *it < best; ++it) {
 				const Vector2 spot = spots[static_cast<size_t>(*it)];
 				if (isNear(spot, p) || isNear(spot, q)) {
@@ -69,7 +101,7 @@ public:
 	// Calls f(index) for every index in (low, high] whose spot is near p, in no particular order.
 	template <typename F>
 	void forEachNear(Vector2 p, int low, int high, F f) const {
-		forEachCellAround(p, [&](const std::vector<int> &list) {
+		forEachCellAround(p, [&](std::span<const int> list) {
 			for (auto it = std::upper_bound(list.begin(), list.end(), low); it != list.end() && *it <= high; ++it)
 				if (isNear(spots[static_cast<size_t>(*it)], p)) f(*it);
 		});
@@ -100,13 +132,28 @@ private:
 			if ((dx < 0 && centre.x == MIN) || (dx > 0 && centre.x == MAX)) continue;
 			for (int dy = -1; dy <= 1; dy++) {
 				if ((dy < 0 && centre.y == MIN) || (dy > 0 && centre.y == MAX)) continue;
-				const auto it = cells.find(Cell{centre.x + dx, centre.y + dy});
-				if (it != cells.end()) f(it->second);
+				const Cell c{centre.x + dx, centre.y + dy};
+				if (tableWidth >= 0) {
+					if (c.x < tableX || c.y < tableY || c.x > tableLastX || c.y > tableLastY) continue;
+					const size_t slot = static_cast<size_t>((c.y - tableY) * tableWidth + (c.x - tableX));
+					if (cellStart[slot] != cellStart[slot + 1])
+						f(std::span<const int>(cellIndices.data() + cellStart[slot], cellStart[slot + 1] - cellStart[slot]));
+				} else {
+					const auto it = cells.find(c);
+					if (it != cells.end()) f(std::span<const int>(it->second));
+				}
 			}
 		}
 	}
 
 	const std::vector<Vector2> &spots;
+	static constexpr int64_t MAX_TABLE_CELLS = int64_t{1} << 18;
+
+	// The table's box of cells (tableWidth -1 when the hash map holds the lists) and, row by row,
+	// where each cell's indices start in cellIndices.
+	int64_t tableX = 0, tableY = 0, tableLastX = -1, tableLastY = -1, tableWidth = 0;
+	std::vector<uint32_t> cellStart;
+	std::vector<int> cellIndices;
 	std::unordered_map<Cell, std::vector<int>, CellHash> cells;
 };
 

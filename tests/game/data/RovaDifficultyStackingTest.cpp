@@ -124,6 +124,10 @@ TEST(RovaDifficultyStacking, LevelsAreThoseOfThePlainWalk) {
 		const int version = round % 2 ? 5 : 14;
 		SCOPED_TRACE(testing::Message() << "round " << round << ", version " << version);
 		std::vector<Obj> objects = crowdedMap(rng, 20 + round * 3);
+		// Every fourth map also has a pair of circles far outside the playfield, so that its spots
+		// spread too wide for the table of cells and go into the hash map instead.
+		if (round % 4 == 3)
+			for (int k = 1; k <= 2; k++) objects.emplace_back(Obj::TYPE::CIRCLE, Vector2(1e5f, 1e5f), objects.back().endTime + k);
 		const float AR = static_cast<float>(round % 11);
 		const float leniency = round % 3 == 0 ? 0.2f : 0.7f;
 		const std::vector<int> expected = levelsOfThePlainWalk(objects, version, RovaGameRules::getApproachTimeForStacking(AR) * leniency);
