@@ -55,7 +55,6 @@ ConVar rova_slider_use_gradient_image("rova_slider_use_gradient_image", false, F
 ConVar rova_snaking_sliders("rova_snaking_sliders", true, FCVAR_NONE);
 ConVar rova_draw_scoreboard("rova_draw_scoreboard", true, FCVAR_NONE);
 ConVar rova_draw_scoreboard_mp("rova_draw_scoreboard_mp", true, FCVAR_NONE);
-ConVar rova_draw_scrubbing_timeline_strain_graph("rova_draw_scrubbing_timeline_strain_graph", false, FCVAR_NONE);
 ConVar rova_draw_statistics_livestars("rova_draw_statistics_livestars", false, FCVAR_NONE);
 ConVar rova_draw_statistics_perfectpp("rova_draw_statistics_perfectpp", false, FCVAR_NONE);
 ConVar rova_draw_statistics_pp("rova_draw_statistics_pp", false, FCVAR_NONE);

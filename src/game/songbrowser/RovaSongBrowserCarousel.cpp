@@ -21,6 +21,7 @@
 #include "gui/CBaseUIScrollView.h"
 #include "online/RovaPresenceReporter.h"
 #include "play/RovaBeatmap.h"
+#include "screens/RovaMainMenu.h"
 #include "songbrowser/RovaSongBrowser.h"
 #include "songbrowser/RovaUISongBrowserButton.h"
 #include "songbrowser/RovaUISongBrowserCollectionButton.h"
@@ -328,7 +329,20 @@ void RovaSongBrowser::buildCarousel(const std::vector<RovaDatabaseBeatmap *> &se
 	// 8.
 	if (rova_songbrowser_search_hardcoded_filter.getString().length() > 0) startSearch();
 
-	// 9. The main menu's preloaded beatmap joins the selection with the difficulty selection.
+	// 9. The main menu's pick from a song folder, made while the library loaded, becomes the
+	// library's record of the same difficulty; the menu's own copy goes.
+	RovaMainMenu *menu = m_rova != nullptr ? m_rova->getMainMenu() : nullptr;
+	if (RovaDatabaseBeatmap *preloaded = menu != nullptr ? menu->getFallbackDifficulty() : nullptr) {
+		if (RovaDatabaseBeatmap *found = m_database->getBeatmapDifficulty(preloaded->md5hash)) {
+			onDifficultySelected(found, false);
+		} else if (m_selectedBeatmap != nullptr && m_selectedBeatmap->getSelectedDifficulty() == preloaded) {
+			dropSelectedBeatmap();
+		}
+		if (m_selectedDifficulty == preloaded) m_selectedDifficulty = nullptr;
+		m_previousRandomBeatmaps.erase(std::remove(m_previousRandomBeatmaps.begin(), m_previousRandomBeatmaps.end(), preloaded),
+		                               m_previousRandomBeatmaps.end());
+		menu->clearFallbackDifficulty();
+	}
 	reselectSelectedBeatmap();
 }
 

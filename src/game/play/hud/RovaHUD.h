@@ -9,9 +9,11 @@
 //   RovaHUDCursor.cpp    the skinned cursor, its classic and smooth trails, ripples, continue marker
 //   RovaHUDPlayfield.cpp the playfield border and the break-end warning arrows
 //
+//   RovaHUDTimeline.cpp  the scrubbing timeline
+//
 // The hit-error bar, target markers, statistics, input overlay, progress pie and scoreboard
-// (issue 39) and the scrubbing timeline come later: the play draw already calls them at their
-// places, and until they land they draw nothing.
+// (issue 39) come later: the play draw already calls them at their places, and until they land
+// they draw nothing.
 #pragma once
 
 #include <cstdint>
@@ -149,12 +151,12 @@ public:
 	VertexArrayObject *getPlayfieldBorderVAO(int side) const { return side >= 0 && side < 4 ? m_borderVAOs[side] : nullptr; }
 
 	// ---- elements of the later HUD issues: called at their places, drawing nothing yet ------------
+	// The timeline across the screen while seeking or watching a replay (RovaHUDTimeline.cpp):
+	// breaks, position and times, the quick-seek point, the time under the cursor and the optional
+	// strain graph. Nothing for a beatmap without objects.
 	void drawScrubbingTimeline(Graphics *g, unsigned long beatmapTime, unsigned long beatmapLength, unsigned long beatmapLengthPlayable,
 	                           unsigned long beatmapStartTimePlayable, float beatmapPercentFinishedPlayable,
-	                           const std::vector<Vector2> &breaks) {
-		(void)g, (void)beatmapTime, (void)beatmapLength, (void)beatmapLengthPlayable, (void)beatmapStartTimePlayable,
-		    (void)beatmapPercentFinishedPlayable, (void)breaks;
-	}
+	                           const std::vector<Vector2> &breaks);
 	void drawHitErrorBar(Graphics *g, RovaBeatmap *beatmap) { (void)g, (void)beatmap; }
 	void drawHitErrorBarInt(Graphics *g, float hitWindow300, float hitWindow100, float hitWindow50, float hitWindowMiss, int ur) {
 		(void)g, (void)hitWindow300, (void)hitWindow100, (void)hitWindow50, (void)hitWindowMiss, (void)ur;
