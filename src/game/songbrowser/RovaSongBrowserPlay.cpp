@@ -158,7 +158,10 @@ void RovaSongBrowser::restartDynamicStarCalculator(bool force) {
 		m_bDynamicStarRecalcRequested = true;
 		m_bDynamicStarRecalcForce = m_bDynamicStarRecalcForce || force;
 	};
-	if ((!shown && m_rova != nullptr && m_rova->isInPlayMode()) || !stopDynamicStarCalculator(true)) {
+	// A run that has returned may still wait in the loader queue for its main-thread part; it is
+	// not released under the resource manager's hands.
+	if ((!shown && m_rova != nullptr && m_rova->isInPlayMode()) || !stopDynamicStarCalculator(true) ||
+	    engine->getResourceManager()->isLoadingResource(m_dynamicStarCalculator)) {
 		postpone();
 		return;
 	}
