@@ -179,8 +179,11 @@ TEST_F(RovaSongBrowserPlayTest, DuringAPlayWithoutItsDisplaysAModChangeRecalcula
 			EXPECT_TRUE(calc->isDead() || calc->getTotalStars() < atNormalSpeed * 1.01) << "no run at the new speed";
 			browser->getSelectedBeatmap()->stop(true);
 			ASSERT_FALSE(engine->getResourceManager()->isLoadingResource(calc));
-			headless->frame();
-			// (Shown again, the browser selects the difficulty once more, which queues one more run.)
+			// The browser's first update after the play, before anything shows it again.
+			bool propagateClicks = true;
+			browser->update(&propagateClicks);
+			EXPECT_FALSE(Access::dynamicRecalcRequested(browser));
+			EXPECT_FALSE(calc->isDead());
 			EXPECT_TRUE(engine->getResourceManager()->isLoadingResource(calc)) << "the first frame after the play starts it";
 		}
 		ASSERT_TRUE(framesUntil([&] { return calculated(calc) && !Access::dynamicRecalcRequested(browser); }));
