@@ -31,3 +31,28 @@ inline bool typeConsoleLine(const std::string &line) {
 	ok = xdotool("type --delay 30 '" + line + "'") == 0 && ok;
 	return xdotool("key Return") == 0 && ok;
 }
+
+// Where the game's window stands on the X server, from xdotool.
+struct GameWindow {
+	int x = 0, y = 0, width = 0, height = 0;
+};
+
+// Waits for the game's window and reads its position and size; false when it cannot.
+inline bool findGameWindow(GameWindow &window) {
+	const std::string geometry = outputOf("xdotool search --sync --name Velto getwindowgeometry");
+	const size_t position = geometry.find("Position: "), size = geometry.find("Geometry: ");
+	if (position == std::string::npos || size == std::string::npos) return false;
+	return std::sscanf(geometry.c_str() + position, "Position: %d,%d", &window.x, &window.y) == 2 &&
+	       std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &window.width, &window.height) == 2;
+}
+
+// The pointer over the middle of the window (without a window manager the keys go to the window
+// under it); the first P opens the main menu, the second one, once its buttons are out, the song
+// browser. False when xdotool failed.
+inline bool openSongBrowser(const GameWindow &window) {
+	bool ok = xdotool("mousemove " + std::to_string(window.x + window.width / 2) + " " + std::to_string(window.y + window.height / 2)) == 0;
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	ok = xdotool("key p") == 0 && ok;
+	std::this_thread::sleep_for(std::chrono::milliseconds(600));
+	return xdotool("key p") == 0 && ok;
+}

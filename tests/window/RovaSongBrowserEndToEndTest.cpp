@@ -207,3 +207,129 @@ TEST(RovaSongBrowserEndToEnd, TheDemoSetsStandInTheCarouselAndAClickOpensOneInto
 }
 
 }  // namespace
+
+namespace {
+
+// The bands of rows (at least 10 high) in which more than minCount pixels right of x0 are of the
+// kind; 'W' counts the near-white bar of the selected difficulty.
+std::vector<std::pair<int, int>> bandsOf(const Picture &shot, char kind, int x0, int minCount) {
+	std::vector<std::pair<int, int>> bands;
+	int start = -1;
+	for (int row = 0; row <= static_cast<int>(shot.height); row++) {
+		int n = 0;
+		if (row < static_cast<int>(shot.height)) {
+			if (kind == 'W') {
+				for (int x = x0; x < static_cast<int>(shot.width); x++) {
+					const unsigned char *p = &shot.rgb[(static_cast<size_t>(row) * shot.width + static_cast<size_t>(x)) * 3];
+					if (p[0] > 200 && p[1] > 200 && p[2] > 200) n++;
+				}
+			} else {
+				n = shot.count(kind, x0, row, static_cast<int>(shot.width), row + 1);
+			}
+		}
+		if (n > minCount && start < 0) start = row;
+		if (n <= minCount && start >= 0) {
+			if (row - start > 10) bands.emplace_back(start, row);
+			start = -1;
+		}
+	}
+	return bands;
+}
+
+}  // namespace
+
+// The main road from selection to play in the real game over the demo songs: the set of three
+// opens, a click selects its Normal difficulty, and a second click with Control held starts the
+// play with autoplay. A screenshot a few seconds in is saved as demo_play.png.
+TEST(RovaSongBrowserEndToEnd, TheDemosNormalDifficultyClickedTwiceWithControlHeldPlaysItselfWithTheHUD) {
+	PrivateXServer xserver;
+	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
+	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
+	GameProcess game("rova-play-start-end-to-end.log", {}, {}, GameProcess::Library::DEMO_SONGS);
+	ASSERT_TRUE(game.isRunning());
+	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS)) << game.output();
+	GameWindow window;
+	ASSERT_TRUE(findGameWindow(window));
+	ASSERT_TRUE(openSongBrowser(window));
+	// The library walk rates the four demo difficulties meanwhile, so an opened set lists them by stars.
+	pause(2500);
+
+	int number = 0;
+	auto screenshot = [&](Picture &shot) {
+		pause(700);
+		if (xdotool("key F12") != 0) return false;
+		const std::string name = "screenshots/screenshot" + std::to_string(number) + ".png";
+		if (!game.waitForOutput("Saving image to " + name, 5000)) return false;
+		return load(game.workingFolder() + "/" + name, shot) && (number++, true);
+	};
+	auto click = [&](int x, int y, bool control) {
+		EXPECT_EQ(xdotool("mousemove " + std::to_string(window.x + x) + " " + std::to_string(window.y + y)), 0);
+		pause(300);
+		if (control) {
+			EXPECT_EQ(xdotool("keydown ctrl"), 0);
+		}
+		EXPECT_EQ(xdotool("mousedown 1"), 0);
+		pause(150);
+		EXPECT_EQ(xdotool("mouseup 1"), 0);
+		if (control) {
+			EXPECT_EQ(xdotool("keyup ctrl"), 0);
+		}
+	};
+
+	// The two closed sets; a click on each in turn until one opens into two blue rows and the
+	// selected (white) hardest one: Easy, Normal, then Hard.
+	Picture shot;
+	std::vector<std::pair<int, int>> pink;
+	for (int attempt = 0; attempt < 10 && pink.empty(); attempt++) {
+		ASSERT_TRUE(screenshot(shot)) << game.output();
+		pink = bandsOf(shot, 'p', static_cast<int>(shot.width) * 3 / 4, static_cast<int>(shot.width) / 8);
+	}
+	ASSERT_FALSE(pink.empty()) << game.output();
+	const int sw = static_cast<int>(shot.width);
+	const int top = pink.front().first, bottom = pink.back().second;
+	std::vector<std::pair<int, int>> blue;
+	for (const int y : {(3 * top + bottom) / 4, (top + 3 * bottom) / 4}) {
+		click(sw * 7 / 8, y, false);
+		ASSERT_TRUE(screenshot(shot)) << game.output();
+		blue = bandsOf(shot, 'b', sw * 3 / 4, sw / 8);
+		if (blue.size() == 2) break;
+	}
+	ASSERT_EQ(blue.size(), 2u) << "no set opened into its difficulties\n" << game.output();
+
+	// Normal, the lower of the two blue rows, becomes the selection: white.
+	click(sw * 7 / 8, (blue[1].first + blue[1].second) / 2, false);
+	std::vector<std::pair<int, int>> white;
+	for (int attempt = 0; attempt < 5; attempt++) {
+		ASSERT_TRUE(screenshot(shot)) << game.output();
+		white = bandsOf(shot, 'W', sw * 3 / 4, sw / 8);
+		blue = bandsOf(shot, 'b', sw * 3 / 4, sw / 8);
+		if (white.size() == 1 && blue.size() == 2 && white[0].first > blue[0].second && white[0].second < blue[1].first) break;
+	}
+	ASSERT_EQ(white.size(), 1u) << game.output();
+	ASSERT_EQ(blue.size(), 2u);
+	EXPECT_TRUE(white[0].first > blue[0].second && white[0].second < blue[1].first) << "the middle row is the selected one";
+	EXPECT_EQ(game.output().find("Rova::onPlayStart()"), std::string::npos) << "a first click only previews";
+
+	// The second click, with Control held: the play starts, played by the autoplay.
+	click(sw * 7 / 8, (white[0].first + white[0].second) / 2, true);
+	ASSERT_TRUE(game.waitForOutput("Rova::onPlayStart()", 10000)) << game.output();
+	// The first circle is due almost ten seconds into the song.
+	const int sh = static_cast<int>(shot.height);
+	pause(6000);
+	for (int attempt = 0; attempt < 12; attempt++) {
+		ASSERT_TRUE(screenshot(shot)) << game.output();
+		if (shot.count('w', sw / 5, sh / 8, sw * 4 / 5, sh * 7 / 8) > 500) break;
+	}
+	std::rename((game.workingFolder() + "/screenshots/screenshot" + std::to_string(number - 1) + ".png").c_str(), "demo_play.png");
+
+	// The browser is gone (no pink back button at the bottom left); the score stands at the top
+	// right, and the playfield holds circles.
+	EXPECT_LT(shot.count('p', 0, sh - sh / 10, sw / 6, sh), 200) << "the song browser's back button";
+	EXPECT_GT(shot.count('w', sw * 3 / 4, 0, sw, sh / 10), 100) << "the score";
+	EXPECT_GT(shot.count('w', sw / 5, sh / 8, sw * 4 / 5, sh * 7 / 8), 500) << "the circles";
+
+	const int status = game.terminate();
+	ASSERT_NE(status, -1);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+}
