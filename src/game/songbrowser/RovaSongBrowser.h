@@ -185,13 +185,14 @@ public:
 	const std::vector<GroupingOption> &getGroupingList() const { return m_groupingList; }
 	const std::vector<SortingOption> &getSortingList() const { return m_sortingList; }
 
-	// Tests drive the selection and the flash from outside until the carousel selects for itself.
+	// Tests and other screens' tests hand in a beatmap, a playing state or a difficulty of their own.
 	void setSelectedBeatmap(RovaBeatmap *beatmap) { m_selectedBeatmap = beatmap; }
 	void setHasSelectedAndIsPlaying(bool playing) { m_bPlaying = playing; }
 	void setFlashAlpha(float alpha) { m_fFlashAlpha = alpha; }
 	void setSelectedDifficulty(RovaDatabaseBeatmap *difficulty) { m_selectedDifficulty = difficulty; }
 
-	// Until the play start is built, the ends of plays and the star recalculations are only counted.
+	// How many star recalculations were asked for and plays ended, and how the last one ended (the
+	// application's life-cycle tests read them).
 	int getStarRecalculations() const { return m_iStarRecalculations; }
 	int getPlayEnds() const { return m_iPlayEnds; }
 	bool wasLastPlayEndQuit() const { return m_bLastPlayEndWasQuit; }
