@@ -174,7 +174,9 @@ TEST_F(RovaSongBrowserPlayTest, DuringAPlayWithoutItsDisplaysAModChangeRecalcula
 		ScopedConVar faster("rova_speed_override", 1.5f);
 		browser->recalculateStarsForSelectedBeatmap(true);
 		if (!shows) {
-			frames(0.2);
+			// The run armed as the play started returns; nothing new starts.
+			ASSERT_TRUE(framesUntil([&] { return !engine->getResourceManager()->isLoadingResource(calc); }));
+			frames(0.1);
 			EXPECT_TRUE(Access::dynamicRecalcRequested(browser)) << "nothing shows the stars: it waits";
 			EXPECT_TRUE(calc->isDead() || calc->getTotalStars() < atNormalSpeed * 1.01) << "no run at the new speed";
 			browser->getSelectedBeatmap()->stop(true);
