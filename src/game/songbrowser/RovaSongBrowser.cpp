@@ -25,6 +25,7 @@
 #include "options/RovaOptionsMenu.h"
 #include "play/RovaBeatmap.h"
 #include "play/skin/RovaSkin.h"
+#include "songbrowser/RovaSongBrowserBackgroundSearchMatcher.h"
 #include "songbrowser/RovaUISearchOverlay.h"
 #include "songbrowser/RovaUISongBrowserCollectionButton.h"
 #include "songbrowser/RovaUISongBrowserInfoLabel.h"
@@ -220,6 +221,7 @@ RovaSongBrowser::RovaSongBrowser(Rova *app) : RovaScreenBackable(app) {
 	m_searchOverlay = new RovaUISearchOverlay(app, 0, 0, 0, 0, "");
 	m_searchOverlay->setOffsetRight(10);
 	m_bInSearch = rova_songbrowser_search_hardcoded_filter.getString().length() > 0;
+	m_searchMatcher = new RovaSongBrowserBackgroundSearchMatcher();
 
 	// 15. The two star calculators, idle (dead) until a difficulty arms one.
 	m_backgroundStarCalculator = new RovaDatabaseBeatmapStarCalculator();
@@ -238,6 +240,7 @@ RovaSongBrowser::~RovaSongBrowser() {
 	// A job still on a loader thread is deleted by the resource manager once it returns.
 	engine->getResourceManager()->destroyResource(m_backgroundStarCalculator);
 	engine->getResourceManager()->destroyResource(m_dynamicStarCalculator);
+	engine->getResourceManager()->destroyResource(m_searchMatcher);
 
 	// The carousel only borrows the buttons; the song browser's lists own them.
 	deleteCarouselButtons();

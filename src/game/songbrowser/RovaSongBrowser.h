@@ -33,6 +33,8 @@ class RovaBeatmap;
 class RovaDatabaseBeatmap;
 class RovaDatabaseBeatmapStarCalculator;
 class RovaSkinImage;
+class RovaSongBrowserBackgroundSearchMatcher;
+struct RovaSearchSnapshot;
 class RovaUIContextMenu;
 class RovaUISearchOverlay;
 class RovaUISelectionButton;
@@ -159,7 +161,12 @@ public:
 	// ---- search and collections (RovaSongBrowserSearch.cpp) ------------------------------------------
 	void scheduleSearchUpdate(bool immediately = false);
 	void startSearch();
-	void rebuildVisibleButtons(bool scrollToTop, bool scrollToSelected);
+	// Fills the visible list of the current grouping from the search's verdicts; with scrollOrSelect
+	// the first of several results is centred and a single one selected.
+	void rebuildVisibleButtons(bool scrollOrSelect, bool rebuild);
+	// Restarts the search when one is active, then scrolls once it is done.
+	void refreshSearchAndScroll(bool scrollToSelected);
+	RovaSongBrowserBackgroundSearchMatcher *getSearchMatcher() const { return m_searchMatcher; }
 	void stopSearchMatcher();
 	void onCollectionFolderAction(RovaUISongBrowserButton *button, EngineString name, int action);
 	void onSongButtonCollectionAction(RovaUISongBrowserButton *button, EngineString name, int action);
@@ -319,6 +326,9 @@ private:
 	bool m_bInSearch = false;
 	int m_iGroupBeforeSearch = 0;
 	bool m_bPendingScroll = false, m_bPendingScrollToSelected = false;
+	RovaSongBrowserBackgroundSearchMatcher *m_searchMatcher = nullptr;
+	// The library's texts as the search reads them; made at the first search over these buttons.
+	std::shared_ptr<const RovaSearchSnapshot> m_searchSnapshot;
 
 	// 7. star calculation (both calculators made in the constructor, idle until armed)
 	float m_fStarTextUntil = 0.0f;

@@ -457,6 +457,7 @@ void RovaSongBrowser::recreateCollectionsButtons() {}
 
 void RovaSongBrowser::deleteCarouselButtons() {
 	stopSearchMatcher();
+	m_searchSnapshot.reset();
 	m_carousel->getContainer()->empty();
 	m_selectedSetButton = nullptr;
 	m_selectedDifficultyButton = nullptr;

@@ -57,6 +57,8 @@ public:
 	static RovaDatabaseBeatmapStarCalculator *backgroundStarCalculator(RovaSongBrowser *s) { return s->m_backgroundStarCalculator; }
 	static float starTextUntil(RovaSongBrowser *s) { return s->m_fStarTextUntil; }
 	static bool dynamicRecalcRequested(RovaSongBrowser *s) { return s->m_bDynamicStarRecalcRequested; }
+	static void setSearchText(RovaSongBrowser *s, const char *text) { s->m_sSearchText = text; }
+	static bool inSearch(RovaSongBrowser *s) { return s->m_bInSearch; }
 };
 
 // The real disk (the generated default skin, the test's song folder), a mouse the test moves,
