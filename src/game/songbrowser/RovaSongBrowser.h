@@ -170,6 +170,7 @@ public:
 	void stopSearchMatcher();
 	void onCollectionFolderAction(RovaUISongBrowserButton *button, EngineString name, int action);
 	void onSongButtonCollectionAction(RovaUISongBrowserButton *button, EngineString name, int action);
+	const EngineString &getSearchText() const { return m_sSearchText; }
 
 	// ---- scores (RovaSongBrowserScores.cpp) ----------------------------------------------------------
 	void updateScoreBrowserLayout();
@@ -234,6 +235,10 @@ private:
 	void dropSelectedBeatmap();
 	// The selected beatmap's preview music plays again (RovaSongBrowserPlay.cpp).
 	void resumePreview();
+	// The search text's editing: a character or (word) the trailing white space and one word off
+	// its end; text appended without control characters and up to the longest search.
+	void eraseSearchText(bool word);
+	void appendSearchText(const EngineString &text);
 	// Picks up a finished search and carries out a scroll that waited for it (RovaSongBrowserSearch.cpp).
 	void updateSearchMatcher();
 	// No search runs on a loader thread (RovaSongBrowserSearch.cpp).

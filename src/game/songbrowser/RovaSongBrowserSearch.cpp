@@ -4,13 +4,14 @@
 // RovaSongBrowserBackgroundSearchMatcher.h); the update picks its verdicts up and rebuilds the
 // visible list of the current grouping.
 //
-// Stand-in until the keys and the collection edits are built: while the library loads only Escape
-// and the pause key reach the screen (which then leaves), afterwards every key goes to the back
-// handling; no text is typed.
+// Stand-in until the collection edits are built: the folder and song-button menus' collection
+// actions do nothing.
 #include <algorithm>
 
 #include "ConVar.h"
 #include "Engine.h"
+#include "Environment.h"
+#include "Keyboard.h"
 #include "KeyboardEvent.h"
 #include "KeyboardKeys.h"
 #include "Rova.h"
@@ -22,28 +23,285 @@
 #include "songbrowser/RovaSongBrowser.h"
 #include "songbrowser/RovaSongBrowserBackgroundSearchMatcher.h"
 #include "songbrowser/RovaUISongBrowserCollectionButton.h"
+#include "songbrowser/RovaUISongBrowserSongButton.h"
+#include "screens/RovaModSelector.h"
+#include "ui/RovaUISelectionButton.h"
 #include "songbrowser/RovaUISongBrowserButton.h"
 #include "ui/RovaUIContextMenu.h"
 
 extern ConVar rova_songbrowser_search_delay;
 extern ConVar rova_songbrowser_search_hardcoded_filter;
 
+// ---- keys ------------------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int VK_BACK = 8, VK_RETURN = 13, VK_SHIFT = 16, VK_ESCAPE = 27, VK_PRIOR = 33, VK_NEXT = 34, VK_LEFT = 37, VK_UP = 38,
+              VK_RIGHT = 39, VK_DOWN = 40, VK_DELETE = 46, VK_A = 65, VK_V = 86, VK_F1 = 112, VK_F2 = 113, VK_F3 = 114, VK_F5 = 116;
+
+// The longest search text, typed or pasted, in UTF-16 units.
+constexpr int MAX_SEARCH_LENGTH = 1024;
+
+bool isWhiteSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f'; }
+
+// The carousel buttons in content order.
+std::vector<RovaUISongBrowserButton *> carouselButtons(CBaseUIScrollView *carousel) {
+	std::vector<RovaUISongBrowserButton *> buttons;
+	for (CBaseUIElement *element : carousel->getContainer()->getElements())
+		if (auto *button = dynamic_cast<RovaUISongBrowserButton *>(element)) buttons.push_back(button);
+	return buttons;
+}
+
+// The index of the last selected button, or -1.
+int lastSelected(const std::vector<RovaUISongBrowserButton *> &buttons) {
+	for (int i = static_cast<int>(buttons.size()) - 1; i >= 0; i--)
+		if (buttons[static_cast<size_t>(i)]->isSelected()) return i;
+	return -1;
+}
+
+// What Left and Right step between: sets, folders and difficulties that stand on their own; with
+// Shift only folders.
+bool isStepTarget(RovaUISongBrowserButton *button, bool foldersOnly) {
+	if (dynamic_cast<RovaUISongBrowserCollectionButton *>(button) != nullptr) return true;
+	if (foldersOnly) return false;
+	if (auto *difficulty = dynamic_cast<RovaUISongBrowserSongDifficultyButton *>(button)) return difficulty->isIndependentDiffButton();
+	return dynamic_cast<RovaUISongBrowserSongButton *>(button) != nullptr;
+}
+
+}  // namespace
+
+// Removes from the end of the search text: one character, or with control the trailing white
+// space and then one word.
+void RovaSongBrowser::eraseSearchText(bool word) {
+	if (m_sSearchText.length() == 0) return;
+	if (!word) {
+		m_sSearchText.erase(m_sSearchText.length() - 1, 1);
+		return;
+	}
+	bool removedNonSpace = false;
+	while (m_sSearchText.length() > 0) {
+		const char16_t last = m_sSearchText.wc_str()[m_sSearchText.length() - 1];
+		if (removedNonSpace && isWhiteSpace(last)) break;
+		if (!isWhiteSpace(last)) removedNonSpace = true;
+		m_sSearchText.erase(m_sSearchText.length() - 1, 1);
+	}
+}
+
+// Appends typed or pasted text: units below 32 are dropped, and the text stops at its longest.
+void RovaSongBrowser::appendSearchText(const EngineString &text) {
+	const char16_t *units = text.wc_str();
+	std::u16string kept;
+	for (int i = 0; i < text.length() && m_sSearchText.length() + static_cast<int>(kept.size()) < MAX_SEARCH_LENGTH; i++)
+		if (units[i] >= 32) kept.push_back(units[i]);
+	if (kept.empty()) return;
+	m_sSearchText.append(EngineString(kept.c_str()));
+}
+
 void RovaSongBrowser::onKeyDown(KeyboardEvent &e) {
-	if (!m_bVisible) return;
-	if (m_bBeatmapsLoading && e.getKeyCode() != KEY_ESCAPE && e.getKeyCode() != RovaKeyBindings::GAME_PAUSE.getInt()) return;
-	// F5 reloads the library.
-	constexpr int keyF5 = 116;
-	if (!m_bBeatmapsLoading && e.getKeyCode() == keyF5) {
-		refreshBeatmaps();
+	// 1. and 2.
+	RovaScreen::onKeyDown(e);
+	if (!m_bVisible || e.isConsumed()) return;
+	const int key = e.getKeyCode();
+	Keyboard *keyboard = engine->getKeyboard();
+	const bool control = keyboard != nullptr && keyboard->isControlDown();
+	const bool alt = keyboard != nullptr && keyboard->isAltDown();
+
+	// 3.
+	if (m_bBeatmapsLoading) {
+		if (key == VK_ESCAPE || key == RovaKeyBindings::GAME_PAUSE.getInt()) {
+			m_database->cancel();
+			e.consume();
+		}
+		return;
+	}
+
+	// 4.
+	m_contextMenu->onKeyDown(e);
+	if (e.isConsumed()) return;
+
+	// 5.
+	const float now = static_cast<float>(engine->getTime());
+	if (m_sSearchText.length() == 0) {
+		if (key == VK_ESCAPE && !m_contextMenu->isMenuVisible()) m_rova->toggleSongBrowser();
+	} else if (key == VK_ESCAPE) {
+		m_sSearchText = "";
+		m_fSearchTime = now;
+	} else if (key == VK_BACK || key == VK_DELETE) {
+		eraseSearchText(control);
+		m_fSearchTime = m_sSearchText.length() == 0 ? now : now + rova_songbrowser_search_delay.getFloat();
+	}
+
+	// 6.
+	if (key == VK_V && control) {
+		const EngineString clipboard = engine->getEnvironment()->getClipBoardText();
+		appendSearchText(clipboard);
+		if (clipboard.length() > 0) m_fSearchTime = now + rova_songbrowser_search_delay.getFloat();
+	}
+
+	// 7.
+	if (key == VK_SHIFT) m_bShiftHeld = true;
+
+	const auto pulse = [this](size_t index, size_t fallback, size_t needed) {
+		const size_t i = m_selectionButtons.size() < needed ? fallback : index;
+		if (i < m_selectionButtons.size()) m_selectionButtons[i]->keyboardPulse();
+	};
+
+	// 8.
+	if ((key == VK_F1 || key == RovaKeyBindings::TOGGLE_MODSELECT.getInt()) && !m_bF1Held) {
+		m_bF1Held = true;
+		pulse(1, 0, 3);
+		playMenuClick();
+		m_rova->toggleModSelection(true);
+	}
+
+	// 9.
+	if (key == VK_F2 && m_bF2Held) {
 		e.consume();
 		return;
 	}
-	RovaScreenBackable::onKeyDown(e);
+	if ((key == VK_F2 || key == RovaKeyBindings::RANDOM_BEATMAP.getInt()) && !m_bF2Held) {
+		m_bF2Held = true;
+		pulse(2, 1, 3);
+		playMenuClick();
+		if (m_bShiftHeld)
+			m_bPreviousRandomRequested = true;
+		else
+			m_bRandomRequested = true;
+	}
+
+	// 10.
+	if (key == VK_F3 && m_bF3Held) {
+		e.consume();
+		return;
+	}
+	if (key == VK_F3) {
+		m_bF3Held = true;
+		pulse(3, 2, 4);
+		onOptionsClicked();
+	}
+
+	// 11.
+	if (key == VK_F5) refreshBeatmaps();
+
+	// 12.
+	if (!alt && (key == VK_DOWN || key == VK_UP)) {
+		const std::vector<RovaUISongBrowserButton *> buttons = carouselButtons(m_carousel);
+		const int at = lastSelected(buttons);
+		if (key == VK_DOWN && at >= 0 && at + 1 < static_cast<int>(buttons.size())) {
+			RovaUISongBrowserButton *next = buttons[static_cast<size_t>(at + 1)];
+			next->select(true, false, true);
+			auto *set = dynamic_cast<RovaUISongBrowserSongButton *>(next);
+			if (set != nullptr && dynamic_cast<RovaUISongBrowserSongDifficultyButton *>(next) == nullptr && !set->getChildren().empty() &&
+			    !set->getChildren().front()->isSelected())
+				set->getChildren().front()->select(true, false, false);
+		}
+		if (key == VK_UP) {
+			if (at <= 0) {
+				e.consume();
+				return;
+			}
+			RovaUISongBrowserButton *previous = buttons[static_cast<size_t>(at - 1)];
+			previous->select(true, true, true);
+			if (dynamic_cast<RovaUISongBrowserCollectionButton *>(previous) != nullptr && at - 2 >= 0 &&
+			    dynamic_cast<RovaUISongBrowserCollectionButton *>(buttons[static_cast<size_t>(at - 2)]) != nullptr) {
+				RovaUISongBrowserButton *upper = buttons[static_cast<size_t>(at - 2)];
+				upper->select(true, true, true);
+				if (!upper->getChildren().empty() && !upper->getChildren().back()->isSelected()) upper->getChildren().back()->select(true, true, true);
+			}
+		}
+	}
+
+	// 13.
+	if (key == VK_LEFT) {
+		if (m_bLeftHeld) {
+			e.consume();
+			return;
+		}
+		m_bLeftHeld = true;
+		const std::vector<RovaUISongBrowserButton *> buttons = carouselButtons(m_carousel);
+		const int at = lastSelected(buttons);
+		for (int i = at - 1; at >= 0 && i >= 0; i--) {
+			RovaUISongBrowserButton *candidate = buttons[static_cast<size_t>(i)];
+			if (candidate->isSelected() || !isStepTarget(candidate, m_bShiftHeld)) continue;
+			m_bScrollAnchorFromBottom = true;
+			candidate->select(true, true, true);
+			m_bScrollAnchorFromBottom = false;
+			if (dynamic_cast<RovaUISongBrowserCollectionButton *>(candidate) != nullptr && !m_bShiftHeld && !candidate->getChildren().empty() &&
+			    !candidate->getChildren().back()->isSelected())
+				candidate->getChildren().back()->select(true, true, true);
+			break;
+		}
+	}
+
+	// 14.
+	if (key == VK_RIGHT) {
+		if (m_bRightHeld) {
+			e.consume();
+			return;
+		}
+		m_bRightHeld = true;
+		const std::vector<RovaUISongBrowserButton *> buttons = carouselButtons(m_carousel);
+		const int at = lastSelected(buttons);
+		if (at < 0) {
+			e.consume();
+			return;
+		}
+		for (size_t i = static_cast<size_t>(at) + 1; i < buttons.size(); i++) {
+			if (buttons[i]->isSelected() || !isStepTarget(buttons[i], m_bShiftHeld)) continue;
+			buttons[i]->select(true, true, true);
+			break;
+		}
+	}
+
+	// 15.
+	if (key == VK_PRIOR) m_carousel->scrollY(static_cast<int>(m_carousel->getSize().y), true);
+	if (key == VK_NEXT) m_carousel->scrollY(-static_cast<int>(m_carousel->getSize().y), true);
+
+	// 16. A second selection of the selected difficulty plays it; with Shift the selected folder
+	// opens or closes.
+	if (key == VK_RETURN) {
+		for (RovaUISongBrowserButton *button : carouselButtons(m_carousel)) {
+			const bool wanted = m_bShiftHeld ? dynamic_cast<RovaUISongBrowserCollectionButton *>(button) != nullptr
+			                                 : dynamic_cast<RovaUISongBrowserSongDifficultyButton *>(button) != nullptr;
+			if (!wanted || !button->isSelected()) continue;
+			button->select(true, true, true);
+			if (m_bShiftHeld) scrollToSongButton(button);
+			break;
+		}
+	}
+
+	// 17.
+	if (key == VK_A && control && m_rova->getModSelector() != nullptr) m_rova->getModSelector()->toggleAuto();
+
+	// 18.
+	e.consume();
 }
 
-void RovaSongBrowser::onKeyUp(KeyboardEvent &e) { (void)e; }
+void RovaSongBrowser::onKeyUp(KeyboardEvent &e) {
+	m_contextMenu->onKeyUp(e);
+	if (e.isConsumed()) return;
+	const int key = e.getKeyCode();
+	if (key == VK_SHIFT) m_bShiftHeld = false;
+	if (key == VK_LEFT) m_bLeftHeld = false;
+	if (key == VK_RIGHT) m_bRightHeld = false;
+	if (key == VK_F1 || key == RovaKeyBindings::TOGGLE_MODSELECT.getInt()) m_bF1Held = false;
+	if (key == VK_F2 || key == RovaKeyBindings::RANDOM_BEATMAP.getInt()) m_bF2Held = false;
+	if (key == VK_F3) m_bF3Held = false;
+}
 
-void RovaSongBrowser::onChar(KeyboardEvent &e) { (void)e; }
+// Typed characters go to the search text. Control without Alt types nothing (with Alt it is the
+// other shift of some keyboards).
+void RovaSongBrowser::onChar(KeyboardEvent &e) {
+	m_contextMenu->onChar(e);
+	if (e.isConsumed()) return;
+	Keyboard *keyboard = engine->getKeyboard();
+	const bool control = keyboard != nullptr && keyboard->isControlDown(), alt = keyboard != nullptr && keyboard->isAltDown();
+	if (e.getKeyCode() < 32 || !m_bVisible || m_bBeatmapsLoading || (control && !alt) || m_bF1Held || m_bF2Held || m_bF3Held) return;
+	const char16_t unit[2] = {static_cast<char16_t>(e.getKeyCode()), 0};
+	const int before = m_sSearchText.length();
+	appendSearchText(EngineString(unit));
+	if (m_sSearchText.length() != before) m_fSearchTime = static_cast<float>(engine->getTime()) + rova_songbrowser_search_delay.getFloat();
+}
 
 void RovaSongBrowser::scheduleSearchUpdate(bool immediately) {
 	m_fSearchTime = static_cast<float>(engine->getTime()) + (immediately ? 0.0f : rova_songbrowser_search_delay.getFloat());

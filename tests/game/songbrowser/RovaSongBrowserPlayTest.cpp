@@ -2,7 +2,8 @@
 // selection previews, a second one plays (autoplay with Control held), a play that cannot load
 // leaves the browser as it was, the dynamic star calculation waits out a play that shows none of
 // its results, the walk over the library rates every difficulty on the real loader threads, and
-// the main menu's pick from a song folder becomes the library's record once the library is in.
+// the main menu's pick from a song folder becomes the library's record once the library is in. The game
+// runs headless (RovaHeadless, through the song-browser fixture) with its real loader threads.
 #include <gtest/gtest.h>
 
 #include <algorithm>

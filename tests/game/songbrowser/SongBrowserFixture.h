@@ -67,7 +67,9 @@ class SongBrowserEnvironment : public DiskEnvironment {
 public:
 	Vector2 getMousePos() override { return mouse; }
 	void openURLInDefaultBrowser(EngineString url) override { urls.push_back(url.toUtf8()); }
+	EngineString getClipBoardText() override { return EngineString(clipboard.c_str()); }
 	Vector2 mouse;
+	std::string clipboard;
 	std::vector<std::string> urls;
 };
 
