@@ -170,10 +170,17 @@ TEST(RovaSongBrowserEndToEnd, TheDemoSetsStandInTheCarouselAndAClickOpensOneInto
 	const int regionTop = bands.front().first, regionBottom = bands.back().second;
 	bands = {{regionTop, (regionTop + regionBottom) / 2}, {(regionTop + regionBottom) / 2, regionBottom}};
 
-	// One of the two is the set of three; the other a single difficulty, which turns white.
+	// One of the two is the set of three; the other a single difficulty, which turns white and
+	// scrolls to the middle. The set still pink is looked for again after every click.
 	const int sw = static_cast<int>(shot.width), sh = static_cast<int>(shot.height);
 	bool opened = false;
-	for (const auto &[top, bottom] : bands) {
+	for (int attempt = 0; attempt < 3 && !opened; attempt++) {
+		if (attempt > 0) {
+			const std::vector<std::pair<int, int>> pink = pinkBands(shot);
+			if (pink.empty()) break;
+			bands = {pink.back()};
+		}
+		const auto [top, bottom] = bands[attempt == 0 ? 1 : 0];
 		const int clickX = x + sw * 7 / 8, clickY = y + (top + bottom) / 2;
 		// Press and release in frames of their own, as a player clicks.
 		EXPECT_EQ(xdotool("mousemove " + std::to_string(clickX) + " " + std::to_string(clickY)), 0);
@@ -192,10 +199,7 @@ TEST(RovaSongBrowserEndToEnd, TheDemoSetsStandInTheCarouselAndAClickOpensOneInto
 				start = -1;
 			}
 		}
-		if (blue.size() == 2) {
-			opened = true;
-			break;
-		}
+		if (blue.size() == 2) opened = true;
 	}
 	EXPECT_TRUE(opened) << "no set opened into two blue difficulties and a selected one\n" << game.output();
 	std::rename((folder + "screenshot" + std::to_string(number - 1) + ".png").c_str(), "carousel.png");
@@ -245,14 +249,23 @@ TEST(RovaSongBrowserEndToEnd, TheDemosNormalDifficultyClickedTwiceWithControlHel
 	PrivateXServer xserver;
 	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
 	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
-	GameProcess game("rova-play-start-end-to-end.log", {}, {}, GameProcess::Library::DEMO_SONGS);
+	// The library walk logs each difficulty it rates.
+	GameProcess game("rova-play-start-end-to-end.log", "rova_debug_background_star_calc 1\n", {}, GameProcess::Library::DEMO_SONGS);
 	ASSERT_TRUE(game.isRunning());
 	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS)) << game.output();
 	GameWindow window;
 	ASSERT_TRUE(findGameWindow(window));
 	ASSERT_TRUE(openSongBrowser(window));
-	// The library walk rates the four demo difficulties meanwhile, so an opened set lists them by stars.
-	pause(2500);
+	// The library walk rates the four demo difficulties first, so that an opened set lists them by stars.
+	const auto rated = [&game] {
+		const std::string out = game.output();
+		int n = 0;
+		for (size_t at = out.find("diffToCalc = "); at != std::string::npos; at = out.find("diffToCalc = ", at + 1)) n++;
+		return n;
+	};
+	for (int i = 0; i < 200 && rated() < 4; i++) pause(50);
+	ASSERT_GE(rated(), 4) << game.output();
+	pause(500);
 
 	int number = 0;
 	auto screenshot = [&](Picture &shot) {
@@ -276,28 +289,40 @@ TEST(RovaSongBrowserEndToEnd, TheDemosNormalDifficultyClickedTwiceWithControlHel
 		}
 	};
 
-	// The two closed sets; a click on each in turn until one opens into two blue rows and the
-	// selected (white) hardest one: Easy, Normal, then Hard.
+	// The two sets (the main menu's pick may have opened one already); a click on each closed
+	// (pink) one in turn until the set of three opens into two blue rows and the selected (white)
+	// hardest one: Easy, Normal, then Hard.
 	Picture shot;
-	std::vector<std::pair<int, int>> pink;
-	for (int attempt = 0; attempt < 10 && pink.empty(); attempt++) {
+	std::vector<std::pair<int, int>> pink, blue;
+	int sw = 0;
+	for (int attempt = 0; attempt < 10; attempt++) {
 		ASSERT_TRUE(screenshot(shot)) << game.output();
-		pink = bandsOf(shot, 'p', static_cast<int>(shot.width) * 3 / 4, static_cast<int>(shot.width) / 8);
+		sw = static_cast<int>(shot.width);
+		pink = bandsOf(shot, 'p', sw * 3 / 4, sw / 8);
+		blue = bandsOf(shot, 'b', sw * 3 / 4, sw / 8);
+		if (!pink.empty()) break;
 	}
+	if (pink.empty()) std::rename((game.workingFolder() + "/screenshots/screenshot" + std::to_string(number - 1) + ".png").c_str(), "demo_play.png");
 	ASSERT_FALSE(pink.empty()) << game.output();
-	const int sw = static_cast<int>(shot.width);
-	const int top = pink.front().first, bottom = pink.back().second;
-	std::vector<std::pair<int, int>> blue;
-	for (const int y : {(3 * top + bottom) / 4, (top + 3 * bottom) / 4}) {
-		click(sw * 7 / 8, y, false);
+	// A selected single difficulty turns white and moves (and a set opened before the walk closes),
+	// so the set still pink is looked for again after every click, and opened by one; the two
+	// closed sets stand as one pink region at first.
+	blue.clear();
+	for (int attempt = 0; attempt < 3 && blue.size() != 2 && !pink.empty(); attempt++) {
+		const auto [top, bottom] = pink.back();
+		click(sw * 7 / 8, attempt == 0 ? (top + 3 * bottom) / 4 : (top + bottom) / 2, false);
 		ASSERT_TRUE(screenshot(shot)) << game.output();
 		blue = bandsOf(shot, 'b', sw * 3 / 4, sw / 8);
-		if (blue.size() == 2) break;
+		pink = bandsOf(shot, 'p', sw * 3 / 4, sw / 8);
 	}
 	ASSERT_EQ(blue.size(), 2u) << "no set opened into its difficulties\n" << game.output();
 
-	// Normal, the lower of the two blue rows, becomes the selection: white.
-	click(sw * 7 / 8, (blue[1].first + blue[1].second) / 2, false);
+	// The three rows of the open set go up in stars; Normal, the middle one, becomes the selection.
+	std::vector<std::pair<int, int>> rows = bandsOf(shot, 'W', sw * 3 / 4, sw / 8);
+	rows.insert(rows.end(), blue.begin(), blue.end());
+	std::sort(rows.begin(), rows.end());
+	ASSERT_EQ(rows.size(), 3u) << game.output();
+	click(sw * 7 / 8, (rows[1].first + rows[1].second) / 2, false);
 	std::vector<std::pair<int, int>> white;
 	for (int attempt = 0; attempt < 5; attempt++) {
 		ASSERT_TRUE(screenshot(shot)) << game.output();
