@@ -20,12 +20,8 @@
 #include "support/BeatmapFiles.h"
 #include "support/RovaTestSupport.h"
 #include "support/SyntheticLibrary.h"
+#include "SongBrowserBenchAccess.h"
 
-// The walk's position, which the screen keeps to itself.
-class RovaSongBrowserTestAccess {
-public:
-	static int backgroundStarIndex(const RovaSongBrowser *browser) { return browser->m_iBackgroundStarIndex; }
-};
 
 namespace {
 
