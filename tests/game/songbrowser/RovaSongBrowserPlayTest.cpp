@@ -19,6 +19,7 @@
 #include "data/RovaDatabase.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaDatabaseBeatmapStarCalculator.h"
+#include "online/ParloSession.h"
 #include "play/RovaBeatmap.h"
 #include "resources/ResourceManager.h"
 #include "screens/RovaMainMenu.h"
@@ -308,6 +309,28 @@ TEST_F(RovaSongBrowserPlayTest, TheMainMenusPickFromASongFolderBecomesTheLibrary
 	EXPECT_EQ(browser->getSelectedBeatmap()->getSelectedDifficulty(), record);
 	EXPECT_EQ(browser->getSelectedDifficulty(), record);
 	for (RovaDatabaseBeatmap *previous : browser->getPreviousRandomBeatmaps()) EXPECT_NE(previous, picked);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RovaSongBrowserPlayTest, InAMultiplayerRoomTheSecondChoiceBecomesTheRoomsMapInsteadOfAPlay) {
+	ScopedConVar walk("rova_songbrowser_background_star_calculation", 0.0f);
+	showLoaded();
+	RovaDatabaseBeatmap *hard = demo(0, "Hard");
+	browser->onDifficultySelected(hard, false);
+	parlo.room.player_count = 1;
+	browser->onDifficultySelected(hard, true);
+	parlo.room.player_count = 0;
+	EXPECT_FALSE(browser->getSelectedBeatmap()->isPlaying()) << "no local play";
+	EXPECT_FALSE(browser->hasSelectedAndIsPlaying());
+	EXPECT_FALSE(browser->isVisible());
+	EXPECT_EQ(std::string(parlo.room.beatmap_name.toUtf8()),
+	          hard->artist.toUtf8() + std::string(" - ") + hard->title.toUtf8() + " [" + hard->difficultyName.toUtf8() + "]");
+	EXPECT_TRUE(parlo.room.beatmap_md5 == hard->md5hash);
+	EXPECT_EQ(parlo.room.beatmap_id, hard->beatmapID);
+	parlo.room = Room();
 }
 
 }  // namespace
