@@ -9,10 +9,12 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "ConVar.h"
 #include "Engine.h"
 #include "Rova.h"
+#include "Timer.h"
 #include "data/RovaDatabase.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaDatabaseBeatmapStarCalculator.h"
@@ -453,7 +455,64 @@ void RovaSongBrowser::updateSongButtonGroups(RovaDatabaseBeatmap *difficulty) {
 	move(m_lengthFolders, 7, getLengthFolderIndex(difficulty->lengthMS));
 }
 
-void RovaSongBrowser::recreateCollectionsButtons() {}
+// One folder per collection with beatmaps in the library, in the database's collection order (the
+// caller's sort orders them by name). The entries are indexed by set and difficulty, so every
+// song button looks up only the entries it belongs to; the order stays that of a walk over the
+// song buttons, then the collections, then their entries.
+void RovaSongBrowser::recreateCollectionsButtons() {
+	// 1. and 2.
+	m_selectedCollectionFolder = nullptr;
+	for (RovaUISongBrowserCollectionButton *folder : m_collectionFolders) delete folder;
+	m_collectionFolders.clear();
+	if (m_iCurrentGroupId == GROUP_COLLECTIONS) {
+		m_carousel->getContainer()->empty();
+		m_visibleButtons.clear();
+		m_carouselButtons.clear();
+	}
+
+	// 3. to 5.
+	Timer timer;
+	timer.start();
+	const std::vector<RovaDatabase::Collection> &collections = m_database->getCollections();
+	std::unordered_map<const RovaDatabaseBeatmap *, std::vector<std::pair<size_t, size_t>>> index;
+	for (size_t c = 0; c < collections.size(); c++)
+		for (size_t e = 0; e < collections[c].resolvedSets.size(); e++) {
+			const RovaDatabase::CollectionSet &entry = collections[c].resolvedSets[e];
+			const auto add = [&](const RovaDatabaseBeatmap *key) {
+				std::vector<std::pair<size_t, size_t>> &at = index[key];
+				if (at.empty() || at.back() != std::make_pair(c, e)) at.emplace_back(c, e);
+			};
+			if (entry.set != nullptr) add(entry.set);
+			for (const RovaDatabaseBeatmap *d : entry.difficulties) add(d);
+		}
+	std::vector<std::vector<RovaUISongBrowserButton *>> lists(collections.size());
+	for (RovaUISongBrowserButton *song : m_songButtons) {
+		const auto found = index.find(song->getDatabaseBeatmap());
+		if (found == index.end()) continue;
+		for (const auto &[c, e] : found->second) {
+			const std::vector<RovaDatabaseBeatmap *> &wanted = collections[c].resolvedSets[e].difficulties;
+			std::vector<RovaUISongBrowserButton *> matching;
+			for (RovaUISongBrowserButton *child : song->getChildren())
+				for (const RovaDatabaseBeatmap *d : wanted)
+					if (d == child->getDatabaseBeatmap()) matching.push_back(child);
+			if (song->getChildren().empty() || matching.size() == song->getChildren().size())
+				lists[c].push_back(song);
+			else
+				lists[c].insert(lists[c].end(), matching.begin(), matching.end());
+		}
+	}
+
+	// 6.
+	const float y = 250.0f + 50.0f * static_cast<float>(m_beatmapSets.size());
+	for (size_t c = 0; c < collections.size(); c++)
+		if (!lists[c].empty())
+			m_collectionFolders.push_back(new RovaUISongBrowserCollectionButton(m_rova, this, m_carousel, m_contextMenu, 250, y, 200, 50, "",
+			                                                                    collections[c].name, std::move(lists[c])));
+
+	// 7.
+	timer.update();
+	Engine::debugLog("recreateCollectionsButtons(): %f seconds\n", timer.getElapsedTime());
+}
 
 void RovaSongBrowser::deleteCarouselButtons() {
 	stopSearchMatcher();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -15,6 +16,7 @@
 #include "data/RovaDatabaseBeatmap.h"
 #include "songbrowser/RovaSongBrowserBackgroundSearchMatcher.h"
 #include "SongBrowserFixture.h"
+#include "songbrowser/RovaUISongBrowserCollectionButton.h"
 
 namespace fs = std::filesystem;
 
@@ -161,6 +163,39 @@ TEST_F(RovaSongBrowserSearchTest, ARefreshDuringASearchStopsItAndTheNewLibraryMa
 	for (const RovaUISongBrowserButton *set : browser->getSongButtons())
 		for (const RovaUISongBrowserButton *child : set->getChildren()) EXPECT_TRUE(child->isSearchMatch());
 	EXPECT_EQ(browser->getVisibleButtons().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RovaSongBrowserSearchTest, ACollectionFolderHoldsTheSetWhenAllItsDifficultiesAreInItElseTheDifficulties) {
+	ScopedConVar walk("rova_songbrowser_background_star_calculation", 0.0f);
+	showLoaded();
+	RovaDatabase *db = browser->getDatabase();
+	const RovaDatabaseBeatmap *firstLight = nullptr;
+	for (const RovaDatabaseBeatmap *set : db->getDatabaseBeatmaps())
+		if (set->getDifficulties().size() == 3) firstLight = set;
+	ASSERT_NE(firstLight, nullptr);
+	const std::vector<RovaDatabaseBeatmap *> &three = firstLight->getDifficulties();
+	ASSERT_TRUE(db->addCollection("Two"));
+	ASSERT_TRUE(db->addCollection("All"));
+	ASSERT_TRUE(db->addCollection("Elsewhere"));
+	db->addBeatmapToCollection("Two", three[0]->md5hash, false);
+	db->addBeatmapToCollection("Two", three[2]->md5hash, false);
+	for (const RovaDatabaseBeatmap *d : three) db->addBeatmapToCollection("All", d->md5hash, false);
+	db->addBeatmapToCollection("Elsewhere", Md5HexDigest("0123456789abcdef0123456789abcdef"), false);
+
+	browser->recreateCollectionsButtons();
+	std::map<std::string, std::vector<const RovaUISongBrowserButton *>> folders;
+	for (const RovaUISongBrowserCollectionButton *folder : browser->getCollectionFolders())
+		folders[folder->getCollectionName().toUtf8()].assign(folder->getChildren().begin(), folder->getChildren().end());
+	EXPECT_EQ(folders.count("Elsewhere"), 0u) << "nothing of it in the library: no folder";
+	ASSERT_EQ(folders["All"].size(), 1u);
+	EXPECT_FALSE(folders["All"][0]->getChildren().empty()) << "the set button";
+	ASSERT_EQ(folders["Two"].size(), 2u);
+	EXPECT_EQ(folders["Two"][0]->getDatabaseBeatmap(), three[0]);
+	EXPECT_EQ(folders["Two"][1]->getDatabaseBeatmap(), three[2]);
 }
 
 }  // namespace
