@@ -55,6 +55,8 @@ bool load(const std::string &path, Picture &out) {
 	return false;
 }
 
+std::vector<std::pair<int, int>> bandsOf(const Picture &shot, char kind, int x0, int minCount);
+
 TEST(RovaSongBrowserEndToEnd, TheMainMenuOpensTheSongBrowserWhichShowsTheEmptyLibraryMessage) {
 	PrivateXServer xserver;
 	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
@@ -158,22 +160,27 @@ TEST(RovaSongBrowserEndToEnd, TheDemoSetsStandInTheCarouselAndAClickOpensOneInto
 	};
 
 	// The two closed sets stand one below the other as one pink region; each is one half of it.
+	// (The main menu's pick from a song folder may have opened the set of three already.)
 	Picture shot;
 	std::vector<std::pair<int, int>> bands;
+	bool openedByThePick = false;
 	for (int attempt = 0; attempt < 10; attempt++) {
 		ASSERT_TRUE(screenshot(shot)) << game.output();
 		bands = pinkBands(shot);
 		if (!bands.empty() && bands.front().second - bands.back().first > 100) break;
+		openedByThePick = bandsOf(shot, 'b', static_cast<int>(shot.width) * 3 / 4, static_cast<int>(shot.width) / 8).size() == 2;
+		if (openedByThePick) break;
 	}
-	if (bands.empty()) std::rename((folder + "screenshot" + std::to_string(number - 1) + ".png").c_str(), "carousel.png");
-	ASSERT_FALSE(bands.empty()) << "the demo sets in the carousel\n" << game.output();
+	if (bands.empty() && !openedByThePick) std::rename((folder + "screenshot" + std::to_string(number - 1) + ".png").c_str(), "carousel.png");
+	ASSERT_TRUE(!bands.empty() || openedByThePick) << "the demo sets in the carousel\n" << game.output();
+	if (bands.empty()) bands.emplace_back(0, 0);
 	const int regionTop = bands.front().first, regionBottom = bands.back().second;
 	bands = {{regionTop, (regionTop + regionBottom) / 2}, {(regionTop + regionBottom) / 2, regionBottom}};
 
 	// One of the two is the set of three; the other a single difficulty, which turns white and
 	// scrolls to the middle. The set still pink is looked for again after every click.
 	const int sw = static_cast<int>(shot.width), sh = static_cast<int>(shot.height);
-	bool opened = false;
+	bool opened = openedByThePick;
 	for (int attempt = 0; attempt < 3 && !opened; attempt++) {
 		if (attempt > 0) {
 			const std::vector<std::pair<int, int>> pink = pinkBands(shot);

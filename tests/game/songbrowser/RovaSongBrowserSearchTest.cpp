@@ -91,7 +91,14 @@ protected:
 		std::string line;
 		ASSERT_TRUE(std::getline(underride, line));
 		fs::copy(fs::path(line.substr(line.find(' ') + 1)) / "Songs", root / "Songs", fs::copy_options::recursive);
+		hadCollections = fs::exists("collections.db");
 	}
+	// The game saves its collections into the shared working folder as it shuts down.
+	void TearDown() override {
+		SongBrowserFixture::TearDown();
+		if (!hadCollections) fs::remove("collections.db");
+	}
+	bool hadCollections = false;
 	void search(const char *text) {
 		Access::setSearchText(browser, text);
 		browser->startSearch();
