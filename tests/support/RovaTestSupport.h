@@ -137,6 +137,8 @@ public:
 class RovaTestAccess {
 public:
 	static void setSeekKey(Rova *app, bool held) { app->m_bSeekKey = held; }
+	// What the frame decided about seeking, until the next update decides again.
+	static void setSeeking(Rova *app, bool seeking) { app->m_bSeeking = seeking; }
 	static void setGameKey1(Rova *app, bool held) { app->m_bKeyboardKey1Down = held; }
 	static void scheduleSkip(Rova *app) { app->m_bSkipScheduled = true; }
 	static bool isSkipScheduled(Rova *app) { return app->m_bSkipScheduled; }

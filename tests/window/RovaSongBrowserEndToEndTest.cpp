@@ -55,6 +55,8 @@ bool load(const std::string &path, Picture &out) {
 	return false;
 }
 
+std::vector<std::pair<int, int>> bandsOf(const Picture &shot, char kind, int x0, int minCount);
+
 TEST(RovaSongBrowserEndToEnd, TheMainMenuOpensTheSongBrowserWhichShowsTheEmptyLibraryMessage) {
 	PrivateXServer xserver;
 	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
@@ -140,22 +142,34 @@ TEST(RovaSongBrowserEndToEnd, TheDemoSetsStandInTheCarouselAndAClickOpensOneInto
 	};
 
 	// The two closed sets stand one below the other as one pink region; each is one half of it.
+	// (The main menu's pick from a song folder may have opened the set of three already.)
 	Picture shot;
 	std::vector<std::pair<int, int>> bands;
+	bool openedByThePick = false;
 	for (int attempt = 0; attempt < 10; attempt++) {
 		ASSERT_TRUE(screenshot(shot)) << game.output();
 		bands = pinkBands(shot);
 		if (!bands.empty() && bands.front().second - bands.back().first > 100) break;
+		openedByThePick = bandsOf(shot, 'b', static_cast<int>(shot.width) * 3 / 4, static_cast<int>(shot.width) / 8).size() == 2;
+		if (openedByThePick) break;
 	}
-	if (bands.empty()) std::rename((folder + "screenshot" + std::to_string(number - 1) + ".png").c_str(), "carousel.png");
-	ASSERT_FALSE(bands.empty()) << "the demo sets in the carousel\n" << game.output();
+	if (bands.empty() && !openedByThePick) std::rename((folder + "screenshot" + std::to_string(number - 1) + ".png").c_str(), "carousel.png");
+	ASSERT_TRUE(!bands.empty() || openedByThePick) << "the demo sets in the carousel\n" << game.output();
+	if (bands.empty()) bands.emplace_back(0, 0);
 	const int regionTop = bands.front().first, regionBottom = bands.back().second;
 	bands = {{regionTop, (regionTop + regionBottom) / 2}, {(regionTop + regionBottom) / 2, regionBottom}};
 
-	// One of the two is the set of three; the other a single difficulty, which turns white.
+	// One of the two is the set of three; the other a single difficulty, which turns white and
+	// scrolls to the middle. The set still pink is looked for again after every click.
 	const int sw = static_cast<int>(shot.width), sh = static_cast<int>(shot.height);
-	bool opened = false;
-	for (const auto &[top, bottom] : bands) {
+	bool opened = openedByThePick;
+	for (int attempt = 0; attempt < 3 && !opened; attempt++) {
+		if (attempt > 0) {
+			const std::vector<std::pair<int, int>> pink = pinkBands(shot);
+			if (pink.empty()) break;
+			bands = {pink.back()};
+		}
+		const auto [top, bottom] = bands[attempt == 0 ? 1 : 0];
 		const int clickX = x + sw * 7 / 8, clickY = y + (top + bottom) / 2;
 		// Press and release in frames of their own, as a player clicks.
 		EXPECT_EQ(xdotool("mousemove " + std::to_string(clickX) + " " + std::to_string(clickY)), 0);
@@ -174,10 +188,7 @@ TEST(RovaSongBrowserEndToEnd, TheDemoSetsStandInTheCarouselAndAClickOpensOneInto
 				start = -1;
 			}
 		}
-		if (blue.size() == 2) {
-			opened = true;
-			break;
-		}
+		if (blue.size() == 2) opened = true;
 	}
 	EXPECT_TRUE(opened) << "no set opened into two blue difficulties and a selected one\n" << game.output();
 	std::rename((folder + "screenshot" + std::to_string(number - 1) + ".png").c_str(), "carousel.png");
@@ -189,3 +200,150 @@ TEST(RovaSongBrowserEndToEnd, TheDemoSetsStandInTheCarouselAndAClickOpensOneInto
 }
 
 }  // namespace
+
+namespace {
+
+// The bands of rows (at least 10 high) in which more than minCount pixels right of x0 are of the
+// kind; 'W' counts the near-white bar of the selected difficulty.
+std::vector<std::pair<int, int>> bandsOf(const Picture &shot, char kind, int x0, int minCount) {
+	std::vector<std::pair<int, int>> bands;
+	int start = -1;
+	for (int row = 0; row <= static_cast<int>(shot.height); row++) {
+		int n = 0;
+		if (row < static_cast<int>(shot.height)) {
+			if (kind == 'W') {
+				for (int x = x0; x < static_cast<int>(shot.width); x++) {
+					const unsigned char *p = &shot.rgb[(static_cast<size_t>(row) * shot.width + static_cast<size_t>(x)) * 3];
+					if (p[0] > 200 && p[1] > 200 && p[2] > 200) n++;
+				}
+			} else {
+				n = shot.count(kind, x0, row, static_cast<int>(shot.width), row + 1);
+			}
+		}
+		if (n > minCount && start < 0) start = row;
+		if (n <= minCount && start >= 0) {
+			if (row - start > 10) bands.emplace_back(start, row);
+			start = -1;
+		}
+	}
+	return bands;
+}
+
+}  // namespace
+
+// The main road from selection to play in the real game over the demo songs: the set of three
+// opens, a click selects its Normal difficulty, and a second click with Control held starts the
+// play with autoplay. A screenshot a few seconds in is saved as demo_play.png.
+TEST(RovaSongBrowserEndToEnd, TheDemosNormalDifficultyClickedTwiceWithControlHeldPlaysItselfWithTheHUD) {
+	PrivateXServer xserver;
+	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
+	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
+	// The library walk logs each difficulty it rates.
+	GameProcess game("rova-play-start-end-to-end.log", "rova_debug_background_star_calc 1\n", {}, GameProcess::Library::DEMO_SONGS);
+	ASSERT_TRUE(game.isRunning());
+	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS)) << game.output();
+	WindowGeometry window;
+	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+	ASSERT_TRUE(openSongBrowser(window));
+	// The library walk rates the four demo difficulties first, so that an opened set lists them by stars.
+	const auto rated = [&game] {
+		const std::string out = game.output();
+		int n = 0;
+		for (size_t at = out.find("diffToCalc = "); at != std::string::npos; at = out.find("diffToCalc = ", at + 1)) n++;
+		return n;
+	};
+	for (int i = 0; i < 200 && rated() < 4; i++) pause(50);
+	ASSERT_GE(rated(), 4) << game.output();
+	pause(500);
+
+	int number = 0;
+	auto screenshot = [&](Picture &shot) {
+		pause(700);
+		if (xdotool("key F12") != 0) return false;
+		const std::string name = "screenshots/screenshot" + std::to_string(number) + ".png";
+		if (!game.waitForOutput("Saving image to " + name, 5000)) return false;
+		return load(game.workingFolder() + "/" + name, shot) && (number++, true);
+	};
+	auto click = [&](int x, int y, bool control) {
+		EXPECT_EQ(xdotool("mousemove " + std::to_string(window.x + x) + " " + std::to_string(window.y + y)), 0);
+		pause(300);
+		if (control) {
+			EXPECT_EQ(xdotool("keydown ctrl"), 0);
+		}
+		EXPECT_EQ(xdotool("mousedown 1"), 0);
+		pause(150);
+		EXPECT_EQ(xdotool("mouseup 1"), 0);
+		if (control) {
+			EXPECT_EQ(xdotool("keyup ctrl"), 0);
+		}
+	};
+
+	// The two sets (the main menu's pick may have opened one already); a click on each closed
+	// (pink) one in turn until the set of three opens into two blue rows and the selected (white)
+	// hardest one: Easy, Normal, then Hard.
+	Picture shot;
+	std::vector<std::pair<int, int>> pink, blue;
+	int sw = 0;
+	for (int attempt = 0; attempt < 10; attempt++) {
+		ASSERT_TRUE(screenshot(shot)) << game.output();
+		sw = static_cast<int>(shot.width);
+		pink = bandsOf(shot, 'p', sw * 3 / 4, sw / 8);
+		blue = bandsOf(shot, 'b', sw * 3 / 4, sw / 8);
+		if (!pink.empty()) break;
+	}
+	if (pink.empty()) std::rename((game.workingFolder() + "/screenshots/screenshot" + std::to_string(number - 1) + ".png").c_str(), "demo_play.png");
+	ASSERT_FALSE(pink.empty()) << game.output();
+	// A selected single difficulty turns white and moves (and a set opened before the walk closes),
+	// so the set still pink is looked for again after every click, and opened by one; the two
+	// closed sets stand as one pink region at first.
+	blue.clear();
+	for (int attempt = 0; attempt < 3 && blue.size() != 2 && !pink.empty(); attempt++) {
+		const auto [top, bottom] = pink.back();
+		click(sw * 7 / 8, attempt == 0 ? (top + 3 * bottom) / 4 : (top + bottom) / 2, false);
+		ASSERT_TRUE(screenshot(shot)) << game.output();
+		blue = bandsOf(shot, 'b', sw * 3 / 4, sw / 8);
+		pink = bandsOf(shot, 'p', sw * 3 / 4, sw / 8);
+	}
+	ASSERT_EQ(blue.size(), 2u) << "no set opened into its difficulties\n" << game.output();
+
+	// The three rows of the open set go up in stars; Normal, the middle one, becomes the selection.
+	std::vector<std::pair<int, int>> rows = bandsOf(shot, 'W', sw * 3 / 4, sw / 8);
+	rows.insert(rows.end(), blue.begin(), blue.end());
+	std::sort(rows.begin(), rows.end());
+	ASSERT_EQ(rows.size(), 3u) << game.output();
+	click(sw * 7 / 8, (rows[1].first + rows[1].second) / 2, false);
+	std::vector<std::pair<int, int>> white;
+	for (int attempt = 0; attempt < 5; attempt++) {
+		ASSERT_TRUE(screenshot(shot)) << game.output();
+		white = bandsOf(shot, 'W', sw * 3 / 4, sw / 8);
+		blue = bandsOf(shot, 'b', sw * 3 / 4, sw / 8);
+		if (white.size() == 1 && blue.size() == 2 && white[0].first > blue[0].second && white[0].second < blue[1].first) break;
+	}
+	ASSERT_EQ(white.size(), 1u) << game.output();
+	ASSERT_EQ(blue.size(), 2u);
+	EXPECT_TRUE(white[0].first > blue[0].second && white[0].second < blue[1].first) << "the middle row is the selected one";
+	EXPECT_EQ(game.output().find("Rova::onPlayStart()"), std::string::npos) << "a first click only previews";
+
+	// The second click, with Control held: the play starts, played by the autoplay.
+	click(sw * 7 / 8, (white[0].first + white[0].second) / 2, true);
+	ASSERT_TRUE(game.waitForOutput("Rova::onPlayStart()", 10000)) << game.output();
+	// The first circle is due almost ten seconds into the song.
+	const int sh = static_cast<int>(shot.height);
+	pause(6000);
+	for (int attempt = 0; attempt < 12; attempt++) {
+		ASSERT_TRUE(screenshot(shot)) << game.output();
+		if (shot.count('w', sw / 5, sh / 8, sw * 4 / 5, sh * 7 / 8) > 500) break;
+	}
+	std::rename((game.workingFolder() + "/screenshots/screenshot" + std::to_string(number - 1) + ".png").c_str(), "demo_play.png");
+
+	// The browser is gone (no pink back button at the bottom left); the score stands at the top
+	// right, and the playfield holds circles.
+	EXPECT_LT(shot.count('p', 0, sh - sh / 10, sw / 6, sh), 200) << "the song browser's back button";
+	EXPECT_GT(shot.count('w', sw * 3 / 4, 0, sw, sh / 10), 100) << "the score";
+	EXPECT_GT(shot.count('w', sw / 5, sh / 8, sw * 4 / 5, sh * 7 / 8), 500) << "the circles";
+
+	const int status = game.terminate();
+	ASSERT_NE(status, -1);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+}

@@ -125,8 +125,9 @@ TEST_F(RovaSongBrowserWindowTest, AnEmptyLibraryShowsTheBarsTheSelectionButtonsA
 	const int barTop = height - static_cast<int>(0.116f * height);
 	EXPECT_GT(count(shot, 'w', 160, barTop, 560, height), 300) << "the selection buttons";
 	EXPECT_GT(count(shot, 'w', 0, barTop - 40, 130, height), 100) << "the back button";
-	// Between the bars and away from the message the carousel is empty and dark.
-	EXPECT_EQ(count(shot, 'w', 700, 150, 1200, 330), 0) << "an empty carousel";
+	// Between the bars (the top one as high as the info label's lines) and away from the message
+	// the carousel is empty and dark.
+	EXPECT_EQ(count(shot, 'w', 700, 180, 1200, 330), 0) << "an empty carousel";
 }
 
 // Folders placed into the carousel by hand: skinned bars sliding in from the right, the selected
@@ -189,7 +190,9 @@ TEST_F(RovaSongBrowserWindowTest, FoldersInTheCarouselAreSkinnedBarsWithTheirTit
 	const int left = static_cast<int>(carousel->getPos().x);
 	const auto [top0, bottom0] = row(0);
 	const auto [top1, bottom1] = row(1);
-	EXPECT_GT(near(0xff23328f, left, top0, width, bottom0), 2000) << "a blue folder";
+	const auto [top2, bottom2] = row(2);
+	// The first folder stands partly under the top bar; the third is in the open.
+	EXPECT_GT(near(0xff23328f, left, top2, width, bottom2), 2000) << "a blue folder";
 	EXPECT_GT(near(0xffa3f02c, left, top1, width, bottom1), 2000) << "the green selected folder";
 	EXPECT_EQ(near(0xffa3f02c, left, top0, width, top1), 0) << "no green above the selection";
 	// Every bar leaves the left part of the carousel free.

@@ -148,6 +148,8 @@ public:
 	EngineString getBannerText() const;
 	bool isMusicAutoNext() const { return m_bMenuMusicAutoNext; }
 	RovaDatabaseBeatmap *getFallbackDifficulty() const { return m_fallbackDifficulty; }
+	// Frees the pick straight from a song folder once the library has taken its place.
+	void clearFallbackDifficulty();
 	bool hasSliderText() const;
 	bool isFriendShown() const { return m_fMainMenuFriendAlpha > 0.0f; }
 	bool isIdleAnimationRunning() const { return m_bMainMenuAnimRunning; }

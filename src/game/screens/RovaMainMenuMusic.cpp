@@ -114,6 +114,12 @@ bool RovaMainMenu::selectRandomBeatmapFromFolders() {
 	return false;
 }
 
+void RovaMainMenu::clearFallbackDifficulty() {
+	delete m_fallbackSet;
+	m_fallbackSet = nullptr;
+	m_fallbackDifficulty = nullptr;
+}
+
 // ---- music step of the update --------------------------------------------------------------------------------
 
 void RovaMainMenu::updateMusic() {

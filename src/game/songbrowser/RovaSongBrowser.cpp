@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "AnimationHandler.h"
 #include "ConVar.h"
 #include "Engine.h"
 #include "Environment.h"
@@ -24,6 +25,7 @@
 #include "options/RovaOptionsMenu.h"
 #include "play/RovaBeatmap.h"
 #include "play/skin/RovaSkin.h"
+#include "songbrowser/RovaSongBrowserBackgroundSearchMatcher.h"
 #include "songbrowser/RovaUISearchOverlay.h"
 #include "songbrowser/RovaUISongBrowserCollectionButton.h"
 #include "songbrowser/RovaUISongBrowserInfoLabel.h"
@@ -215,6 +217,9 @@ RovaSongBrowser::RovaSongBrowser(Rova *app) : RovaScreenBackable(app) {
 	// The previewed beatmap and every carousel button go with the old sets; a carousel that was
 	// built is built again from the new ones.
 	m_database->setOnBeatmapsReplaced([this] {
+		// A result of a calculation still out is not picked up: its difficulty is an old record.
+		m_backgroundStarCalculator->kill();
+		m_dynamicStarCalculator->kill();
 		dropSelectedBeatmap();
 		if (m_selectedDifficulty != nullptr) m_selectedDifficulty = m_database->getBeatmapDifficulty(m_selectedDifficulty->md5hash);
 		m_previousRandomBeatmaps.clear();
@@ -227,9 +232,10 @@ RovaSongBrowser::RovaSongBrowser(Rova *app) : RovaScreenBackable(app) {
 	m_bBeatmapsLoading = true;
 
 	// 14. Search.
-	m_searchOverlay = new RovaUISearchOverlay(0, 0, 0, 0, "");
+	m_searchOverlay = new RovaUISearchOverlay(app, 0, 0, 0, 0, "");
 	m_searchOverlay->setOffsetRight(10);
 	m_bInSearch = rova_songbrowser_search_hardcoded_filter.getString().length() > 0;
+	m_searchMatcher = new RovaSongBrowserBackgroundSearchMatcher();
 
 	// 15. The two star calculators, idle (dead) until a difficulty arms one.
 	m_backgroundStarCalculator = new RovaDatabaseBeatmapStarCalculator();
@@ -240,6 +246,7 @@ RovaSongBrowser::RovaSongBrowser(Rova *app) : RovaScreenBackable(app) {
 }
 
 RovaSongBrowser::~RovaSongBrowser() {
+	anim->deleteExistingAnimation(&m_fFlashAlpha);
 	stopBackgroundStarCalculator();
 	stopDynamicStarCalculator(false);
 	stopSearchMatcher();
@@ -247,6 +254,7 @@ RovaSongBrowser::~RovaSongBrowser() {
 	// A job still on a loader thread is deleted by the resource manager once it returns.
 	engine->getResourceManager()->destroyResource(m_backgroundStarCalculator);
 	engine->getResourceManager()->destroyResource(m_dynamicStarCalculator);
+	engine->getResourceManager()->destroyResource(m_searchMatcher);
 
 	// The carousel only borrows the buttons; the song browser's lists own them.
 	deleteCarouselButtons();
@@ -340,7 +348,7 @@ void RovaSongBrowser::update(bool *propagateClicks) {
 	// 1. A postponed star recalculation runs even while the screen is hidden.
 	if (m_bDynamicStarRecalcRequested) {
 		m_bDynamicStarRecalcRequested = false;
-		if (rova_songbrowser_dynamic_star_recalc.getBool() && m_selectedBeatmap != nullptr && m_selectedDifficulty != nullptr)
+		if (rova_songbrowser_dynamic_star_recalc.getBool() && m_selectedBeatmap != nullptr && m_selectedBeatmap->getSelectedDifficulty() != nullptr)
 			restartDynamicStarCalculator(m_bDynamicStarRecalcForce);
 	}
 

@@ -33,6 +33,8 @@ class RovaBeatmap;
 class RovaDatabaseBeatmap;
 class RovaDatabaseBeatmapStarCalculator;
 class RovaSkinImage;
+class RovaSongBrowserBackgroundSearchMatcher;
+struct RovaSearchSnapshot;
 class RovaUIContextMenu;
 class RovaUISearchOverlay;
 class RovaUISelectionButton;
@@ -163,10 +165,16 @@ public:
 	// ---- search and collections (RovaSongBrowserSearch.cpp) ------------------------------------------
 	void scheduleSearchUpdate(bool immediately = false);
 	void startSearch();
-	void rebuildVisibleButtons(bool scrollToTop, bool scrollToSelected);
+	// Fills the visible list of the current grouping from the search's verdicts; with scrollOrSelect
+	// the first of several results is centred and a single one selected.
+	void rebuildVisibleButtons(bool scrollOrSelect, bool rebuild);
+	// Restarts the search when one is active, then scrolls once it is done.
+	void refreshSearchAndScroll(bool scrollToSelected);
+	RovaSongBrowserBackgroundSearchMatcher *getSearchMatcher() const { return m_searchMatcher; }
 	void stopSearchMatcher();
 	void onCollectionFolderAction(RovaUISongBrowserButton *button, EngineString name, int action);
 	void onSongButtonCollectionAction(RovaUISongBrowserButton *button, EngineString name, int action);
+	const EngineString &getSearchText() const { return m_sSearchText; }
 
 	// ---- scores and the player (RovaSongBrowserScores.cpp) ------------------------------------------
 	void updateScoreBrowserLayout();
@@ -207,13 +215,14 @@ public:
 	const std::vector<GroupingOption> &getGroupingList() const { return m_groupingList; }
 	const std::vector<SortingOption> &getSortingList() const { return m_sortingList; }
 
-	// Tests drive the selection and the flash from outside until the carousel selects for itself.
+	// Tests and other screens' tests hand in a beatmap, a playing state or a difficulty of their own.
 	void setSelectedBeatmap(RovaBeatmap *beatmap) { m_selectedBeatmap = beatmap; }
 	void setHasSelectedAndIsPlaying(bool playing) { m_bPlaying = playing; }
 	void setFlashAlpha(float alpha) { m_fFlashAlpha = alpha; }
 	void setSelectedDifficulty(RovaDatabaseBeatmap *difficulty) { m_selectedDifficulty = difficulty; }
 
-	// Until the play start is built, the ends of plays and the star recalculations are only counted.
+	// How many star recalculations were asked for and plays ended, and how the last one ended (the
+	// application's life-cycle tests read them).
 	int getStarRecalculations() const { return m_iStarRecalculations; }
 	int getPlayEnds() const { return m_iPlayEnds; }
 	bool wasLastPlayEndQuit() const { return m_bLastPlayEndWasQuit; }
@@ -248,6 +257,10 @@ private:
 	void dropSelectedBeatmap();
 	// The selected beatmap's preview music plays again (RovaSongBrowserPlay.cpp).
 	void resumePreview();
+	// The search text's editing: a character or (word) the trailing white space and one word off
+	// its end; text appended without control characters and up to the longest search.
+	void eraseSearchText(bool word);
+	void appendSearchText(const EngineString &text);
 	// Picks up a finished search and carries out a scroll that waited for it (RovaSongBrowserSearch.cpp).
 	void updateSearchMatcher();
 	// No search runs on a loader thread (RovaSongBrowserSearch.cpp).
@@ -348,6 +361,9 @@ private:
 	bool m_bInSearch = false;
 	int m_iGroupBeforeSearch = 0;
 	bool m_bPendingScroll = false, m_bPendingScrollToSelected = false;
+	RovaSongBrowserBackgroundSearchMatcher *m_searchMatcher = nullptr;
+	// The library's texts as the search reads them; made at the first search over these buttons.
+	std::shared_ptr<const RovaSearchSnapshot> m_searchSnapshot;
 
 	// 7. star calculation (both calculators made in the constructor, idle until armed)
 	float m_fStarTextUntil = 0.0f;

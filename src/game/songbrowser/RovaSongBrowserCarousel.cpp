@@ -9,10 +9,12 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "ConVar.h"
 #include "Engine.h"
 #include "Rova.h"
+#include "Timer.h"
 #include "data/RovaDatabase.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaDatabaseBeatmapStarCalculator.h"
@@ -21,6 +23,7 @@
 #include "gui/CBaseUIScrollView.h"
 #include "online/RovaPresenceReporter.h"
 #include "play/RovaBeatmap.h"
+#include "screens/RovaMainMenu.h"
 #include "songbrowser/RovaSongBrowser.h"
 #include "songbrowser/RovaUISongBrowserButton.h"
 #include "songbrowser/RovaUISongBrowserCollectionButton.h"
@@ -329,7 +332,20 @@ void RovaSongBrowser::buildCarousel(const std::vector<RovaDatabaseBeatmap *> &se
 	// 8.
 	if (rova_songbrowser_search_hardcoded_filter.getString().length() > 0) startSearch();
 
-	// 9. The main menu's preloaded beatmap joins the selection with the difficulty selection.
+	// 9. The main menu's pick from a song folder, made while the library loaded, becomes the
+	// library's record of the same difficulty; the menu's own copy goes.
+	RovaMainMenu *menu = m_rova != nullptr ? m_rova->getMainMenu() : nullptr;
+	if (RovaDatabaseBeatmap *preloaded = menu != nullptr ? menu->getFallbackDifficulty() : nullptr) {
+		if (RovaDatabaseBeatmap *found = m_database->getBeatmapDifficulty(preloaded->md5hash)) {
+			onDifficultySelected(found, false);
+		} else if (m_selectedBeatmap != nullptr && m_selectedBeatmap->getSelectedDifficulty() == preloaded) {
+			dropSelectedBeatmap();
+		}
+		if (m_selectedDifficulty == preloaded) m_selectedDifficulty = nullptr;
+		m_previousRandomBeatmaps.erase(std::remove(m_previousRandomBeatmaps.begin(), m_previousRandomBeatmaps.end(), preloaded),
+		                               m_previousRandomBeatmaps.end());
+		menu->clearFallbackDifficulty();
+	}
 	reselectSelectedBeatmap();
 }
 
@@ -440,10 +456,68 @@ void RovaSongBrowser::updateSongButtonGroups(RovaDatabaseBeatmap *difficulty) {
 	move(m_lengthFolders, 7, getLengthFolderIndex(difficulty->lengthMS));
 }
 
-void RovaSongBrowser::recreateCollectionsButtons() {}
+// One folder per collection with beatmaps in the library, in the database's collection order (the
+// caller's sort orders them by name). The entries are indexed by set and difficulty, so every
+// song button looks up only the entries it belongs to; the order stays that of a walk over the
+// song buttons, then the collections, then their entries.
+void RovaSongBrowser::recreateCollectionsButtons() {
+	// 1. and 2.
+	m_selectedCollectionFolder = nullptr;
+	for (RovaUISongBrowserCollectionButton *folder : m_collectionFolders) delete folder;
+	m_collectionFolders.clear();
+	if (m_iCurrentGroupId == GROUP_COLLECTIONS) {
+		m_carousel->getContainer()->empty();
+		m_visibleButtons.clear();
+		m_carouselButtons.clear();
+	}
+
+	// 3. to 5.
+	Timer timer;
+	timer.start();
+	const std::vector<RovaDatabase::Collection> &collections = m_database->getCollections();
+	std::unordered_map<const RovaDatabaseBeatmap *, std::vector<std::pair<size_t, size_t>>> index;
+	for (size_t c = 0; c < collections.size(); c++)
+		for (size_t e = 0; e < collections[c].resolvedSets.size(); e++) {
+			const RovaDatabase::CollectionSet &entry = collections[c].resolvedSets[e];
+			const auto add = [&](const RovaDatabaseBeatmap *key) {
+				std::vector<std::pair<size_t, size_t>> &at = index[key];
+				if (at.empty() || at.back() != std::make_pair(c, e)) at.emplace_back(c, e);
+			};
+			if (entry.set != nullptr) add(entry.set);
+			for (const RovaDatabaseBeatmap *d : entry.difficulties) add(d);
+		}
+	std::vector<std::vector<RovaUISongBrowserButton *>> lists(collections.size());
+	for (RovaUISongBrowserButton *song : m_songButtons) {
+		const auto found = index.find(song->getDatabaseBeatmap());
+		if (found == index.end()) continue;
+		for (const auto &[c, e] : found->second) {
+			const std::vector<RovaDatabaseBeatmap *> &wanted = collections[c].resolvedSets[e].difficulties;
+			std::vector<RovaUISongBrowserButton *> matching;
+			for (RovaUISongBrowserButton *child : song->getChildren())
+				for (const RovaDatabaseBeatmap *d : wanted)
+					if (d == child->getDatabaseBeatmap()) matching.push_back(child);
+			if (song->getChildren().empty() || matching.size() == song->getChildren().size())
+				lists[c].push_back(song);
+			else
+				lists[c].insert(lists[c].end(), matching.begin(), matching.end());
+		}
+	}
+
+	// 6.
+	const float y = 250.0f + 50.0f * static_cast<float>(m_beatmapSets.size());
+	for (size_t c = 0; c < collections.size(); c++)
+		if (!lists[c].empty())
+			m_collectionFolders.push_back(new RovaUISongBrowserCollectionButton(m_rova, this, m_carousel, m_contextMenu, 250, y, 200, 50, "",
+			                                                                    collections[c].name, std::move(lists[c])));
+
+	// 7.
+	timer.update();
+	Engine::debugLog("recreateCollectionsButtons(): %f seconds\n", timer.getElapsedTime());
+}
 
 void RovaSongBrowser::deleteCarouselButtons() {
 	stopSearchMatcher();
+	m_searchSnapshot.reset();
 	m_carousel->getContainer()->empty();
 	m_selectedSetButton = nullptr;
 	m_selectedDifficultyButton = nullptr;

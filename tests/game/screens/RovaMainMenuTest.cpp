@@ -478,10 +478,11 @@ TEST_F(RovaMainMenuTest, PauseResumeAndTheSongsEndLeaveSilenceUntilF2) {
 	EXPECT_EQ(preview.deselects, 0);
 	EXPECT_TRUE(menu->getPauseButton()->isPaused());
 
-	// F2 picks at once (the browser's beatmap is deselected first) and re-arms the next song.
+	// F2 picks at once (the browser's beatmap is deselected first, by the menu and again by the
+	// selection) and re-arms the next song.
 	key(0x71);
 	EXPECT_NE(menu->getFallbackDifficulty(), pick);
-	EXPECT_EQ(preview.deselects, 1);
+	EXPECT_EQ(preview.deselects, 2);
 	EXPECT_TRUE(menu->isMusicAutoNext());
 
 	// A hidden menu still answers the pause toggle (the room's button sends it there).

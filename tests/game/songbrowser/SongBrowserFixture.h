@@ -49,6 +49,16 @@ public:
 	static std::vector<RovaUISongBrowserCollectionButton *> &folders(RovaSongBrowser *s, int groupId) { return *s->getGroupFolders(groupId); }
 	static void setSelectedDifficulty(RovaSongBrowser *s, RovaDatabaseBeatmap *d) { s->m_selectedDifficulty = d; }
 	static std::vector<RovaDatabaseBeatmap *> &previousRandom(RovaSongBrowser *s) { return s->m_previousRandomBeatmaps; }
+	static float flashAlpha(RovaSongBrowser *s) { return s->m_fFlashAlpha; }
+	static CBaseUIButton *webButton(RovaSongBrowser *s) { return s->m_webButton; }
+	static RovaUISearchOverlay *searchOverlay(RovaSongBrowser *s) { return s->m_searchOverlay; }
+	static int &backgroundStarIndex(RovaSongBrowser *s) { return s->m_iBackgroundStarIndex; }
+	static RovaDatabaseBeatmap *backgroundStarSet(RovaSongBrowser *s) { return s->m_backgroundStarSet; }
+	static RovaDatabaseBeatmapStarCalculator *backgroundStarCalculator(RovaSongBrowser *s) { return s->m_backgroundStarCalculator; }
+	static float starTextUntil(RovaSongBrowser *s) { return s->m_fStarTextUntil; }
+	static bool dynamicRecalcRequested(RovaSongBrowser *s) { return s->m_bDynamicStarRecalcRequested; }
+	static void setSearchText(RovaSongBrowser *s, const char *text) { s->m_sSearchText = text; }
+	static bool inSearch(RovaSongBrowser *s) { return s->m_bInSearch; }
 };
 
 // The real disk (the generated default skin, the test's song folder), a mouse the test moves,
@@ -57,7 +67,9 @@ class SongBrowserEnvironment : public DiskEnvironment {
 public:
 	Vector2 getMousePos() override { return mouse; }
 	void openURLInDefaultBrowser(EngineString url) override { urls.push_back(url.toUtf8()); }
+	EngineString getClipBoardText() override { return EngineString(clipboard.c_str()); }
 	Vector2 mouse;
+	std::string clipboard;
 	std::vector<std::string> urls;
 };
 

@@ -15,6 +15,7 @@
 #include "Rova.h"
 #include "SaturatingCast.h"
 #include "resources/ResourceManager.h"
+#include "data/RovaDatabaseBeatmapStarCalculator.h"
 #include "data/RovaDifficultyCalculator.h"
 #include "data/RovaGameRules.h"
 #include "play/RovaBeatmap.h"
@@ -23,6 +24,7 @@
 #include "play/skin/RovaSkinImage.h"
 #include "renderer/Image.h"
 #include "resources/KlFont.h"
+#include "songbrowser/RovaSongBrowser.h"
 
 // ---- settings ------------------------------------------------------------------------------------
 
@@ -185,9 +187,11 @@ void RovaHUD::drawStatisticsOfPlay(Graphics *g, RovaBeatmap *beatmap) {
 
 	const float liveStars = static_cast<float>(getLiveStars(beatmap->getAimStars(), beatmap->getSpeedStars(),
 	                                                        beatmap->getHitObjectIndexForCurrentTime()));
-	// The song browser's dynamic star calculator joins with the play start; until then no values.
-	const float totalStars = 0.0f;
-	const float perfectPP = 0.0f;
+	// The selected difficulty's stars and perfect-play pp under the play's mods and speed.
+	const RovaSongBrowser *browser = m_rova->getSongBrowser();
+	const RovaDatabaseBeatmapStarCalculator *calc = browser != nullptr ? browser->getDynamicStarCalculator() : nullptr;
+	const float totalStars = calc != nullptr ? static_cast<float>(calc->getTotalStars()) : 0.0f;
+	const float perfectPP = calc != nullptr ? static_cast<float>(calc->getPPv2()) : 0.0f;
 	const float speed = beatmap->getSpeedMultiplier();
 	const float ar = RovaGameRules::getApproachRateForSpeedMultiplier(*beatmap, speed);
 	const float od = RovaGameRules::getOverallDifficultyForSpeedMultiplier(*beatmap, speed);

@@ -8,13 +8,10 @@
 //   RovaHUDScorebar.cpp  the score bar: background, fill, marker or ki, health smoothing
 //   RovaHUDCursor.cpp    the skinned cursor, its classic and smooth trails, ripples, continue marker
 //   RovaHUDPlayfield.cpp the playfield border and the break-end warning arrows
-//
 //   RovaHUDHitErrorBar.cpp the hit-error bar and the target-practice heat map
 //   RovaHUDStatistics.cpp  the statistics column, the input overlay and the progress pie
 //   RovaHUDScoreboard.cpp  the in-game scoreboard and its rows (RovaScoreboardSlot)
-//
-// The scrubbing timeline comes later: the play draw already calls it at its place, and until it
-// lands it draws nothing.
+//   RovaHUDTimeline.cpp    the scrubbing timeline
 #pragma once
 
 #include <cstdint>
@@ -154,13 +151,13 @@ public:
 	// The border's four quads as last filled: top, left, right, bottom.
 	VertexArrayObject *getPlayfieldBorderVAO(int side) const { return side >= 0 && side < 4 ? m_borderVAOs[side] : nullptr; }
 
-	// ---- elements of the later HUD issues: called at their places, drawing nothing yet ------------
+	// ---- the scrubbing timeline (RovaHUDTimeline.cpp) ----------------------------------------------
+	// The timeline across the screen while seeking or watching a replay (RovaHUDTimeline.cpp):
+	// breaks, position and times, the quick-seek point, the time under the cursor and the optional
+	// strain graph. Nothing for a beatmap without objects.
 	void drawScrubbingTimeline(Graphics *g, unsigned long beatmapTime, unsigned long beatmapLength, unsigned long beatmapLengthPlayable,
 	                           unsigned long beatmapStartTimePlayable, float beatmapPercentFinishedPlayable,
-	                           const std::vector<Vector2> &breaks) {
-		(void)g, (void)beatmapTime, (void)beatmapLength, (void)beatmapLengthPlayable, (void)beatmapStartTimePlayable,
-		    (void)beatmapPercentFinishedPlayable, (void)breaks;
-	}
+	                           const std::vector<Vector2> &breaks);
 	// ---- hit-error bar and target-practice heat map (RovaHUDHitErrorBar.cpp) ---------------------
 	// Adds a judgement's line (fading over the hit or the miss fade time), lets expired lines go
 	// and, over the cap, the oldest one.

@@ -1,0 +1,128 @@
+// The song browser's search over a library of 100,000 generated difficulties, on the headless game:
+// - the main thread's part of a search start (the numbers copied for the job, the job queued);
+// - one full matcher run on the calling thread, and "x_plain_loop": its ratio to a plain loop doing
+//   the same case-insensitive finds over the same lower-cased texts;
+// - applying a result: the visible list rebuilt with the carousel.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Engine.h"
+#include "Rova.h"
+#include "data/RovaDatabaseBeatmap.h"
+#include "resources/ResourceManager.h"
+#include "songbrowser/RovaSongBrowser.h"
+#include "songbrowser/RovaSongBrowserBackgroundSearchMatcher.h"
+#include "songbrowser/RovaUISongBrowserButton.h"
+#include "support/RovaTestSupport.h"
+#include "support/SyntheticLibrary.h"
+#include "SongBrowserBenchAccess.h"
+
+
+namespace {
+
+struct SearchBench {
+	SearchBench() {
+		game = std::make_unique<RovaHeadless>();
+		browser = game->app->getSongBrowser();
+		browser->setVisible(true);
+		for (int i = 0; i < 20000 && browser->isLoadingBeatmaps(); i++) game->frame();
+		library = SyntheticLibrary::generate(100000);
+		browser->buildCarousel(library.sets);
+	}
+	~SearchBench() {
+		browser->stopSearchMatcher();
+		browser->buildCarousel({});
+		game.reset();
+	}
+	void waitForSearch() {
+		while (!browser->getSearchMatcher()->isDead()) {
+			game->frame();
+			std::this_thread::yield();
+		}
+	}
+	std::unique_ptr<RovaHeadless> game;
+	RovaSongBrowser *browser = nullptr;
+	SyntheticLibrary library;
+};
+
+void BM_SearchStart(benchmark::State &state) {
+	SearchBench bench;
+	RovaSongBrowserTestAccess::setSearchText(bench.browser, "alpha");
+	bench.browser->startSearch();  // the first start also makes the texts' snapshot
+	bench.waitForSearch();
+	int i = 0;
+	for (auto _ : state) {
+		RovaSongBrowserTestAccess::setSearchText(bench.browser, (i++ % 2) == 0 ? "beta stars>3" : "alpha");
+		bench.browser->startSearch();
+		state.PauseTiming();
+		bench.waitForSearch();
+		state.ResumeTiming();
+	}
+}
+BENCHMARK(BM_SearchStart)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SearchMatcherRun(benchmark::State &state) {
+	SearchBench bench;
+	auto snapshot = std::make_shared<RovaSearchSnapshot>();
+	for (RovaUISongBrowserButton *set : bench.browser->getSongButtons())
+		for (RovaUISongBrowserButton *b : set->getChildren().empty() ? std::vector<RovaUISongBrowserButton *>{set} : set->getChildren()) {
+			snapshot->buttons.push_back(b);
+			snapshot->texts.emplace_back(*b->getDatabaseBeatmap());
+		}
+	std::vector<RovaSearchRecord> records;
+	for (size_t i = 0; i < snapshot->buttons.size(); i++) records.emplace_back(*snapshot->buttons[i]->getDatabaseBeatmap(), &snapshot->texts[i]);
+
+	// The same finds in a plain loop: every word in every text until one holds.
+	const std::u16string words[] = {u"mapper", u"zz"};
+	double plain = 1e9;
+	for (int round = 0; round < 3; round++) {
+		const auto start = std::chrono::steady_clock::now();
+		size_t hits = 0;
+		for (const RovaSearchTexts &t : snapshot->texts) {
+			bool all = true;
+			for (const std::u16string &w : words) {
+				bool found = false;
+				for (const std::u16string *text : {&t.title, &t.artist, &t.creator, &t.difficultyName, &t.source, &t.tags, &t.beatmapId, &t.beatmapSetId})
+					if (!text->empty() && text->find(w) != std::u16string::npos) {
+						found = true;
+						break;
+					}
+				all = all && found;
+			}
+			hits += all ? 1 : 0;
+		}
+		benchmark::DoNotOptimize(hits);
+		plain = std::min(plain, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+	}
+
+	RovaSongBrowserBackgroundSearchMatcher matcher;
+	double best = 1e9;
+	for (auto _ : state) {
+		matcher.arm("mapper zz", "", 1.0f, snapshot, records);
+		matcher.revive();
+		const auto start = std::chrono::steady_clock::now();
+		matcher.reload();
+		best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+	}
+	state.counters["difficulties"] = static_cast<double>(records.size());
+	state.counters["run_ms"] = best * 1000.0;
+	state.counters["x_plain_loop"] = plain > 0.0 ? best / plain : 0.0;
+}
+BENCHMARK(BM_SearchMatcherRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SearchApply(benchmark::State &state) {
+	SearchBench bench;
+	RovaSongBrowserTestAccess::setSearchText(bench.browser, "alpha");
+	bench.browser->startSearch();
+	bench.waitForSearch();
+	for (auto _ : state) bench.browser->rebuildVisibleButtons(true, true);
+	state.counters["visible"] = static_cast<double>(bench.browser->getVisibleButtons().size());
+}
+BENCHMARK(BM_SearchApply)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

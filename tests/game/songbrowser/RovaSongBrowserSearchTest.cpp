@@ -1,0 +1,208 @@
+// The search: tokens against small records (expressions, words, the NaN rule, two passes over a
+// set's difficulties), and the job on the real loader threads over the demo library, whose
+// verdicts equal a plain match over the same records and rebuild the visible list. The game runs
+// headless (RovaHeadless, through the song-browser fixture) with its real loader threads.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "Mouse.h"
+#include "data/RovaDatabase.h"
+#include "data/RovaDatabaseBeatmap.h"
+#include "songbrowser/RovaSongBrowserBackgroundSearchMatcher.h"
+#include "SongBrowserFixture.h"
+#include "songbrowser/RovaUISongBrowserCollectionButton.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Access = RovaSongBrowserTestAccess;
+
+struct Difficulty {
+	std::unique_ptr<RovaDatabaseBeatmap> beatmap;
+	RovaSearchTexts texts;
+	RovaSearchRecord record;
+};
+
+Difficulty make(const char *title, float ar, float stars, uint32_t lengthMS, int objects, int circles, int id) {
+	Difficulty d;
+	d.beatmap = std::make_unique<RovaDatabaseBeatmap>(nullptr, std::string(), std::string());
+	d.beatmap->title = title;
+	d.beatmap->artist = "Rova Demo";
+	d.beatmap->difficultyName = "Hard";
+	d.beatmap->tags = "electronic synth";
+	d.beatmap->AR = ar;
+	d.beatmap->starsNoMod = stars;
+	d.beatmap->lengthMS = lengthMS;
+	d.beatmap->numObjects = objects;
+	d.beatmap->numCircles = circles;
+	d.beatmap->numSliders = objects - circles;
+	d.beatmap->beatmapID = id;
+	d.texts = RovaSearchTexts(*d.beatmap);
+	d.record = RovaSearchRecord(*d.beatmap, &d.texts);
+	return d;
+}
+
+TEST(RovaSearchQuery, TokensAreExpressionsOrWordsAndMatchTheirRecords) {
+	const Difficulty a = make("Night Drive", 9.5f, 5.246f, 119999, 100, 60, 123456);
+	const Difficulty b = make("First Light", 9.0f, 5.256f, 120000, 200, 90, 0);
+	const Difficulty none = make("Empty", 5.0f, 1.0f, 0, 0, 0, 0);
+	struct Case {
+		const char *text;
+		bool a, b, none;
+	};
+	const Case cases[] = {
+	    {"ar>9", true, false, false},         {"ar>=9", true, true, false},           {"AR>9", false, false, false},
+	    {"stars=5.25", true, false, false},   {"stars==5.26", false, true, false},    {"length<120", true, false, true},
+	    {"circles>50%", true, false, false},  {"circles>50", true, true, false},      {"ar>", false, false, false},
+	    {"ar>5>6", false, false, false},      {"night  drive", true, false, false},   {"NIGHT", true, false, false},
+	    {"345", true, false, false},          {"   ", true, true, true},              {"", true, true, true},
+	    {"circles>0%", true, true, false},    {"circles!=0%", true, true, true},      {"synth ar<9.2", false, true, true},
+	    {"cpm>0", true, true, false},         {"ar!=9", true, false, true},           {"hard light", false, true, false},
+	};
+	for (const Case &c : cases) {
+		const RovaSearchQuery query(c.text, 1.0f);
+		EXPECT_EQ(query.matches(a.record), c.a) << '"' << c.text << "\" against A";
+		EXPECT_EQ(query.matches(b.record), c.b) << '"' << c.text << "\" against B";
+		EXPECT_EQ(query.matches(none.record), c.none) << '"' << c.text << "\" against no objects";
+	}
+	// Over a set, the expressions and the words may be met by different difficulties.
+	const RovaSearchQuery split("ar<9.2 night", 1.0f);
+	EXPECT_FALSE(split.matches(a.record));
+	EXPECT_FALSE(split.matches(b.record));
+	EXPECT_TRUE(split.matches(std::vector<const RovaSearchRecord *>{&a.record, &b.record}));
+	// The per-minute values follow the speed.
+	EXPECT_FALSE(RovaSearchQuery("opm>60", 1.0f).matches(a.record));  // 100 in 2 minutes
+	EXPECT_TRUE(RovaSearchQuery("opm>60", 1.5f).matches(a.record));
+}
+
+// The song browser over a copy of the demo songs.
+class RovaSongBrowserSearchTest : public SongBrowserFixture {
+protected:
+	void SetUp() override {
+		SongBrowserFixture::SetUp();
+		std::ifstream underride(fs::path(ROVA_BUILD_DIR) / "run" / "cfg" / "underride.cfg");
+		std::string line;
+		ASSERT_TRUE(std::getline(underride, line));
+		fs::copy(fs::path(line.substr(line.find(' ') + 1)) / "Songs", root / "Songs", fs::copy_options::recursive);
+		hadCollections = fs::exists("collections.db");
+	}
+	// The game saves its collections into the shared working folder as it shuts down.
+	void TearDown() override {
+		SongBrowserFixture::TearDown();
+		if (!hadCollections) fs::remove("collections.db");
+	}
+	bool hadCollections = false;
+	void search(const char *text) {
+		Access::setSearchText(browser, text);
+		browser->startSearch();
+		for (int i = 0; i < 20000 && !browser->getSearchMatcher()->isDead(); i++) {
+			headless->frame();
+			std::this_thread::sleep_for(std::chrono::milliseconds(1));
+		}
+		ASSERT_TRUE(browser->getSearchMatcher()->isDead()) << "the search was picked up";
+	}
+	std::vector<std::string> visibleNames() const {
+		std::vector<std::string> names;
+		for (const RovaUISongBrowserButton *b : browser->getVisibleButtons()) {
+			const RovaDatabaseBeatmap *d = b->getDatabaseBeatmap();
+			names.push_back(b->getChildren().empty() && d != nullptr ? std::string(d->difficultyName.toUtf8()) : std::string("set"));
+		}
+		return names;
+	}
+};
+
+TEST_F(RovaSongBrowserSearchTest, TheJobsVerdictsAreAPlainMatchAndRebuildTheVisibleList) {
+	ScopedConVar walk("rova_songbrowser_background_star_calculation", 0.0f);
+	showLoaded();
+	ASSERT_EQ(browser->getVisibleButtons().size(), 2u);
+
+	for (const char *text : {"hard", "light", "ar>6", "cruise", "nothing-like-this"}) {
+		SCOPED_TRACE(text);
+		search(text);
+		const RovaSearchQuery query(text, app->getSpeedMultiplier());
+		size_t matching = 0;
+		for (const RovaUISongBrowserButton *set : browser->getSongButtons()) {
+			std::vector<const RovaUISongBrowserButton *> decided;
+			if (set->getChildren().empty())
+				decided.push_back(set);
+			else
+				decided.assign(set->getChildren().begin(), set->getChildren().end());
+			for (const RovaUISongBrowserButton *b : decided) {
+				const RovaSearchTexts texts(*b->getDatabaseBeatmap());
+				const bool expected = query.matches(RovaSearchRecord(*b->getDatabaseBeatmap(), &texts));
+				EXPECT_EQ(b->isSearchMatch(), expected) << b->getDatabaseBeatmap()->difficultyName.toUtf8();
+				matching += expected ? 1 : 0;
+			}
+		}
+		EXPECT_EQ(browser->getVisibleButtons().size() <= matching, true);
+	}
+
+	// A set of which only one difficulty matches shows as that difficulty, and a single result is selected.
+	search("hard");
+	EXPECT_EQ(visibleNames(), (std::vector<std::string>{"Hard"}));
+	EXPECT_TRUE(browser->getVisibleButtons().front()->isSelected());
+	search("light");
+	EXPECT_EQ(visibleNames(), (std::vector<std::string>{"set"})) << "all three match: the set";
+
+	// Cleared: every button matches again, the whole library shows.
+	search("");
+	EXPECT_FALSE(Access::inSearch(browser));
+	EXPECT_EQ(browser->getVisibleButtons().size(), 2u);
+	for (const RovaUISongBrowserButton *set : browser->getSongButtons())
+		for (const RovaUISongBrowserButton *child : set->getChildren()) EXPECT_TRUE(child->isSearchMatch());
+}
+
+TEST_F(RovaSongBrowserSearchTest, ARefreshDuringASearchStopsItAndTheNewLibraryMatchesEverything) {
+	ScopedConVar walk("rova_songbrowser_background_star_calculation", 0.0f);
+	showLoaded();
+	Access::setSearchText(browser, "hard");
+	browser->startSearch();
+	browser->refreshBeatmaps();
+	showLoaded();
+	for (int i = 0; i < 20; i++) headless->frame();
+	for (const RovaUISongBrowserButton *set : browser->getSongButtons())
+		for (const RovaUISongBrowserButton *child : set->getChildren()) EXPECT_TRUE(child->isSearchMatch());
+	EXPECT_EQ(browser->getVisibleButtons().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RovaSongBrowserSearchTest, ACollectionFolderHoldsTheSetWhenAllItsDifficultiesAreInItElseTheDifficulties) {
+	ScopedConVar walk("rova_songbrowser_background_star_calculation", 0.0f);
+	showLoaded();
+	RovaDatabase *db = browser->getDatabase();
+	const RovaDatabaseBeatmap *firstLight = nullptr;
+	for (const RovaDatabaseBeatmap *set : db->getDatabaseBeatmaps())
+		if (set->getDifficulties().size() == 3) firstLight = set;
+	ASSERT_NE(firstLight, nullptr);
+	const std::vector<RovaDatabaseBeatmap *> &three = firstLight->getDifficulties();
+	ASSERT_TRUE(db->addCollection("Two"));
+	ASSERT_TRUE(db->addCollection("All"));
+	ASSERT_TRUE(db->addCollection("Elsewhere"));
+	db->addBeatmapToCollection("Two", three[0]->md5hash, false);
+	db->addBeatmapToCollection("Two", three[2]->md5hash, false);
+	for (const RovaDatabaseBeatmap *d : three) db->addBeatmapToCollection("All", d->md5hash, false);
+	db->addBeatmapToCollection("Elsewhere", Md5HexDigest("0123456789abcdef0123456789abcdef"), false);
+
+	browser->recreateCollectionsButtons();
+	std::map<std::string, std::vector<const RovaUISongBrowserButton *>> folders;
+	for (const RovaUISongBrowserCollectionButton *folder : browser->getCollectionFolders())
+		folders[folder->getCollectionName().toUtf8()].assign(folder->getChildren().begin(), folder->getChildren().end());
+	EXPECT_EQ(folders.count("Elsewhere"), 0u) << "nothing of it in the library: no folder";
+	ASSERT_EQ(folders["All"].size(), 1u);
+	EXPECT_FALSE(folders["All"][0]->getChildren().empty()) << "the set button";
+	ASSERT_EQ(folders["Two"].size(), 2u);
+	EXPECT_EQ(folders["Two"][0]->getDatabaseBeatmap(), three[0]);
+	EXPECT_EQ(folders["Two"][1]->getDatabaseBeatmap(), three[2]);
+}
+
+}  // namespace
