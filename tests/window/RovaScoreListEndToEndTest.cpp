@@ -171,9 +171,10 @@ TEST(RovaScoreListEndToEnd, TheSelectedDemoDifficultysStoredPlaysListAtTheLeftEd
 	bool listed = false;
 	for (int attempt = 0; attempt < 10 && !listed; attempt++) {
 		ASSERT_TRUE(screenshot(shot)) << game.output();
-		const int firstRow = shot.bright(0, sh / 6, sw / 4, sh / 6 + sh / 14);
-		const int secondRow = shot.bright(0, sh / 6 + sh / 14, sw / 4, sh / 6 + 2 * sh / 14);
-		const int below = shot.bright(0, sh / 6 + 3 * sh / 14, sw / 4, sh * 2 / 3);
+		const int top = sh * 17 / 72;  // the lower edge of the top bar with its info label and sort button
+		const int firstRow = shot.bright(0, top, sw / 4, top + sh / 14);
+		const int secondRow = shot.bright(0, top + sh / 14, sw / 4, top + 2 * sh / 14);
+		const int below = shot.bright(0, top + 3 * sh / 14, sw / 4, sh * 2 / 3);
 		listed = firstRow > 150 && secondRow > 150 && below < 50;
 	}
 	std::rename((game.workingFolder() + "/screenshots/screenshot" + std::to_string(number - 1) + ".png").c_str(), "scores.png");

@@ -33,7 +33,8 @@ protected:
 	void SetUp() override {
 		EngineWindowTest::SetUp();
 		settings = std::make_unique<ConVarSnapshot>();
-		songs = std::filesystem::current_path() / "songbrowser_scores_window_library";
+		// A folder of each test's own: the tests of this fixture run side by side.
+		songs = std::filesystem::current_path() / (std::string("songbrowser_scores_window_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 		std::filesystem::remove_all(songs);
 		std::filesystem::create_directories(songs / "Songs");
 		app = new Rova(0);
