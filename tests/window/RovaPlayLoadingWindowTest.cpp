@@ -32,7 +32,7 @@ TEST_F(RovaPlayLoadingWindowTest, WhileTheStarCacheComputesThePlayShowsItsProgre
 	// A long stream keeps the star cache busy for the frame.
 	TestBeatmap spec;
 	spec.musicSeconds = 1.0;
-	for (int i = 0; i < 3000; i++) spec.circles.push_back({64 + (i * 37) % 384, 64 + (i * 23) % 256, 1000 + i * 60L, i % 8 == 0});
+	for (int i = 0; i < 12000; i++) spec.circles.push_back({64 + (i * 37) % 384, 64 + (i * 23) % 256, 1000 + i * 60L, i % 8 == 0});
 	std::unique_ptr<RovaDatabaseBeatmap> difficulty = writeTestBeatmap(app, "play_loading", spec);
 	difficulty->loadMetadata();
 	beatmap = std::make_unique<RovaBeatmap>(app);
