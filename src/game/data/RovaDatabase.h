@@ -167,6 +167,7 @@ public:
 	// no replay file is written.
 	using ReplayCompressor = std::function<std::vector<uint8_t>(const std::vector<RovaReplayFile::Frame> &frames)>;
 	void setReplayCompressor(ReplayCompressor compressor) { m_compressReplay = std::move(compressor); }
+	const ReplayCompressor &getReplayCompressor() const { return m_compressReplay; }
 
 	// ---- loading ----
 	// Starts a (re)load in the background; ignored (with a log line) while one is running.
@@ -274,6 +275,13 @@ public:
 	// The server name as a single file name: letters, digits, ".", "-" and "_" stay, anything else
 	// becomes "_", and a name of dots only becomes "_".
 	static std::string toReplayFolderName(const std::string &server);
+	// Writes one replay file through a temporary file and a rename, making its folders; false on
+	// failure.
+	static bool writeReplay(const std::string &path, const std::vector<uint8_t> &bytes);
+
+	// The online leaderboards the server sent, by beatmap MD5, each in the server's order; an
+	// MD5 has an entry only once its reply arrived.
+	ScoreMap &getOnlineScores() { return m_onlineScores; }
 
 	// What reading "scores.db" found (the loader thread fills it; the main thread takes it over).
 	struct ScoresRead {
@@ -339,8 +347,6 @@ private:
 	void initScores();
 	void releaseScoreCommands();
 	void onScoresChanged();
-	// Writes one replay file; false on failure.
-	static bool writeReplay(const std::string &path, const std::vector<uint8_t> &bytes);
 
 	// What the loader thread read from "rova!.db" and the collection files, for the main thread
 	// to take over; the loader job owns it.
@@ -397,6 +403,7 @@ private:
 	ScoreMap m_scores;
 	std::vector<SCORE_SORTING_METHOD> m_scoreSortingMethods;
 	ReplayCompressor m_compressReplay;
+	ScoreMap m_onlineScores;
 	std::atomic<uint64_t> m_sortHackCounter{0};
 	bool m_bScoresChanged = false;
 	bool m_bScoresLoaded = false;

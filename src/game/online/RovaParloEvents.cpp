@@ -4,6 +4,8 @@
 #include "Rova.h"
 #include "online/RovaLobby.h"
 #include "options/RovaOptionsMenu.h"
+#include "screens/RovaModSelector.h"
+#include "songbrowser/RovaSongBrowser.h"
 #include "ui/RovaNotificationOverlay.h"
 
 bool RovaParloEvents::isLobbyVisible() { return app->getLobby() != nullptr && app->getLobby()->isVisible(); }
@@ -14,4 +16,35 @@ void RovaParloEvents::addNotification(const EngineString &text) {
 
 void RovaParloEvents::updateOptionsLayout() {
 	if (RovaOptionsMenu *options = app->getOptionsMenu()) options->updateLayout();
+}
+
+RovaDatabase *RovaParloEvents::database() const {
+	RovaSongBrowser *browser = app->getSongBrowser();
+	return browser != nullptr ? browser->getDatabase() : nullptr;
+}
+
+bool RovaParloEvents::isInPlayMode() { return app->isInPlayMode(); }
+
+uint32_t RovaParloEvents::getModFlags() {
+	const RovaModSelector *selector = app->getModSelector();
+	return selector != nullptr ? selector->getModFlags() : 0;
+}
+
+void RovaParloEvents::setOnlineScores(const Md5HexDigest &md5, std::vector<RovaDatabase::Score> scores) {
+	if (RovaDatabase *db = database()) db->getOnlineScores()[md5] = std::move(scores);
+}
+
+void RovaParloEvents::clearOnlineScores() {
+	if (RovaDatabase *db = database()) db->getOnlineScores().clear();
+}
+
+void RovaParloEvents::rebuildScoreButtons() {
+	if (RovaSongBrowser *browser = app->getSongBrowser()) browser->rebuildScoreButtons();
+}
+
+// The replay code hands the score database its compressor; a submission uses the same one.
+std::vector<uint8_t> RovaParloEvents::compressReplay(const std::vector<RovaReplayFile::Frame> &frames) {
+	RovaDatabase *db = database();
+	if (db == nullptr || !db->getReplayCompressor()) return {};
+	return db->getReplayCompressor()(frames);
 }

@@ -15,6 +15,15 @@ public:
 	void addNotification(const EngineString &text) override;
 	void updateOptionsLayout() override;
 
+	bool isInPlayMode() override;
+	uint32_t getModFlags() override;
+	void setOnlineScores(const Md5HexDigest &md5, std::vector<RovaDatabase::Score> scores) override;
+	void clearOnlineScores() override;
+	void rebuildScoreButtons() override;
+	std::vector<uint8_t> compressReplay(const std::vector<RovaReplayFile::Frame> &frames) override;
+
 private:
+	RovaDatabase *database() const;
+
 	Rova *app;
 };
