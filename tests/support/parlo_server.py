@@ -12,12 +12,22 @@ each gets one answer line on standard output:
   {"cmd": "fault", "kind": K, "seconds": s}   the next request meets the fault K: drop, truncated,
       oversized, slow, status500, no_token, wrong_cert
   {"cmd": "dump"}   "DUMP <n>", then n lines "<login 0|1>\t<frame ids ,>\t<headers hex>\t<body hex>"
+  {"cmd": "web_reply", "path": "/web/x.php", "status": 200, "body": "hex", "delay": s, "hangup": false}
+      queues the answer of a later web request to that path (its query aside); with hangup the
+      connection ends before the body
+  {"cmd": "web_config", "key": "32 bytes", "fragments": [six texts], "delay": s}
+      the submission cipher's key and checksum fragments; every submission waits s seconds
+  {"cmd": "replay", "id": n, "body": "hex"}   the replay the replay path serves for score id n
+  {"cmd": "webdump"}   "WEB <n>", then n lines "<method>\t<path hex>\t<headers hex>\t<verdict hex>\t<text hex>"
   {"cmd": "quit"}
 A request without a queued reply gets an empty 200, or for a login body the login reply.
 
 GETs answer a few fixed paths for the plain HTTP client's tests: /hello, /other, /binary,
 /missing (404), /broken (500), /redirect (to /binary), /redirect-plain (to http://), /loop,
 /halfway (a tenth of the announced body, then the connection ends) and /slow (4 s).
+
+Web host: /web/... paths (see parlo_web.py); submissions are decrypted and checked, replays
+served from the ones given, leaderboards answered with an empty list unless a reply was queued.
 
 Beatmap-set mirror: /set/<id> answers a zip made on the spot (see SETS), and the avatar host
 /<user id> a small PNG whose colour follows the id (user 404 gets a 404).
@@ -40,6 +50,9 @@ import warnings
 import zipfile
 import io
 import zlib
+import urllib.parse
+
+import parlo_web
 
 MAX_PACKET = 10 * 1024 * 1024
 
@@ -154,6 +167,12 @@ class State:
         self.login_token = "tok-loopback-1"
         self.rate_limited = set()
         self.agents = []
+        self.web_replies = {}
+        self.web_log = []
+        self.submit_key = b""
+        self.submit_fragments = [""] * 6
+        self.submit_delay = 0.0
+        self.served_replays = {}
 
     def next_fault(self):
         with self.lock:
@@ -177,8 +196,52 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def web(self, method, body=b""):
+        headers = "".join("%s: %s\n" % (k.lower(), v) for k, v in self.headers.items())
+        route, _, query = self.path.partition("?")
+        entry = [method, self.path, headers, "", ""]
+        with STATE.lock:
+            STATE.web_log.append(entry)
+            queued = STATE.web_replies.get(route)
+            reply = queued.pop(0) if queued else None
+        if reply is not None and reply.get("hangup"):
+            # Announces a body and hangs up before it.
+            self.send_response(200)
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            self.wfile.write(b"0|0|0|0|0\n")
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+        elif reply is not None:
+            time.sleep(float(reply.get("delay", 0)))
+            self.reply(int(reply.get("status", 200)), bytes.fromhex(reply.get("body", "")))
+        elif route == "/web/rova-submit-modular-selector.php" and method == "POST":
+            with STATE.lock:
+                token, key, fragments, delay = STATE.login_token, STATE.submit_key, STATE.submit_fragments, STATE.submit_delay
+            time.sleep(delay)
+            verdict, text = parlo_web.check_submission(self.headers, body, token, key, fragments)
+            with STATE.lock:
+                entry[3], entry[4] = verdict, text
+            self.reply(200, verdict.encode())
+        elif route == "/web/rova-getreplay.php":
+            score_id = urllib.parse.parse_qs(query).get("c", ["-1"])[0]
+            with STATE.lock:
+                replay = STATE.served_replays.get(score_id)
+            if replay is None:
+                self.reply(404, b"<html>no such replay</html>")
+            else:
+                self.reply(200, replay)
+        elif route == "/web/rova-rvz2-getscores.php":
+            self.reply(200, b"0|0|0|0|0\n\n\n\n\n")
+        else:
+            self.reply(404, b"<html>no such page</html>")
+
     def do_GET(self):
         self.server.pending_fault = None
+        if self.path.startswith("/web/"):
+            self.web("GET")
+            return
         base = "https://127.0.0.1:%d" % self.server.server_port
         path = self.path
         if path == "/hello":
@@ -248,6 +311,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length)
+        if self.path.startswith("/web/"):
+            self.server.pending_fault = None
+            self.web("POST", body)
+            return
         ids = frame_ids(body)
         is_login = ids is None and self.headers.get("rova-token") is None
         headers = "".join("%s: %s\n" % (k.lower(), v) for k, v in self.headers.items())
@@ -347,6 +414,22 @@ def commands():
                 answer("DUMP %d" % len(STATE.requests))
                 for is_login, ids, headers, body in STATE.requests:
                     answer("%d\t%s\t%s\t%s" % (is_login, ",".join(map(str, ids)), headers.encode().hex(), body.hex()))
+            elif cmd == "web_reply":
+                STATE.web_replies.setdefault(command["path"], []).append(command)
+                answer("OK")
+            elif cmd == "web_config":
+                STATE.submit_key = command.get("key", "").encode()
+                STATE.submit_fragments = command.get("fragments", [""] * 6)
+                STATE.submit_delay = float(command.get("delay", 0))
+                answer("OK")
+            elif cmd == "replay":
+                STATE.served_replays[str(command["id"])] = bytes.fromhex(command.get("body", ""))
+                answer("OK")
+            elif cmd == "webdump":
+                answer("WEB %d" % len(STATE.web_log))
+                for method, path, headers, verdict, text in STATE.web_log:
+                    answer("\t".join([method, path.encode().hex(), headers.encode().hex(), verdict.encode().hex(),
+                                      text.encode().hex()]))
             elif cmd == "agents":
                 answer("AGENTS %s" % json.dumps(STATE.agents))
             elif cmd == "quit":

@@ -116,6 +116,11 @@ std::string score_text(const RovaDatabase::Score &score, const std::string &play
 }
 
 void submit_score(const RovaDatabase::Score &score) {
+	APIRequest request;
+	if (build_submission(score, request)) send_api_request(std::move(request));
+}
+
+bool build_submission(const RovaDatabase::Score &score, APIRequest &request) {
 	const std::string keyTemplate = mp_score_key_template.getString().toUtf8();
 	std::string fragments[6];
 	const ConVar *fragmentVars[6] = {&mp_score_checksum_1, &mp_score_checksum_2, &mp_score_checksum_3,
@@ -127,12 +132,12 @@ void submit_score(const RovaDatabase::Score &score) {
 	}
 	if (!configured) {
 		Engine::debugLog("Score submission is not configured for this server.\n");
-		return;
+		return false;
 	}
 	const std::string key = cipher_key(keyTemplate);
 	if (key.size() != 32) {
 		Engine::debugLog("Score submission is not configured for this server: its key must be 32 bytes long.\n");
-		return;
+		return false;
 	}
 
 	Engine::debugLog("Submitting score...\n");
@@ -141,10 +146,10 @@ void submit_score(const RovaDatabase::Score &score) {
 	uint8_t iv[32];
 	if (getrandom(iv, sizeof(iv), 0) != static_cast<ssize_t>(sizeof(iv))) {
 		Engine::debugLog("Score not submitted: the system's random source failed.\n");
-		return;
+		return false;
 	}
 
-	APIRequest request;
+	request = APIRequest();
 	request.type = SUBMIT_SCORE;
 	request.path = SUBMIT_PATH;
 	const std::string playTime = low32(score.playTimeMS);
@@ -167,7 +172,7 @@ void submit_score(const RovaDatabase::Score &score) {
 	const std::vector<uint8_t> replay = events().compressReplay(score.replay);
 	if (replay.size() < MIN_REPLAY_SIZE) {
 		Engine::debugLog("Replay too small to submit! Compressed size: %d bytes\n", static_cast<int>(replay.size()));
-		return;
+		return false;
 	}
 	CurlTransfer::FormPart file;
 	file.name = "score";
@@ -175,5 +180,5 @@ void submit_score(const RovaDatabase::Score &score) {
 	file.isFile = true;
 	file.fileName = "replay";
 	request.mime.push_back(std::move(file));
-	send_api_request(std::move(request));
+	return true;
 }

@@ -140,11 +140,11 @@ void handle_api_response(APIResponse &response) {
 	}
 }
 
-std::vector<int32_t> queued_api_request_types() {
+std::vector<std::pair<int32_t, std::string>> queued_api_requests() {
 	std::lock_guard<std::mutex> lock(api_request_lock);
-	std::vector<int32_t> types;
-	for (const APIRequest &request : api_requests) types.push_back(request.type);
-	return types;
+	std::vector<std::pair<int32_t, std::string>> queued;
+	for (const APIRequest &request : api_requests) queued.emplace_back(request.type, request.path);
+	return queued;
 }
 
 void clear_api_queues() {

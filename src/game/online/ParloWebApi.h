@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/RovaDatabase.h"
@@ -56,8 +57,8 @@ void handle_api_response(APIResponse &response);
 // Networking thread: performs the oldest queued request, if any, on the web host and queues its
 // reply. The cancel flag, when set, aborts the transfer.
 void perform_next_api_request(const std::string &webHost, const std::atomic<bool> *cancel = nullptr);
-// The queued requests' types in order, for tests.
-std::vector<int32_t> queued_api_request_types();
+// The queued requests' types and paths in order, for tests.
+std::vector<std::pair<int32_t, std::string>> queued_api_requests();
 // Drops every queued request and reply (tests, shutdown).
 void clear_api_queues();
 
@@ -85,6 +86,8 @@ constexpr int32_t SUBMIT_BUILD_NUMBER = 20240411;
 // while the protocol constants are not set, without a random source or with a replay below
 // 25 bytes.
 void submit_score(const RovaDatabase::Score &score);
+// The request submit_score queues; false (with its log line) when nothing may be sent.
+bool build_submission(const RovaDatabase::Score &score, APIRequest &request);
 
 // The pieces of a submission, exposed for tests.
 const char *grade_letter(int grade);
