@@ -24,13 +24,46 @@ constexpr uint8_t SBOX[256] = {
     0x89, 0x0d, 0xbf, 0xe6, 0x42, 0x68, 0x41, 0x99, 0x2d, 0x0f, 0xb0, 0x54, 0xbb, 0x16,
 };
 
-struct InverseSbox {
-	uint8_t table[256];
-	constexpr InverseSbox() : table() {
-		for (int i = 0; i < 256; i++) table[SBOX[i]] = static_cast<uint8_t>(i);
+constexpr uint8_t xtime(uint8_t b) { return static_cast<uint8_t>((b << 1) ^ ((b & 0x80) ? 0x1b : 0x00)); }
+
+constexpr uint8_t multiply(uint8_t a, uint8_t b) {
+	uint8_t product = 0;
+	while (b != 0) {
+		if (b & 1) product ^= a;
+		a = xtime(a);
+		b >>= 1;
+	}
+	return product;
+}
+
+// The inverse S-box and the products by the column mixers' constants, made at compile time.
+struct Tables {
+	uint8_t invSbox[256];
+	uint8_t mul[6][256];  // by 2, 3, 9, 11, 13, 14
+	constexpr Tables() : invSbox(), mul() {
+		constexpr uint8_t FACTORS[6] = {2, 3, 9, 11, 13, 14};
+		for (int i = 0; i < 256; i++) {
+			invSbox[SBOX[i]] = static_cast<uint8_t>(i);
+			for (int f = 0; f < 6; f++) mul[f][i] = multiply(static_cast<uint8_t>(i), FACTORS[f]);
+		}
 	}
 };
-constexpr InverseSbox INV_SBOX;
+constexpr Tables TABLES;
+
+// One round's SubBytes and MixColumns of a byte in row r, as the column it contributes:
+// ENC[r][x] is ENC[0][x] rotated right by 8 r bits.
+struct RoundTables {
+	uint32_t enc[4][256];
+	constexpr RoundTables() : enc() {
+		for (int x = 0; x < 256; x++) {
+			const uint8_t s = SBOX[x];
+			const uint32_t word = (uint32_t{TABLES.mul[0][s]} << 24) | (uint32_t{s} << 16) | (uint32_t{s} << 8) | TABLES.mul[1][s];
+			for (int r = 0; r < 4; r++) enc[r][x] = r == 0 ? word : (word >> (8 * r)) | (word << (32 - 8 * r));
+		}
+	}
+};
+constexpr RoundTables ROUND_TABLES;
+constexpr const uint8_t *MUL9 = TABLES.mul[2], *MUL11 = TABLES.mul[3], *MUL13 = TABLES.mul[4], *MUL14 = TABLES.mul[5];
 
 uint8_t byteOf(uint32_t word, int row) { return static_cast<uint8_t>(word >> (24 - 8 * row)); }
 
@@ -40,18 +73,6 @@ uint32_t subWord(uint32_t word) {
 }
 
 uint32_t rotWord(uint32_t word) { return (word << 8) | (word >> 24); }
-
-uint8_t xtime(uint8_t b) { return static_cast<uint8_t>((b << 1) ^ ((b & 0x80) ? 0x1b : 0x00)); }
-
-uint8_t multiply(uint8_t a, uint8_t b) {
-	uint8_t product = 0;
-	while (b != 0) {
-		if (b & 1) product ^= a;
-		a = xtime(a);
-		b >>= 1;
-	}
-	return product;
-}
 
 // Row r moves left by this many columns; Rijndael's larger blocks shift rows 2 and 3 further.
 int shiftOf(int blockWords, int row) {
@@ -82,12 +103,14 @@ void subBytes(uint32_t *state, int words, const uint8_t *box) {
 }
 
 void shiftRows(uint32_t *state, int words, bool inverse) {
+	int shifts[4];
+	for (int r = 0; r < 4; r++) shifts[r] = inverse ? words - shiftOf(words, r) : shiftOf(words, r);
 	uint32_t shifted[8];
 	for (int c = 0; c < words; c++) {
 		uint8_t b[4];
 		for (int r = 0; r < 4; r++) {
-			const int shift = shiftOf(words, r);
-			const int from = inverse ? (c - shift + words) % words : (c + shift) % words;
+			int from = c + shifts[r];
+			if (from >= words) from -= words;
 			b[r] = byteOf(state[from], r);
 		}
 		shifted[c] = column(b[0], b[1], b[2], b[3]);
@@ -95,14 +118,11 @@ void shiftRows(uint32_t *state, int words, bool inverse) {
 	std::memcpy(state, shifted, sizeof(uint32_t) * static_cast<size_t>(words));
 }
 
-void mixColumns(uint32_t *state, int words, bool inverse) {
-	const uint8_t m0 = inverse ? 0x0e : 2, m1 = inverse ? 0x0b : 3, m2 = inverse ? 0x0d : 1, m3 = inverse ? 0x09 : 1;
+void invMixColumns(uint32_t *state, int words) {
 	for (int c = 0; c < words; c++) {
 		const uint8_t a0 = byteOf(state[c], 0), a1 = byteOf(state[c], 1), a2 = byteOf(state[c], 2), a3 = byteOf(state[c], 3);
-		state[c] = column(multiply(a0, m0) ^ multiply(a1, m1) ^ multiply(a2, m2) ^ multiply(a3, m3),
-		                  multiply(a0, m3) ^ multiply(a1, m0) ^ multiply(a2, m1) ^ multiply(a3, m2),
-		                  multiply(a0, m2) ^ multiply(a1, m3) ^ multiply(a2, m0) ^ multiply(a3, m1),
-		                  multiply(a0, m1) ^ multiply(a1, m2) ^ multiply(a2, m3) ^ multiply(a3, m0));
+		state[c] = column(MUL14[a0] ^ MUL11[a1] ^ MUL13[a2] ^ MUL9[a3], MUL9[a0] ^ MUL14[a1] ^ MUL11[a2] ^ MUL13[a3],
+		                  MUL13[a0] ^ MUL9[a1] ^ MUL14[a2] ^ MUL11[a3], MUL11[a0] ^ MUL13[a1] ^ MUL9[a2] ^ MUL14[a3]);
 	}
 }
 
@@ -132,17 +152,27 @@ RijndaelKey rijndael_expand_key(const uint8_t *key, int keyWords, int blockWords
 	return schedule;
 }
 
+// The middle rounds through the round tables (SubBytes, ShiftRows and MixColumns in one step
+// per column); the last round without MixColumns.
 void rijndael_encrypt_block(const RijndaelKey &key, const uint8_t *in, uint8_t *out) {
-	uint32_t state[8];
+	uint32_t state[8], next[8];
 	const int words = key.blockWords;
+	int from[4][8];
+	for (int r = 0; r < 4; r++)
+		for (int c = 0; c < words; c++) from[r][c] = (c + shiftOf(words, r)) % words;
 	load(state, in, words);
 	addRoundKey(state, key, 0);
-	for (int round = 1; round <= key.rounds; round++) {
-		subBytes(state, words, SBOX);
-		shiftRows(state, words, false);
-		if (round != key.rounds) mixColumns(state, words, false);
-		addRoundKey(state, key, round);
+	const uint32_t(&enc)[4][256] = ROUND_TABLES.enc;
+	for (int round = 1; round < key.rounds; round++) {
+		const uint32_t *roundKey = &key.words[static_cast<size_t>(round * words)];
+		for (int c = 0; c < words; c++)
+			next[c] = enc[0][state[from[0][c]] >> 24] ^ enc[1][(state[from[1][c]] >> 16) & 0xff] ^ enc[2][(state[from[2][c]] >> 8) & 0xff] ^
+			          enc[3][state[from[3][c]] & 0xff] ^ roundKey[c];
+		std::memcpy(state, next, sizeof(uint32_t) * static_cast<size_t>(words));
 	}
+	subBytes(state, words, SBOX);
+	shiftRows(state, words, false);
+	addRoundKey(state, key, key.rounds);
 	store(state, out, words);
 }
 
@@ -153,9 +183,9 @@ void rijndael_decrypt_block(const RijndaelKey &key, const uint8_t *in, uint8_t *
 	addRoundKey(state, key, key.rounds);
 	for (int round = key.rounds - 1; round >= 0; round--) {
 		shiftRows(state, words, true);
-		subBytes(state, words, INV_SBOX.table);
+		subBytes(state, words, TABLES.invSbox);
 		addRoundKey(state, key, round);
-		if (round != 0) mixColumns(state, words, true);
+		if (round != 0) invMixColumns(state, words);
 	}
 	store(state, out, words);
 }

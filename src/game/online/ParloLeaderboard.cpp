@@ -2,7 +2,9 @@
 //
 // The reply is text: a header line whose second field is the beatmap id, four lines the client
 // does not use, then one score per line of "|"-separated fields.
-#include <cstdlib>
+#include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "Engine.h"
 #include "data/RovaDatabaseBeatmap.h"
@@ -19,23 +21,33 @@ ParloEvents &events() {
 	return current != nullptr ? *current : none;
 }
 
-// Splits at "|"; runs of separators count as one, so empty fields do not exist.
-std::vector<std::string> fields_of(const std::string &line) {
-	std::vector<std::string> fields;
-	size_t start = 0;
-	while (start < line.size()) {
+// Splits at "|" into at most `limit` fields; runs of separators count as one, so empty fields do
+// not exist.
+size_t fields_of(std::string_view line, std::string_view *fields, size_t limit) {
+	size_t count = 0, start = 0;
+	while (start < line.size() && count < limit) {
 		const size_t end = line.find('|', start);
-		const size_t stop = end == std::string::npos ? line.size() : end;
-		if (stop > start) fields.push_back(line.substr(start, stop - start));
-		if (end == std::string::npos) break;
+		const size_t stop = end == std::string_view::npos ? line.size() : end;
+		if (stop > start) fields[count++] = line.substr(start, stop - start);
+		if (end == std::string_view::npos) break;
 		start = end + 1;
 	}
-	return fields;
+	return count;
 }
 
-uint64_t u64(const std::string &text) { return std::strtoull(text.c_str(), nullptr, 10); }
-uint32_t u32(const std::string &text) { return static_cast<uint32_t>(std::strtoull(text.c_str(), nullptr, 10)); }
-int i32(const std::string &text) { return static_cast<int>(u32(text)); }
+// The leading decimal digits as an unsigned number, 0 without any; a value past the type's range
+// reads as its largest.
+uint64_t u64(std::string_view text) {
+	size_t at = 0;
+	while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) at++;
+	if (at < text.size() && text[at] == '+') at++;
+	uint64_t value = 0;
+	const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
+	(void)end;
+	return error == std::errc::result_out_of_range ? UINT64_MAX : value;
+}
+uint32_t u32(std::string_view text) { return static_cast<uint32_t>(u64(text)); }
+int i32(std::string_view text) { return static_cast<int>(u32(text)); }
 
 }  // namespace
 
@@ -67,7 +79,7 @@ void fetch_online_scores(const RovaDatabaseBeatmap *difficulty) {
 	send_api_request(std::move(request));
 }
 
-bool parse_score_line(RovaDatabase::Score &score, const std::string &line) {
+bool parse_score_line(RovaDatabase::Score &score, std::string_view line) {
 	score = RovaDatabase::Score();
 	score.isLegacyScore = true;
 	score.isImportedLegacyScore = true;
@@ -75,10 +87,10 @@ bool parse_score_line(RovaDatabase::Score &score, const std::string &line) {
 	score.speedMultiplier = 1.0f;
 	score.server = parlo.server.toUtf8();
 
-	const std::vector<std::string> f = fields_of(line);
-	const size_t n = f.size();
+	std::string_view f[15];
+	const size_t n = fields_of(line, f, 15);
 	if (n > 0) score.onlineScoreID = u64(f[0]);
-	if (n > 1) score.playerName = f[1];
+	if (n > 1) score.playerName = std::string(f[1]);
 	if (n > 2) score.score = u64(f[2]);
 	if (n > 3) score.comboMax = i32(f[3]);
 	if (n > 4) score.num50s = i32(f[4]);
@@ -95,24 +107,27 @@ bool parse_score_line(RovaDatabase::Score &score, const std::string &line) {
 	if (n < 15) return false;
 
 	UserInfo *user = get_user_info(static_cast<uint32_t>(score.playerId));
-	user->name = EngineString(score.playerName.c_str());
+	if (std::string_view(user->name.toUtf8()) != score.playerName) user->name = EngineString(score.playerName.c_str());
 	user->privileges |= 0x01;
 	return true;
 }
 
 LeaderboardReply parse_leaderboard(const std::string &reply, const Md5HexDigest &md5) {
 	LeaderboardReply result;
+	const std::string_view text(reply);
+	const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+	result.scores.reserve(lines > 5 ? lines - 4 : 0);
 	size_t start = 0;
 	int lineNumber = 0;
-	while (start < reply.size()) {
-		size_t end = reply.find('\n', start);
-		if (end == std::string::npos) end = reply.size();
-		const std::string line = reply.substr(start, end - start);
+	while (start < text.size()) {
+		size_t end = text.find('\n', start);
+		if (end == std::string_view::npos) end = text.size();
+		const std::string_view line = text.substr(start, end - start);
 		start = end + 1;
 		lineNumber++;
 		if (lineNumber == 1) {
-			const std::vector<std::string> header = fields_of(line);
-			if (header.size() > 1) result.beatmap_id = u32(header[1]);
+			std::string_view header[2];
+			if (fields_of(line, header, 2) > 1) result.beatmap_id = u32(header[1]);
 			continue;
 		}
 		if (lineNumber <= 5 || line.empty()) continue;

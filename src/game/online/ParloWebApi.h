@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -69,7 +70,7 @@ void fetch_online_scores(const RovaDatabaseBeatmap *difficulty);
 // Its path and query; false when a value could not be escaped.
 bool leaderboard_path(const RovaDatabaseBeatmap *difficulty, uint32_t modFlags, std::string &path);
 // Fills a fresh record from one "|"-separated score line; true when all 15 fields were present.
-bool parse_score_line(RovaDatabase::Score &score, const std::string &line);
+bool parse_score_line(RovaDatabase::Score &score, std::string_view line);
 // The beatmap id of the header and the score lines of a reply, in the server's order.
 struct LeaderboardReply {
 	uint32_t beatmap_id = 0;
