@@ -17,8 +17,11 @@
 #include "ConVar.h"
 #include "RecordingParloEvents.h"
 #include "data/RovaDatabaseBeatmap.h"
+#include "Rova.h"
 #include "online/ParloSession.h"
 #include "online/ParloWebApi.h"
+#include "online/RovaParloEvents.h"
+#include "songbrowser/RovaSongBrowser.h"
 #include "online/RovaUsers.h"
 #include "support/LogCapture.h"
 #include "support/ParloTestServer.h"
@@ -497,6 +500,29 @@ TEST_F(ParloWebApiTest, AReplayIsSavedOnlyFromA200WithABody) {
 		EXPECT_FALSE(std::filesystem::exists(RovaDatabase::getReplayPath(score.server, score.unixTimestamp))) << id;
 		EXPECT_TRUE(events->matching("watch ").empty());
 	}
+}
+
+// The application's side: the song browser's database caches the lists, a submission's result
+// drops them, and the score database's replay compressor is the one a submission uses.
+TEST_F(ParloWebApiTest, TheApplicationCachesListsInTheDatabaseAndSubmitsWithItsReplayCompressor) {
+	events.reset();
+	RovaParloEvents appEvents(game->app);
+	parlo_events = &appEvents;
+	RovaDatabase *database = game->app->getSongBrowser()->getDatabase();
+	database->setReplayCompressor(compressFrames);
+
+	RovaDatabaseBeatmap a(nullptr, "Songs/a.rova", "Songs/");
+	a.md5hash = Md5HexDigest(MD5_A);
+	server->queueWebReply("/web/rova-rvz2-getscores.php", 200, "0|5|0|0\n\n\n\n\n1|only|300|1|0|0|1|0|0|0|1|0|10|1|5\n");
+	fetch_online_scores(&a);
+	ASSERT_TRUE(waitFor([&] { return database->getOnlineScores().count(Md5HexDigest(MD5_A)) == 1; })) << log.text();
+	EXPECT_EQ(database->getOnlineScores()[Md5HexDigest(MD5_A)].at(0).playerName, "only");
+
+	submit_score(finishedPlay());
+	ASSERT_TRUE(waitFor([&] { return log.contains("Score submit result: ok\n"); })) << log.text();
+	EXPECT_TRUE(database->getOnlineScores().empty());
+	parlo_events = nullptr;
+	database->setReplayCompressor(nullptr);
 }
 
 }  // namespace
