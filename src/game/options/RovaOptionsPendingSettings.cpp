@@ -40,7 +40,6 @@ ConVar rova_hud_scoreboard_scale("rova_hud_scoreboard_scale", 1.0f, FCVAR_NONE);
 ConVar rova_hud_statistics_offset_x("rova_hud_statistics_offset_x", 5.0f, FCVAR_NONE);
 ConVar rova_hud_statistics_offset_y("rova_hud_statistics_offset_y", 50.0f, FCVAR_NONE);
 ConVar rova_mod_hd_slider_fast_fade("rova_mod_hd_slider_fast_fade", false, FCVAR_NONE);
-ConVar rova_rich_presence("rova_rich_presence", false, FCVAR_NONE);
 ConVar rova_slider_alpha_multiplier("rova_slider_alpha_multiplier", 1.0f, FCVAR_NONE);
 ConVar rova_slider_ball_tint_combo_color("rova_slider_ball_tint_combo_color", true, FCVAR_NONE);
 ConVar rova_slider_body_alpha_multiplier("rova_slider_body_alpha_multiplier", 1.0f, FCVAR_NONE);
