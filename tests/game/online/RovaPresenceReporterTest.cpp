@@ -2,24 +2,15 @@
 // result line, and the mod change that drops the online leaderboards.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <string>
-#include <thread>
 
+#include "LoggedInGame.h"
 #include "RecordingParloEvents.h"
 #include "Rova.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "online/ParloSession.h"
 #include "online/RovaPresenceReporter.h"
 #include "songbrowser/RovaSongBrowser.h"
-#include "support/LogCapture.h"
-#include "support/ParloTestServer.h"
-#include "support/RovaTestSupport.h"
-#include "support/ScopedConVar.h"
-#include "support/WorkFolder.h"
 
 namespace {
 
@@ -47,70 +38,11 @@ TEST(RovaPresenceReporterTest, TheStatusIsCutAtACharacterBoundary) {
 		EXPECT_EQ(std::string(RovaPresenceReporter::cutUtf8(EngineString(c.text.c_str()), 1022).toUtf8()).size(), c.expectedBytes);
 }
 
-class RovaPresenceReporterServerTest : public ::testing::Test {
+class RovaPresenceReporterServerTest : public LoggedInGame<LeaderboardEvents> {
 protected:
-	RovaPresenceReporterServerTest() : folder(std::string("presence_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) {
-		environment->userDataPath = std::filesystem::absolute("presence-data").string();
-		game = std::make_unique<RovaHeadless>(environment);
-		events = std::make_unique<LeaderboardEvents>();
-		server = std::make_unique<ParloTestServer>();
-	}
-	~RovaPresenceReporterServerTest() override {
-		game->app->getSongBrowser()->setSelectedDifficulty(nullptr);
-		events.reset();
-		game.reset();
-	}
-	void SetUp() override {
-		ASSERT_TRUE(server->running());
-		serverName = std::make_unique<ScopedConVar>("mp_server", server->serverName());
-		reconnect();
-		ASSERT_TRUE(waitFor([] { return parlo.user_id > 0; }));
-	}
-	void TearDown() override {
-		disconnect();
-		serverName.reset();
-	}
-	bool waitFor(const std::function<bool()> &condition) {
-		for (int i = 0; i < 1000; i++) {
-			receive_packets();
-			if (condition()) return true;
-			std::this_thread::sleep_for(std::chrono::milliseconds(10));
-		}
-		return false;
-	}
-	// The CHANGE_ACTION frames' payloads the server received so far, in order.
-	std::vector<std::string> statusPayloads() {
-		std::vector<std::string> payloads;
-		for (const ParloTestServer::Request &r : server->requests()) {
-			size_t at = 0;
-			while (at + 7 <= r.body.size()) {
-				const uint16_t id = static_cast<uint16_t>(static_cast<uint8_t>(r.body[at]) | (static_cast<uint8_t>(r.body[at + 1]) << 8));
-				uint32_t length = 0;
-				for (int i = 0; i < 4; i++) length |= static_cast<uint32_t>(static_cast<uint8_t>(r.body[at + 3 + i])) << (8 * i);
-				if (r.login) break;
-				if (id == CHANGE_ACTION) payloads.push_back(r.body.substr(at + 7, length));
-				at += 7 + length;
-			}
-		}
-		return payloads;
-	}
-	std::string waitForStatus(size_t index) {
-		std::vector<std::string> payloads;
-		waitFor([&] { return (payloads = statusPayloads()).size() > index; });
-		return payloads.size() > index ? payloads[index] : std::string();
-	}
-
-	WorkFolder folder;
-	LogCapture log;
-	RovaTestEnvironment *environment = new RovaTestEnvironment();
-	std::unique_ptr<RovaHeadless> game;
-	std::unique_ptr<LeaderboardEvents> events;
-	std::unique_ptr<ParloTestServer> server;
-	ScopedConVar name{"name", std::string("tester")};
-	ScopedConVar password{"mp_password", std::string("hunter2-secret")};
-	ScopedConVar autologin{"mp_autologin", 0.0f};
-	ScopedConVar logoutTimeout{"mp_logout_timeout", 2.0f};
-	std::unique_ptr<ScopedConVar> serverName;
+	~RovaPresenceReporterServerTest() override { game->app->getSongBrowser()->setSelectedDifficulty(nullptr); }
+	std::string waitForStatus(size_t index) { return waitForFrame(CHANGE_ACTION, index); }
+	std::vector<std::string> statusPayloads() { return framesWithId(CHANGE_ACTION); }
 };
 
 TEST_F(RovaPresenceReporterServerTest, StatusesCarryTheSelectionAndModsAndAPlaySetsTheTitle) {
