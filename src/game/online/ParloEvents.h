@@ -15,7 +15,7 @@ struct Room;
 
 // A chat line as the chat keeps it.
 struct ChatMessage {
-	int32_t time = 0;  // time() at receipt
+	int64_t time = 0;  // time() at receipt
 	int32_t author_id = 0;
 	EngineString author_name;
 	EngineString text;

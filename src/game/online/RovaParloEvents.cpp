@@ -2,6 +2,7 @@
 #include "online/RovaParloEvents.h"
 
 #include "Rova.h"
+#include "online/RovaChat.h"
 #include "online/RovaLobby.h"
 #include "options/RovaOptionsMenu.h"
 #include "screens/RovaModSelector.h"
@@ -16,6 +17,22 @@ void RovaParloEvents::addNotification(const EngineString &text) {
 
 void RovaParloEvents::updateOptionsLayout() {
 	if (RovaOptionsMenu *options = app->getOptionsMenu()) options->updateLayout();
+}
+
+void RovaParloEvents::addChatMessage(const EngineString &channel, const ChatMessage &message) {
+	if (RovaChat *chat = app->getChat()) chat->addMessage(channel, message);
+}
+
+void RovaParloEvents::addChannel(const EngineString &name, bool switchTo) {
+	if (RovaChat *chat = app->getChat()) chat->addChannel(name, switchTo);
+}
+
+void RovaParloEvents::removeChannel(const EngineString &name) {
+	if (RovaChat *chat = app->getChat()) chat->removeChannel(name);
+}
+
+void RovaParloEvents::removeAllChannels() {
+	if (RovaChat *chat = app->getChat()) chat->removeAllChannels();
 }
 
 RovaDatabase *RovaParloEvents::database() const {

@@ -15,6 +15,11 @@ public:
 	void addNotification(const EngineString &text) override;
 	void updateOptionsLayout() override;
 
+	void addChatMessage(const EngineString &channel, const ChatMessage &message) override;
+	void addChannel(const EngineString &name, bool switchTo) override;
+	void removeChannel(const EngineString &name) override;
+	void removeAllChannels() override;
+
 	bool isInPlayMode() override;
 	uint32_t getModFlags() override;
 	void setOnlineScores(const Md5HexDigest &md5, std::vector<RovaDatabase::Score> scores) override;
