@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "AnimationHandler.h"
 #include "Engine.h"
@@ -112,7 +113,8 @@ void ChatChannel::addMessage(const ChatMessage &message) {
 	float x = lineStart;
 
 	const bool system = message.author_name.length() == 0;
-	EngineString line;
+	// The line is gathered as UTF-16 units and becomes a text once per label.
+	std::u16string line;
 	if (!system) {
 		RovaUIUserLabel *author = new RovaUIUserLabel(chat->getApp(), message.author_id, message.author_name);
 		author->setTextColor(NAME_COLOR);
@@ -123,10 +125,11 @@ void ChatChannel::addMessage(const ChatMessage &message) {
 		content->addBaseUIElement(author);
 		x += nameWidth;
 		lineStart = x;
-		line = EngineString(": ");
+		line = u": ";
 		x += advance(':') + advance(' ');
 	}
 	const Color textColor = system ? SYSTEM_COLOR : 0xffffffff;
+	const auto flush = [&] { content->addBaseUIElement(messageLabel(font, lineStart, y_total, EngineString(line.c_str()), textColor)); };
 
 	const EngineString &text = message.text;
 	const int length = std::min(text.length(), MAX_DISPLAY_CHARACTERS);
@@ -134,16 +137,16 @@ void ChatChannel::addMessage(const ChatMessage &message) {
 		const char16_t c = text[i];
 		const float step = advance(c);
 		if (x + step + 20 >= width) {
-			content->addBaseUIElement(messageLabel(font, lineStart, y_total, line, textColor));
+			flush();
 			y_total += 20;
-			line = EngineString();
+			line.clear();
 			lineStart = 10;
 			x = 10;
 		}
-		line.append(c);
+		line += c;
 		x += step;
 	}
-	content->addBaseUIElement(messageLabel(font, lineStart, y_total, line, textColor));
+	flush();
 	y_total += 20;
 	ui->setScrollSizeToContent(5);
 }
