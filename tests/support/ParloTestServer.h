@@ -64,6 +64,8 @@ public:
 	// The replay served for the online score id.
 	void serveReplay(uint64_t scoreId, const std::string &bytes);
 	std::vector<WebRequest> webRequests();
+	// The chat bot: confirms channel joins, answers in a channel and writes to the sender.
+	void enableBot() { command("{\"cmd\": \"bot\", \"on\": true}"); }
 
 	// The User-Agent headers of the mirror's requests so far, as one JSON list.
 	std::string mirrorUserAgents() { return command("{\"cmd\": \"agents\"}"); }

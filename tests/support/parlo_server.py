@@ -18,6 +18,8 @@ each gets one answer line on standard output:
   {"cmd": "web_config", "key": "32 bytes", "fragments": [six texts], "delay": s}
       the submission cipher's key and checksum fragments; every submission waits s seconds
   {"cmd": "replay", "id": n, "body": "hex"}   the replay the replay path serves for score id n
+  {"cmd": "bot", "on": true}   a chat bot: confirms channel joins, answers channel messages and
+      writes to their sender privately
   {"cmd": "webdump"}   "WEB <n>", then n lines "<method>\t<path hex>\t<headers hex>\t<verdict hex>\t<text hex>"
   {"cmd": "quit"}
 A request without a queued reply gets an empty 200, or for a login body the login reply.
@@ -73,6 +75,65 @@ def frame_ids(body):
             return None
         ids.append(packet_id)
     return ids
+
+
+def frames_of(body):
+    """(id, payload) of every frame of a batch."""
+    out, offset = [], 0
+    while len(body) - offset >= 7:
+        packet_id, _, length = struct.unpack_from("<HBI", body, offset)
+        out.append((packet_id, body[offset + 7:offset + 7 + length]))
+        offset += 7 + length
+    return out
+
+
+def read_text(data, offset):
+    """(text, next offset) of a marker-and-ULEB128 string."""
+    if offset >= len(data) or data[offset] != 0x0B:
+        return "", offset + 1
+    offset += 1
+    length, shift = 0, 0
+    while offset < len(data):
+        byte = data[offset]
+        offset += 1
+        length |= (byte & 0x7F) << shift
+        shift += 7
+        if not byte & 0x80:
+            break
+    return data[offset:offset + length].decode("utf-8", "replace"), offset + length
+
+
+def text(value):
+    raw = value.encode()
+    out = bytearray([0x0B])
+    length = len(raw)
+    while True:
+        byte = length & 0x7F
+        length >>= 7
+        out.append(byte | (0x80 if length else 0))
+        if not length:
+            break
+    return bytes(out) + raw
+
+
+BOT_ID = 5
+
+
+def bot_answers(body):
+    """The bot's frames for a batch: a joined channel is confirmed; a channel message is answered
+    there, and the sender gets a private message."""
+    out = b""
+    for packet_id, payload in frames_of(body):
+        if packet_id == 63:
+            name, _ = read_text(payload, 0)
+            out += frame(64, text(name))
+        elif packet_id == 1:
+            sender, at = read_text(payload, 0)
+            said, at = read_text(payload, at)
+            channel, _ = read_text(payload, at)
+            out += frame(7, text("bot") + text("hi %s, you said: %s" % (sender, said)) + text(channel) + struct.pack("<i", BOT_ID))
+            out += frame(7, text("bot") + text("psst, over here") + text(sender) + struct.pack("<i", BOT_ID))
+    return out
 
 
 def make_certificates(folder):
@@ -173,6 +234,7 @@ class State:
         self.submit_fragments = [""] * 6
         self.submit_delay = 0.0
         self.served_replays = {}
+        self.bot = False
 
     def next_fault(self):
         with self.lock:
@@ -332,6 +394,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             else:
                 reply = {"frames": [], "headers": []}
         payload = b"".join(frame(i, bytes.fromhex(h)) for i, h in reply.get("frames", []))
+        with STATE.lock:
+            bot = STATE.bot
+        if bot and not is_login:
+            payload += bot_answers(body)
         reply_headers = [tuple(h) for h in reply.get("headers", [])]
         status = 200
         kind = fault["kind"] if fault else None
@@ -424,6 +490,9 @@ def commands():
                 answer("OK")
             elif cmd == "replay":
                 STATE.served_replays[str(command["id"])] = bytes.fromhex(command.get("body", ""))
+                answer("OK")
+            elif cmd == "bot":
+                STATE.bot = bool(command.get("on", True))
                 answer("OK")
             elif cmd == "webdump":
                 answer("WEB %d" % len(STATE.web_log))
