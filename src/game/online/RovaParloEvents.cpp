@@ -35,6 +35,22 @@ void RovaParloEvents::removeAllChannels() {
 	if (RovaChat *chat = app->getChat()) chat->removeAllChannels();
 }
 
+void RovaParloEvents::addRoom(std::unique_ptr<Room> room) {
+	if (RovaLobby *lobby = app->getLobby()) lobby->addRoom(std::move(room));
+}
+
+void RovaParloEvents::updateRoom(const Room &room) {
+	if (RovaLobby *lobby = app->getLobby()) lobby->updateRoom(room);
+}
+
+void RovaParloEvents::removeRoom(int32_t roomId) {
+	if (RovaLobby *lobby = app->getLobby()) lobby->removeRoom(roomId);
+}
+
+void RovaParloEvents::onRoomJoinFailed() {
+	if (RovaLobby *lobby = app->getLobby()) lobby->onRoomJoinFailed();
+}
+
 RovaDatabase *RovaParloEvents::database() const {
 	RovaSongBrowser *browser = app->getSongBrowser();
 	return browser != nullptr ? browser->getDatabase() : nullptr;

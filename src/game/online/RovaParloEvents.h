@@ -20,6 +20,11 @@ public:
 	void removeChannel(const EngineString &name) override;
 	void removeAllChannels() override;
 
+	void addRoom(std::unique_ptr<Room> room) override;
+	void updateRoom(const Room &room) override;
+	void removeRoom(int32_t roomId) override;
+	void onRoomJoinFailed() override;
+
 	bool isInPlayMode() override;
 	uint32_t getModFlags() override;
 	void setOnlineScores(const Md5HexDigest &md5, std::vector<RovaDatabase::Score> scores) override;
