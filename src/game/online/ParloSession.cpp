@@ -160,12 +160,7 @@ void post_packets(std::string url, std::string body) {
 // One turn of the networking thread: one web request, then the login body, or the outgoing
 // batch, or an idle poll.
 void networking_turn() {
-	std::string webHost;
-	{
-		std::lock_guard<std::mutex> lock(outgoing_lock);
-		webHost = parlo_web_host();
-	}
-	perform_next_api_request(webHost, &stop_requested);
+	perform_next_api_request(&stop_requested);
 	if (stop_requested) return;
 	const bool inRoom = parlo.room.player_count > 0;
 	schedule.clamp(parlo.lobby_visible, inRoom);

@@ -78,13 +78,15 @@ void send_api_request(APIRequest request) {
 		Engine::debugLog("Cannot send API request of type %d since we are not logged in.\n", request.type);
 		return;
 	}
+	// The server name changes only on the main thread, so the networking thread never reads it.
+	request.host = parlo_web_host();
 	std::lock_guard<std::mutex> lock(api_request_lock);
 	const auto gone = std::remove_if(api_requests.begin(), api_requests.end(), [&](const APIRequest &queued) { return replaced_by(queued, request); });
 	api_requests.erase(gone, api_requests.end());
 	api_requests.push_back(std::move(request));
 }
 
-void perform_next_api_request(const std::string &webHost, const std::atomic<bool> *cancel) {
+void perform_next_api_request(const std::atomic<bool> *cancel) {
 	APIRequest request;
 	{
 		std::lock_guard<std::mutex> lock(api_request_lock);
@@ -94,7 +96,7 @@ void perform_next_api_request(const std::string &webHost, const std::atomic<bool
 	}
 
 	CurlTransfer::Request transfer;
-	transfer.url = "https://" + webHost + request.path;
+	transfer.url = "https://" + request.host + request.path;
 	transfer.httpsOnly = true;
 	transfer.form = std::move(request.mime);
 	if (request.type == SUBMIT_SCORE) transfer.headers.push_back("token: " + parlo_login_reason());

@@ -35,6 +35,8 @@ struct APIRequest {
 	// The caller's data, handed back with the reply (a beatmap MD5 text, a score record).
 	std::any extra;
 	int32_t extra_int = 0;
+	// The web host of the server at the time the request was queued (set by send_api_request).
+	std::string host;
 };
 
 struct APIResponse {
@@ -55,9 +57,9 @@ void send_api_request(APIRequest request);
 void receive_api_responses();
 void handle_api_response(APIResponse &response);
 
-// Networking thread: performs the oldest queued request, if any, on the web host and queues its
-// reply. The cancel flag, when set, aborts the transfer.
-void perform_next_api_request(const std::string &webHost, const std::atomic<bool> *cancel = nullptr);
+// Networking thread: performs the oldest queued request, if any, and queues its reply. The cancel
+// flag, when set, aborts the transfer.
+void perform_next_api_request(const std::atomic<bool> *cancel = nullptr);
 // The queued requests' types and paths in order, for tests.
 std::vector<std::pair<int32_t, std::string>> queued_api_requests();
 // Drops every queued request and reply (tests, shutdown).
