@@ -1,7 +1,10 @@
-// Metadata parsing of a large generated beatmap against only reading the same bytes.
+// Metadata parsing of large generated beatmaps against only reading the same bytes and against an
+// MD5 over them.
 //
 // The parse reads the file once (for the MD5 and the lines), so "parse_over_read" is the cost of
-// the line matching and the tempo summary relative to the file read itself.
+// the line matching and the tempo summary relative to the file read itself. "parse_over_md5" sets
+// the whole parse against the MD5 it must compute anyway (MD5 is the floor: it reads every byte),
+// on a timing-heavy file (range 0) and a file made mostly of hit objects (range 1).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "File.h"
+#include "Md5.h"
 #include "data/RovaDatabaseBeatmap.h"
 
 namespace {
@@ -40,6 +44,40 @@ const std::string &generatedBeatmapPath() {
 		return p;
 	}();
 	return path;
+}
+
+// 2,000 timing points and 150,000 hit objects of every kind.
+const std::string &hitObjectBeatmapPath() {
+	static const std::string path = [] {
+		const std::string p = (std::filesystem::temp_directory_path() / "rova_bench_objects.rova").string();
+		std::ofstream out(p, std::ios::binary);
+		out << "rova file format v14\r\n\r\n[General]\r\nAudioFilename: audio.mp3\r\nPreviewTime: 1000\r\nMode: 0\r\n\r\n"
+		       "[Metadata]\r\nTitle:Objects\r\nArtist:Generator\r\nCreator:bench\r\nVersion:Objects\r\n\r\n[Difficulty]\r\n"
+		       "HPDrainRate:5\r\nCircleSize:4\r\nOverallDifficulty:8\r\nApproachRate:9\r\nSliderMultiplier:1.4\r\n"
+		       "SliderTickRate:1\r\n\r\n[TimingPoints]\r\n";
+		for (int i = 0; i < 2000; i++) out << i * 5000 << "," << (i % 2 ? "-100" : "400") << ",4,2,1,60," << (i % 2 ? 0 : 1) << ",0\r\n";
+		out << "\r\n[HitObjects]\r\n";
+		for (int i = 0; i < 150000; i++) {
+			const int x = (i * 7) % 512, y = (i * 13) % 384, t = i * 60;
+			if (i % 3 == 0)
+				out << x << "," << y << "," << t << ",2,0,B|" << (x + 40) % 512 << ":" << (y + 30) % 384 << "|" << (x + 80) % 512 << ":" << y
+				    << ",1,90,2|0,0:0|0:0,0:0:0:0:\r\n";
+			else if (i % 97 == 0)
+				out << "256,192," << t << ",12,0," << t + 50 << ",0:0:0:0:\r\n";
+			else
+				out << x << "," << y << "," << t << ",1,0,0:0:0:0:\r\n";
+		}
+		return p;
+	}();
+	return path;
+}
+
+void md5Bytes(const std::string &path) {
+	File file(path, File::TYPE::READ);
+	const unsigned char *bytes = file.readFile();
+	Md5 digest;
+	digest.update(bytes, static_cast<unsigned>(file.getFileSize()));
+	benchmark::DoNotOptimize(digest.finalize().getDigest());
 }
 
 double secondsOf(const std::function<void()> &work) {
@@ -83,5 +121,17 @@ void BM_MetadataParseOverRead(benchmark::State &state) {
 	state.counters["parse_over_read"] = read > 0.0 ? parse / read : 0.0;
 }
 BENCHMARK(BM_MetadataParseOverRead)->Unit(benchmark::kMillisecond);
+
+void BM_MetadataParseOverMd5(benchmark::State &state) {
+	const std::string &path = state.range(0) == 0 ? generatedBeatmapPath() : hitObjectBeatmapPath();
+	double md5 = 0.0, parse = 0.0;
+	for (auto _ : state) {
+		md5 += secondsOf([&] { md5Bytes(path); });
+		parse += secondsOf([&] { parseMetadata(path); });
+	}
+	state.counters["parse_over_md5"] = md5 > 0.0 ? parse / md5 : 0.0;
+	state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(path)));
+}
+BENCHMARK(BM_MetadataParseOverMd5)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The two non-default renderers' hot paths. The software rasteriser: a full-screen fill and a
 // 256 x 256 image a frame, in pixels per second (every pixel goes through the blend). The OpenGL 3
 // renderer: 10,000 small quads a frame through the streaming buffers, and a 200-character text
-// (1,200 vertices, past the buffers' first size) a frame.
+// (1,200 vertices, past the buffers' first size) a frame. The quads print "vs_bare": the speed of
+// a bare GL loop drawing the same quads (one streaming buffer, a flat shader, no renderer) over
+// the renderer's; 1 is as fast as the bare loop.
 //
 // The OpenGL 3 cases need a display: run under scripts/with-xvfb.sh.
 #include <benchmark/benchmark.h>
@@ -9,6 +11,7 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
@@ -84,15 +87,81 @@ bool gl3Ready(benchmark::State &state) {
 	return true;
 }
 
-void BM_OpenGL3SmallQuads(benchmark::State &state) {
-	if (!gl3Ready(state)) return;
-	Graphics *g = gl3Scene()->renderer.get();
-	constexpr int kQuads = 10000;
-	for (auto _ : state) {
-		g->setColor(0xffffffff);
-		for (int i = 0; i < kQuads; i++) g->fillRect((i * 12) % (kWidth - 8), ((i * 12) / (kWidth - 8) * 10) % (kHeight - 8), 8, 8);
+constexpr int kQuads = 10000;
+
+int quadX(int i) { return (i * 12) % (kWidth - 8); }
+int quadY(int i) { return ((i * 12) / (kWidth - 8) * 10) % (kHeight - 8); }
+
+GLuint compile(GLenum type, const char *source) {
+	const GLuint shader = glCreateShader(type);
+	glShaderSource(shader, 1, &source, nullptr);
+	glCompileShader(shader);
+	return shader;
+}
+
+// The same quads in a bare GL loop: each quad's six vertices into one reused buffer, then one
+// draw call, as little as any renderer can do per quad.
+struct BareLoop {
+	GLuint program = 0, va = 0, vbo = 0;
+	BareLoop() {
+		program = glCreateProgram();
+		const GLuint vs = compile(GL_VERTEX_SHADER,
+		                          "#version 130\nin vec2 position;\nvoid main() { gl_Position = vec4(position.x / 640.0 - 1.0, 1.0 - position.y / 360.0, 0.0, 1.0); }\n");
+		const GLuint fs = compile(GL_FRAGMENT_SHADER, "#version 130\nuniform vec4 col;\nvoid main() { gl_FragColor = col; }\n");
+		glAttachShader(program, vs);
+		glAttachShader(program, fs);
+		glBindAttribLocation(program, 0, "position");
+		glLinkProgram(program);
+		glDeleteShader(vs);
+		glDeleteShader(fs);
+		glGenVertexArrays(1, &va);
+		glGenBuffers(1, &vbo);
+		glBindVertexArray(va);
+		glBindBuffer(GL_ARRAY_BUFFER, vbo);
+		glBufferData(GL_ARRAY_BUFFER, 12 * sizeof(float), nullptr, GL_STREAM_DRAW);
+		glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+		glEnableVertexAttribArray(0);
+	}
+	void frame() const {
+		glUseProgram(program);
+		glUniform4f(glGetUniformLocation(program, "col"), 1, 1, 1, 1);
+		glBindVertexArray(va);
+		glBindBuffer(GL_ARRAY_BUFFER, vbo);
+		for (int i = 0; i < kQuads; i++) {
+			const float x0 = static_cast<float>(quadX(i)), y0 = static_cast<float>(quadY(i));
+			const float x1 = x0 + 8.0f, y1 = y0 + 8.0f;
+			const float v[12] = {x0, y0, x0, y1, x1, y1, x0, y0, x1, y1, x1, y0};
+			glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof(v), v);
+			glDrawArrays(GL_TRIANGLES, 0, 6);
+		}
 		glFinish();
 	}
+};
+
+// Each iteration draws one frame through the renderer and one through the bare loop, so both
+// see the same machine load; only the renderer's frame is the benchmark's time.
+void BM_OpenGL3SmallQuads(benchmark::State &state) {
+	if (!gl3Ready(state)) return;
+	static const BareLoop bare;
+	SDLGL3Interface *g = gl3Scene()->renderer.get();
+	double rendererSeconds = 0.0, bareSeconds = 0.0;
+	for (auto _ : state) {
+		auto t0 = std::chrono::steady_clock::now();
+		g->setColor(0xffffffff);
+		for (int i = 0; i < kQuads; i++) g->fillRect(quadX(i), quadY(i), 8, 8);
+		glFinish();
+		rendererSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+
+		state.PauseTiming();
+		t0 = std::chrono::steady_clock::now();
+		bare.frame();
+		bareSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+		// The renderer's own shader and vertex array become current again with its next scene.
+		g->endScene();
+		g->beginScene();
+		state.ResumeTiming();
+	}
+	state.counters["vs_bare"] = rendererSeconds > 0.0 ? bareSeconds / rendererSeconds : 0.0;
 	state.SetItemsProcessed(state.iterations() * kQuads);
 }
 BENCHMARK(BM_OpenGL3SmallQuads)->Unit(benchmark::kMillisecond)->UseRealTime();

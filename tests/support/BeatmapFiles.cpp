@@ -18,6 +18,7 @@ std::string TestBeatmap::text() const {
 	    << "[Difficulty]\nHPDrainRate:" << HP << "\nCircleSize:" << CS << "\nOverallDifficulty:" << OD << "\nApproachRate:" << AR
 	    << "\nSliderMultiplier:1.4\nSliderTickRate:1\n\n[Events]\n";
 	if (!backgroundFileName.empty()) out << "0,0,\"" << backgroundFileName << "\",0,0\n";
+	for (const auto &[start, end] : breaks) out << "2," << start << "," << end << "\n";
 	out << "\n[TimingPoints]\n";
 	if (timingPoints) out << "0,500,4,1,0,70,1,0\n";
 	out << "\n[HitObjects]\n";

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class Rova;
@@ -21,6 +22,8 @@ struct TestBeatmap {
 	float stackLeniency = 0.7f;
 	int previewTime = -1;
 	std::vector<Circle> circles;
+	// Breaks {start, end} in ms, written into [Events].
+	std::vector<std::pair<long, long>> breaks;
 	// Lines added to [HitObjects] as they are (sliders, spinners, junk).
 	std::vector<std::string> extraObjectLines;
 	bool timingPoints = true;

@@ -31,3 +31,30 @@ inline bool typeConsoleLine(const std::string &line) {
 	ok = xdotool("type --delay 30 '" + line + "'") == 0 && ok;
 	return xdotool("key Return") == 0 && ok;
 }
+
+// The game window's place and size on the screen, read from xdotool's "Position: X,Y" and
+// "Geometry: WxH" lines; `printed` keeps what xdotool printed, for a failure's message.
+struct WindowGeometry {
+	int x = 0, y = 0, w = 0, h = 0;
+	std::string printed;
+};
+
+// Waits for the game's window. False when its place or size could not be read.
+inline bool gameWindowGeometry(WindowGeometry &window) {
+	window.printed = outputOf("xdotool search --sync --name Velto getwindowgeometry");
+	const size_t position = window.printed.find("Position: "), size = window.printed.find("Geometry: ");
+	if (position == std::string::npos || size == std::string::npos) return false;
+	return std::sscanf(window.printed.c_str() + position, "Position: %d,%d", &window.x, &window.y) == 2 &&
+	       std::sscanf(window.printed.c_str() + size, "Geometry: %dx%d", &window.w, &window.h) == 2;
+}
+
+// From the main menu's start to the song browser: the pointer over the window's middle (without
+// a window manager the keys go to the window under it), P opens the menu and P again, once its
+// buttons are out, the song browser. False when xdotool failed.
+inline bool openSongBrowser(const WindowGeometry &window) {
+	bool ok = xdotool("mousemove " + std::to_string(window.x + window.w / 2) + " " + std::to_string(window.y + window.h / 2)) == 0;
+	std::this_thread::sleep_for(std::chrono::milliseconds(500));
+	ok = xdotool("key p") == 0 && ok;
+	std::this_thread::sleep_for(std::chrono::milliseconds(600));
+	return xdotool("key p") == 0 && ok;
+}

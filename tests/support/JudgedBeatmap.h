@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ConVar.h"
+#include "Engine.h"
 #include "Rova.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "play/RovaBeatmap.h"
@@ -34,6 +35,19 @@ public:
 		m_clicks.clear();
 		updateSkippable();
 	}
+	// One play frame of that length at clock t, as the frame update runs it: judging, breaks,
+	// drain, the section pictures and the fail checks.
+	void frameAt(long t, double frameSeconds = 1.0 / 60.0) {
+		engine->setFrameTime(frameSeconds);
+		judgeAt(t);
+		updateBreak();
+		updateDrain();
+		updateSectionPassFail(false);
+		updateFailChecks();
+	}
+	// Game key 1 held or let go, without a click.
+	void holdKey(bool down) { m_bKey1Down = down; }
+	void setHealth(double health) { m_fHealth = health; }
 	void setClock(long t) {
 		m_iJudgingTime = t;
 		m_iCurMusicPos = t;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/ConsoleKeys.h"
 #include "support/GameProcess.h"
 #include "support/PrivateXServer.h"
 
@@ -34,12 +35,9 @@ TEST(RovaMainMenuEndToEnd, AClickOnTheCubeThenXExitsTheGameAndWritesTheVersionFi
 	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS)) << game.output();
 
 	// The window's middle, from its place and size ("Position: X,Y" and "Geometry: WxH").
-	const std::string geometry = outputOf("xdotool search --sync --name Velto getwindowgeometry");
-	const size_t position = geometry.find("Position: "), size = geometry.find("Geometry: ");
-	ASSERT_TRUE(position != std::string::npos && size != std::string::npos) << geometry;
-	int x = 0, y = 0, w = 0, h = 0;
-	ASSERT_EQ(std::sscanf(geometry.c_str() + position, "Position: %d,%d", &x, &y), 2) << geometry;
-	ASSERT_EQ(std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &w, &h), 2) << geometry;
+	WindowGeometry window;
+	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+	const int x = window.x, y = window.y, w = window.w, h = window.h;
 
 	// Without a window manager the keys go to the window under the pointer.
 	outputOf("xdotool mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2));

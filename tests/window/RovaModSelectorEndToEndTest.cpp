@@ -26,19 +26,11 @@ TEST(RovaModSelectorEndToEnd, TheHiddenModsKeyInTheSelectorEndsUpInRovaMods) {
 	ASSERT_TRUE(game.isRunning());
 	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
 
-	const std::string geometry = outputOf("xdotool search --sync --name Velto getwindowgeometry");
-	const size_t position = geometry.find("Position: "), size = geometry.find("Geometry: ");
-	ASSERT_TRUE(position != std::string::npos && size != std::string::npos) << geometry;
-	int x = 0, y = 0, w = 0, h = 0;
-	ASSERT_EQ(std::sscanf(geometry.c_str() + position, "Position: %d,%d", &x, &y), 2) << geometry;
-	ASSERT_EQ(std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &w, &h), 2) << geometry;
+	WindowGeometry window;
+	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+	const int x = window.x, y = window.y, w = window.w, h = window.h;
 
-	// P opens the main menu, P again the song browser.
-	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2)), 0);
-	pause(500);
-	EXPECT_EQ(xdotool("key p"), 0);
-	pause(600);
-	EXPECT_EQ(xdotool("key p"), 0);
+	EXPECT_TRUE(openSongBrowser(window));
 	pause(1500);
 
 	// The bottom bar's second button opens the selector: it starts 3 + 57.6 base pixels after the

@@ -30,12 +30,9 @@ TEST(RovaOptionsMenuEndToEnd, TypingVsyncLeavesTheVSyncRowUnderItsSectionAndSubs
 	ASSERT_TRUE(game.isRunning());
 	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
 
-	const std::string geometry = outputOf("xdotool search --sync --name Velto getwindowgeometry");
-	const size_t position = geometry.find("Position: "), size = geometry.find("Geometry: ");
-	ASSERT_TRUE(position != std::string::npos && size != std::string::npos) << geometry;
-	int x = 0, y = 0, w = 0, h = 0;
-	ASSERT_EQ(std::sscanf(geometry.c_str() + position, "Position: %d,%d", &x, &y), 2) << geometry;
-	ASSERT_EQ(std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &w, &h), 2) << geometry;
+	WindowGeometry window;
+	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+	const int x = window.x, y = window.y, w = window.w, h = window.h;
 
 	// Without a window manager the keys go to the window under the pointer: keep it over the
 	// right half, away from the settings panel.

@@ -63,20 +63,9 @@ TEST(RovaSongBrowserEndToEnd, TheMainMenuOpensTheSongBrowserWhichShowsTheEmptyLi
 	ASSERT_TRUE(game.isRunning());
 	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
 
-	const std::string geometry = outputOf("xdotool search --sync --name Velto getwindowgeometry");
-	const size_t position = geometry.find("Position: "), size = geometry.find("Geometry: ");
-	ASSERT_TRUE(position != std::string::npos && size != std::string::npos) << geometry;
-	int x = 0, y = 0, w = 0, h = 0;
-	ASSERT_EQ(std::sscanf(geometry.c_str() + position, "Position: %d,%d", &x, &y), 2) << geometry;
-	ASSERT_EQ(std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &w, &h), 2) << geometry;
-
-	// Without a window manager the keys go to the window under the pointer. The first P opens the
-	// menu, the second one (once its buttons are out) the song browser.
-	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2)), 0);
-	pause(500);
-	EXPECT_EQ(xdotool("key p"), 0);
-	pause(600);
-	EXPECT_EQ(xdotool("key p"), 0);
+	WindowGeometry window;
+	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+	EXPECT_TRUE(openSongBrowser(window));
 
 	// The empty library loads at once; the message shows once it has.
 	const std::string folder = game.workingFolder() + "/screenshots/";
@@ -120,17 +109,10 @@ TEST(RovaSongBrowserEndToEnd, TheDemoSetsStandInTheCarouselAndAClickOpensOneInto
 	ASSERT_TRUE(game.isRunning());
 	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
 
-	const std::string geometry = outputOf("xdotool search --sync --name Velto getwindowgeometry");
-	const size_t position = geometry.find("Position: "), size = geometry.find("Geometry: ");
-	ASSERT_TRUE(position != std::string::npos && size != std::string::npos) << geometry;
-	int x = 0, y = 0, w = 0, h = 0;
-	ASSERT_EQ(std::sscanf(geometry.c_str() + position, "Position: %d,%d", &x, &y), 2) << geometry;
-	ASSERT_EQ(std::sscanf(geometry.c_str() + size, "Geometry: %dx%d", &w, &h), 2) << geometry;
-	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2)), 0);
-	pause(500);
-	EXPECT_EQ(xdotool("key p"), 0);
-	pause(600);
-	EXPECT_EQ(xdotool("key p"), 0);
+	WindowGeometry window;
+	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+	const int x = window.x, y = window.y;
+	EXPECT_TRUE(openSongBrowser(window));
 
 	const std::string folder = game.workingFolder() + "/screenshots/";
 	int number = 0;

@@ -88,11 +88,9 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 	pause(200);
 	EXPECT_TRUE(takeScreenshot(game, 1)) << game.output();
 
-	unsigned windowWidth = 0, windowHeight = 0;
-	const std::string geometry = outputOf("xdotool search --name Velto getwindowgeometry");
-	const size_t at = geometry.find("Geometry: ");
-	ASSERT_NE(at, std::string::npos) << geometry;
-	ASSERT_EQ(std::sscanf(geometry.c_str() + at, "Geometry: %ux%u", &windowWidth, &windowHeight), 2) << geometry;
+	WindowGeometry window;
+	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+	const unsigned windowWidth = static_cast<unsigned>(window.w), windowHeight = static_cast<unsigned>(window.h);
 
 	Screenshot shots[2];
 	for (int i = 0; i < 2; i++) {

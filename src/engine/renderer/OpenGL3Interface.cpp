@@ -89,6 +89,9 @@ void pushColorFloats(std::vector<float> &out, Color color) {
 	out.push_back(static_cast<float>(COLOR_GET_Ai(color)) / 255.0f);
 }
 
+// The texture corners of a quad drawn top left, bottom left, bottom right, top right.
+const Vector2 QUAD_UV[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+
 }  // namespace
 
 // ---- construction, frame and colour -------------------------------------------------------------
@@ -192,12 +195,9 @@ void OpenGL3Interface::drawRect(int x, int y, int width, int height, Color top, 
 
 void OpenGL3Interface::fillRect(int x, int y, int width, int height) {
 	updateTransform(false);
-	VertexArrayObject vao(Graphics::PRIMITIVE_QUADS);
-	vao.addVertex(static_cast<float>(x), static_cast<float>(y));
-	vao.addVertex(static_cast<float>(x), static_cast<float>(y + height));
-	vao.addVertex(static_cast<float>(x + width), static_cast<float>(y + height));
-	vao.addVertex(static_cast<float>(x + width), static_cast<float>(y));
-	drawVAO(&vao);
+	const float x0 = static_cast<float>(x), y0 = static_cast<float>(y);
+	const float x1 = static_cast<float>(x + width), y1 = static_cast<float>(y + height);
+	drawQuadImmediate({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}, nullptr, nullptr);
 }
 
 // Rounded rectangles are not drawn by this renderer.
@@ -206,51 +206,26 @@ void OpenGL3Interface::fillRoundedRect(int, int, int, int, int) { updateTransfor
 void OpenGL3Interface::fillGradient(int x, int y, int width, int height, Color topLeftColor, Color topRightColor,
                                     Color bottomLeftColor, Color bottomRightColor) {
 	updateTransform(false);
-	VertexArrayObject vao(Graphics::PRIMITIVE_QUADS);
-	vao.addVertex(static_cast<float>(x), static_cast<float>(y));
-	vao.addColor(topLeftColor);
-	vao.addVertex(static_cast<float>(x + width), static_cast<float>(y));
-	vao.addColor(topRightColor);
-	vao.addVertex(static_cast<float>(x + width), static_cast<float>(y + height));
-	vao.addColor(bottomRightColor);
-	vao.addVertex(static_cast<float>(x), static_cast<float>(y + height));
-	vao.addColor(bottomLeftColor);
-	drawVAO(&vao);
+	const float x0 = static_cast<float>(x), y0 = static_cast<float>(y);
+	const float x1 = static_cast<float>(x + width), y1 = static_cast<float>(y + height);
+	const Color colors[4] = {topLeftColor, topRightColor, bottomRightColor, bottomLeftColor};
+	drawQuadImmediate({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, nullptr, colors);
 }
 
 // Textured with whatever is bound, tinted by the current colour.
 void OpenGL3Interface::drawQuad(int x, int y, int width, int height) {
 	updateTransform(false);
-	VertexArrayObject vao(Graphics::PRIMITIVE_QUADS);
-	vao.addVertex(static_cast<float>(x), static_cast<float>(y));
-	vao.addTexcoord(0, 0);
-	vao.addVertex(static_cast<float>(x), static_cast<float>(y + height));
-	vao.addTexcoord(0, 1);
-	vao.addVertex(static_cast<float>(x + width), static_cast<float>(y + height));
-	vao.addTexcoord(1, 1);
-	vao.addVertex(static_cast<float>(x + width), static_cast<float>(y));
-	vao.addTexcoord(1, 0);
-	drawVAO(&vao);
+	const float x0 = static_cast<float>(x), y0 = static_cast<float>(y);
+	const float x1 = static_cast<float>(x + width), y1 = static_cast<float>(y + height);
+	drawQuadImmediate({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}, QUAD_UV, nullptr);
 }
 
 // Having corner colours, it draws in vertex colours: the texture coordinates go along unused.
 void OpenGL3Interface::drawQuad(Vector2 topLeft, Vector2 topRight, Vector2 bottomRight, Vector2 bottomLeft,
                                 Color topLeftColor, Color topRightColor, Color bottomRightColor, Color bottomLeftColor) {
 	updateTransform(false);
-	VertexArrayObject vao(Graphics::PRIMITIVE_QUADS);
-	vao.addVertex(topLeft);
-	vao.addTexcoord(0, 0);
-	vao.addColor(topLeftColor);
-	vao.addVertex(bottomLeft);
-	vao.addTexcoord(0, 1);
-	vao.addColor(bottomLeftColor);
-	vao.addVertex(bottomRight);
-	vao.addTexcoord(1, 1);
-	vao.addColor(bottomRightColor);
-	vao.addVertex(topRight);
-	vao.addTexcoord(1, 0);
-	vao.addColor(topRightColor);
-	drawVAO(&vao);
+	const Color colors[4] = {topLeftColor, bottomLeftColor, bottomRightColor, topRightColor};
+	drawQuadImmediate({topLeft, bottomLeft, bottomRight, topRight}, QUAD_UV, colors);
 }
 
 // ---- images, text and vertex arrays -------------------------------------------------------------
@@ -271,18 +246,8 @@ void OpenGL3Interface::drawImage(Image *image) {
 	const float x1 = static_cast<float>(width) + x0;
 	const float y1 = static_cast<float>(height) + y0;
 
-	VertexArrayObject vao(Graphics::PRIMITIVE_QUADS);
-	vao.addVertex(x0, y0);
-	vao.addTexcoord(0, 0);
-	vao.addVertex(x0, y1);
-	vao.addTexcoord(0, 1);
-	vao.addVertex(x1, y1);
-	vao.addTexcoord(1, 1);
-	vao.addVertex(x1, y0);
-	vao.addTexcoord(1, 0);
-
 	image->bind(0);
-	drawVAO(&vao);
+	drawQuadImmediate({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}, QUAD_UV, nullptr);
 	image->unbind();
 
 	if (m_debugDrawImage->getBool()) {
@@ -369,6 +334,45 @@ void OpenGL3Interface::drawImmediate(VertexArrayObject *vao) {
 	setShaderType(!m_colors.empty() ? 2 : (!m_texcoords.empty() ? 1 : 0));
 	glDrawArrays(OpenGLCommon::primitiveToOpenGL(primitive), 0, count);
 	m_iLastImmediateCount = count;
+}
+
+void OpenGL3Interface::drawQuadImmediate(const Vector2 (&corners)[4], const Vector2 *uv, const Color *colors) {
+	static constexpr int TRIANGLES[6] = {0, 1, 2, 0, 2, 3};
+	float positions[6 * 3];
+	float texcoords[6 * 2];
+	float colorFloats[6 * 4];
+	for (int k = 0; k < 6; k++) {
+		const int i = TRIANGLES[k];
+		positions[k * 3] = corners[i].x;
+		positions[k * 3 + 1] = corners[i].y;
+		positions[k * 3 + 2] = 0.0f;
+		if (uv != nullptr) {
+			texcoords[k * 2] = uv[i].x;
+			texcoords[k * 2 + 1] = uv[i].y;
+		}
+		if (colors != nullptr) {
+			colorFloats[k * 4] = static_cast<float>(COLOR_GET_Ri(colors[i])) / 255.0f;
+			colorFloats[k * 4 + 1] = static_cast<float>(COLOR_GET_Gi(colors[i])) / 255.0f;
+			colorFloats[k * 4 + 2] = static_cast<float>(COLOR_GET_Bi(colors[i])) / 255.0f;
+			colorFloats[k * 4 + 3] = static_cast<float>(COLOR_GET_Ai(colors[i])) / 255.0f;
+		}
+	}
+
+	glBindVertexArray(m_iVA);
+	glBindBuffer(GL_ARRAY_BUFFER, m_iVBOPositions);
+	glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(positions)), positions);
+	if (uv != nullptr) {
+		glBindBuffer(GL_ARRAY_BUFFER, m_iVBOTexcoords);
+		glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(texcoords)), texcoords);
+	}
+	if (colors != nullptr) {
+		glBindBuffer(GL_ARRAY_BUFFER, m_iVBOColors);
+		glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(colorFloats)), colorFloats);
+	}
+
+	setShaderType(colors != nullptr ? 2 : (uv != nullptr ? 1 : 0));
+	glDrawArrays(GL_TRIANGLES, 0, 6);
+	m_iLastImmediateCount = 6;
 }
 
 // A draw larger than the buffers (long texts: six vertices a character) gets buffers of twice the

@@ -124,6 +124,9 @@ private:
 	void setShaderType(int type);
 	// Draws a vertex array that was never uploaded, from its lists, through the streaming buffers.
 	void drawImmediate(VertexArrayObject *vao);
+	// One quad straight into the streaming buffers, without a vertex array: its corners in
+	// drawing order, optional texture coordinates and corner colours, as two triangles.
+	void drawQuadImmediate(const Vector2 (&corners)[4], const Vector2 *uv, const Color *colors);
 	void growStreamingBuffers(int vertices);
 
 	bool m_bInScene = false;

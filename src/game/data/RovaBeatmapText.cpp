@@ -14,7 +14,6 @@ namespace RovaBeatmapText {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int digitValue(char c) {
@@ -31,21 +30,14 @@ int32_t saturate(int64_t value) {
 // Digits of the base from s[i] on, accumulated with saturation. Returns the index after them.
 size_t accumulate(std::string_view s, size_t i, int base, int64_t &magnitude) {
 	magnitude = 0;
-	while (i < s.size() && digitValue(s[i]) < base) {
-		if (magnitude <= (int64_t{1} << 40)) magnitude = magnitude * base + digitValue(s[i]);
-		i++;
-	}
+	for (int d = 0; i < s.size() && (d = digitValue(s[i])) < base; i++)
+		if (magnitude <= (int64_t{1} << 40)) magnitude = magnitude * base + d;
 	return i;
 }
 
 }  // namespace
 
-LineScanner &LineScanner::space() {
-	while (m_pos < m_line.size() && isSpace(m_line[m_pos])) m_pos++;
-	return *this;
-}
-
-bool LineScanner::literal(std::string_view text) {
+bool LineScanner::literalText(std::string_view text) {
 	if (m_line.substr(m_pos, text.size()) != text) return false;
 	m_pos += text.size();
 	return true;
@@ -126,11 +118,32 @@ bool convert(std::string_view token, T &value) {
 
 }  // namespace
 
+// A token of plain decimal digits small enough to be exact in T is that integer: the conversion
+// would give the same bits.
+template <typename T>
+bool convertExactInteger(std::string_view token, T &value) {
+	constexpr size_t MAX_DIGITS = sizeof(T) == sizeof(float) ? 7 : 15;
+	bool negative = false;
+	if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
+		negative = token[0] == '-';
+		token.remove_prefix(1);
+	}
+	if (token.empty() || token.size() > MAX_DIGITS) return false;
+	int64_t magnitude = 0;
+	for (char c : token) {
+		if (!isDigit(c)) return false;
+		magnitude = magnitude * 10 + (c - '0');
+	}
+	const T converted = static_cast<T>(magnitude);
+	value = negative ? -converted : converted;
+	return true;
+}
+
 template <typename T>
 bool LineScanner::readReal(T &value) {
 	const size_t start = m_pos;
 	std::string_view token;
-	if (!readNumberToken(token) || !convert(token, value)) {
+	if (!readNumberToken(token) || !(convertExactInteger(token, value) || convert(token, value))) {
 		m_pos = start;
 		return false;
 	}
@@ -165,20 +178,6 @@ bool readBeatmapText(const std::string &filePath, bool filePathIsInMemoryBeatmap
 	return true;
 }
 
-void forEachLine(std::string_view text, bool stripCarriageReturn, const std::function<bool(std::string_view)> &onLine) {
-	size_t start = 0;
-	if (text.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
-	while (start < text.size()) {
-		size_t end = text.find('\n', start);
-		const bool last = (end == std::string_view::npos);
-		if (last) end = text.size();
-		std::string_view line = text.substr(start, end - start);
-		if (stripCarriageReturn && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-		if (!onLine(line)) return;
-		if (last) return;
-		start = end + 1;
-	}
-}
 
 bool isComment(std::string_view line) { return line.size() >= 2 && line[0] == '/' && line[1] == '/'; }
 
@@ -240,14 +239,17 @@ bool parseBackgroundLine(std::string_view line, std::string &name) {
 }
 
 void sortTimingPoints(std::vector<RovaDatabaseBeatmap::TimingPoint> &timingpoints) {
-	std::sort(timingpoints.begin(), timingpoints.end(),
-	          [](const RovaDatabaseBeatmap::TimingPoint &a, const RovaDatabaseBeatmap::TimingPoint &b) {
-		          if (a.offset != b.offset) return a.offset < b.offset;
-		          const bool aUninherited = a.msPerBeat >= 0.0f;
-		          const bool bUninherited = b.msPerBeat >= 0.0f;
-		          if (aUninherited != bUninherited) return aUninherited;
-		          return a.sortHack < b.sortHack;
-	          });
+	const auto before = [](const RovaDatabaseBeatmap::TimingPoint &a, const RovaDatabaseBeatmap::TimingPoint &b) {
+		if (a.offset != b.offset) return a.offset < b.offset;
+		const bool aUninherited = a.msPerBeat >= 0.0f;
+		const bool bUninherited = b.msPerBeat >= 0.0f;
+		if (aUninherited != bUninherited) return aUninherited;
+		return a.sortHack < b.sortHack;
+	};
+	// Files list their points in order nearly always; the order is total, so a sorted list stays
+	// as it is.
+	if (std::is_sorted(timingpoints.begin(), timingpoints.end(), before)) return;
+	std::sort(timingpoints.begin(), timingpoints.end(), before);
 }
 
 void trimSpaces(std::string &text) {

@@ -30,10 +30,21 @@ class LineScanner {
 public:
 	explicit LineScanner(std::string_view line) : m_line(line) {}
 
-	// A blank of the pattern: skips spaces, tabs, "\r", "\v", "\f" (never fails).
-	LineScanner &space();
+	// A blank of the pattern: skips spaces, tabs, "\r", "\v", "\f" (never fails). Inline with the
+	// one-character literal: a timing line calls them some twenty times.
+	LineScanner &space() {
+		while (m_pos < m_line.size() && isSpace(m_line[m_pos])) m_pos++;
+		return *this;
+	}
 	// Literal text (no white-space skipping inside).
-	bool literal(std::string_view text);
+	bool literal(std::string_view text) {
+		if (text.size() == 1) {
+			if (m_pos >= m_line.size() || m_line[m_pos] != text[0]) return false;
+			m_pos++;
+			return true;
+		}
+		return literalText(text);
+	}
 	// A pattern's " text " between conversions: white space, the literal, white space.
 	bool separator(std::string_view text) {
 		if (!space().literal(text)) return false;
@@ -59,7 +70,10 @@ public:
 
 	std::string_view rest() const { return m_line.substr(m_pos); }
 
+	static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
 private:
+	bool literalText(std::string_view text);
 	// %i with prefixedBases, else %ld.
 	bool readInteger(int32_t &value, bool prefixedBases);
 	bool readNumberToken(std::string_view &token);
@@ -77,8 +91,22 @@ bool readBeatmapText(const std::string &filePath, bool filePathIsInMemoryBeatmap
 
 // Splits text into lines at "\n". For file contents a "\r" before the line end is removed too;
 // in-memory beatmap texts keep it. A byte-order mark in front of the first line is not part of it.
-// The callback returns false to stop.
-void forEachLine(std::string_view text, bool stripCarriageReturn, const std::function<bool(std::string_view)> &onLine);
+// The callback returns false to stop. A template, so the per-line call inlines.
+template <typename OnLine>
+void forEachLine(std::string_view text, bool stripCarriageReturn, OnLine &&onLine) {
+	size_t start = 0;
+	if (text.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
+	while (start < text.size()) {
+		size_t end = text.find('\n', start);
+		const bool last = (end == std::string_view::npos);
+		if (last) end = text.size();
+		std::string_view line = text.substr(start, end - start);
+		if (stripCarriageReturn && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+		if (!onLine(line)) return;
+		if (last) return;
+		start = end + 1;
+	}
+}
 
 bool isComment(std::string_view line);
 

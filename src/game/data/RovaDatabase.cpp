@@ -94,7 +94,7 @@ protected:
 		starsRead = RovaDatabase::loadStars(starsCache);
 
 		// The main client's database, when there is one; otherwise the folders are scanned.
-		Packet db = rova_database_enabled.getBool() ? load_db(RovaDatabase::getLegacyFilePath(RovaDatabase::LEGACY_DATABASE_FILE)) : Packet();
+		Packet db = rova_database_enabled.getBool() ? load_db(RovaDatabase::getLegacyFilePath(m_database->loadFolder(), RovaDatabase::LEGACY_DATABASE_FILE)) : Packet();
 		if (db.size > 0) {
 			m_database->m_fLoadingProgress = 0.25f;
 			m_database->loadDB(&db, result, starsCache);
@@ -157,6 +157,8 @@ void RovaDatabase::load() {
 	m_bInterrupted = false;
 	m_bLoadCompleted = false;
 	m_fLoadingProgress = 0.0f;
+	m_loadFolder = rova_folder.getString().toUtf8();
+	m_loadSongsFolder = getSongsFolder();
 
 	m_loader = new RovaDatabaseLoader(this);
 	ResourceManager *resourceManager = engine != nullptr ? engine->getResourceManager() : nullptr;
@@ -228,7 +230,7 @@ std::string RovaDatabase::getSongsFolder() const {
 }
 
 void RovaDatabase::scheduleLoadRaw() {
-	m_rawLoadSongsFolder = getSongsFolder();
+	m_rawLoadSongsFolder = loadSongsFolder();
 	const std::string &songsFolder = m_rawLoadSongsFolder;
 	Engine::debugLog("Database: song_folder = %s\n", songsFolder.c_str());
 

@@ -204,6 +204,7 @@ public:
 
 	// A file of the main client's folder, found in whatever case it is named.
 	static std::string getLegacyFilePath(const char *fileName);
+	static std::string getLegacyFilePath(const std::string &folder, const char *fileName);
 	static constexpr const char *LEGACY_DATABASE_FILE = "rova!.db";
 	static constexpr const char *LEGACY_COLLECTIONS_FILE = "collection.db";
 	static constexpr const char *LEGACY_SCORES_FILE = "scores.db";
@@ -436,6 +437,13 @@ private:
 	bool m_bIsRawLoading = false;
 	size_t m_iRawLoadIndex = 0;
 	std::string m_rawLoadSongsFolder;  // the scan's song folder, looked up once per scan
+	// The main client's folder and the song folder as they were when the load was queued: the
+	// loader thread reads these, never the settings, which the main thread may change meanwhile.
+	std::string m_loadFolder;
+	std::string m_loadSongsFolder;
+	// Outside a load (a direct read), the settings as they are now.
+	std::string loadFolder() const;
+	std::string loadSongsFolder() const { return m_loader != nullptr ? m_loadSongsFolder : getSongsFolder(); }
 	std::vector<std::string> m_rawLoadFolders;
 	std::unordered_set<std::string> m_rawLoadedFolders;  // scanned before; a rescan skips them
 };

@@ -243,6 +243,8 @@ enum class Section { NONE, GENERAL, METADATA, DIFFICULTY, EVENTS, TIMINGPOINTS, 
 // The section a header line switches to; the current one for any other line.
 Section sectionOf(std::string_view line, Section current) {
 	using RovaBeatmapText::contains;
+	// Every header has a bracket; most lines have none.
+	if (line.find('[') == std::string_view::npos) return current;
 	if (contains(line, "[General]")) return Section::GENERAL;
 	if (contains(line, "[Metadata]")) return Section::METADATA;
 	if (contains(line, "[Difficulty]")) return Section::DIFFICULTY;
@@ -344,6 +346,14 @@ bool RovaDatabaseBeatmap::loadMetadata() {
 				}
 				break;
 			case Section::TIMINGPOINTS:
+				// Room for every line up to the next section, counted once, instead of regrowing.
+				if (timingpoints.empty() && timingpoints.capacity() == 0) {
+					const size_t from = static_cast<size_t>(line.data() - text.data());
+					const size_t to = std::min(text.size(), text.find("\n[", from));
+					timingpoints.reserve(static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
+					                                                    text.begin() + static_cast<std::ptrdiff_t>(to), '\n')) +
+					                     1);
+				}
 				if (TimingPoint tp; RovaBeatmapText::parseTimingPointLine(line, timingLine, tp)) {
 					timingpoints.push_back(tp);
 					timingLine++;

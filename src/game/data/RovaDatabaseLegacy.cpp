@@ -168,8 +168,16 @@ int RovaDatabase::getLegacyVersionLimit() {
 }
 
 std::string RovaDatabase::getLegacyFilePath(const char *fileName) {
+	return getLegacyFilePath(std::string(rova_folder.getString().toUtf8()), fileName);
+}
+
+std::string RovaDatabase::loadFolder() const {
+	return m_loader != nullptr ? m_loadFolder : std::string(rova_folder.getString().toUtf8());
+}
+
+std::string RovaDatabase::getLegacyFilePath(const std::string &folder, const char *fileName) {
 	// The main client's own file system ignores case, so its files may be named in any case.
-	const std::string path = std::string(rova_folder.getString().toUtf8()) + fileName;
+	const std::string path = folder + fileName;
 	const std::string existing = File::findPathIgnoringCase(path);
 	return existing.empty() ? path : existing;
 }
@@ -183,7 +191,7 @@ void RovaDatabase::loadDB(Packet *db, LoadResult &result, const std::unordered_m
 		result.beatmaps.clear();
 	}
 
-	const std::string songFolder = getSongsFolder();
+	const std::string songFolder = loadSongsFolder();
 	Engine::debugLog("Database: songFolder = %s\n", songFolder.c_str());
 	const double startTime = Timer::monotonicSeconds();
 
@@ -417,7 +425,7 @@ void RovaDatabase::loadDB(Packet *db, LoadResult &result, const std::unordered_m
 	result.collectionsFileRead = false;
 	if (rova_collections_legacy_enabled.getBool()) {
 		bool legacyRead = false;
-		loadCollectionsInto(result.collections, legacyRead, getLegacyFilePath(LEGACY_COLLECTIONS_FILE), true,
+		loadCollectionsInto(result.collections, legacyRead, getLegacyFilePath(loadFolder(), LEGACY_COLLECTIONS_FILE), true,
 		                    md5ToBeatmap, md5ToBeatmapSet);
 	}
 	if (rova_collections_custom_enabled.getBool())
@@ -497,7 +505,7 @@ RovaDatabase::Score readLegacyScore(Packet *db, int &gameMode) {
 void RovaDatabase::loadLegacyScores(ScoresRead &result) {
 	if (!rova_scores_legacy_enabled.getBool()) return;
 
-	const std::string path = getLegacyFilePath(LEGACY_SCORES_FILE);
+	const std::string path = getLegacyFilePath(loadFolder(), LEGACY_SCORES_FILE);
 	// The main client's folder may be the working folder itself; our own file is no legacy one.
 	std::error_code error;
 	if (std::filesystem::equivalent(path, SCORES_FILE, error)) {

@@ -23,6 +23,7 @@
 #include "play/RovaBeatmapSettings.h"
 #include "play/RovaCircle.h"
 #include "play/RovaHitObject.h"
+#include "play/RovaSpinner.h"
 #include "play/hud/RovaHUD.h"
 #include "play/skin/RovaSkin.h"
 #include "resources/ResourceManager.h"
@@ -99,6 +100,7 @@ void RovaBeatmap::unloadObjects() {
 	m_hitObjectsSortedByEndTime.clear();
 	m_misaimObjects.clear();
 	m_breaks.clear();
+	m_iCurrentBreakIndex = -1;
 	m_clicks.clear();
 	m_currentHitObject = nullptr;
 }
@@ -130,10 +132,12 @@ bool RovaBeatmap::play() {
 		return false;
 	}
 
-	// The objects, in the load's order (circles, sliders, spinners); sliders and spinners join
-	// with their own kinds.
+	// The objects, in the load's order (circles, sliders, spinners); sliders join with their own
+	// kind.
 	for (const RovaDatabaseBeatmap::HitCircleData &h : result.hitcircles)
 		m_hitObjects.push_back(new RovaCircle(h.x, h.y, h.time, h.sampleType, h.comboNumber, false, h.colorCounter, h.colorOffset, this));
+	for (const RovaDatabaseBeatmap::SpinnerData &sp : result.spinners)
+		m_hitObjects.push_back(new RovaSpinner(sp.x, sp.y, sp.time, sp.sampleType, false, sp.endTime, this));
 	m_iRandomSeed = result.randomSeed;
 	m_iMaxPossibleCombo = result.maxPossibleCombo;
 	m_iScoreV2ComboPortionMaximum = result.scoreV2ComboPortionMaximum;
@@ -173,6 +177,7 @@ bool RovaBeatmap::play() {
 		for (RovaHitObject *object : m_hitObjects) object->setStack(0);
 		calculateStacks();
 	}
+	computeDrainRate();
 
 	// Slider bodies are built over the first frames; until then the play counts as loading.
 	m_bIsPreloadingSliderBuffers = true;
@@ -196,6 +201,7 @@ bool RovaBeatmap::play() {
 	m_bIsInBreak = rova_background_fade_after_load.getBool();
 	anim->deleteExistingAnimation(&m_fBreakBackgroundFade);
 	m_iLastSectionPassTime = -1;
+	m_fSectionPassAlpha = m_fSectionFailAlpha = 0.0f;
 	m_fBreakBackgroundFade = rova_background_fade_after_load.getBool() ? 1.0f : 0.0f;
 	if (m_music != nullptr && m_music->isReady()) m_music->setPositionMS(0);
 
@@ -397,6 +403,7 @@ bool RovaBeatmap::updateScheduledRestart() {
 	anim->deleteExistingAnimation(&m_fBreakBackgroundFade);
 	m_fBreakBackgroundFade = 0.0f;
 	m_iLastSectionPassTime = -1;
+	m_fSectionPassAlpha = m_fSectionFailAlpha = 0.0f;
 
 	onModUpdate(true, true);
 	if (m_music != nullptr) m_music->setPositionMS(0);
@@ -584,7 +591,3 @@ void RovaBeatmap::takeStarCacheResults() {
 	m_speedNotes = std::move(results.speedNotes);
 }
 
-void RovaBeatmap::addHealth(double percent, bool isFromHitResult) {
-	// Health and drain come with their own change; until then health stays full.
-	(void)percent, (void)isFromHitResult;
-}

@@ -12,6 +12,8 @@
 //                           mod updates
 //   RovaBeatmapDraw.cpp     the playfield transform and the drawing of a play
 //   RovaBeatmapMusic.cpp    selection, preview music, progress queries and seeking
+//   RovaBeatmapHealth.cpp   health, the drain rate and the per-frame drain, the fail checks, the
+//                           section pass and fail pictures of breaks
 #pragma once
 
 #include <cstdint>
@@ -102,6 +104,12 @@ public:
 	void addSliderBreak();
 	void addScorePoints(int points, bool isSpinner = false);
 	void addHealth(double percent, bool isFromHitResult);
+	// The drain rate and the health multipliers of this play, from its objects (drain types 2, 3).
+	void computeDrainRate();
+	// Health per second lost to time, and the multipliers the health increases are scaled by.
+	double getDrainRate() const { return m_fDrainRate; }
+	double getDrainObjectMultiplier() const { return m_fDrainObjectMultiplier; }
+	double getDrainComboMultiplier() const { return m_fDrainComboMultiplier; }
 	// Sample set and volume of the timing point at that time, for the hitsounds played now.
 	void updateTimingPointSamples(long musicPos);
 	// The hit circle sound of a sample type, panned (-1 left .. 1 right).
@@ -156,8 +164,8 @@ public:
 	};
 	virtual double getHealth() const { return m_fHealth; }
 	virtual float getBreakBackgroundFadeAnim() const { return m_fBreakBackgroundFade; }
-	virtual float getSectionPassAlpha() const { return 0.0f; }
-	virtual float getSectionFailAlpha() const { return 0.0f; }
+	virtual float getSectionPassAlpha() const { return m_fSectionPassAlpha; }
+	virtual float getSectionFailAlpha() const { return m_fSectionFailAlpha; }
 	virtual Vector2 getContinuePos() const { return m_vContinuePos; }
 	virtual const std::vector<Break> &getBreaks() const { return m_breaks; }
 	virtual int getNPS() const { return 0; }
@@ -244,6 +252,9 @@ protected:
 	void updateWatchedReplay();
 	void updateSkippable();
 	void updateBreak();
+	void updateDrain();
+	void updateSectionPassFail(bool wasSeeked);
+	void updateFailChecks();
 	void writeReplayFrame();
 	long getInterpolatedMusicPos();
 	void handleContinueClick();
@@ -315,11 +326,18 @@ protected:
 	double m_fLastAudioTimeAccurateSet = 0.0;
 	double m_fLastRealTimeForInterpolationDelta = 0.0;
 
-	// health and failing (health stays full until health and drain land)
+	// health, drain and failing
 	double m_fHealth = 1.0;
+	double m_fDrainRate = 0.0;
+	double m_fDrainObjectMultiplier = 1.0;
+	double m_fDrainComboMultiplier = 1.0;
 	float m_fFailAnim = 1.0f;
 	float m_fBreakBackgroundFade = 0.0f;
+	float m_fSectionPassAlpha = 0.0f;
+	float m_fSectionFailAlpha = 0.0f;
 	long m_iLastSectionPassTime = -1;
+	// The break between the previous object's end and the next object (-1: none).
+	int m_iCurrentBreakIndex = -1;
 
 	// keys: first key held, second key held, continue click seen
 	bool m_bKey1Down = false;

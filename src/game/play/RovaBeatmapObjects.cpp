@@ -189,7 +189,7 @@ void RovaBeatmap::updateHitobjectMetrics() {
 }
 
 void RovaBeatmap::onModUpdate(bool rebuildSliderVertexBuffers, bool recomputeDrainRate) {
-	(void)rebuildSliderVertexBuffers, (void)recomputeDrainRate;
+	(void)rebuildSliderVertexBuffers;
 	if (m_rova_debug_ref != nullptr && m_rova_debug_ref->getBool()) engine->debugLog("RovaBeatmap::onModUpdate() @ %f\n", engine->getTime());
 
 	updatePlayfieldMetrics();
@@ -232,4 +232,6 @@ void RovaBeatmap::onModUpdate(bool rebuildSliderVertexBuffers, bool recomputeDra
 		m_fStarCacheSpeed = getSpeedMultiplier();
 		if (m_selectedDifficulty != nullptr) restartStarCacheLoader();
 	}
+
+	if (recomputeDrainRate) computeDrainRate();
 }

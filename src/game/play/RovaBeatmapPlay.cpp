@@ -86,8 +86,14 @@ void RovaBeatmap::update() {
 // the load, so the first update that finds none fades it out.
 void RovaBeatmap::updateBreak() {
 	const Break *current = nullptr;
-	for (const Break &b : m_breaks)
-		if (b.startTime >= m_iPreviousHitObjectEndTime && b.endTime <= m_iNextHitObjectTime) current = &b;
+	m_iCurrentBreakIndex = -1;
+	for (size_t i = 0; i < m_breaks.size(); i++) {
+		const Break &b = m_breaks[i];
+		if (b.startTime >= m_iPreviousHitObjectEndTime && b.endTime <= m_iNextHitObjectTime) {
+			current = &b;
+			m_iCurrentBreakIndex = static_cast<int>(i);
+		}
+	}
 	const bool inBreak = current != nullptr && current->startTime <= m_iJudgingTime && m_iJudgingTime <= current->endTime;
 	if (inBreak == m_bIsInBreak) return;
 	m_bIsInBreak = inBreak;
@@ -109,7 +115,6 @@ void RovaBeatmap::updatePlay() {
 	if (m_music != nullptr) m_iPreviewPosition = static_cast<int>(m_music->getPositionMS());
 	const bool wasSeeked = m_bWasSeeked;
 	m_bWasSeeked = false;
-	(void)wasSeeked;
 
 	const float s = m_rova != nullptr ? m_rova->getSpeedMultiplier() : 1.0f;
 	if (rova_mod_timewarp.getBool() && !m_hitObjects.empty() && m_hitObjects[0]->getTime() < m_iCurMusicPos && m_music != nullptr) {
@@ -181,19 +186,9 @@ void RovaBeatmap::updatePlay() {
 	}
 	updateSkippable();
 	updateBreak();
-
-	// Health stays full until health and drain land; a dead score comes back to life above 0.999.
-	RovaScore *score = m_rova != nullptr ? m_rova->getScore() : nullptr;
-	if (score != nullptr && score->isDead() && m_fHealth > 0.999 && !m_bFailed) score->setDead(false);
-	if (m_bFailed && rova_drain_type.getInt() >= 2 && m_music != nullptr) {
-		m_music->setFrequency(std::max(100.0f, m_fFailAnim * m_fMusicFrequency));
-		if (m_fFailAnim <= 0.0f && m_music->isPlaying()) {
-			engine->getSound()->pause(m_music);
-			m_bIsPaused = true;
-			m_bIsPlaying = false;
-			if (m_rova != nullptr) m_rova->updateConfineCursor();
-		}
-	}
+	updateDrain();
+	updateSectionPassFail(wasSeeked);
+	updateFailChecks();
 }
 
 // ---- the clock --------------------------------------------------------------------------------------

@@ -50,6 +50,15 @@ public:
 	// Back to the state at that position (restart, seek).
 	virtual void onReset(long curPos);
 
+	// A part judged between a slider's head and its end: a repeat or a tick, at its time.
+	struct JudgedPoint {
+		long time;
+		bool isTick;
+	};
+	// The parts judged between the head and the end, in the object's own order (the drain
+	// calculation walks them); none for circles and spinners.
+	virtual std::vector<JudgedPoint> getJudgedPoints() const { return {}; }
+
 	// Draws one hit-result sprite; animPercentInv runs from 1 (start) to 0 (end), hitDeltaRangePercent
 	// is the delta as a fraction -1..1 of the 50 window.
 	static void drawHitResult(Graphics *g, RovaSkin *skin, float hitcircleDiameter, float rawHitcircleDiameter, Vector2 pos,

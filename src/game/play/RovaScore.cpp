@@ -374,9 +374,8 @@ double RovaScore::getHealthIncrease(HIT hit, double HP, double hpMultiplierNorma
 
 double RovaScore::getHealthIncrease(RovaBeatmap *beatmap, HIT hit) {
 	if (beatmap == nullptr) return 0.0;
-	// The beatmap's normal and combo-end health multipliers come with its health and drain; until
-	// then both are 1.
-	return getHealthIncrease(hit, beatmap->getHP(), 1.0, 1.0, rova_drain_stable_hpbar_maximum.getFloat());
+	return getHealthIncrease(hit, beatmap->getHP(), beatmap->getDrainObjectMultiplier(), beatmap->getDrainComboMultiplier(),
+	                         rova_drain_stable_hpbar_maximum.getFloat());
 }
 
 // ---------------------------------------------------------------------------------------------
