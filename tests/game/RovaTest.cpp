@@ -68,8 +68,11 @@ TEST(RovaConstruction, BuildsEveryScreenInListOrderAndInstallsItsLinksForItsLife
 		ASSERT_EQ(app->getScreens().size(), 18u);
 		for (size_t i = 0; i < expected.size(); i++) {
 			EXPECT_EQ(app->getScreens()[i], expected[i]) << "screen " << i;
-			// Only the main menu shows at start.
-			EXPECT_EQ(app->getScreens()[i]->isVisible(), expected[i] == static_cast<RovaScreen *>(app->getMainMenu())) << i;
+			// Only the main menu shows at start, and the user menu, which draws nothing but its
+			// popup until a menu is opened.
+			const bool shown = expected[i] == static_cast<RovaScreen *>(app->getMainMenu()) ||
+			                   expected[i] == static_cast<RovaScreen *>(app->getUserContextMenu());
+			EXPECT_EQ(app->getScreens()[i]->isVisible(), shown) << i;
 		}
 
 		ASSERT_NE(app->getSkin(), nullptr);

@@ -156,6 +156,38 @@ std::vector<ParloTestServer::Request> ParloTestServer::requests() {
 	return result;
 }
 
+void ParloTestServer::queueWebReply(const std::string &path, int status, const std::string &body, double delaySeconds) {
+	command("{\"cmd\": \"web_reply\", \"path\": " + jsonText(path) + ", \"status\": " + std::to_string(status) + ", \"body\": \"" + hexOf(body) +
+	        "\", \"delay\": " + std::to_string(delaySeconds) + "}");
+}
+
+void ParloTestServer::hangUpWebRequest(const std::string &path) {
+	command("{\"cmd\": \"web_reply\", \"path\": " + jsonText(path) + ", \"hangup\": true}");
+}
+
+void ParloTestServer::configureSubmissions(const std::string &key, const std::vector<std::string> &fragments, double delaySeconds) {
+	std::string json = "{\"cmd\": \"web_config\", \"key\": " + jsonText(key) + ", \"fragments\": [";
+	for (size_t i = 0; i < fragments.size(); i++) json += (i > 0 ? ", " : "") + jsonText(fragments[i]);
+	command(json + "], \"delay\": " + std::to_string(delaySeconds) + "}");
+}
+
+void ParloTestServer::serveReplay(uint64_t scoreId, const std::string &bytes) {
+	command("{\"cmd\": \"replay\", \"id\": " + std::to_string(scoreId) + ", \"body\": \"" + hexOf(bytes) + "\"}");
+}
+
+std::vector<ParloTestServer::WebRequest> ParloTestServer::webRequests() {
+	std::vector<WebRequest> result;
+	const std::string head = command("{\"cmd\": \"webdump\"}");
+	if (head.rfind("WEB ", 0) != 0) return result;
+	const int count = std::atoi(head.c_str() + 4);
+	for (int i = 0; i < count; i++) {
+		const std::vector<std::string> fields = splitOn(readLine(), '\t');
+		if (fields.size() != 5) continue;
+		result.push_back({fields[0], bytesOf(fields[1]), bytesOf(fields[2]), bytesOf(fields[3]), bytesOf(fields[4])});
+	}
+	return result;
+}
+
 std::string ParloTestServer::int32(int32_t value) {
 	const uint32_t bits = static_cast<uint32_t>(value);
 	return std::string{static_cast<char>(bits & 0xff), static_cast<char>((bits >> 8) & 0xff), static_cast<char>((bits >> 16) & 0xff),

@@ -44,6 +44,29 @@ public:
 	// wrong_cert.
 	void fault(const std::string &kind, double seconds = 0.0);
 	std::vector<Request> requests();
+	// One web request as the server received it, with its verdict on a submission ("ok" or
+	// "error: ...") and the decrypted score text.
+	struct WebRequest {
+		std::string method;
+		std::string path;  // with the query
+		std::string headers;
+		std::string verdict;
+		std::string scoreText;
+
+		bool hasHeader(const std::string &line) const { return headers.find(line + "\n") != std::string::npos; }
+	};
+	// The next web request to the path (without query) answers so, after the delay.
+	void queueWebReply(const std::string &path, int status, const std::string &body, double delaySeconds = 0.0);
+	// The next web request to the path fails: the connection ends before the announced body.
+	void hangUpWebRequest(const std::string &path);
+	// The submission cipher's key, the six checksum fragments, and how long a submission waits.
+	void configureSubmissions(const std::string &key, const std::vector<std::string> &fragments, double delaySeconds = 0.0);
+	// The replay served for the online score id.
+	void serveReplay(uint64_t scoreId, const std::string &bytes);
+	std::vector<WebRequest> webRequests();
+	// The chat bot: confirms channel joins, answers in a channel and writes to the sender.
+	void enableBot() { command("{\"cmd\": \"bot\", \"on\": true}"); }
+
 	// The User-Agent headers of the mirror's requests so far, as one JSON list.
 	std::string mirrorUserAgents() { return command("{\"cmd\": \"agents\"}"); }
 

@@ -56,8 +56,10 @@ public:
 	bool isFullscreen() override { return fullscreen; }
 	int getDPI() override { return dpi; }
 	std::string getUserDataPath() override { return userDataPath; }
+	void openURLInDefaultBrowser(EngineString url) override { openedUrls.push_back(url.toUtf8()); }
 
 	std::string title;
+	std::vector<std::string> openedUrls;
 	bool fullscreen = false;
 	int dpi = 96;
 	std::string userDataPath = "/home/player/.local/share/velto";

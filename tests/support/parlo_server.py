@@ -12,12 +12,24 @@ each gets one answer line on standard output:
   {"cmd": "fault", "kind": K, "seconds": s}   the next request meets the fault K: drop, truncated,
       oversized, slow, status500, no_token, wrong_cert
   {"cmd": "dump"}   "DUMP <n>", then n lines "<login 0|1>\t<frame ids ,>\t<headers hex>\t<body hex>"
+  {"cmd": "web_reply", "path": "/web/x.php", "status": 200, "body": "hex", "delay": s, "hangup": false}
+      queues the answer of a later web request to that path (its query aside); with hangup the
+      connection ends before the body
+  {"cmd": "web_config", "key": "32 bytes", "fragments": [six texts], "delay": s}
+      the submission cipher's key and checksum fragments; every submission waits s seconds
+  {"cmd": "replay", "id": n, "body": "hex"}   the replay the replay path serves for score id n
+  {"cmd": "bot", "on": true}   a chat bot: confirms channel joins, answers channel messages and
+      writes to their sender privately
+  {"cmd": "webdump"}   "WEB <n>", then n lines "<method>\t<path hex>\t<headers hex>\t<verdict hex>\t<text hex>"
   {"cmd": "quit"}
 A request without a queued reply gets an empty 200, or for a login body the login reply.
 
 GETs answer a few fixed paths for the plain HTTP client's tests: /hello, /other, /binary,
 /missing (404), /broken (500), /redirect (to /binary), /redirect-plain (to http://), /loop,
 /halfway (a tenth of the announced body, then the connection ends) and /slow (4 s).
+
+Web host: /web/... paths (see parlo_web.py); submissions are decrypted and checked, replays
+served from the ones given, leaderboards answered with an empty list unless a reply was queued.
 
 Beatmap-set mirror: /set/<id> answers a zip made on the spot (see SETS), and the avatar host
 /<user id> a small PNG whose colour follows the id (user 404 gets a 404).
@@ -40,6 +52,9 @@ import warnings
 import zipfile
 import io
 import zlib
+import urllib.parse
+
+import parlo_web
 
 MAX_PACKET = 10 * 1024 * 1024
 
@@ -60,6 +75,65 @@ def frame_ids(body):
             return None
         ids.append(packet_id)
     return ids
+
+
+def frames_of(body):
+    """(id, payload) of every frame of a batch."""
+    out, offset = [], 0
+    while len(body) - offset >= 7:
+        packet_id, _, length = struct.unpack_from("<HBI", body, offset)
+        out.append((packet_id, body[offset + 7:offset + 7 + length]))
+        offset += 7 + length
+    return out
+
+
+def read_text(data, offset):
+    """(text, next offset) of a marker-and-ULEB128 string."""
+    if offset >= len(data) or data[offset] != 0x0B:
+        return "", offset + 1
+    offset += 1
+    length, shift = 0, 0
+    while offset < len(data):
+        byte = data[offset]
+        offset += 1
+        length |= (byte & 0x7F) << shift
+        shift += 7
+        if not byte & 0x80:
+            break
+    return data[offset:offset + length].decode("utf-8", "replace"), offset + length
+
+
+def text(value):
+    raw = value.encode()
+    out = bytearray([0x0B])
+    length = len(raw)
+    while True:
+        byte = length & 0x7F
+        length >>= 7
+        out.append(byte | (0x80 if length else 0))
+        if not length:
+            break
+    return bytes(out) + raw
+
+
+BOT_ID = 5
+
+
+def bot_answers(body):
+    """The bot's frames for a batch: a joined channel is confirmed; a channel message is answered
+    there, and the sender gets a private message."""
+    out = b""
+    for packet_id, payload in frames_of(body):
+        if packet_id == 63:
+            name, _ = read_text(payload, 0)
+            out += frame(64, text(name))
+        elif packet_id == 1:
+            sender, at = read_text(payload, 0)
+            said, at = read_text(payload, at)
+            channel, _ = read_text(payload, at)
+            out += frame(7, text("bot") + text("hi %s, you said: %s" % (sender, said)) + text(channel) + struct.pack("<i", BOT_ID))
+            out += frame(7, text("bot") + text("psst, over here") + text(sender) + struct.pack("<i", BOT_ID))
+    return out
 
 
 def make_certificates(folder):
@@ -154,6 +228,13 @@ class State:
         self.login_token = "tok-loopback-1"
         self.rate_limited = set()
         self.agents = []
+        self.web_replies = {}
+        self.web_log = []
+        self.submit_key = b""
+        self.submit_fragments = [""] * 6
+        self.submit_delay = 0.0
+        self.served_replays = {}
+        self.bot = False
 
     def next_fault(self):
         with self.lock:
@@ -177,8 +258,52 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def web(self, method, body=b""):
+        headers = "".join("%s: %s\n" % (k.lower(), v) for k, v in self.headers.items())
+        route, _, query = self.path.partition("?")
+        entry = [method, self.path, headers, "", ""]
+        with STATE.lock:
+            STATE.web_log.append(entry)
+            queued = STATE.web_replies.get(route)
+            reply = queued.pop(0) if queued else None
+        if reply is not None and reply.get("hangup"):
+            # Announces a body and hangs up before it.
+            self.send_response(200)
+            self.send_header("Content-Length", "1000")
+            self.end_headers()
+            self.wfile.write(b"0|0|0|0|0\n")
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+        elif reply is not None:
+            time.sleep(float(reply.get("delay", 0)))
+            self.reply(int(reply.get("status", 200)), bytes.fromhex(reply.get("body", "")))
+        elif route == "/web/rova-submit-modular-selector.php" and method == "POST":
+            with STATE.lock:
+                token, key, fragments, delay = STATE.login_token, STATE.submit_key, STATE.submit_fragments, STATE.submit_delay
+            time.sleep(delay)
+            verdict, text = parlo_web.check_submission(self.headers, body, token, key, fragments)
+            with STATE.lock:
+                entry[3], entry[4] = verdict, text
+            self.reply(200, verdict.encode())
+        elif route == "/web/rova-getreplay.php":
+            score_id = urllib.parse.parse_qs(query).get("c", ["-1"])[0]
+            with STATE.lock:
+                replay = STATE.served_replays.get(score_id)
+            if replay is None:
+                self.reply(404, b"<html>no such replay</html>")
+            else:
+                self.reply(200, replay)
+        elif route == "/web/rova-rvz2-getscores.php":
+            self.reply(200, b"0|0|0|0|0\n\n\n\n\n")
+        else:
+            self.reply(404, b"<html>no such page</html>")
+
     def do_GET(self):
         self.server.pending_fault = None
+        if self.path.startswith("/web/"):
+            self.web("GET")
+            return
         base = "https://127.0.0.1:%d" % self.server.server_port
         path = self.path
         if path == "/hello":
@@ -248,6 +373,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))
         body = self.rfile.read(length)
+        if self.path.startswith("/web/"):
+            self.server.pending_fault = None
+            self.web("POST", body)
+            return
         ids = frame_ids(body)
         is_login = ids is None and self.headers.get("rova-token") is None
         headers = "".join("%s: %s\n" % (k.lower(), v) for k, v in self.headers.items())
@@ -265,6 +394,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             else:
                 reply = {"frames": [], "headers": []}
         payload = b"".join(frame(i, bytes.fromhex(h)) for i, h in reply.get("frames", []))
+        with STATE.lock:
+            bot = STATE.bot
+        if bot and not is_login:
+            payload += bot_answers(body)
         reply_headers = [tuple(h) for h in reply.get("headers", [])]
         status = 200
         kind = fault["kind"] if fault else None
@@ -347,6 +480,25 @@ def commands():
                 answer("DUMP %d" % len(STATE.requests))
                 for is_login, ids, headers, body in STATE.requests:
                     answer("%d\t%s\t%s\t%s" % (is_login, ",".join(map(str, ids)), headers.encode().hex(), body.hex()))
+            elif cmd == "web_reply":
+                STATE.web_replies.setdefault(command["path"], []).append(command)
+                answer("OK")
+            elif cmd == "web_config":
+                STATE.submit_key = command.get("key", "").encode()
+                STATE.submit_fragments = command.get("fragments", [""] * 6)
+                STATE.submit_delay = float(command.get("delay", 0))
+                answer("OK")
+            elif cmd == "replay":
+                STATE.served_replays[str(command["id"])] = bytes.fromhex(command.get("body", ""))
+                answer("OK")
+            elif cmd == "bot":
+                STATE.bot = bool(command.get("on", True))
+                answer("OK")
+            elif cmd == "webdump":
+                answer("WEB %d" % len(STATE.web_log))
+                for method, path, headers, verdict, text in STATE.web_log:
+                    answer("\t".join([method, path.encode().hex(), headers.encode().hex(), verdict.encode().hex(),
+                                      text.encode().hex()]))
             elif cmd == "agents":
                 answer("AGENTS %s" % json.dumps(STATE.agents))
             elif cmd == "quit":

@@ -117,7 +117,20 @@ Result perform(const Request &request) {
 		curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
 	}
 	if (!request.userAgent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
-	if (request.post) {
+	curl_mime *mime = nullptr;
+	if (!request.form.empty()) {
+		mime = curl_mime_init(curl);
+		for (const FormPart &part : request.form) {
+			curl_mimepart *field = curl_mime_addpart(mime);
+			curl_mime_name(field, part.name.c_str());
+			curl_mime_data(field, part.data.data(), part.data.size());
+			if (part.isFile) {
+				curl_mime_filename(field, part.fileName.c_str());
+				curl_mime_type(field, "application/octet-stream");
+			}
+		}
+		curl_easy_setopt(curl, CURLOPT_MIMEPOST, mime);
+	} else if (request.post) {
 		curl_easy_setopt(curl, CURLOPT_POST, 1L);
 		curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
 		curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
@@ -125,7 +138,7 @@ Result perform(const Request &request) {
 	curl_slist *headerList = nullptr;
 	for (const std::string &line : request.headers) headerList = curl_slist_append(headerList, line.c_str());
 	// libcurl would add "Expect: 100-continue" to larger bodies and wait for the server's go.
-	if (request.post) headerList = curl_slist_append(headerList, "Expect:");
+	if (request.post || mime != nullptr) headerList = curl_slist_append(headerList, "Expect:");
 	if (headerList != nullptr) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
 
 	const CURLcode code = curl_easy_perform(curl);
@@ -134,8 +147,20 @@ Result perform(const Request &request) {
 	curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
 
 	curl_easy_cleanup(curl);
+	curl_mime_free(mime);
 	curl_slist_free_all(headerList);
 	return result;
+}
+
+bool escape(const std::string &text, std::string &out) {
+	CURL *curl = curl_easy_init();
+	if (curl == nullptr) return false;
+	char *escaped = curl_easy_escape(curl, text.data(), static_cast<int>(text.size()));
+	const bool ok = escaped != nullptr;
+	if (ok) out = escaped;
+	curl_free(escaped);
+	curl_easy_cleanup(curl);
+	return ok;
 }
 
 Result perform(const std::string &url, int timeout, int connectTimeout, bool followRedirects) {

@@ -35,6 +35,14 @@ struct Result {
 	const std::string *header(const std::string &name) const;
 };
 
+// One part of a multipart form body: a text field, or a file with its file name.
+struct FormPart {
+	std::string name;
+	std::string data;
+	bool isFile = false;
+	std::string fileName;  // only for a file part
+};
+
 struct Request {
 	std::string url;
 	bool httpsOnly = false;
@@ -42,6 +50,9 @@ struct Request {
 	// With post set, the body's exact bytes go out as the request body.
 	bool post = false;
 	std::string body;
+	// Non-empty: the request is a multipart form POST of these parts, in order (post and body
+	// are then not used).
+	std::vector<FormPart> form;
 	// Whole header lines ("name: value"), sent in this order.
 	std::vector<std::string> headers;
 	std::string userAgent;  // empty: none
@@ -59,6 +70,10 @@ struct Request {
 };
 
 Result perform(const Request &request);
+
+// The text with every byte but letters, digits, "-", ".", "_" and "~" as %XX, for a query value;
+// false when libcurl could not be set up or escape it.
+bool escape(const std::string &text, std::string &out);
 
 // A GET. Timeouts in seconds. With followRedirects, at most a few redirects are followed, to HTTPS
 // only; without it none are.

@@ -167,6 +167,7 @@ public:
 	// test's own in its place.
 	using ReplayCompressor = std::function<std::vector<uint8_t>(const std::vector<RovaReplayFile::Frame> &frames)>;
 	void setReplayCompressor(ReplayCompressor compressor) { m_compressReplay = std::move(compressor); }
+	const ReplayCompressor &getReplayCompressor() const { return m_compressReplay; }
 
 	// ---- loading ----
 	// Starts a (re)load in the background; ignored (with a log line) while one is running.

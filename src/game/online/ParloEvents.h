@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "EngineString.h"
+#include "data/RovaDatabase.h"
 
 struct Packet;
 struct Room;
 
 // A chat line as the chat keeps it.
 struct ChatMessage {
-	int32_t time = 0;  // time() at receipt
+	int64_t time = 0;  // time() at receipt
 	int32_t author_id = 0;
 	EngineString author_name;
 	EngineString text;
@@ -67,6 +68,24 @@ public:
 	virtual void onLoggedIn(int32_t userId) { (void)userId; }
 	virtual void onLoggedOut() {}
 	virtual void updateUserStats() {}
+
+	// Web API replies. The online leaderboards are cached by beatmap MD5 until a submission or
+	// a mod change drops them all; the score list is then rebuilt from the cache.
+	virtual bool isInPlayMode() { return false; }
+	// The legacy mod mask of the mod selector's buttons.
+	virtual uint32_t getModFlags() { return 0; }
+	virtual void setOnlineScores(const Md5HexDigest &md5, std::vector<RovaDatabase::Score> scores) { (void)md5, (void)scores; }
+	virtual void clearOnlineScores() {}
+	virtual void rebuildScoreButtons() {}
+	// A finished play's frames as the compressed replay a submission carries; empty: none.
+	virtual std::vector<uint8_t> compressReplay(const std::vector<RovaReplayFile::Frame> &frames) {
+		(void)frames;
+		return {};
+	}
+	// The downloaded replay of the score is on disk: watch it.
+	virtual void watchReplay(const RovaDatabase::Score &score) { (void)score; }
+	// A beatmap-set lookup's reply, for the room.
+	virtual void onBeatmapsetInfo(const std::string &body, int32_t beatmapId) { (void)body, (void)beatmapId; }
 
 	// Chat.
 	virtual void addChatMessage(const EngineString &channel, const ChatMessage &message) { (void)channel, (void)message; }

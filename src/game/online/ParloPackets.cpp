@@ -14,6 +14,7 @@
 #include "online/ParloEvents.h"
 #include "online/RovaUsers.h"
 #include "online/ParloSession.h"
+#include "online/RovaChat.h"
 
 namespace {
 
@@ -42,19 +43,11 @@ int32_t read_i32(Packet *packet) { return static_cast<int32_t>(read_u32(packet))
 
 ChatMessage chat_line(int32_t authorId, const EngineString &authorName, const EngineString &text) {
 	ChatMessage message;
-	message.time = static_cast<int32_t>(time(nullptr));
+	message.time = static_cast<int64_t>(time(nullptr));
 	message.author_id = authorId;
 	message.author_name = authorName;
 	message.text = text;
 	return message;
-}
-
-void join_channel(const char *name) {
-	Packet packet;
-	packet.id = CHANNEL_JOIN;
-	write_string(&packet, name);
-	send_packet(packet);
-	free(packet.memory);
 }
 
 void update_channel_info(const EngineString &name, const EngineString &topic, int32_t memberCount) {
@@ -91,6 +84,14 @@ EngineString login_failure_text(int32_t code, const std::string &reason, const E
 }
 
 }  // namespace
+
+void join_channel(const char *name) {
+	Packet packet;
+	packet.id = CHANNEL_JOIN;
+	write_string(&packet, name);
+	send_packet(packet);
+	free(packet.memory);
+}
 
 void parlo_reset_channels() {
 	channels.clear();

@@ -6,7 +6,8 @@
 // schedule that backs off while nothing arrives.
 //
 // Locks: `token_lock` (the token), `outgoing_lock` (the outgoing batch, the login body, the
-// server name and the whole of disconnect), `incoming_lock` (received packets and the main thread's events). The
+// server name and the whole of disconnect), `incoming_lock` (received packets and the main
+// thread's events); the web API's two queues have locks of their own (ParloWebApi.cpp). The
 // networking thread never holds two at once and releases `outgoing_lock` before every post; the
 // main thread takes `incoming_lock` before `outgoing_lock` when a handler sends or logs out.
 #include "online/ParloSession.h"
@@ -28,6 +29,7 @@
 #include "data/Packet.h"
 #include "data/RovaDatabase.h"
 #include "online/ParloEvents.h"
+#include "online/ParloWebApi.h"
 #include "online/RovaDownloads.h"
 #include "online/RovaStoredLogin.h"
 #include "platform/CurlTransfer.h"
@@ -155,8 +157,11 @@ void post_packets(std::string url, std::string body) {
 	incoming.insert(incoming.end(), received.begin(), received.end());
 }
 
-// One turn of the networking thread: the login body, or the outgoing batch, or an idle poll.
+// One turn of the networking thread: one web request, then the login body, or the outgoing
+// batch, or an idle poll.
 void networking_turn() {
+	perform_next_api_request(&stop_requested);
+	if (stop_requested) return;
 	const bool inRoom = parlo.room.player_count > 0;
 	schedule.clamp(parlo.lobby_visible, inRoom);
 	const time_t elapsed = time(nullptr) - last_post_time;
@@ -466,9 +471,6 @@ void receive_packets() {
 	}
 	incoming.clear();
 }
-
-// The web API's responses arrive with its request queue; until then there are none.
-void receive_api_responses() {}
 
 void send_packet(Packet &packet) {
 	if (parlo.user_id <= 0) return;

@@ -216,7 +216,7 @@ void reconnect();
 void disconnect();
 // Main thread, once per update: handles every received packet in arrival order.
 void receive_packets();
-// The web requests' half; their queue comes with the web API.
+// The web API's replies: ParloWebApi.h.
 void receive_api_responses();
 // Only while logged in: queues the packet's frame for the networking thread.
 void send_packet(Packet &packet);

@@ -15,6 +15,27 @@ public:
 	void addNotification(const EngineString &text) override;
 	void updateOptionsLayout() override;
 
+	void addChatMessage(const EngineString &channel, const ChatMessage &message) override;
+	void addChannel(const EngineString &name, bool switchTo) override;
+	void removeChannel(const EngineString &name) override;
+	void removeAllChannels() override;
+
+	void addRoom(std::unique_ptr<Room> room) override;
+	void updateRoom(const Room &room) override;
+	void removeRoom(int32_t roomId) override;
+	void onRoomJoinFailed() override;
+
+	bool isInPlayMode() override;
+	uint32_t getModFlags() override;
+	void setOnlineScores(const Md5HexDigest &md5, std::vector<RovaDatabase::Score> scores) override;
+	void clearOnlineScores() override;
+	void rebuildScoreButtons() override;
+	// A downloaded replay, stored at the score's own path: watched like any stored one.
+	void watchReplay(const RovaDatabase::Score &score) override;
+	std::vector<uint8_t> compressReplay(const std::vector<RovaReplayFile::Frame> &frames) override;
+
 private:
+	RovaDatabase *database() const;
+
 	Rova *app;
 };

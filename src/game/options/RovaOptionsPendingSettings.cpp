@@ -1,7 +1,5 @@
-// Settings the settings screen shows whose subsystems (parts of the HUD and the presence reporter)
-// do not read them yet; they are kept and saved like any other setting so the player's choice
-// survives until then.
+// Settings the settings screen shows whose subsystem (the ranking screen) does not read them yet;
+// they are kept and saved like any other setting so the player's choice survives until then.
 #include "ConVar.h"
 
 ConVar rova_draw_rankingscreen_background_image("rova_draw_rankingscreen_background_image", true, FCVAR_NONE);
-ConVar rova_rich_presence("rova_rich_presence", false, FCVAR_NONE);

@@ -126,7 +126,7 @@ void loadAndWatch(RovaDatabase::Score &score) {
 			APIRequest request;
 			request.type = GET_REPLAY;
 			request.path = getReplayRequestPath(parlo.username.toUtf8(), parlo.password_md5, score.onlineScoreID);
-			request.score = std::make_unique<RovaDatabase::Score>(score);
+			request.extra = RovaDatabase::Score(score);
 			send_api_request(std::move(request));
 			notify("Downloading replay...");
 			return;

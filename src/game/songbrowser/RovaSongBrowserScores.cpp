@@ -17,6 +17,7 @@
 #include "gui/CBaseUILabel.h"
 #include "gui/CBaseUIScrollView.h"
 #include "online/ParloSession.h"
+#include "online/ParloWebApi.h"
 #include "options/RovaOptionsMenu.h"
 #include "play/skin/RovaSkin.h"
 #include "renderer/Image.h"
@@ -105,6 +106,7 @@ void RovaSongBrowser::rebuildScoreButtons() {
 		} else {
 			// The reply rebuilds the list.
 			m_iOnlineScoreRequests++;
+			fetch_online_scores(difficulty);
 			if (!localScores.empty()) showPersonalBestButton();
 		}
 	}

@@ -36,7 +36,7 @@ void RovaUIAvatar::onClicked() {
 	CBaseUIButton::onClicked();
 	Rova *app = parlo.app;
 	if (app == nullptr || app->isInPlayMode()) return;
-	if (app->getUserContextMenu() != nullptr) app->getUserContextMenu()->open(user_id);
+	if (app->getUserContextMenu() != nullptr) app->getUserContextMenu()->openForUser(user_id);
 }
 
 void RovaUIAvatar::drawAvatar(Graphics *g, float alpha) {
