@@ -2,6 +2,8 @@
 // timeout has passed, the two dim progress lines centred at the bottom. Saves play_loading.png.
 #include <memory>
 
+#include "Engine.h"
+#include "Mouse.h"
 #include "RovaWindowFixture.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "play/RovaBeatmap.h"
@@ -41,14 +43,17 @@ TEST_F(RovaPlayLoadingWindowTest, WhileTheStarCacheComputesThePlayShowsItsProgre
 	ASSERT_TRUE(beatmap->play());
 	ASSERT_TRUE(beatmap->isStarCacheLoading());
 
+	// The cursor stands wherever the X pointer was left: keep it at the right edge, out of the way.
+	engine->getMouse()->onPosChange(Vector2(static_cast<float>(width - 40), static_cast<float>(height / 2)));
 	const std::vector<unsigned char> shot = drawFrame();
 	Image::saveToImage(shot.data(), width, height, "play_loading.png");
 	EXPECT_TRUE(beatmap->isStarCacheLoading()) << "the picture shows the wait";
 	// The two lines, centred near the bottom; no circle shows above them. The HUD's columns at the
-	// sides (statistics and scoreboard at the left, the key overlay at the right) are left out.
+	// sides (statistics and scoreboard at the left, the key overlay and the cursor at the right)
+	// are left out.
 	EXPECT_GT(litIn(shot, width / 2 - 250, height - 70, width / 2 + 250, height), 200);
-	EXPECT_EQ(litIn(shot, 400, 100, width - 100, height / 2 - 40), 0);
-	EXPECT_EQ(litIn(shot, 400, height / 2 + 40, width - 100, height - 80), 0);
+	EXPECT_EQ(litIn(shot, 400, 100, width - 140, height / 2 - 40), 0);
+	EXPECT_EQ(litIn(shot, 400, height / 2 + 40, width - 140, height - 80), 0);
 	beatmap->stop(true);
 	liveStars->setValue(0.0f);
 }

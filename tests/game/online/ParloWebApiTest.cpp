@@ -2,8 +2,6 @@
 // kinds of request against the loopback server, which decrypts and checks every submission.
 #include <gtest/gtest.h>
 
-#include <lzma.h>
-
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +21,7 @@
 #include "online/RovaParloEvents.h"
 #include "songbrowser/RovaSongBrowser.h"
 #include "online/RovaUsers.h"
+#include "play/RovaReplayFile.h"
 #include "support/LogCapture.h"
 #include "support/ParloTestServer.h"
 #include "support/RovaTestSupport.h"
@@ -36,29 +35,6 @@ constexpr const char *MD5_B = "fedcba9876543210fedcba9876543210";
 constexpr const char *KEY_TEMPLATE = "loopback-key-%d-abcdefghij";  // 32 bytes with the build number
 const std::vector<std::string> FRAGMENTS = {"f1-", "f2-", "f3-", "f4-", "f5-", "f6-"};
 
-// The replay text of the frames and its LZMA-alone form at preset 6.
-std::vector<uint8_t> compressFrames(const std::vector<RovaReplayFile::Frame> &frames) {
-	std::string text;
-	char entry[96];
-	for (const RovaReplayFile::Frame &f : frames) {
-		snprintf(entry, sizeof(entry), "%lld|%.4f|%.4f|%u,", static_cast<long long>(f.delta), f.x, f.y, static_cast<unsigned>(f.keys));
-		text += entry;
-	}
-	text += "-12345|0.0000|0.0000|0,";
-	lzma_options_lzma options;
-	lzma_lzma_preset(&options, 6);
-	lzma_stream stream = LZMA_STREAM_INIT;
-	if (lzma_alone_encoder(&stream, &options) != LZMA_OK) return {};
-	std::vector<uint8_t> out(text.size() + 1024);
-	stream.next_in = reinterpret_cast<const uint8_t *>(text.data());
-	stream.avail_in = text.size();
-	stream.next_out = out.data();
-	stream.avail_out = out.size();
-	const lzma_ret result = lzma_code(&stream, LZMA_FINISH);
-	out.resize(result == LZMA_STREAM_END ? out.size() - stream.avail_out : 0);
-	lzma_end(&stream);
-	return out;
-}
 
 std::vector<RovaReplayFile::Frame> someFrames(int count) {
 	std::vector<RovaReplayFile::Frame> frames;
@@ -81,7 +57,7 @@ public:
 	}
 	void rebuildScoreButtons() override { calls.push_back("rebuildScoreButtons"); }
 	std::vector<uint8_t> compressReplay(const std::vector<RovaReplayFile::Frame> &frames) override {
-		return replaySize >= 0 ? std::vector<uint8_t>(static_cast<size_t>(replaySize), 0x5d) : compressFrames(frames);
+		return replaySize >= 0 ? std::vector<uint8_t>(static_cast<size_t>(replaySize), 0x5d) : RovaReplayFile::compressFrames(frames);
 	}
 	void watchReplay(const RovaDatabase::Score &score) override { calls.push_back("watch " + std::to_string(score.unixTimestamp)); }
 
@@ -469,7 +445,7 @@ TEST_F(ParloWebApiTest, AFailedSubmissionTransferIsReportedAsAFailure) {
 }
 
 TEST_F(ParloWebApiTest, AReplayIsSavedOnlyFromA200WithABody) {
-	const std::string replay(reinterpret_cast<const char *>(compressFrames(someFrames(30)).data()), compressFrames(someFrames(30)).size());
+	const std::string replay(reinterpret_cast<const char *>(RovaReplayFile::compressFrames(someFrames(30)).data()), RovaReplayFile::compressFrames(someFrames(30)).size());
 	server->serveReplay(501, replay);
 	server->serveReplay(502, "");
 
@@ -509,7 +485,7 @@ TEST_F(ParloWebApiTest, TheApplicationCachesListsInTheDatabaseAndSubmitsWithItsR
 	RovaParloEvents appEvents(game->app);
 	parlo_events = &appEvents;
 	RovaDatabase *database = game->app->getSongBrowser()->getDatabase();
-	database->setReplayCompressor(compressFrames);
+	database->setReplayCompressor([](const std::vector<RovaReplayFile::Frame> &frames) { return RovaReplayFile::compressFrames(frames); });
 
 	RovaDatabaseBeatmap a(nullptr, "Songs/a.rova", "Songs/");
 	a.md5hash = Md5HexDigest(MD5_A);
