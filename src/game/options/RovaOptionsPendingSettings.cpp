@@ -3,6 +3,5 @@
 // survives until then.
 #include "ConVar.h"
 
-ConVar rova_draw_rankingscreen_background_image("rova_draw_rankingscreen_background_image", true, FCVAR_NONE);
 ConVar rova_rich_presence("rova_rich_presence", false, FCVAR_NONE);
 ConVar rova_draw_scrubbing_timeline_strain_graph("rova_draw_scrubbing_timeline_strain_graph", false, FCVAR_NONE);
