@@ -13,6 +13,8 @@
 #include "online/ParloSession.h"
 #include "online/RovaUsers.h"
 #include "screens/RovaRankingScreen.h"
+#include "ui/RovaUIRankingScreenInfoLabel.h"
+#include "ui/RovaUIRankingScreenRankingPanel.h"
 #include "songbrowser/RovaUISongBrowserScoreButton.h"
 #include "songbrowser/RovaUISongBrowserScoreLabels.h"
 #include "songbrowser/RovaUISongBrowserUserButton.h"
@@ -248,8 +250,9 @@ TEST_F(RovaSongBrowserScoreListTest, AClickShowsTheStoredScoreOnTheRankingScreen
 	browser->rebuildScoreButtons();
 	firstRow()->onClicked();
 	RovaRankingScreen *ranking = app->getRankingScreen();
-	EXPECT_EQ(ranking->getStoredScore().unixTimestamp, 1700000000u);
-	EXPECT_STREQ(ranking->getStoredScoreDate().toUtf8(), firstRow()->getDateText().toUtf8());
+	EXPECT_EQ(ranking->getRankingPanel()->getNum300s(), firstRow()->getScore().num300s);
+	EXPECT_STREQ(ranking->getSongInfo()->getDate().toUtf8(), firstRow()->getDateText().toUtf8());
+	EXPECT_STREQ(ranking->getSongInfo()->getPlayer().toUtf8(), "Alice");
 	EXPECT_EQ(ranking->getDifficulty(), difficulty);
 	EXPECT_TRUE(ranking->isVisible());
 	EXPECT_FALSE(browser->isVisible());
