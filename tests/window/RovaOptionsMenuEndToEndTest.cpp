@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -75,6 +76,61 @@ TEST(RovaOptionsMenuEndToEnd, TypingVsyncLeavesTheVSyncRowUnderItsSectionAndSubs
 	};
 	EXPECT_GT(brightRowsIn(0, height / 2), 20);
 	EXPECT_EQ(brightRowsIn(height * 3 / 5, height - height / 6), 0);
+
+	const int status = game.terminate();
+	ASSERT_NE(status, -1);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Searching "skin" leaves the Skin section; scrolled down, the screenshot (kept as
+// options-previews.png) shows the slider preview drawn with the default skin, its body mesh built.
+TEST(RovaOptionsMenuEndToEnd, SearchingSkinAndScrollingDownShowsTheSliderPreviewDrawn) {
+	PrivateXServer xserver;
+	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
+	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
+	GameProcess game("rova-options-previews-end-to-end.log", "rova_options_save_on_back 0", {}, GameProcess::Library::EMPTY);
+	ASSERT_TRUE(game.isRunning());
+	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
+
+	WindowGeometry window;
+	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+	EXPECT_EQ(xdotool("mousemove " + std::to_string(window.x + window.w * 3 / 4) + " " + std::to_string(window.y + window.h / 2)), 0);
+	pause(500);
+	EXPECT_EQ(xdotool("key ctrl+o"), 0);
+	pause(800);
+	EXPECT_EQ(xdotool("type --delay 60 skin"), 0);
+	pause(800);
+	// The slider preview sits below the skin rows: the wheel over the panel brings it in.
+	EXPECT_EQ(xdotool("mousemove " + std::to_string(window.x + window.w / 4) + " " + std::to_string(window.y + window.h / 2)), 0);
+	pause(200);
+	EXPECT_EQ(xdotool("click --repeat 8 --delay 80 5"), 0);
+	pause(800);
+	EXPECT_EQ(xdotool("key F12"), 0);
+	ASSERT_TRUE(game.waitForOutput("Saving image to screenshots/screenshot0.png", 5000)) << game.output();
+	EXPECT_TRUE(game.waitForOutput("Regenerating options menu slider preview vao ...", 2000)) << game.output();
+	const std::string shot = game.workingFolder() + "/screenshots/screenshot0.png";
+
+	std::vector<unsigned char> rgb;
+	unsigned width = 0, height = 0;
+	bool loaded = false;
+	for (int attempt = 0; attempt < 60 && !loaded; attempt++) {
+		loaded = lodepng::decode(rgb, width, height, shot, LCT_RGB, 8) == 0;
+		if (!loaded) pause(50);
+	}
+	ASSERT_TRUE(loaded);
+	std::error_code ignored;
+	std::filesystem::copy_file(shot, "options-previews.png", std::filesystem::copy_options::overwrite_existing, ignored);
+
+	// Strongly coloured pixels (the slider body and its circles) in the panel's half.
+	int coloured = 0;
+	for (unsigned py = 0; py < height; py += 2)
+		for (unsigned px = 0; px < width / 2; px += 2) {
+			const unsigned char *p = &rgb[(py * width + px) * 3];
+			const int hi = std::max({p[0], p[1], p[2]}), lo = std::min({p[0], p[1], p[2]});
+			if (hi - lo > 80) coloured++;
+		}
+	EXPECT_GT(coloured, 2000);
 
 	const int status = game.terminate();
 	ASSERT_NE(status, -1);

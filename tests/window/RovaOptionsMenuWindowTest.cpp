@@ -9,8 +9,10 @@
 #include "gui/CBaseUIScrollView.h"
 #include "options/RovaOptionsMenu.h"
 #include "options/RovaOptionsMenuSkinPreview.h"
+#include "options/RovaOptionsMenuSliderPreview.h"
 #include "screens/RovaMainMenu.h"
 #include "support/RovaTestSupport.h"
+#include "support/LogCapture.h"
 #include "support/ScopedConVar.h"
 
 namespace {
@@ -104,6 +106,93 @@ TEST_F(RovaOptionsMenuWindowTest, TheSkinPreviewDrawsCirclesHitResultsAndBothKin
 				if (COLOR_GET_Ri(shotPixel(shot, x, y)) + COLOR_GET_Gi(shotPixel(shot, x, y)) > 200) lit++;
 		EXPECT_GT(lit, 10) << "view " << mode;
 	}
+}
+
+// The slider preview with both renderers, then rows too narrow for it.
+TEST_F(RovaOptionsMenuWindowTest, TheSliderPreviewDrawsASaggingSliderAndNothingInARowTooNarrow) {
+	RovaOptionsMenuSliderPreviewElement preview(app, 0, 0, 600, 200, "skinsliderpreview");
+	const auto lit = [this](const std::vector<unsigned char> &shot, int top) {
+		int count = 0;
+		for (int y = top; y < top + 200 && y < height; y += 3)
+			for (int x = 20; x < 620; x += 3)
+				if (COLOR_GET_Ri(shotPixel(shot, x, y)) + COLOR_GET_Gi(shotPixel(shot, x, y)) + COLOR_GET_Bi(shotPixel(shot, x, y)) > 150)
+					count++;
+		return count;
+	};
+	LogCapture log;
+	g->beginScene();
+	g->setColor(0xff000000);
+	g->fillRect(0, 0, width, height);
+	preview.setPos(20.0f, 20.0f);
+	preview.draw(g);
+	{
+		ScopedConVar legacy("rova_options_slider_preview_use_legacy_renderer", 1.0f);
+		preview.setPos(20.0f, 240.0f);
+		preview.draw(g);
+	}
+	preview.setSize(0.0f, 200.0f);
+	preview.setPos(20.0f, 460.0f);
+	preview.draw(g);
+	preview.setSize(90.0f, 200.0f);  // narrower than its circle
+	preview.draw(g);
+	preview.setSize(101.0f, 200.0f);  // room for one point only
+	preview.draw(g);
+	const std::vector<unsigned char> shot = g->getScreenshot();
+	g->endScene();
+	Image::saveToImage(shot.data(), width, height, "options_slider_preview.png");
+
+	EXPECT_GT(lit(shot, 20), 500) << "the mesh body";
+	EXPECT_GT(lit(shot, 240), 500) << "the legacy body";
+	EXPECT_EQ(lit(shot, 460), 0) << "the rows too narrow";
+	// Between the ends the body lies lower in the middle than near the head.
+	const auto firstLit = [&](int x) {
+		for (int y = 20; y < 220; y++)
+			if (COLOR_GET_Ri(shotPixel(shot, x, y)) + COLOR_GET_Gi(shotPixel(shot, x, y)) + COLOR_GET_Bi(shotPixel(shot, x, y)) > 150) return y;
+		return -1;
+	};
+	EXPECT_GT(firstLit(20 + 200), firstLit(20 + 120));
+	EXPECT_EQ(log.text().find("ERROR"), std::string::npos) << log.text();
+}
+
+TEST_F(RovaOptionsMenuWindowTest, TheSliderPreviewRebuildsItsBodyOnlyWhenItsLengthChanges) {
+	RovaOptionsMenuSliderPreviewElement preview(app, 20, 20, 600, 200, "skinsliderpreview");
+	const auto rebuilds = [](LogCapture &log) {
+		int n = 0;
+		for (const std::string &line : log.lines())
+			if (line.find("Regenerating options menu slider preview vao ...") != std::string::npos) n++;
+		return n;
+	};
+	LogCapture log;
+	g->beginScene();
+	preview.draw(g);
+	preview.draw(g);
+	preview.setPos(40.0f, 60.0f);  // moved, same length
+	preview.draw(g);
+	EXPECT_EQ(rebuilds(log), 1);
+	preview.setSize(500.0f, 200.0f);  // a resize
+	preview.draw(g);
+	preview.draw(g);
+	EXPECT_EQ(rebuilds(log), 2);
+	// Swinging, the body is not drawn, so nothing is rebuilt either.
+	preview.setDrawSliderHack(false);
+	preview.setSize(400.0f, 200.0f);
+	preview.draw(g);
+	EXPECT_EQ(rebuilds(log), 2);
+	g->endScene();
+}
+
+TEST_F(RovaOptionsMenuWindowTest, TheScreenDrawsTheSliderBodyOnlyWhileShownAndStill) {
+	ScopedConVar noSave("rova_options_save_on_back", 0.0f);
+	RovaOptionsMenuSliderPreviewElement *preview = menu->getSliderPreviewElement();
+	ASSERT_NE(preview, nullptr);
+	app->getMainMenu()->setVisible(false);
+	menu->setVisible(true);
+	run(0.05, 0.025);
+	drawMenu("options_menu_swing.png");
+	EXPECT_FALSE(preview->getDrawSliderHack());
+	run(0.5, 0.05);
+	drawMenu("options_menu.png");
+	EXPECT_TRUE(preview->getDrawSliderHack());
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "File.h"
 #include "options/RovaOptionsMenuKeyBinding.h"
 #include "options/RovaOptionsMenuSkinPreview.h"
+#include "options/RovaOptionsMenuSliderPreview.h"
 #include "options/RovaResolutionList.h"
 #include "renderer/RenderTarget.h"
 #include "screens/RovaModSelector.h"
@@ -426,22 +427,15 @@ CBaseUITextbox *RovaOptionsMenu::addTextbox(const EngineString &text, const Engi
 	return box;
 }
 
-namespace {
-// The slider preview needs the slider body renderer and the slider end circles, which the game
-// does not have yet; until it draws, the row keeps its 200-pixel place in the list.
-class RovaOptionsMenuSliderPreviewElement : public CBaseUIElement {
-public:
-	RovaOptionsMenuSliderPreviewElement(float xPos, float yPos, float xSize, float ySize, EngineString name)
-	    : CBaseUIElement(xPos, yPos, xSize, ySize, std::move(name)) {}
-	void draw(Graphics *g) override { (void)g; }
-};
-} // namespace
-
 CBaseUIElement *RovaOptionsMenu::addPreview(const EngineString &name) {
 	OptionsEntry entry;
-	CBaseUIElement *preview = name == EngineString("skinsliderpreview")
-	                              ? static_cast<CBaseUIElement *>(new RovaOptionsMenuSliderPreviewElement(0, 0, 0, 200, name))
-	                              : new RovaOptionsMenuSkinPreviewElement(m_rova, 0, 0, 0, 200, name);
+	CBaseUIElement *preview = nullptr;
+	if (name == EngineString("skinsliderpreview")) {
+		sliderPreviewElement = new RovaOptionsMenuSliderPreviewElement(m_rova, 0, 0, 0, 200, name);
+		preview = sliderPreviewElement;
+	} else {
+		preview = new RovaOptionsMenuSkinPreviewElement(m_rova, 0, 0, 0, 200, name);
+	}
 	addWidget(entry, preview);
 	entry.kind = ENTRY_KIND_PREVIEW;
 	entries.push_back(entry);
@@ -1168,6 +1162,8 @@ void RovaOptionsMenu::update(bool *propagateClicks) {
 
 void RovaOptionsMenu::draw(Graphics *g) {
 	const bool swinging = anim != nullptr && anim->isAnimating(&animation);
+	// The slider preview's body goes into the same render target the swing uses.
+	if (sliderPreviewElement != nullptr) sliderPreviewElement->setDrawSliderHack(m_bVisible && !swinging);
 	if (!m_bVisible && !swinging) return;
 	const bool playing = m_rova != nullptr && m_rova->isInPlayMode();
 	const Vector2 screen = engine != nullptr ? Vector2(engine->getScreenWidth(), engine->getScreenHeight()) : Vector2(0, 0);

@@ -22,6 +22,7 @@ class CBaseUIScrollView;
 class CBaseUISlider;
 class CBaseUITextbox;
 class RovaOptionsMenuKeyBindButton;
+class RovaOptionsMenuSliderPreviewElement;
 class RovaUIButton;
 class RovaUICheckbox;
 class RovaUIContextMenu;
@@ -142,6 +143,7 @@ public:
 	const std::vector<OptionsEntry> &getEntries() const { return entries; }
 	const std::vector<RovaOptionsMenuCategoryButton *> &getCategoryButtons() const { return categoryButtons; }
 	CBaseUIScrollView *getOptionsPanel() const { return options; }
+	RovaOptionsMenuSliderPreviewElement *getSliderPreviewElement() const { return sliderPreviewElement; }
 	CBaseUIScrollView *getCategoryBar() const { return categories; }
 	RovaUIContextMenu *getContextMenu() const { return contextMenu; }
 	const EngineString &getSearchString() const { return searchString; }
@@ -285,6 +287,7 @@ private:
 	CBaseUISlider *letterboxingOffsetXSlider = nullptr;
 	CBaseUISlider *letterboxingOffsetYSlider = nullptr;
 	CBaseUISlider *uiScaleSlider = nullptr;
+	RovaOptionsMenuSliderPreviewElement *sliderPreviewElement = nullptr;
 	CBaseUILabel *skinLabel = nullptr;
 	CBaseUILabel *resolutionLabel = nullptr;
 	RovaOptionsMenuResetButton *outputDeviceResetButton = nullptr;

@@ -4,6 +4,7 @@
 // judged or missed by more than the lenience, and the cursor then moves on from where it waited.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "Rova.h"
 #include "data/RovaGameRules.h"
@@ -42,10 +43,26 @@ void RovaBeatmap::updateAutoCursorPos() {
 			}
 			previous = o->getAutoCursorPos(c);
 			previousTime = o->getEndTime();
-			// Inside a slider or spinner the object leads the cursor.
 			if (o->getDuration() > 0 && c <= o->getEndTime()) {
-				m_vAutoCursorPos = previous;
-				return;
+				// Inside a slider or spinner the object leads the cursor; a dancing cursor instead
+				// goes from each judged point of a slider to the next, meeting the ball on each.
+				if (!o->isSlider() || !rova_auto_cursordance.getBool()) {
+					m_vAutoCursorPos = previous;
+					return;
+				}
+				std::vector<long> times{o->getTime()};
+				for (const RovaHitObject::JudgedPoint &p : o->getJudgedPoints()) times.push_back(p.time);
+				times.push_back(o->getEndTime());
+				const size_t passed = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), c) - times.begin()) - 1;
+				previousTime = times[passed];
+				previous = rovaCoords2Pixels(o->getRawPosAt(previousTime));
+				if (passed + 1 < times.size()) {
+					nextTime = times[passed + 1];
+					next = rovaCoords2Pixels(o->getRawPosAt(nextTime));
+					hasNext = true;
+					nextIndex = static_cast<int>(i);
+				}
+				break;
 			}
 		}
 	} else {

@@ -81,3 +81,35 @@ TEST_F(AutoCursor, AutopilotWaitsOnAnOpenCircleThenLeavesItBehindPastItsLenience
 	expectNear(moved, (first + second) / 2.0f, "on the way to the next circle");
 	expectNear(b.autoCursorAt(3000), second, "at the next circle on its time");
 }
+
+TEST_F(AutoCursor, InsideASliderTheDanceRunsFromJudgedPointToJudgedPointMeetingTheBallOnEach) {
+	setMods("auto");
+	ScopedConVar strength("rova_auto_snapping_strength", 0.0f);
+	TestBeatmap spec;
+	// 280 units at 140 a beat, one repeat: ticks at 1500 and 2500, the repeat at 2000, the end at 3000.
+	spec.extraObjectLines = {"100,200,1000,2,0,L|400:200,2,280"};
+	JudgedBeatmap &b = load(spec);
+	const auto at = [&b](float x) { return b.rovaCoords2Pixels(Vector2(x, 200)); };
+
+	// Without the dance the cursor rides the ball.
+	b.judgeAt(1250);
+	const Vector2 ridden = b.autoCursorAt(1250);
+	expectNear(ridden, at(170), "on the ball a quarter through");
+
+	ScopedConVar dance("rova_auto_cursordance", 1.0f);
+	const struct {
+		long time;
+		float x;
+	} judged[] = {{1000, 100}, {1500, 240}, {2000, 380}, {2500, 240}, {3000, 100}};
+	for (const auto &j : judged) {
+		SCOPED_TRACE(j.time);
+		expectNear(b.autoCursorAt(j.time), at(j.x), "on the ball at a judged point");
+	}
+	// Between two points it swings a half circle off the path: a quarter turn halfway.
+	const Vector2 danced = b.autoCursorAt(1250);
+	EXPECT_NEAR(danced.x, at(170).x, 0.01f);
+	EXPECT_NEAR(std::abs(danced.y - at(170).y), (at(240) - at(100)).length() / 2.0f, 0.01f);
+	const Vector2 back = b.autoCursorAt(2750);
+	EXPECT_NEAR(back.x, at(170).x, 0.01f);
+	EXPECT_NEAR(std::abs(back.y - at(170).y), (at(240) - at(100)).length() / 2.0f, 0.01f);
+}

@@ -38,6 +38,15 @@ TestBeatmap circlesAroundABreak() {
 	return spec;
 }
 
+// The same with a slider after the circles (a tick on each of its two spans, one repeat) and a
+// spinner to end on, so a perfect play's combo counts their parts too.
+TestBeatmap everyKindAroundABreak() {
+	TestBeatmap spec = circlesAroundABreak();
+	spec.musicSeconds = 7.5;
+	spec.extraObjectLines = {"100,300,4200,2,0,L|240:300,2,210", "256,192,5900,12,0,6700"};
+	return spec;
+}
+
 struct Result {
 	int num300s, num100s, num50s, numMisses, comboMax;
 	uint64_t score;
@@ -59,8 +68,13 @@ void expectSame(const Result &a, const Result &b) {
 // Frames the real game until the running play (or watched replay) ends by itself.
 void frameUntilTheEnd(RovaHeadless &game, RovaBeatmap *beatmap, double seconds) {
 	const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+	// Each frame takes the time that really passed, as the music does: an auto-spun spinner
+	// turns by frame time, and a fixed frame time would spin it a different amount every run.
+	auto last = std::chrono::steady_clock::now();
 	while (std::chrono::steady_clock::now() < end && (beatmap->isPlaying() || beatmap->isPaused())) {
-		game.frame(0.001);
+		const auto now = std::chrono::steady_clock::now();
+		game.frame(std::chrono::duration<double>(now - last).count());
+		last = now;
 		std::this_thread::sleep_for(std::chrono::microseconds(900));
 	}
 	EXPECT_FALSE(beatmap->isPlaying()) << "the play ends by itself";
@@ -81,7 +95,7 @@ TEST(RovaReplayEndToEnd, AnAutoPlayIsPerfectStoresNothingAndItsReplayWatchedBack
 	DiskAudio audio;
 	RovaHeadless game;
 	WorkFolder folder("replay_e2e_auto");
-	std::unique_ptr<RovaDatabaseBeatmap> difficulty = writeTestBeatmap(game.app, "replay_auto", circlesAroundABreak());
+	std::unique_ptr<RovaDatabaseBeatmap> difficulty = writeTestBeatmap(game.app, "replay_auto", everyKindAroundABreak());
 	difficulty->loadMetadata();
 	// Restored before the difficulty goes: the change reaches the beatmap that still selects it.
 	ScopedConVar mods("rova_mods", std::string("auto"));
@@ -94,8 +108,10 @@ TEST(RovaReplayEndToEnd, AnAutoPlayIsPerfectStoresNothingAndItsReplayWatchedBack
 	frameUntilTheEnd(game, beatmap, 12.0);
 
 	const RovaScore &live = *game.app->getScore();
-	EXPECT_EQ(live.getNum300s(), 5);
+	EXPECT_EQ(live.getNum300s(), 7);
 	EXPECT_EQ(live.getNumMisses(), 0);
+	// Five circles, the slider's head, two ticks, repeat and end, and the spinner.
+	EXPECT_EQ(beatmap->getMaxPossibleCombo(), 11);
 	EXPECT_EQ(live.getComboMax(), beatmap->getMaxPossibleCombo());
 	EXPECT_FLOAT_EQ(live.getAccuracy(), 1.0f);
 	EXPECT_EQ(live.getGrade(), RovaScore::GRADE_X);
