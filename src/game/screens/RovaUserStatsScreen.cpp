@@ -129,6 +129,9 @@ RovaUserStatsScreen::RovaUserStatsScreen(Rova *app) : RovaScreenBackable(app) {
 
 RovaUserStatsScreen::~RovaUserStatsScreen() {
 	destroyRecalculator();
+	// The rows point at the menu; they go first.
+	m_scores->clear();
+	m_scoreButtons.clear();
 	delete m_contextMenu;
 }
 
@@ -402,6 +405,7 @@ void RovaUserStatsScreen::onCopyAllScoresConfirmed(EngineString text, int id) {
 		if (copies.empty()) continue;
 		if (rova_debug_ref.getBool(false)) Engine::debugLog("Copying %i for %s\n", static_cast<int>(copies.size()), md5.hash);
 		for (RovaDatabase::Score &copy : copies) list.push_back(std::move(copy));
+		db->sortScores(md5);
 	}
 	db->markScoresChanged();
 	rebuildScoreButtons(to);
