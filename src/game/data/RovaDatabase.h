@@ -254,6 +254,11 @@ public:
 	// write was due and did not happen; the change stays pending.
 	bool saveScores();
 	bool scoresChanged() const { return m_bScoresChanged; }
+	// Marks the scores for the next save and the player statistics for recomputation, after
+	// records were changed in place.
+	void markScoresChanged() { onScoresChanged(); }
+	// A fresh sortHack for a record made here (a copy of another one, say).
+	uint64_t nextScoreSortCounter() { return m_sortHackCounter++; }
 
 	// Appends a copy of a record to the beatmap's list (no sort, no save); the static form fills
 	// a loader's own map.

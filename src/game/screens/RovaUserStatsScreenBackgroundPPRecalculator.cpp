@@ -9,18 +9,15 @@
 #include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaDifficultyCalculator.h"
 #include "data/RovaDifficultyHitObject.h"
+#include "play/RovaReplayFile.h"
 #include "songbrowser/RovaSongBrowser.h"
 
 namespace {
 
 const ConVarRef rova_debug_ref("rova_debug");
 
-constexpr uint32_t MOD_EZ = 0x2;
 constexpr uint32_t MOD_TOUCH_DEVICE = 0x4;
-constexpr uint32_t MOD_HR = 0x10;
 constexpr uint32_t MOD_RELAX = 0x80;
-constexpr uint32_t MOD_HT = 0x100;
-constexpr uint32_t MOD_DT_OR_NC = 0x240;
 
 // The same play, as far as the main client's records can tell.
 bool sameLegacyPlay(const RovaDatabase::Score &a, const RovaDatabase::Score &b) {
@@ -35,27 +32,6 @@ RovaDatabase *databaseOf(Rova *app) {
 }
 
 }  // namespace
-
-RovaUserStatsScreenBackgroundPPRecalculator::PlayedValues RovaUserStatsScreenBackgroundPPRecalculator::getPlayedValuesForModsLegacy(
-    uint32_t modsLegacy, float AR, float CS, float OD, float HP) {
-	PlayedValues v{AR, CS, OD, HP, (modsLegacy & MOD_HT) != 0 ? 0.75f : 1.0f};
-	if ((modsLegacy & MOD_DT_OR_NC) != 0) v.speedMultiplier = 1.5f;
-	if ((modsLegacy & MOD_HR) != 0) {
-		v.AR = AR * 1.4f;
-		v.CS = CS * 1.3f;
-		v.OD = OD * 1.4f;
-		v.HP = HP * 1.4f;
-	}
-	// Easy wins over hard rock: it halves the unchanged values.
-	if ((modsLegacy & MOD_EZ) != 0) {
-		v.AR = AR * 0.5f;
-		v.CS = CS * 0.5f;
-		v.OD = OD * 0.5f;
-		v.HP = HP * 0.5f;
-	}
-	for (float *value : {&v.AR, &v.CS, &v.OD, &v.HP}) *value = std::clamp(*value, 0.0f, 10.0f);
-	return v;
-}
 
 // ---- main thread: the copies ------------------------------------------------------------------------
 
@@ -119,9 +95,16 @@ bool RovaUserStatsScreenBackgroundPPRecalculator::recalculate(size_t index, cons
 	RovaDatabaseBeatmap difficulty(nullptr, job.filePath, job.folder);
 	if (!difficulty.loadMetadata()) return false;
 
-	const PlayedValues played = score.isLegacyScore
-	                                ? getPlayedValuesForModsLegacy(score.modsLegacy, difficulty.AR, difficulty.CS, difficulty.OD, difficulty.HP)
-	                                : PlayedValues{score.AR, score.CS, score.OD, score.HP, score.speedMultiplier};
+	RovaReplayFile::BeatmapValues played;
+	if (score.isLegacyScore) {
+		played = RovaReplayFile::getBeatmapValuesForModsLegacy(score.modsLegacy, difficulty.AR, difficulty.CS, difficulty.OD, difficulty.HP);
+	} else {
+		played.AR = score.AR;
+		played.CS = score.CS;
+		played.OD = score.OD;
+		played.HP = score.HP;
+		played.speedMultiplier = score.speedMultiplier;
+	}
 
 	RovaDatabaseBeatmap::DifficultyObjectsResult objects =
 	    RovaDatabaseBeatmap::loadDifficultyHitObjects(job.filePath, played.AR, played.CS, played.speedMultiplier, false, m_bInterrupted);
@@ -166,11 +149,14 @@ void RovaUserStatsScreenBackgroundPPRecalculator::init() {
 			const RovaDatabase::Score &was = m_jobs[result.job].score;
 			const auto list = db->getScores().find(was.md5hash);
 			if (list == db->getScores().end()) continue;
-			// The record as it was copied; one deleted or changed since is left alone.
-			const auto live = std::find_if(list->second.begin(), list->second.end(), [&](const RovaDatabase::Score &s) {
-				return s.sortHack == was.sortHack && s.isLegacyScore == was.isLegacyScore && s.playerName == was.playerName &&
-				       sameLegacyPlay(s, was);
-			});
+			// The record as it was copied; one deleted or changed since is left alone. The player
+			// statistics renumber sortHack, so a record found by its play alone counts too.
+			const auto samePlay = [&](const RovaDatabase::Score &s) {
+				return s.isLegacyScore == was.isLegacyScore && s.playerName == was.playerName && sameLegacyPlay(s, was);
+			};
+			auto live = std::find_if(list->second.begin(), list->second.end(),
+			                         [&](const RovaDatabase::Score &s) { return s.sortHack == was.sortHack && samePlay(s); });
+			if (live == list->second.end()) live = std::find_if(list->second.begin(), list->second.end(), samePlay);
 			if (live == list->second.end()) continue;
 			live->pp = result.pp;
 			live->version = RECALCULATED_SCORE_VERSION;

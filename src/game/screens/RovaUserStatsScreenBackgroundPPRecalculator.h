@@ -15,6 +15,7 @@
 
 #include "EngineString.h"
 #include "data/RovaDatabase.h"
+#include "play/RovaReplayFile.h"
 #include "resources/Resource.h"
 
 class Rova;
@@ -31,12 +32,6 @@ public:
 	int getNumScoresRecalculated() const { return m_iNumScoresRecalculated.load(); }
 	// Whole percent of the scores done; 0 while there is nothing to do.
 	int getPercent() const;
-
-	// AR, CS, OD, HP and the speed of a difficulty as played with a legacy mod mask.
-	struct PlayedValues {
-		float AR, CS, OD, HP, speedMultiplier;
-	};
-	static PlayedValues getPlayedValuesForModsLegacy(uint32_t modsLegacy, float AR, float CS, float OD, float HP);
 
 protected:
 	void init() override;
@@ -58,7 +53,7 @@ private:
 		bool imported;
 		float stars, aim, speed;
 		int maxPossibleCombo, numHitObjects, numCircles;
-		PlayedValues played;
+		RovaReplayFile::BeatmapValues played;
 	};
 
 	bool recalculate(size_t index, const Job &job);

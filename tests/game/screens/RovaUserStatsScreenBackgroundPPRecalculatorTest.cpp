@@ -146,29 +146,6 @@ TEST_F(RovaPPRecalculatorTest, OwnScoresKeepTheirValuesAndImportedOnesTakeThemFr
 	EXPECT_GT(imported.pp, 0.0f);
 }
 
-TEST(RovaPPRecalculatorValues, LegacyModsGiveThePlayedValues) {
-	struct Case {
-		uint32_t mods;
-		float ar, cs, speed;
-	};
-	const Case cases[] = {
-	    {0, 9.0f, 4.0f, 1.0f},
-	    {0x10, 10.0f, 5.2f, 1.0f},           // HR, AR clamped
-	    {0x2, 4.5f, 2.0f, 1.0f},             // EZ
-	    {0x12, 4.5f, 2.0f, 1.0f},            // EZ wins over HR
-	    {0x100, 9.0f, 4.0f, 0.75f},          // HT
-	    {0x240, 9.0f, 4.0f, 1.5f},           // NC
-	    {0x140, 9.0f, 4.0f, 1.5f},           // DT whatever HT says
-	};
-	for (const Case &c : cases) {
-		SCOPED_TRACE(c.mods);
-		const Recalculator::PlayedValues v = Recalculator::getPlayedValuesForModsLegacy(c.mods, 9.0f, 4.0f, 8.0f, 5.0f);
-		EXPECT_FLOAT_EQ(v.AR, c.ar);
-		EXPECT_FLOAT_EQ(v.CS, c.cs);
-		EXPECT_FLOAT_EQ(v.speedMultiplier, c.speed);
-	}
-}
-
 TEST_F(RovaPPRecalculatorTest, ASecondImportSkipsEveryImportedTwin) {
 	const Md5HexDigest map = addBeatmap("pprecalc_twins");
 	addScore(map, "Ana", true, 1);

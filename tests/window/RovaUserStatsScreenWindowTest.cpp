@@ -1,0 +1,96 @@
+// The user statistics screen on a real window with the game's fonts: the player panel with the
+// gear button beside it and the grey version text before it, the ranked scores in the dark list
+// below. Saves userstats.png.
+#include <memory>
+#include <string>
+
+#include "ConVar.h"
+#include "EngineWindowFixture.h"
+#include "Environment.h"
+#include "Rova.h"
+#include "data/RovaDatabase.h"
+#include "screens/RovaUserStatsScreen.h"
+#include "songbrowser/RovaSongBrowser.h"
+#include "support/RovaTestSupport.h"
+#include "support/ScopedConVar.h"
+
+namespace {
+
+class RovaUserStatsScreenWindowTest : public EngineWindowTest {
+protected:
+	void SetUp() override {
+		EngineWindowTest::SetUp();
+		if (HasFatalFailure()) return;
+		settings = std::make_unique<ConVarSnapshot>();
+		app = new Rova(0);
+	}
+	void TearDown() override {
+		delete app;
+		engine->getEnvironment()->setWindowResizable(true);
+		settings.reset();
+		EngineWindowTest::TearDown();
+	}
+
+	std::unique_ptr<ConVarSnapshot> settings;
+	Rova *app = nullptr;
+};
+
+TEST_F(RovaUserStatsScreenWindowTest, TheRankedScoresStandInTheDarkListUnderThePlayerPanel) {
+	ScopedConVar noFps("rova_draw_fps", 0.0f);
+	convar->getConVarByName("name", false)->setValue(EngineString("Ana"));
+	RovaDatabase *db = app->getSongBrowser()->getDatabase();
+	for (int i = 0; i < 12; i++) {
+		char hex[33];
+		std::snprintf(hex, sizeof(hex), "%032x", i + 1);
+		RovaDatabase::Score s;
+		s.playerName = "Ana";
+		s.unixTimestamp = 1700000000u + static_cast<uint64_t>(i);
+		s.num300s = 300 - i * 3;
+		s.num100s = i * 3;
+		s.comboMax = 400;
+		s.score = 2000000 - static_cast<uint64_t>(i) * 10000;
+		s.pp = 300.0f - static_cast<float>(i) * 12.0f;
+		s.grade = 1;
+		s.passed = true;
+		s.speedMultiplier = 1.0f;
+		s.md5hash = Md5HexDigest(hex);
+		db->addScoreRaw(s.md5hash, s);
+	}
+	app->showUserStatsScreen();
+	for (int i = 0; i < 3; i++) {
+		engine->setFrameTime(1.0 / 30.0);
+		engine->onUpdate();
+		app->update();
+	}
+	RovaUserStatsScreen *screen = app->getUserStatsScreen();
+	ASSERT_TRUE(screen->isVisible());
+	ASSERT_EQ(screen->getScoreButtons().size(), 12u);
+
+	g->beginScene();
+	g->setColor(0xff000000);
+	g->fillRect(0, 0, width, height);
+	app->draw(g);
+	const std::vector<unsigned char> shot = g->getScreenshot();
+	g->endScene();
+	Image::saveToImage(shot.data(), width, height, "userstats.png");
+
+	// The list: centred, 60 % wide, the bottom 80 % of the window, its dark grey background.
+	const int listLeft = width / 2 - static_cast<int>(width * 0.6) / 2, listTop = height - static_cast<int>(height * 0.8);
+	int dark = 0, bright = 0;
+	for (int y = listTop + 2; y < height - 2; y++)
+		for (int x = listLeft + 2; x < listLeft + static_cast<int>(width * 0.6) - 2; x++) {
+			const Color c = shotPixel(shot, x, y);
+			const int r = COLOR_GET_Ri(c), gr = COLOR_GET_Gi(c), b = COLOR_GET_Bi(c);
+			if (r == 0x22 && gr == 0x22 && b == 0x22) dark++;
+			if (r > 200 && gr > 200 && b > 200) bright++;
+		}
+	EXPECT_GT(dark, 10000) << "the list's background";
+	EXPECT_GT(bright, 500) << "the rows' texts";
+	// Above the list: the panel and the gear, something drawn in the band.
+	int band = 0;
+	for (int y = 0; y < listTop; y++)
+		for (int x = 0; x < width; x++) band += shotPixel(shot, x, y) != 0xff000000 ? 1 : 0;
+	EXPECT_GT(band, 1000) << "the player panel";
+}
+
+}  // namespace
