@@ -290,6 +290,11 @@ TEST(RovaSongBrowserEndToEnd, TheDemosNormalDifficultyClickedTwiceWithControlHel
 		pink = bandsOf(shot, 'p', sw * 3 / 4, sw / 8);
 		blue = bandsOf(shot, 'b', sw * 3 / 4, sw / 8);
 		if (!pink.empty()) break;
+		// The set the main menu picked is open and may have scrolled the other one up under the
+		// top bar: the wheel brings it back.
+		EXPECT_EQ(xdotool("mousemove " + std::to_string(window.x + sw * 7 / 8) + " " + std::to_string(window.y + window.h / 2)), 0);
+		pause(200);
+		EXPECT_EQ(xdotool("click --repeat 3 4"), 0);
 	}
 	if (pink.empty()) std::rename((game.workingFolder() + "/screenshots/screenshot" + std::to_string(number - 1) + ".png").c_str(), "demo_play.png");
 	ASSERT_FALSE(pink.empty()) << game.output();
