@@ -150,7 +150,7 @@ public:
 	int getCurrentSortType() const { return m_iCurrentSortType; }
 	RovaDatabaseBeatmapStarCalculator *getDynamicStarCalculator() const { return m_dynamicStarCalculator; }
 	const std::vector<RovaUISongBrowserCollectionButton *> &getCollectionFolders() const { return m_collectionFolders; }
-	// Collection folders are built with the collection edits; until then the Collections grouping shows none.
+	// One folder per collection with beatmaps in the library, in the collections' order (unsorted).
 	void recreateCollectionsButtons();
 
 	// ---- play and stars (RovaSongBrowserPlay.cpp) ----------------------------------------------------

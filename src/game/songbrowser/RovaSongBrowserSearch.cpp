@@ -4,8 +4,8 @@
 // RovaSongBrowserBackgroundSearchMatcher.h); the update picks its verdicts up and rebuilds the
 // visible list of the current grouping.
 //
-// Stand-in until the collection edits are built: the folder and song-button menus' collection
-// actions do nothing.
+// The collection edits of the song-button and folder menus go to the library's collections, then
+// the Collections grouping's folders are rebuilt around the open one.
 #include <algorithm>
 
 #include "ConVar.h"

@@ -1,6 +1,7 @@
 // The search: tokens against small records (expressions, words, the NaN rule, two passes over a
 // set's difficulties), and the job on the real loader threads over the demo library, whose
-// verdicts equal a plain match over the same records and rebuild the visible list. The game runs
+// verdicts equal a plain match over the same records and rebuild the visible list; the collection
+// folders and the menus' collection edits over the same library. The game runs
 // headless (RovaHeadless, through the song-browser fixture) with its real loader threads.
 #include <gtest/gtest.h>
 
