@@ -2,17 +2,29 @@
 // - the main thread's part of a search start (the numbers copied for the job, the job queued);
 // - one full matcher run on the calling thread, and "x_plain_loop": its ratio to a plain loop doing
 //   the same case-insensitive finds over the same lower-cased texts;
-// - applying a result: the visible list rebuilt with the carousel.
+// - applying a result: the visible list rebuilt with the carousel;
+// - one typed character (the main thread's part: the text edited, the search scheduled);
+// - rebuilding the Collections grouping's folders for 50 collections of 1,000 entries each.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include <unistd.h>
+
 #include "Engine.h"
+#include "KeyboardEvent.h"
 #include "Rova.h"
+#include "data/Packet.h"
+#include "data/PacketBuffers.h"
+#include "data/RovaDatabase.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "resources/ResourceManager.h"
 #include "songbrowser/RovaSongBrowser.h"
@@ -124,5 +136,51 @@ void BM_SearchApply(benchmark::State &state) {
 	state.counters["visible"] = static_cast<double>(bench.browser->getVisibleButtons().size());
 }
 BENCHMARK(BM_SearchApply)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SearchTypedCharacter(benchmark::State &state) {
+	SearchBench bench;
+	RovaSongBrowserTestAccess::setSearchText(bench.browser, "");
+	// Under the search text's cap of 1,024 units for every iteration.
+	for (auto _ : state) {
+		KeyboardEvent e('a');
+		bench.browser->onChar(e);
+	}
+	state.counters["text_units"] = static_cast<double>(bench.browser->getSearchText().length());
+}
+BENCHMARK(BM_SearchTypedCharacter)->Unit(benchmark::kMicrosecond)->Iterations(1000);
+
+void BM_RecreateCollectionsButtons(benchmark::State &state) {
+	SearchBench bench;
+	// 50 collections of 1,000 difficulties drawn from the library, written as a collections file
+	// and read into the browser's database against the generated library.
+	std::unordered_map<Md5HexDigest, RovaDatabaseBeatmap *> md5ToBeatmap, md5ToBeatmapSet;
+	std::vector<RovaDatabaseBeatmap *> difficulties;
+	for (RovaDatabaseBeatmap *set : bench.library.sets)
+		for (RovaDatabaseBeatmap *d : set->getDifficulties()) {
+			md5ToBeatmap[d->md5hash] = d;
+			md5ToBeatmapSet[d->md5hash] = set;
+			difficulties.push_back(d);
+		}
+	std::mt19937 random(7);
+	WriteBuffer buffer;
+	write_u32(&buffer.packet, 20220110);
+	write_u32(&buffer.packet, 50);
+	for (int c = 0; c < 50; c++) {
+		write_string(&buffer.packet, ("Collection " + std::to_string(c)).c_str());
+		write_u32(&buffer.packet, 1000);
+		for (int e = 0; e < 1000; e++) write_string(&buffer.packet, difficulties[random() % difficulties.size()]->md5hash.hash);
+	}
+	const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("rova_bench_collections_" + std::to_string(getpid()));
+	std::filesystem::create_directories(folder);
+	const std::string path = (folder / "collections.db").string();
+	save_db(&buffer.packet, path);
+	bench.browser->getDatabase()->loadCollections(path, false, md5ToBeatmap, md5ToBeatmapSet);
+	std::filesystem::remove_all(folder);
+
+	for (auto _ : state) bench.browser->recreateCollectionsButtons();
+	state.counters["collections"] = static_cast<double>(bench.browser->getDatabase()->getCollections().size());
+	state.counters["folders"] = static_cast<double>(bench.browser->getCollectionFolders().size());
+}
+BENCHMARK(BM_RecreateCollectionsButtons)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

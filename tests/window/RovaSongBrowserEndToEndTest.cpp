@@ -352,3 +352,56 @@ TEST(RovaSongBrowserEndToEnd, TheDemosNormalDifficultyClickedTwiceWithControlHel
 	ASSERT_TRUE(WIFEXITED(status));
 	EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+// Typing in the real game over the demo songs: "hard" narrows the carousel to the one Hard
+// difficulty, selected (a single result is), and no set bar is left. Saves search.png.
+TEST(RovaSongBrowserEndToEnd, TypingHardLeavesOnlyTheHardDifficultyInTheCarousel) {
+	PrivateXServer xserver;
+	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
+	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
+	GameProcess game("rova-search-end-to-end.log", {}, {}, GameProcess::Library::DEMO_SONGS);
+	ASSERT_TRUE(game.isRunning());
+	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS)) << game.output();
+	WindowGeometry window;
+	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+	ASSERT_TRUE(openSongBrowser(window));
+
+	int number = 0;
+	auto screenshot = [&](Picture &shot) {
+		pause(700);
+		if (xdotool("key F12") != 0) return false;
+		const std::string name = "screenshots/screenshot" + std::to_string(number) + ".png";
+		if (!game.waitForOutput("Saving image to " + name, 5000)) return false;
+		return load(game.workingFolder() + "/" + name, shot) && (number++, true);
+	};
+	// The library is in once the closed sets stand in the carousel as pink bars (or the main
+	// menu's pick has opened one into blue rows).
+	Picture shot;
+	int sw = 0;
+	for (int attempt = 0; attempt < 10; attempt++) {
+		ASSERT_TRUE(screenshot(shot)) << game.output();
+		sw = static_cast<int>(shot.width);
+		if (!bandsOf(shot, 'p', sw * 3 / 4, sw / 8).empty() || !bandsOf(shot, 'b', sw * 3 / 4, sw / 8).empty()) break;
+	}
+	ASSERT_FALSE(bandsOf(shot, 'p', sw * 3 / 4, sw / 8).empty() && bandsOf(shot, 'b', sw * 3 / 4, sw / 8).empty()) << game.output();
+
+	ASSERT_EQ(xdotool("type --delay 80 hard"), 0);
+	// The search starts half a second after the last key.
+	std::vector<std::pair<int, int>> pink, blue, white;
+	for (int attempt = 0; attempt < 8; attempt++) {
+		ASSERT_TRUE(screenshot(shot)) << game.output();
+		pink = bandsOf(shot, 'p', sw * 3 / 4, sw / 8);
+		blue = bandsOf(shot, 'b', sw * 3 / 4, sw / 8);
+		white = bandsOf(shot, 'W', sw * 3 / 4, sw / 8);
+		if (pink.empty() && blue.empty() && white.size() == 1) break;
+	}
+	std::rename((game.workingFolder() + "/screenshots/screenshot" + std::to_string(number - 1) + ".png").c_str(), "search.png");
+	EXPECT_TRUE(pink.empty()) << "no set is left";
+	EXPECT_TRUE(blue.empty()) << "no other difficulty is left";
+	EXPECT_EQ(white.size(), 1u) << "the Hard difficulty, selected\n" << game.output();
+
+	const int status = game.terminate();
+	ASSERT_NE(status, -1);
+	ASSERT_TRUE(WIFEXITED(status));
+	EXPECT_EQ(WEXITSTATUS(status), 0);
+}

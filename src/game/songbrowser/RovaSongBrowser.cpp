@@ -258,6 +258,7 @@ RovaSongBrowser::~RovaSongBrowser() {
 
 	// The carousel only borrows the buttons; the song browser's lists own them.
 	deleteCarouselButtons();
+	for (RovaUISongBrowserCollectionButton *folder : m_deletedCollectionFolders) delete folder;
 	delete m_topBarLeft;
 	delete m_topBarRight;
 	delete m_contextMenu;
@@ -345,6 +346,9 @@ void RovaSongBrowser::playMenuClick() {
 // ---- frame ----------------------------------------------------------------------------------------
 
 void RovaSongBrowser::update(bool *propagateClicks) {
+	for (RovaUISongBrowserCollectionButton *folder : m_deletedCollectionFolders) delete folder;
+	m_deletedCollectionFolders.clear();
+
 	// 1. A postponed star recalculation runs even while the screen is hidden.
 	if (m_bDynamicStarRecalcRequested) {
 		m_bDynamicStarRecalcRequested = false;

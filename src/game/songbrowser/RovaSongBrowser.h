@@ -150,7 +150,7 @@ public:
 	int getCurrentSortType() const { return m_iCurrentSortType; }
 	RovaDatabaseBeatmapStarCalculator *getDynamicStarCalculator() const { return m_dynamicStarCalculator; }
 	const std::vector<RovaUISongBrowserCollectionButton *> &getCollectionFolders() const { return m_collectionFolders; }
-	// Collection folders are built with the collection edits; until then the Collections grouping shows none.
+	// One folder per collection with beatmaps in the library, in the collections' order (unsorted).
 	void recreateCollectionsButtons();
 
 	// ---- play and stars (RovaSongBrowserPlay.cpp) ----------------------------------------------------
@@ -174,6 +174,8 @@ public:
 	void stopSearchMatcher();
 	void onCollectionFolderAction(RovaUISongBrowserButton *button, EngineString name, int action);
 	void onSongButtonCollectionAction(RovaUISongBrowserButton *button, EngineString name, int action);
+	// The difficulties of a button's set: its children's, else those of the set holding its difficulty.
+	std::vector<Md5HexDigest> getSetMd5s(RovaUISongBrowserButton *button) const;
 	const EngineString &getSearchText() const { return m_sSearchText; }
 
 	// ---- scores and the player (RovaSongBrowserScores.cpp) ------------------------------------------
@@ -342,6 +344,9 @@ private:
 	// Owned folders of the groupings.
 	std::vector<RovaUISongBrowserCollectionButton *> m_artistFolders, m_creatorFolders, m_titleFolders, m_difficultyFolders, m_bpmFolders,
 	    m_lengthFolders, m_dateAddedFolders, m_collectionFolders;
+	// Folders whose collection was deleted from their own menu; freed at the next update, after the
+	// folder's click handling has returned.
+	std::vector<RovaUISongBrowserCollectionButton *> m_deletedCollectionFolders;
 	bool m_bBeatmapsLoading = true;
 	bool m_bF1Held = false, m_bF2Held = false, m_bF3Held = false, m_bShiftHeld = false, m_bLeftHeld = false, m_bRightHeld = false;
 	bool m_bRandomRequested = false, m_bPreviousRandomRequested = false;

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "ConVar.h"
 #include "Engine.h"
@@ -475,31 +475,42 @@ void RovaSongBrowser::recreateCollectionsButtons() {
 	Timer timer;
 	timer.start();
 	const std::vector<RovaDatabase::Collection> &collections = m_database->getCollections();
-	std::unordered_map<const RovaDatabaseBeatmap *, std::vector<std::pair<size_t, size_t>>> index;
+	// (beatmap, collection, entry) for every set and difficulty of every resolved entry, sorted:
+	// a song button's entries are one range, in collection and entry order.
+	struct Key {
+		const RovaDatabaseBeatmap *beatmap;
+		uint32_t collection, entry;
+		bool operator<(const Key &o) const {
+			if (beatmap != o.beatmap) return std::less<const RovaDatabaseBeatmap *>()(beatmap, o.beatmap);
+			return collection != o.collection ? collection < o.collection : entry < o.entry;
+		}
+		bool operator==(const Key &o) const { return beatmap == o.beatmap && collection == o.collection && entry == o.entry; }
+	};
+	std::vector<Key> index;
 	for (size_t c = 0; c < collections.size(); c++)
 		for (size_t e = 0; e < collections[c].resolvedSets.size(); e++) {
 			const RovaDatabase::CollectionSet &entry = collections[c].resolvedSets[e];
-			const auto add = [&](const RovaDatabaseBeatmap *key) {
-				std::vector<std::pair<size_t, size_t>> &at = index[key];
-				if (at.empty() || at.back() != std::make_pair(c, e)) at.emplace_back(c, e);
-			};
-			if (entry.set != nullptr) add(entry.set);
-			for (const RovaDatabaseBeatmap *d : entry.difficulties) add(d);
+			if (entry.set != nullptr) index.push_back({entry.set, static_cast<uint32_t>(c), static_cast<uint32_t>(e)});
+			for (const RovaDatabaseBeatmap *d : entry.difficulties) index.push_back({d, static_cast<uint32_t>(c), static_cast<uint32_t>(e)});
 		}
+	std::sort(index.begin(), index.end());
+	index.erase(std::unique(index.begin(), index.end()), index.end());
 	std::vector<std::vector<RovaUISongBrowserButton *>> lists(collections.size());
+	std::vector<RovaUISongBrowserButton *> matching;
 	for (RovaUISongBrowserButton *song : m_songButtons) {
-		const auto found = index.find(song->getDatabaseBeatmap());
-		if (found == index.end()) continue;
-		for (const auto &[c, e] : found->second) {
-			const std::vector<RovaDatabaseBeatmap *> &wanted = collections[c].resolvedSets[e].difficulties;
-			std::vector<RovaUISongBrowserButton *> matching;
+		const RovaDatabaseBeatmap *beatmap = song->getDatabaseBeatmap();
+		auto at = std::lower_bound(index.begin(), index.end(), Key{beatmap, 0, 0});
+		for (; at != index.end() && at->beatmap == beatmap; ++at) {
+			const std::vector<RovaDatabaseBeatmap *> &wanted = collections[at->collection].resolvedSets[at->entry].difficulties;
+			matching.clear();
 			for (RovaUISongBrowserButton *child : song->getChildren())
 				for (const RovaDatabaseBeatmap *d : wanted)
 					if (d == child->getDatabaseBeatmap()) matching.push_back(child);
+			std::vector<RovaUISongBrowserButton *> &list = lists[at->collection];
 			if (song->getChildren().empty() || matching.size() == song->getChildren().size())
-				lists[c].push_back(song);
+				list.push_back(song);
 			else
-				lists[c].insert(lists[c].end(), matching.begin(), matching.end());
+				list.insert(list.end(), matching.begin(), matching.end());
 		}
 	}
 

@@ -4,8 +4,8 @@
 // RovaSongBrowserBackgroundSearchMatcher.h); the update picks its verdicts up and rebuilds the
 // visible list of the current grouping.
 //
-// Stand-in until the collection edits are built: the folder and song-button menus' collection
-// actions do nothing.
+// The collection edits of the song-button and folder menus go to the library's collections, then
+// the Collections grouping's folders are rebuilt around the open one.
 #include <algorithm>
 
 #include "ConVar.h"
@@ -15,6 +15,7 @@
 #include "KeyboardEvent.h"
 #include "KeyboardKeys.h"
 #include "Rova.h"
+#include "ui/RovaNotificationOverlay.h"
 #include "RovaKeyBindings.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "gui/CBaseUIContainer.h"
@@ -31,6 +32,7 @@
 
 extern ConVar rova_songbrowser_search_delay;
 extern ConVar rova_songbrowser_search_hardcoded_filter;
+extern ConVar rova_songbrowser_sortingtype;
 
 // ---- keys ------------------------------------------------------------------------------------------------------
 
@@ -487,10 +489,93 @@ void RovaSongBrowser::updateSearchMatcher() {
 	}
 }
 
+// Action 2 deletes the collection and its folder; action 3 follows a rename the folder has made.
 void RovaSongBrowser::onCollectionFolderAction(RovaUISongBrowserButton *button, EngineString name, int action) {
-	(void)button, (void)name, (void)action;
+	(void)button;
+	if (action == 3) {
+		onSortChange(rova_songbrowser_sortingtype.getString(), false);
+		return;
+	}
+	if (action != 2) return;
+	const auto found = std::find_if(m_collectionFolders.begin(), m_collectionFolders.end(),
+	                                [&name](const RovaUISongBrowserCollectionButton *f) { return f->getCollectionName() == name; });
+	if (found == m_collectionFolders.end()) return;
+	// The call may come from the folder's own menu: it is freed once that handling has returned.
+	RovaUISongBrowserCollectionButton *folder = *found;
+	m_collectionFolders.erase(found);
+	m_deletedCollectionFolders.push_back(folder);
+	m_selectedCollectionFolder = nullptr;
+	m_database->deleteCollection(name);
+	m_iCurrentGroupId = GROUP_COLLECTIONS;
+	m_visibleButtons.assign(m_collectionFolders.begin(), m_collectionFolders.end());
+	rebuildCarousel();
+	if (m_bInSearch) startSearch();
+	m_bPendingScroll = true;
+	m_bPendingScrollToSelected = false;
 }
 
+std::vector<Md5HexDigest> RovaSongBrowser::getSetMd5s(RovaUISongBrowserButton *button) const {
+	std::vector<Md5HexDigest> md5s;
+	if (button->getChildren().empty()) {
+		const RovaDatabaseBeatmap *difficulty = button->getDatabaseBeatmap();
+		const RovaDatabaseBeatmap *set = difficulty != nullptr ? m_database->getBeatmapSet(difficulty->md5hash) : nullptr;
+		if (set != nullptr)
+			for (const RovaDatabaseBeatmap *d : set->getDifficulties()) md5s.push_back(d->md5hash);
+	} else {
+		for (const RovaUISongBrowserButton *child : button->getChildren())
+			if (child->getDatabaseBeatmap() != nullptr) md5s.push_back(child->getDatabaseBeatmap()->md5hash);
+	}
+	return md5s;
+}
+
+// Adds to or removes from a collection (actions in the song button's menu), then rebuilds the
+// folders; an open folder is opened again with the scroll where it was.
 void RovaSongBrowser::onSongButtonCollectionAction(RovaUISongBrowserButton *button, EngineString name, int action) {
-	(void)button, (void)name, (void)action;
+	if (button == nullptr || m_database == nullptr) return;
+	if (action == -2 || action == -4) {
+		if (!m_database->addCollection(name)) {
+			if (m_rova != nullptr && m_rova->getNotificationOverlay() != nullptr)
+				m_rova->getNotificationOverlay()->addNotification("Error: Collection name already exists or is invalid.", 0xffffff00);
+			return;
+		}
+		action = action == -2 ? 1 : 2;
+	}
+	const auto openCollection = [this]() -> EngineString {
+		for (const RovaUISongBrowserCollectionButton *folder : m_collectionFolders)
+			if (folder->isSelected()) return folder->getCollectionName();
+		return "";
+	};
+	const RovaDatabaseBeatmap *beatmap = button->getDatabaseBeatmap();
+	switch (action) {
+	case 1:
+		if (beatmap != nullptr) m_database->addBeatmapToCollection(name, beatmap->md5hash, true);
+		break;
+	case 2:
+		for (const Md5HexDigest &md5 : getSetMd5s(button)) m_database->addBeatmapToCollection(name, md5, false);
+		m_database->saveCollections();
+		break;
+	case 3:
+		if (beatmap != nullptr) m_database->removeBeatmapFromCollection(openCollection(), beatmap->md5hash, true);
+		break;
+	case 4: {
+		const EngineString collection = openCollection();
+		for (const Md5HexDigest &md5 : getSetMd5s(button)) m_database->removeBeatmapFromCollection(collection, md5, false);
+		m_database->saveCollections();
+		break;
+	}
+	default: return;
+	}
+
+	const float scroll = m_carousel->getScrollPos().y;
+	const EngineString openName = m_selectedCollectionFolder != nullptr ? m_selectedCollectionFolder->getCollectionName() : EngineString("");
+	recreateCollectionsButtons();
+	rebuildVisibleButtons(false, false);
+	onSortChange(rova_songbrowser_sortingtype.getString(), false);
+	if (openName.length() < 1) return;
+	for (RovaUISongBrowserCollectionButton *folder : m_collectionFolders)
+		if (folder->getCollectionName() == openName) {
+			folder->select(true);
+			m_carousel->scrollToY(static_cast<int>(scroll), false);
+			break;
+		}
 }

@@ -1,6 +1,7 @@
 // The search: tokens against small records (expressions, words, the NaN rule, two passes over a
 // set's difficulties), and the job on the real loader threads over the demo library, whose
-// verdicts equal a plain match over the same records and rebuild the visible list. The game runs
+// verdicts equal a plain match over the same records and rebuild the visible list; the collection
+// folders and the menus' collection edits over the same library. The game runs
 // headless (RovaHeadless, through the song-browser fixture) with its real loader threads.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include "songbrowser/RovaSongBrowserBackgroundSearchMatcher.h"
 #include "SongBrowserFixture.h"
 #include "songbrowser/RovaUISongBrowserCollectionButton.h"
+#include "support/LogCapture.h"
+#include "ui/RovaNotificationOverlay.h"
 
 namespace fs = std::filesystem;
 
@@ -203,6 +206,141 @@ TEST_F(RovaSongBrowserSearchTest, ACollectionFolderHoldsTheSetWhenAllItsDifficul
 	ASSERT_EQ(folders["Two"].size(), 2u);
 	EXPECT_EQ(folders["Two"][0]->getDatabaseBeatmap(), three[0]);
 	EXPECT_EQ(folders["Two"][1]->getDatabaseBeatmap(), three[2]);
+}
+
+RovaUISongBrowserCollectionButton *folderNamed(RovaSongBrowser *browser, const char *name) {
+	for (RovaUISongBrowserCollectionButton *folder : browser->getCollectionFolders())
+		if (folder->getCollectionName() == EngineString(name)) return folder;
+	return nullptr;
+}
+
+int savesIn(LogCapture &log) {
+	int n = 0;
+	for (const std::string &line : log.lines()) n += line.find("Rova: Saving collections ...") != std::string::npos ? 1 : 0;
+	return n;
+}
+
+// The song button's menu actions in the Collections grouping: a whole set into a new collection
+// (one save), a refused name, removing one difficulty and then the rest from the open folder,
+// which stays open with the scroll where it was until it empties.
+TEST_F(RovaSongBrowserSearchTest, CollectionEditsFromASongButtonRebuildTheFoldersAndKeepTheOpenOneOpen) {
+	ScopedConVar walk("rova_songbrowser_background_star_calculation", 0.0f);
+	ScopedConVar immediately("rova_collections_save_immediately", 1.0f);
+	showLoaded();
+	RovaDatabase *db = browser->getDatabase();
+	RovaUISongBrowserButton *setOfThree = nullptr, *single = nullptr;
+	for (RovaUISongBrowserButton *song : browser->getSongButtons()) (song->getChildren().size() == 3 ? setOfThree : single) = song;
+	ASSERT_NE(setOfThree, nullptr);
+	ASSERT_NE(single, nullptr);
+	browser->onGroupCollections(false);
+	ASSERT_EQ(browser->getCurrentGroupId(), RovaSongBrowser::GROUP_COLLECTIONS);
+
+	// (gtest writes to the standard output too: the checks follow the capture.)
+	int saves = 0;
+	std::string logged;
+	{
+		LogCapture log;
+		browser->onSongButtonCollectionAction(setOfThree, "Mix", -4);
+		saves = savesIn(log);
+		logged = log.text();
+	}
+	// The database writes the new collection, then the three adds are written once.
+	EXPECT_EQ(saves, 2) << "added without saving in between, saved once\n" << logged;
+	ASSERT_EQ(db->getCollections().size(), 1u);
+	EXPECT_EQ(db->getCollections()[0].entries.size(), 3u);
+	RovaUISongBrowserCollectionButton *mix = folderNamed(browser, "Mix");
+	ASSERT_NE(mix, nullptr) << "the new folder is shown";
+	ASSERT_EQ(mix->getChildren().size(), 1u);
+	EXPECT_EQ(mix->getChildren()[0], setOfThree) << "all three: the set button";
+
+	// A taken or empty name: the error, and nothing rebuilt.
+	for (const char *name : {"Mix", ""}) {
+		SCOPED_TRACE(name);
+		browser->onSongButtonCollectionAction(single, name, -2);
+		EXPECT_EQ(app->getNotificationOverlay()->getCurrent().text, EngineString("Error: Collection name already exists or is invalid."));
+		EXPECT_EQ(app->getNotificationOverlay()->getCurrent().textColor, 0xffffff00);
+		EXPECT_EQ(folderNamed(browser, "Mix"), mix);
+		EXPECT_EQ(db->getCollections().size(), 1u);
+	}
+	browser->onSongButtonCollectionAction(single, "Mix", 7);
+	EXPECT_EQ(folderNamed(browser, "Mix"), mix) << "an unknown action does nothing";
+
+	// Open the folder, then remove its set's hardest difficulty from it: the folder is rebuilt, open
+	// again, with the two others as its children.
+	mix->select(true);
+	for (int i = 0; i < 5; i++) headless->frame();
+	ASSERT_EQ(browser->getSelectedCollectionFolder(), mix);
+	const float scroll = carousel->getScrollPos().y;
+	RovaUISongBrowserButton *hardest = setOfThree->getChildren().back();
+	const RovaDatabaseBeatmap *removed = hardest->getDatabaseBeatmap();
+	browser->onSongButtonCollectionAction(hardest, "", 3);
+	mix = folderNamed(browser, "Mix");
+	ASSERT_NE(mix, nullptr);
+	EXPECT_EQ(browser->getSelectedCollectionFolder(), mix) << "the same folder is open again";
+	EXPECT_TRUE(mix->isSelected());
+	EXPECT_NEAR(carousel->getScrollPos().y, scroll, 1.0f) << "the scroll is kept (to the pixel)";
+	ASSERT_EQ(mix->getChildren().size(), 2u);
+	for (const RovaUISongBrowserButton *child : mix->getChildren()) EXPECT_NE(child->getDatabaseBeatmap(), removed);
+	EXPECT_EQ(db->getCollections()[0].entries.size(), 2u);
+
+	// Adding it back with action 1 restores the set button.
+	browser->onSongButtonCollectionAction(hardest, "Mix", 1);
+	ASSERT_NE(folderNamed(browser, "Mix"), nullptr);
+	EXPECT_EQ(folderNamed(browser, "Mix")->getChildren(), (std::vector<RovaUISongBrowserButton *>{setOfThree}));
+
+	// The whole set out of the open collection: no folder is left.
+	{
+		LogCapture log;
+		browser->onSongButtonCollectionAction(setOfThree, "", 4);
+		saves = savesIn(log);
+		logged = log.text();
+	}
+	EXPECT_EQ(saves, 1) << logged;
+	EXPECT_TRUE(db->getCollections()[0].entries.empty());
+	EXPECT_TRUE(browser->getCollectionFolders().empty());
+	EXPECT_EQ(browser->getSelectedCollectionFolder(), nullptr);
+}
+
+// The folder's menu: a rename re-sorts the folders by name, a delete of an unknown name does
+// nothing, and deleting the last collection in the Collections grouping empties the carousel.
+TEST_F(RovaSongBrowserSearchTest, AFoldersRenameResortsAndDeletingTheLastCollectionEmptiesTheCarousel) {
+	ScopedConVar walk("rova_songbrowser_background_star_calculation", 0.0f);
+	ScopedConVar sorting("rova_songbrowser_sortingtype", "By Title");
+	showLoaded();
+	RovaDatabase *db = browser->getDatabase();
+	for (const char *name : {"Alpha", "Beta"}) {
+		ASSERT_TRUE(db->addCollection(name));
+		db->addBeatmapToCollection(name, browser->getSongButtons().front()->getChildren().empty()
+		                                     ? browser->getSongButtons().front()->getDatabaseBeatmap()->md5hash
+		                                     : browser->getSongButtons().front()->getChildren()[0]->getDatabaseBeatmap()->md5hash,
+		                           false);
+	}
+	browser->recreateCollectionsButtons();
+	browser->onGroupCollections(false);
+	const auto names = [this] {
+		std::vector<std::string> out;
+		for (const RovaUISongBrowserCollectionButton *f : browser->getCollectionFolders()) out.push_back(f->getCollectionName().toUtf8());
+		return out;
+	};
+	ASSERT_EQ(names(), (std::vector<std::string>{"Alpha", "Beta"}));
+
+	folderNamed(browser, "Alpha")->onRenameCollectionConfirmed("Zulu", 0);
+	EXPECT_EQ(names(), (std::vector<std::string>{"Beta", "Zulu"})) << "re-sorted by the new name";
+
+	browser->onCollectionFolderAction(nullptr, "Nowhere", 2);
+	EXPECT_EQ(names().size(), 2u);
+
+	browser->onCollectionFolderAction(folderNamed(browser, "Beta"), "Beta", 2);
+	EXPECT_EQ(names(), (std::vector<std::string>{"Zulu"}));
+	EXPECT_EQ(browser->getVisibleButtons().size(), 1u);
+	headless->frame();  // the deleted folder is freed once its handling returned
+	browser->onCollectionFolderAction(folderNamed(browser, "Zulu"), "Zulu", 2);
+	headless->frame();
+	EXPECT_TRUE(db->getCollections().empty());
+	EXPECT_TRUE(browser->getCollectionFolders().empty());
+	EXPECT_TRUE(browser->getVisibleButtons().empty());
+	EXPECT_TRUE(carousel->getContainer()->getElements().empty()) << "an empty carousel";
+	EXPECT_EQ(browser->getCurrentGroupId(), RovaSongBrowser::GROUP_COLLECTIONS);
 }
 
 }  // namespace
