@@ -89,19 +89,21 @@ TEST(RovaSearchQuery, TokensAreExpressionsOrWordsAndMatchTheirRecords) {
 class RovaSongBrowserSearchTest : public SongBrowserFixture {
 protected:
 	void SetUp() override {
+		home = fs::current_path();
 		SongBrowserFixture::SetUp();
 		std::ifstream underride(fs::path(ROVA_BUILD_DIR) / "run" / "cfg" / "underride.cfg");
 		std::string line;
 		ASSERT_TRUE(std::getline(underride, line));
 		fs::copy(fs::path(line.substr(line.find(' ') + 1)) / "Songs", root / "Songs", fs::copy_options::recursive);
-		hadCollections = fs::exists("collections.db");
+		// The game reads and writes its collections file in the working folder: the test's own
+		// folder, so that tests running side by side never see each other's collections.
+		fs::current_path(root);
 	}
-	// The game saves its collections into the shared working folder as it shuts down.
 	void TearDown() override {
 		SongBrowserFixture::TearDown();
-		if (!hadCollections) fs::remove("collections.db");
+		fs::current_path(home);
 	}
-	bool hadCollections = false;
+	fs::path home;
 	void search(const char *text) {
 		Access::setSearchText(browser, text);
 		browser->startSearch();
