@@ -255,6 +255,10 @@ RovaSongBrowser::~RovaSongBrowser() {
 	engine->getResourceManager()->destroyResource(m_backgroundStarCalculator);
 	engine->getResourceManager()->destroyResource(m_dynamicStarCalculator);
 	engine->getResourceManager()->destroyResource(m_searchMatcher);
+	// Freed (or handed to the resource manager): what follows must not stop them again.
+	m_backgroundStarCalculator = nullptr;
+	m_dynamicStarCalculator = nullptr;
+	m_searchMatcher = nullptr;
 
 	// The carousel only borrows the buttons; the song browser's lists own them.
 	deleteCarouselButtons();
