@@ -389,6 +389,14 @@ Rova::~Rova() {
 	shutdown_downloads();
 	parlo_events = nullptr;
 
+	// The song browser's jobs on the loader threads read settings through the game's link: they
+	// end before it goes.
+	if (m_songBrowser != nullptr) {
+		m_songBrowser->stopBackgroundStarCalculator();
+		m_songBrowser->stopDynamicStarCalculator(false);
+		m_songBrowser->stopSearchMatcher();
+	}
+
 	// Nothing may reach the game while it comes apart.
 	soundGameLink = nullptr;
 	convarGameLink = nullptr;
