@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ConVar.h"
+#include "LoggedInGame.h"
 #include "RecordingParloEvents.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "Rova.h"
@@ -227,43 +228,19 @@ TEST(ParloSubmissionTest, TheScoreTextAndItsChecksumAgree) {
 
 // ---- against the loopback server --------------------------------------------------------------
 
-class ParloWebApiTest : public ::testing::Test {
+// The logged-in game, with the server checking submissions against the test's protocol constants.
+class ParloWebApiTest : public LoggedInGame<WebEvents> {
 protected:
-	ParloWebApiTest() : folder(std::string("parlo_web_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) {
-		environment->userDataPath = std::filesystem::absolute("parlo-web-data").string();
-		game = std::make_unique<RovaHeadless>(environment);
-		events = std::make_unique<WebEvents>();
-		server = std::make_unique<ParloTestServer>();
-	}
-	~ParloWebApiTest() override {
-		events.reset();
-		game.reset();
-	}
-
 	void SetUp() override {
 		ASSERT_TRUE(server->running());
-		serverName = std::make_unique<ScopedConVar>("mp_server", server->serverName());
 		server->configureSubmissions(std::string(KEY_TEMPLATE).replace(std::string(KEY_TEMPLATE).find("%d"), 2, "20240411"), FRAGMENTS);
-		reconnect();
-		ASSERT_TRUE(waitFor([] { return parlo.user_id > 0; })) << log.text();
+		LoggedInGame<WebEvents>::SetUp();
 	}
 	void TearDown() override {
-		disconnect();
+		LoggedInGame<WebEvents>::TearDown();
 		clear_api_queues();
-		serverName.reset();
 	}
 
-	// Runs the main thread's half of each update until the condition holds, for at most ten
-	// seconds.
-	bool waitFor(const std::function<bool()> &condition) {
-		for (int i = 0; i < 1000; i++) {
-			receive_api_responses();
-			receive_packets();
-			if (condition()) return true;
-			std::this_thread::sleep_for(std::chrono::milliseconds(10));
-		}
-		return false;
-	}
 	std::vector<ParloTestServer::WebRequest> webRequestsTo(const std::string &route) {
 		std::vector<ParloTestServer::WebRequest> found;
 		for (const ParloTestServer::WebRequest &r : server->webRequests())
@@ -278,20 +255,9 @@ protected:
 		send_api_request(std::move(request));
 	}
 
-	WorkFolder folder;
-	LogCapture log;
-	RovaTestEnvironment *environment = new RovaTestEnvironment();
-	std::unique_ptr<RovaHeadless> game;
-	std::unique_ptr<WebEvents> events;
-	std::unique_ptr<ParloTestServer> server;
-	ScopedConVar name{"name", std::string("tester")};
-	ScopedConVar password{"mp_password", std::string("hunter2-secret")};
-	ScopedConVar autologin{"mp_autologin", 0.0f};
-	ScopedConVar logoutTimeout{"mp_logout_timeout", 2.0f};
 	ScopedConVar keyTemplate{"mp_score_key_template", std::string(KEY_TEMPLATE)};
 	ScopedConVar f1{"mp_score_checksum_1", FRAGMENTS[0]}, f2{"mp_score_checksum_2", FRAGMENTS[1]}, f3{"mp_score_checksum_3", FRAGMENTS[2]},
 	    f4{"mp_score_checksum_4", FRAGMENTS[3]}, f5{"mp_score_checksum_5", FRAGMENTS[4]}, f6{"mp_score_checksum_6", FRAGMENTS[5]};
-	std::unique_ptr<ScopedConVar> serverName;
 };
 
 TEST_F(ParloWebApiTest, ALeaderboardReplyIsCachedInTheServersOrderAndOnlyTheNewestRequestGoesOut) {
