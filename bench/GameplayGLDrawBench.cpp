@@ -23,28 +23,10 @@
 #include "platform/SDLEnvironment.h"
 #include "platform/SDLMain.h"
 #include "support/BeatmapFiles.h"
+#include "PlayAgainstBareQuads.h"
 #include "support/JudgedBeatmap.h"
 
 namespace {
-
-void drawBareQuads(int quads, float size) {
-	glColor4ub(255, 255, 255, 255);
-	const int s = static_cast<int>(size);
-	for (int i = 0; i < quads; i++) {
-		const int x = 100 + (i * 37) % 1000, y = 100 + (i * 23) % 500;
-		glBegin(GL_QUADS);
-		glTexCoord2f(0, 0);
-		glVertex2i(x, y);
-		glTexCoord2f(0, 1);
-		glVertex2i(x, y + s);
-		glTexCoord2f(1, 1);
-		glVertex2i(x + s, y + s);
-		glTexCoord2f(1, 0);
-		glVertex2i(x + s, y);
-		glEnd();
-	}
-	glFinish();
-}
 
 void BM_GameplayDrawLegacyGL(benchmark::State &state) {
 	if (std::getenv("DISPLAY") == nullptr) {
@@ -82,40 +64,8 @@ void BM_GameplayDrawLegacyGL(benchmark::State &state) {
 			state.SkipWithError("the stream did not load");
 		} else {
 			beatmap->startPlaying();
-			Graphics *g = engine->getGraphics();
-			const long end = 1000 + 2000 * 75L + 1000;
-			long t = 0;
-			long frames = 0, visible = 0;
-			const auto gameStart = std::chrono::steady_clock::now();
-			for (auto _ : state) {
-				t += 17;
-				if (t > end) {
-					t = 0;
-					beatmap->resetHitObjects(0);
-				}
-				beatmap->judgeAt(t);
-				g->beginScene();
-				beatmap->draw(g);
-				glFinish();
-				g->endScene();
-				frames++;
-				visible += beatmap->getNumVisibleObjects();
-			}
-			const double gameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - gameStart).count();
-
-			// The same frames as bare quads.
-			const int quadsPerFrame = frames > 0 ? static_cast<int>(4 * visible / frames) : 0;
-			const auto bareStart = std::chrono::steady_clock::now();
-			for (long i = 0; i < frames; i++) {
-				g->beginScene();
-				drawBareQuads(quadsPerFrame, beatmap->getHitcircleDiameter());
-				g->endScene();
-			}
-			const double bareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - bareStart).count();
-			state.counters["ms_per_frame"] = frames > 0 ? gameSeconds * 1000.0 / static_cast<double>(frames) : 0.0;
-			state.counters["bare_ms_per_frame"] = frames > 0 ? bareSeconds * 1000.0 / static_cast<double>(frames) : 0.0;
-			state.counters["quads_per_frame"] = quadsPerFrame;
-			state.counters["rate_vs_bare"] = gameSeconds > 0.0 ? bareSeconds / gameSeconds : 0.0;
+			const PlayAgainstBareQuads m = measurePlayAgainstBareQuads(state, *beatmap, 1000 + 2000 * 75L + 1000, 4);
+			state.counters["quads_per_frame"] = m.quadsPerFrame;
 		}
 		beatmap.reset();
 		convar->getConVarByName("rova_mods")->setValue("");

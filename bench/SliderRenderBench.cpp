@@ -29,6 +29,7 @@
 #include "play/RovaSliderRenderer.h"
 #include "renderer/VertexArrayObject.h"
 #include "support/BeatmapFiles.h"
+#include "PlayAgainstBareQuads.h"
 #include "support/JudgedBeatmap.h"
 
 namespace {
@@ -49,25 +50,6 @@ void BM_GenerateSliderVAO(benchmark::State &state) {
 	state.counters["bytes"] = static_cast<double>(vertices * RovaSliderRenderer::BYTES_PER_VERTEX);
 }
 BENCHMARK(BM_GenerateSliderVAO)->Arg(100)->Arg(1000)->Arg(9999)->Unit(benchmark::kMillisecond);
-
-void drawBareQuads(int quads, float size) {
-	glColor4ub(255, 255, 255, 255);
-	const int s = static_cast<int>(size);
-	for (int i = 0; i < quads; i++) {
-		const int x = 100 + (i * 37) % 1000, y = 100 + (i * 23) % 500;
-		glBegin(GL_QUADS);
-		glTexCoord2f(0, 0);
-		glVertex2i(x, y);
-		glTexCoord2f(0, 1);
-		glVertex2i(x, y + s);
-		glTexCoord2f(1, 1);
-		glVertex2i(x + s, y + s);
-		glTexCoord2f(1, 0);
-		glVertex2i(x + s, y);
-		glEnd();
-	}
-	glFinish();
-}
 
 // Argument 0: the mesh path; 1: the legacy path; 2: no bodies at all (what the rest of the frame costs).
 void BM_SliderDenseFrameGL(benchmark::State &state) {
@@ -114,39 +96,8 @@ void BM_SliderDenseFrameGL(benchmark::State &state) {
 		} else {
 			beatmap->startPlaying();
 			beatmap->updateSliderVertexBuffers();
-			Graphics *g = engine->getGraphics();
-			const long end = 1000 + 300 * 200L + 1000;
-			long t = 0;
-			long frames = 0, visible = 0;
-			const auto gameStart = std::chrono::steady_clock::now();
-			for (auto _ : state) {
-				t += 17;
-				if (t > end) {
-					t = 0;
-					beatmap->resetHitObjects(0);
-				}
-				beatmap->judgeAt(t);
-				g->beginScene();
-				beatmap->draw(g);
-				glFinish();
-				g->endScene();
-				frames++;
-				visible += beatmap->getNumVisibleObjects();
-			}
-			const double gameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - gameStart).count();
-
-			const int quadsPerFrame = frames > 0 ? static_cast<int>(5 * visible / frames) : 0;
-			const auto bareStart = std::chrono::steady_clock::now();
-			for (long i = 0; i < frames; i++) {
-				g->beginScene();
-				drawBareQuads(quadsPerFrame, beatmap->getHitcircleDiameter());
-				g->endScene();
-			}
-			const double bareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - bareStart).count();
-			state.counters["ms_per_frame"] = frames > 0 ? gameSeconds * 1000.0 / static_cast<double>(frames) : 0.0;
-			state.counters["bare_ms_per_frame"] = frames > 0 ? bareSeconds * 1000.0 / static_cast<double>(frames) : 0.0;
-			state.counters["visible_sliders"] = frames > 0 ? static_cast<double>(visible) / static_cast<double>(frames) : 0.0;
-			state.counters["rate_vs_bare"] = gameSeconds > 0.0 ? bareSeconds / gameSeconds : 0.0;
+			const PlayAgainstBareQuads m = measurePlayAgainstBareQuads(state, *beatmap, 1000 + 300 * 200L + 1000, 5);
+			state.counters["visible_sliders"] = m.frames > 0 ? static_cast<double>(m.visible) / static_cast<double>(m.frames) : 0.0;
 		}
 		beatmap.reset();
 		convar->getConVarByName("rova_mods")->setValue("");
