@@ -243,7 +243,7 @@ void RovaRoom::updateSettingsLayout(Vector2 newResolution) {
 	const bool host = parlo.room.is_host();
 
 	m_roomName->setText(parlo.room.name);
-	m_roomName->setSizeToContent(2, 2);
+	m_roomName->setSizeToContent(1, 1);  // text size plus 2
 	content->addBaseUIElement(m_roomName, 10, 10);
 	float y = m_roomName->getSize().y + 30;
 

@@ -92,6 +92,13 @@ protected:
 		return bytes;
 	}
 	static Vector2 centre(CBaseUIElement *e) { return e->getPos() + e->getSize() / 2; }
+	// A character through the screen's keys, then the frame after it.
+	void type(char c) {
+		KeyboardEvent e(static_cast<unsigned char>(c));
+		room()->onChar(e);
+		bool propagate = true;
+		room()->update(&propagate);
+	}
 	void pressKey(int code) {
 		KeyboardEvent e(code);
 		room()->onKeyDown(e);
@@ -205,13 +212,10 @@ TEST_F(RovaRoomTest, TheHostsEditsGoOutAsSettingsAndAGuestsTypingSendsNothing) {
 	show(self(), {{self(), NOT_READY}, {5, NOT_READY}});
 	CBaseUITextbox *name = room()->getRoomNameBox();
 	name->setText("Evening maps");
-	bool propagate = true;
-	room()->update(&propagate);  // unchanged: nothing goes out
-	for (char c : std::string("!?")) {
-		name->setText((std::string(name->getText().toUtf8()) + c).c_str());
-		propagate = true;
-		room()->update(&propagate);
-	}
+	// A click into the box (unchanged: nothing goes out), then one keystroke a frame.
+	ScriptedMouse mouse(engine->getMouse());
+	mouse.click(room(), centre(name).x, centre(name).y);
+	for (char c : std::string("!?")) type(c);
 	EXPECT_EQ(waitForFrame(MATCH_CHANGE_SETTINGS, 1), packedRoom());
 	EXPECT_EQ(std::string(parlo.room.name.toUtf8()), "Evening maps!?");
 
@@ -250,9 +254,11 @@ TEST_F(RovaRoomTest, TheHostsEditsGoOutAsSettingsAndAGuestsTypingSendsNothing) {
 
 	// As a guest the same typing stays here; the ready click after it is the next thing sent.
 	show(5, {{self(), NOT_READY}, {5, NOT_READY}});
-	name->setText("Taken over");
-	propagate = true;
-	room()->update(&propagate);
+	// The box is not shown to a guest, so the keys do not reach it; its text, left from the
+	// host's edits, differs from the room's name and still goes nowhere.
+	mouse.click(room(), centre(name).x, centre(name).y);
+	type('x');
+	EXPECT_EQ(std::string(name->getText().toUtf8()), "Evening maps!?");
 	room()->onChangePasswordClicked();
 	prompt->onCancel();
 	room()->onSelectMapClicked();
