@@ -20,6 +20,11 @@ each gets one answer line on standard output:
   {"cmd": "replay", "id": n, "body": "hex"}   the replay the replay path serves for score id n
   {"cmd": "bot", "on": true}   a chat bot: confirms channel joins, answers channel messages and
       writes to their sender privately
+  {"cmd": "room", "id": n, "name": "text", "password": "text", "players": [user ids], "host": n,
+       "slots": m}   lists a room (m open slots, the players first): a client that sends JOIN_LOBBY
+      gets ROOM_CREATED for every listed room in the reply
+  {"cmd": "room_requests"}   "ROOMS <json>": the JOIN_ROOM ({"join": id, "password": text}) and
+      CREATE_ROOM ({"create": name}) frames received, in order
   {"cmd": "webdump"}   "WEB <n>", then n lines "<method>\t<path hex>\t<headers hex>\t<verdict hex>\t<text hex>"
   {"cmd": "quit"}
 A request without a queued reply gets an empty 200, or for a login body the login reply.
@@ -136,6 +141,44 @@ def bot_answers(body):
     return out
 
 
+def wire_text(value):
+    """A string as the room record writes it: an empty one is a single zero byte."""
+    return text(value) if value else b"\x00"
+
+
+def room_record(room_id, name, password="", players=(), host=0, slots=8):
+    """The wire form of a room: the players in the first slots (not ready), then open slots up to
+    `slots`, the rest locked; no beatmap, no mods."""
+    players = list(players)
+    statuses = [4] * len(players) + [1] * max(0, slots - len(players))
+    statuses = (statuses + [2] * 16)[:16]
+    out = struct.pack("<HBBI", room_id, 0, 0, 0) + wire_text(name) + wire_text(password)
+    out += wire_text("") + struct.pack("<i", 0) + wire_text("")
+    out += bytes(statuses) + bytes(16)
+    out += b"".join(struct.pack("<i", user) for user in players)
+    out += struct.pack("<iBBBB", host, 0, 0, 0, 0) + struct.pack("<i", 0)
+    return out
+
+
+def room_answers(body):
+    """The lobby's side of a batch: JOIN_LOBBY is answered with the listed rooms; JOIN_ROOM and
+    CREATE_ROOM are recorded."""
+    out = b""
+    for packet_id, payload in frames_of(body):
+        if packet_id == 30:
+            with STATE.lock:
+                out += b"".join(frame(27, record) for record in STATE.rooms)
+        elif packet_id == 32 and len(payload) >= 4:
+            password, _ = read_text(payload, 4)
+            with STATE.lock:
+                STATE.room_requests.append({"join": struct.unpack_from("<i", payload)[0], "password": password})
+        elif packet_id == 31 and len(payload) >= 8:
+            name, _ = read_text(payload, 8)
+            with STATE.lock:
+                STATE.room_requests.append({"create": name})
+    return out
+
+
 def make_certificates(folder):
     def run(*args):
         subprocess.run(["openssl", *args], cwd=folder, check=True, capture_output=True)
@@ -235,6 +278,8 @@ class State:
         self.submit_delay = 0.0
         self.served_replays = {}
         self.bot = False
+        self.rooms = []
+        self.room_requests = []
 
     def next_fault(self):
         with self.lock:
@@ -398,6 +443,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             bot = STATE.bot
         if bot and not is_login:
             payload += bot_answers(body)
+        if ids:
+            payload += room_answers(body)
         reply_headers = [tuple(h) for h in reply.get("headers", [])]
         status = 200
         kind = fault["kind"] if fault else None
@@ -494,6 +541,13 @@ def commands():
             elif cmd == "bot":
                 STATE.bot = bool(command.get("on", True))
                 answer("OK")
+            elif cmd == "room":
+                STATE.rooms.append(room_record(int(command["id"]), command.get("name", ""), command.get("password", ""),
+                                               command.get("players", []), int(command.get("host", 0)),
+                                               int(command.get("slots", 8))))
+                answer("OK")
+            elif cmd == "room_requests":
+                answer("ROOMS %s" % json.dumps(STATE.room_requests))
             elif cmd == "webdump":
                 answer("WEB %d" % len(STATE.web_log))
                 for method, path, headers, verdict, text in STATE.web_log:
