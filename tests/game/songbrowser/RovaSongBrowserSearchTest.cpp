@@ -213,11 +213,14 @@ TEST_F(RovaSongBrowserSearchTest, EachSearchReadsTheNumbersAsTheyAreAtItsStart) 
 	browser->onDifficultySelected(next, false);
 	search("objects>199999");
 	EXPECT_EQ(expectPlainMatch("objects>199999"), 1u);
+	const auto expectPlayedMatches = [&](const RovaUISongBrowserButton *b) {
+		if (b->getDatabaseBeatmap() == played) {
+			EXPECT_TRUE(b->isSearchMatch()) << "the one played";
+		}
+	};
 	for (const RovaUISongBrowserButton *set : browser->getSongButtons()) {
-		std::vector<const RovaUISongBrowserButton *> decided(set->getChildren().begin(), set->getChildren().end());
-		if (decided.empty()) decided.push_back(set);
-		for (const RovaUISongBrowserButton *b : decided)
-			if (b->getDatabaseBeatmap() == played) EXPECT_TRUE(b->isSearchMatch()) << "the one played";
+		if (set->getChildren().empty()) expectPlayedMatches(set);
+		for (const RovaUISongBrowserButton *b : set->getChildren()) expectPlayedMatches(b);
 	}
 }
 
