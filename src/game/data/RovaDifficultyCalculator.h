@@ -120,7 +120,6 @@ public:
 
 private:
 	static double speedEvaluate(const StrainObject &cur, double fullWindow, bool newAlgorithm);
-	static double rhythmEvaluate(const StrainObject &cur, double fullWindow);
 	// The aim evaluation with slider travel and without (0 under the old algorithm).
 	struct AimValues {
 		double withSliders;
