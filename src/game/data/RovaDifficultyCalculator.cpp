@@ -49,15 +49,9 @@ bool relaxNerfDisabled() { return rova_stars_and_pp_zirra_relax_autopilot_nerf_d
 
 double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
 
-// Back and forth over the spans: 0..1 on even spans, 1..0 on odd ones.
-float fold(float x) {
-	const float m = std::fmod(x, 2.0f);
-	const float f = std::fmod(x, 1.0f);
-	return m >= 1.0f ? 1.0f - f : f;
-}
-
 // The position where a slider ends on its path: its tail on an odd span count, its head on an even.
 Vector2 sliderTail(const DiffObject &o) {
+	if (o.travelPath) return o.travelPath->tail;
 	if (!o.curve) return o.pos;
 	return o.curve->pointAt(o.repeats % 2 != 0 ? 1.0f : 0.0f);
 }
@@ -352,7 +346,8 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 			StrainObject &cur = objects[i];
 			StrainObject &prev = objects[i - 1];
 
-			// A lazily built curve is made when its slider is the previous object.
+			// A lazily built curve is made (and its travel path taken) when its slider is the previous
+			// object.
 			prev.record->buildPendingCurve();
 
 			if (cur.isSlider()) {
@@ -383,12 +378,6 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 				StrainObject &prev2 = objects[i - 2];
 				if (!prev2.isSpinner()) {
 					const Vector2 lastLastCursor = lastCursorOf(prev2, radius);
-
-					// Only a few lazily built curves live at a time.
-					if (i >= 3) {
-						DiffObject &old = *objects[i - 3].record;
-						if (old.scheduledCurveAlloc && old.curve) old.curve.reset();
-					}
 
 					const Vector2 v1 = lastLastCursor - prev.obj().pos;
 					const Vector2 v2 = cur.obj().pos - lastCursor;
@@ -493,29 +482,18 @@ double RovaDifficultyCalculator::calculateTotalStarsFromSkills(double aim, doubl
 void RovaDifficultyCalculator::computeSliderTravel(StrainObject &slider, float radius) {
 	if (slider.travelComputed) return;
 	DiffObject &o = *slider.record;
-	if (!o.curve) return;
-
-	const float spanDuration = o.spanDuration;
-	auto progressAt = [&](double ms) { return spanDuration > 0.0f ? fold(static_cast<float>(ms / spanDuration)) : 0.0f; };
+	if (!o.takeTravelPath()) return;
+	const DiffObject::TravelPath &path = *o.travelPath;
 
 	slider.trackingTime = o.scoringTimes.empty() ? 0.0 : static_cast<double>(static_cast<int64_t>(o.scoringTimes.back().time) - o.time);
-	slider.cursorEndPos = o.curve->pointAt(progressAt(slider.trackingTime));
+	slider.cursorEndPos = path.cursorEnd;
 
 	Vector2 cursor = o.pos;
 	const float scale = radius > 0.0f ? 50.0f / radius : 0.0f;
-	const double duration = std::max(0.0, static_cast<double>(static_cast<int64_t>(o.endTime) - o.time));
 
 	for (size_t i = 0; i < o.scoringTimes.size(); i++) {
 		const DiffObject::SLIDER_SCORING_TIME &st = o.scoringTimes[i];
-		Vector2 position;
-		if (st.type == DiffObject::SLIDER_SCORING_TIME::TYPE::END) {
-			position = sliderTail(o);
-		} else {
-			const double ms = std::clamp(static_cast<double>(static_cast<int64_t>(st.time) - o.time), 0.0, duration);
-			position = o.curve->pointAt(progressAt(ms));
-		}
-
-		Vector2 movement = position - cursor;
+		Vector2 movement = path.atScoringTimes[i] - cursor;
 		double required;
 		if (i + 1 == o.scoringTimes.size()) {
 			// The last point only has to be reached as far as the cursor's end.
