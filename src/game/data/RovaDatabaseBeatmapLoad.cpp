@@ -25,6 +25,7 @@
 #include <memory>
 #include <random>
 #include <string_view>
+#include <utility>
 
 #include "ConVar.h"
 #include "Engine.h"
@@ -529,15 +530,24 @@ RovaDatabaseBeatmap::DifficultyObjectsResult RovaDatabaseBeatmap::loadDifficulty
 		objects.emplace_back(DiffObject::TYPE::SPINNER, Vector2(static_cast<float>(sp.x), static_cast<float>(sp.y)), static_cast<int32_t>(sp.time),
 		                     static_cast<int32_t>(sp.endTime));
 
-	// Into time order (ties in the order of creation; every record's sortHack is its own). The
-	// records are large, so their positions are sorted and each record moves once.
+	// Into time order (ties in the order of creation; every record's sortHack is its own, so the
+	// order is one and the same however it is reached). The records are large, so their positions
+	// are sorted and each record moves once. Circles, sliders and spinners come as three runs in
+	// file order, which is nearly always time order already: each run is sorted only if it needs
+	// it, and the three are merged.
 	{
 		std::vector<size_t> order(objects.size());
 		for (size_t i = 0; i < order.size(); i++) order[i] = i;
-		std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+		auto earlier = [&](size_t a, size_t b) {
 			const DiffObject &x = objects[a], &y = objects[b];
 			return x.time != y.time ? x.time < y.time : x.sortHack < y.sortHack;
-		});
+		};
+		const auto circlesEnd = order.begin() + static_cast<std::ptrdiff_t>(c.hitcircles.size());
+		const auto slidersEnd = circlesEnd + static_cast<std::ptrdiff_t>(c.sliders.size());
+		for (auto [first, last] : {std::pair{order.begin(), circlesEnd}, std::pair{circlesEnd, slidersEnd}, std::pair{slidersEnd, order.end()}})
+			if (!std::is_sorted(first, last, earlier)) std::sort(first, last, earlier);
+		std::inplace_merge(order.begin(), circlesEnd, slidersEnd, earlier);
+		std::inplace_merge(order.begin(), slidersEnd, order.end(), earlier);
 		std::vector<DiffObject> sorted;
 		sorted.reserve(objects.size());
 		for (size_t i : order) sorted.push_back(std::move(objects[i]));
