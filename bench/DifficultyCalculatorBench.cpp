@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "data/RovaDifficultyCalculator.h"
@@ -93,6 +95,40 @@ void BM_StarsOverLibrary(benchmark::State &state) {
 	if (me == 0) state.counters["library objects"] = static_cast<double>(lib.objects);
 }
 BENCHMARK(BM_StarsOverLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(4);
+
+// The four-thread scaling in one figure: every iteration rates the library once on one thread and
+// once on four (a quarter each), back to back, so that a change in the machine's load between the
+// two runs above does not show as scaling. "scaling" is the four-thread rate per core over the
+// one-thread rate (1 is perfect).
+void BM_StarsFourThreadScaling(benchmark::State &state) {
+	Library &lib = library();
+	auto rateShare = [&](size_t me, size_t threads) {
+		double sink = 0;
+		for (size_t i = me; i < lib.maps.size(); i += threads) {
+			double aim, factor, speed, notes;
+			sink += RovaDifficultyCalculator::calculateStars(lib.maps[i], 4.0f, 8.0f, 1.0f, false, false, &aim, &factor, &speed, &notes);
+		}
+		benchmark::DoNotOptimize(sink);
+	};
+	rateShare(0, 1);  // the travel paths are taken once, before the timing
+
+	using Clock = std::chrono::steady_clock;
+	double oneThread = 0, fourThreads = 0;
+	for (auto _ : state) {
+		const Clock::time_point start = Clock::now();
+		rateShare(0, 1);
+		const Clock::time_point middle = Clock::now();
+		std::vector<std::thread> workers;
+		for (size_t t = 0; t < 4; t++) workers.emplace_back(rateShare, t, 4);
+		for (std::thread &w : workers) w.join();
+		const Clock::time_point end = Clock::now();
+		oneThread += std::chrono::duration<double>(middle - start).count();
+		fourThreads += std::chrono::duration<double>(end - middle).count();
+	}
+	state.counters["scaling"] = oneThread / (4.0 * fourThreads);
+	state.counters["objects/s/core 1 thread"] = static_cast<double>(lib.objects) * static_cast<double>(state.iterations()) / oneThread;
+}
+BENCHMARK(BM_StarsFourThreadScaling)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // A map of 5,200 sliders (of the two curve shapes above, with a repeat on every other one) as a
 // load of 5,000 sliders or more leaves them: the curves are built one at a time inside the first
