@@ -88,7 +88,8 @@ public:
 	double operator()(double previousStrainTime, double strainTime) {
 		const uint64_t hash = std::bit_cast<uint64_t>(previousStrainTime) * 0x9E3779B97F4A7C15ull ^ std::bit_cast<uint64_t>(strainTime);
 		Entry &e = m_entries[(hash ^ hash >> 29) % SIZE];
-		if (e.previous != previousStrainTime || e.current != strainTime) e = {previousStrainTime, strainTime, rhythmRatioOf(previousStrainTime, strainTime)};
+		if (e.previous != previousStrainTime || e.current != strainTime)
+			e = {previousStrainTime, strainTime, rhythmRatioOf(previousStrainTime, strainTime)};
 		return e.ratio;
 	}
 
@@ -352,8 +353,8 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 
 			if (cur.isSlider()) {
 				// A lazily built curve is only made once its slider is the previous object, so such a
-				// slider has no travel of its own here. A curve an earlier call left behind is passed
-				// over too, so that every call on a list gives the same stars.
+				// slider has no travel of its own here. A travel path an earlier call left behind is
+				// passed over too, so that every call on a list gives the same stars.
 				if (!cur.record->scheduledCurveAlloc) computeSliderTravel(cur, radius);
 				cur.travelDistance = cur.cursorTravel * powUnlessOne(1.0 + (cur.obj().repeats - 1) / 2.5, 1.0 / 2.5);
 				cur.travelTime = std::max(cur.trackingTime, 25.0);
