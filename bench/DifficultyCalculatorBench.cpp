@@ -5,8 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "data/RovaDifficultyCalculator.h"
@@ -94,9 +96,45 @@ void BM_StarsOverLibrary(benchmark::State &state) {
 }
 BENCHMARK(BM_StarsOverLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(4);
 
-// A map of 5,200 sliders (of the two curve shapes above, with a repeat on every other one): as a
-// load of 5,000 sliders or more leaves them, the curves are built one at a time inside the call.
-void BM_StarsOver5200LazySliders(benchmark::State &state) {
+// The four-thread scaling in one figure: every iteration rates the library once on one thread and
+// once on four (a quarter each), back to back, so that a change in the machine's load between the
+// two runs above does not show as scaling. "scaling" is the four-thread rate per core over the
+// one-thread rate (1 is perfect).
+void BM_StarsFourThreadScaling(benchmark::State &state) {
+	Library &lib = library();
+	auto rateShare = [&](size_t me, size_t threads) {
+		double sink = 0;
+		for (size_t i = me; i < lib.maps.size(); i += threads) {
+			double aim, factor, speed, notes;
+			sink += RovaDifficultyCalculator::calculateStars(lib.maps[i], 4.0f, 8.0f, 1.0f, false, false, &aim, &factor, &speed, &notes);
+		}
+		benchmark::DoNotOptimize(sink);
+	};
+	rateShare(0, 1);  // the travel paths are taken once, before the timing
+
+	using Clock = std::chrono::steady_clock;
+	double oneThread = 0, fourThreads = 0;
+	for (auto _ : state) {
+		const Clock::time_point start = Clock::now();
+		rateShare(0, 1);
+		const Clock::time_point middle = Clock::now();
+		std::vector<std::thread> workers;
+		for (size_t t = 0; t < 4; t++) workers.emplace_back(rateShare, t, 4);
+		for (std::thread &w : workers) w.join();
+		const Clock::time_point end = Clock::now();
+		oneThread += std::chrono::duration<double>(middle - start).count();
+		fourThreads += std::chrono::duration<double>(end - middle).count();
+	}
+	state.counters["scaling"] = oneThread / (4.0 * fourThreads);
+	state.counters["objects/s/core 1 thread"] = static_cast<double>(lib.objects) * static_cast<double>(state.iterations()) / oneThread;
+}
+BENCHMARK(BM_StarsFourThreadScaling)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// A map of 5,200 sliders (of the two curve shapes above, with a repeat on every other one) as a
+// load of 5,000 sliders or more leaves them: the curves are built one at a time inside the first
+// rating, which keeps the few points of each path it reads. Arg 0 is that first rating of fresh
+// records (built outside the timing), arg 1 a later rating of the same records.
+std::vector<Obj> lazySliderMap() {
 	std::vector<Obj> objs;
 	objs.reserve(5200);
 	for (int i = 0; i < 5200; i++) {
@@ -114,15 +152,27 @@ void BM_StarsOver5200LazySliders(benchmark::State &state) {
 		objs.emplace_back(Obj::TYPE::SLIDER, Vector2(x, y), static_cast<int>(t), static_cast<int>(t + span * repeats), static_cast<float>(span),
 		                  i % 3 == 0 ? 'P' : 'B', pts, 140.0f, sc, repeats, false);
 	}
+	return objs;
+}
+
+void BM_StarsOver5200LazySliders(benchmark::State &state) {
+	const bool firstRating = state.range(0) == 0;
+	std::vector<Obj> objs = lazySliderMap();
+	const size_t count = objs.size();
 	double sink = 0;
 	for (auto _ : state) {
+		if (firstRating) {
+			state.PauseTiming();
+			objs = lazySliderMap();
+			state.ResumeTiming();
+		}
 		double aim, factor, speed, notes;
 		sink += RovaDifficultyCalculator::calculateStars(objs, 4.0f, 8.0f, 1.0f, false, false, &aim, &factor, &speed, &notes);
 	}
 	benchmark::DoNotOptimize(sink);
-	state.counters["objects/s/core"] = benchmark::Counter(static_cast<double>(objs.size()), benchmark::Counter::kIsIterationInvariantRate);
+	state.counters["objects/s/core"] = benchmark::Counter(static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_StarsOver5200LazySliders)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StarsOver5200LazySliders)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Two circles at the ends of the 32-bit time range: 5.4 million 400 ms sections per skill, all
 // but a few of them with a peak of exactly 0. With the strain graph's lists (arg 1) and without.

@@ -35,6 +35,14 @@ size_t accumulate(std::string_view s, size_t i, int base, int64_t &magnitude) {
 	return i;
 }
 
+// The same for base 10, the integers nearly every line holds: a digit is '0'..'9' alone.
+size_t accumulateDecimal(std::string_view s, size_t i, int64_t &magnitude) {
+	magnitude = 0;
+	for (; i < s.size() && isDigit(s[i]); i++)
+		if (magnitude <= (int64_t{1} << 40)) magnitude = magnitude * 10 + (s[i] - '0');
+	return i;
+}
+
 }  // namespace
 
 bool LineScanner::literalText(std::string_view text) {
@@ -61,7 +69,7 @@ bool LineScanner::readInteger(int32_t &value, bool prefixedBases) {
 	} else if (prefixedBases && m_line[i] == '0') {
 		i = accumulate(m_line, i, 8, magnitude);
 	} else {
-		i = accumulate(m_line, i, 10, magnitude);
+		i = accumulateDecimal(m_line, i, magnitude);
 	}
 	value = saturate(negative ? -magnitude : magnitude);
 	m_pos = i;

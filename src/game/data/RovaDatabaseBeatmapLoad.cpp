@@ -25,6 +25,7 @@
 #include <memory>
 #include <random>
 #include <string_view>
+#include <utility>
 
 #include "ConVar.h"
 #include "Engine.h"
@@ -155,19 +156,22 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 
 		if (RovaBeatmapText::isComment(lineView)) return true;
 
-		using RovaBeatmapText::contains;
-		if (contains(lineView, "[General]"))
-			section = Section::GENERAL;
-		else if (contains(lineView, "[Difficulty]"))
-			section = Section::DIFFICULTY;
-		else if (contains(lineView, "[Events]"))
-			section = Section::EVENTS;
-		else if (contains(lineView, "[TimingPoints]"))
-			section = Section::TIMINGPOINTS;
-		else if (contains(lineView, "[Colours]"))
-			section = Section::COLOURS;
-		else if (contains(lineView, "[HitObjects]"))
-			section = Section::HITOBJECTS;
+		// Only a line with a bracket can name a section.
+		if (lineView.find('[') != std::string_view::npos) {
+			using RovaBeatmapText::contains;
+			if (contains(lineView, "[General]"))
+				section = Section::GENERAL;
+			else if (contains(lineView, "[Difficulty]"))
+				section = Section::DIFFICULTY;
+			else if (contains(lineView, "[Events]"))
+				section = Section::EVENTS;
+			else if (contains(lineView, "[TimingPoints]"))
+				section = Section::TIMINGPOINTS;
+			else if (contains(lineView, "[Colours]"))
+				section = Section::COLOURS;
+			else if (contains(lineView, "[HitObjects]"))
+				section = Section::HITOBJECTS;
+		}
 
 		switch (section) {
 			case Section::NONE: {
@@ -242,74 +246,77 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 					colorOffset += (type >> 4) & 7;
 				}
 
-				const std::string line(lineView);
-				const char *curLine = line.c_str();
 				if (type & 0x1) {
 					c.hitcircles.push_back(HitCircleData{x, y, time, hitSound, comboNumber, colorCounter, colorOffset, false});
 					comboNumber++;
-				} else if (type & 0x2) {
-					const std::vector<std::string> tokens = split(line, ',');
-					if (tokens.size() < 8) {
-						Engine::debugLog("Invalid slider in beatmap: %s\n\ncurLine = %s\n", filePath.c_str(), curLine);
-						break;
-					}
-
-					const std::vector<std::string> sliderTokens = split(tokens[5], '|');
-					if (sliderTokens.empty()) {
-						Engine::debugLog("Invalid slider tokens: %s\n\nIn beatmap: %s\n", curLine, filePath.c_str());
-						break;
-					}
-
-					SliderData sd;
-					sd.type = sliderTokens[0].empty() ? '\0' : sliderTokens[0][0];
-					for (size_t i = 1; i < sliderTokens.size(); i++) {
-						const std::vector<std::string> xy = split(sliderTokens[i], ':');
-						const bool valid = xy.size() == 2 && xy[0].find_first_of("Ee") == std::string::npos &&
-						                   xy[1].find_first_of("Ee") == std::string::npos;
-						const float px = valid ? textToFloat(xy[0]) : 0.0f;
-						const float py = valid ? textToFloat(xy[1]) : 0.0f;
-						// Text that is no number is no coordinate either.
-						if (!valid || std::isnan(px) || std::isnan(py)) {
-							Engine::debugLog("Invalid slider positions: %s\n\nIn Beatmap: %s\n", curLine, filePath.c_str());
-							continue;
+				} else if (type & (0x2 | 0x8)) {
+					// Sliders and spinners read the rest of the line in pieces.
+					const std::string line(lineView);
+					const char *curLine = line.c_str();
+					if (type & 0x2) {
+						const std::vector<std::string> tokens = split(line, ',');
+						if (tokens.size() < 8) {
+							Engine::debugLog("Invalid slider in beatmap: %s\n\ncurLine = %s\n", filePath.c_str(), curLine);
+							break;
 						}
-						sd.points.emplace_back(clampCoordinate(px), clampCoordinate(py));
+
+						const std::vector<std::string> sliderTokens = split(tokens[5], '|');
+						if (sliderTokens.empty()) {
+							Engine::debugLog("Invalid slider tokens: %s\n\nIn beatmap: %s\n", curLine, filePath.c_str());
+							break;
+						}
+
+						SliderData sd;
+						sd.type = sliderTokens[0].empty() ? '\0' : sliderTokens[0][0];
+						for (size_t i = 1; i < sliderTokens.size(); i++) {
+							const std::vector<std::string> xy = split(sliderTokens[i], ':');
+							const bool valid = xy.size() == 2 && xy[0].find_first_of("Ee") == std::string::npos &&
+							                   xy[1].find_first_of("Ee") == std::string::npos;
+							const float px = valid ? textToFloat(xy[0]) : 0.0f;
+							const float py = valid ? textToFloat(xy[1]) : 0.0f;
+							// Text that is no number is no coordinate either.
+							if (!valid || std::isnan(px) || std::isnan(py)) {
+								Engine::debugLog("Invalid slider positions: %s\n\nIn Beatmap: %s\n", curLine, filePath.c_str());
+								continue;
+							}
+							sd.points.emplace_back(clampCoordinate(px), clampCoordinate(py));
+						}
+
+						// The slider starts at its own position.
+						const Vector2 head(clampCoordinate(static_cast<float>(x)), clampCoordinate(static_cast<float>(y)));
+						if (sd.points.empty())
+							sd.points.push_back(head);
+						else if (sd.points[0] != head)
+							sd.points.insert(sd.points.begin(), head);
+						if (sliderTokens.size() == 1) sd.points.push_back(sd.points[0]);
+
+						sd.repeat = std::clamp(truncateToInt(textToFloat(tokens[6])), -maxRepeats, maxRepeats);
+						if (sd.repeat < 0) sd.repeat = 0;
+
+						const float pixelLength = textToFloat(tokens[7]);
+						sd.pixelLength = std::isnan(pixelLength) ? 0.0f : std::clamp(pixelLength, -maxLength, maxLength);
+
+						if (tokens.size() > 8) {
+							for (const std::string &edge : split(tokens[8], '|')) sd.hitSounds.push_back(textToInt(edge));
+						}
+
+						sd.x = x;
+						sd.y = y;
+						sd.time = time;
+						sd.sampleType = hitSound;
+						sd.comboNumber = comboNumber++;
+						sd.colorCounter = colorCounter;
+						sd.colorOffset = colorOffset;
+						c.sliders.push_back(std::move(sd));
+					} else {
+						const std::vector<std::string> tokens = split(line, ',');
+						if (tokens.size() < 6) {
+							Engine::debugLog("Invalid spinner in beatmap: %s\n\ncurLine = %s\n", filePath.c_str(), curLine);
+							break;
+						}
+						const float endTime = textToFloat(tokens[5]);
+						c.spinners.push_back(SpinnerData{x, y, time, hitSound, std::isnan(endTime) ? time : clampTime(endTime)});
 					}
-
-					// The slider starts at its own position.
-					const Vector2 head(clampCoordinate(static_cast<float>(x)), clampCoordinate(static_cast<float>(y)));
-					if (sd.points.empty())
-						sd.points.push_back(head);
-					else if (sd.points[0] != head)
-						sd.points.insert(sd.points.begin(), head);
-					if (sliderTokens.size() == 1) sd.points.push_back(sd.points[0]);
-
-					sd.repeat = std::clamp(truncateToInt(textToFloat(tokens[6])), -maxRepeats, maxRepeats);
-					if (sd.repeat < 0) sd.repeat = 0;
-
-					const float pixelLength = textToFloat(tokens[7]);
-					sd.pixelLength = std::isnan(pixelLength) ? 0.0f : std::clamp(pixelLength, -maxLength, maxLength);
-
-					if (tokens.size() > 8) {
-						for (const std::string &edge : split(tokens[8], '|')) sd.hitSounds.push_back(textToInt(edge));
-					}
-
-					sd.x = x;
-					sd.y = y;
-					sd.time = time;
-					sd.sampleType = hitSound;
-					sd.comboNumber = comboNumber++;
-					sd.colorCounter = colorCounter;
-					sd.colorOffset = colorOffset;
-					c.sliders.push_back(std::move(sd));
-				} else if (type & 0x8) {
-					const std::vector<std::string> tokens = split(line, ',');
-					if (tokens.size() < 6) {
-						Engine::debugLog("Invalid spinner in beatmap: %s\n\ncurLine = %s\n", filePath.c_str(), curLine);
-						break;
-					}
-					const float endTime = textToFloat(tokens[5]);
-					c.spinners.push_back(SpinnerData{x, y, time, hitSound, std::isnan(endTime) ? time : clampTime(endTime)});
 				}
 
 				// Stop as soon as the limit is passed: the outcome is the same error, without first
@@ -529,15 +536,24 @@ RovaDatabaseBeatmap::DifficultyObjectsResult RovaDatabaseBeatmap::loadDifficulty
 		objects.emplace_back(DiffObject::TYPE::SPINNER, Vector2(static_cast<float>(sp.x), static_cast<float>(sp.y)), static_cast<int32_t>(sp.time),
 		                     static_cast<int32_t>(sp.endTime));
 
-	// Into time order (ties in the order of creation; every record's sortHack is its own). The
-	// records are large, so their positions are sorted and each record moves once.
+	// Into time order (ties in the order of creation; every record's sortHack is its own, so the
+	// order is one and the same however it is reached). The records are large, so their positions
+	// are sorted and each record moves once. Circles, sliders and spinners come as three runs in
+	// file order, which is nearly always time order already: each run is sorted only if it needs
+	// it, and the three are merged.
 	{
 		std::vector<size_t> order(objects.size());
 		for (size_t i = 0; i < order.size(); i++) order[i] = i;
-		std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+		auto earlier = [&](size_t a, size_t b) {
 			const DiffObject &x = objects[a], &y = objects[b];
 			return x.time != y.time ? x.time < y.time : x.sortHack < y.sortHack;
-		});
+		};
+		const auto circlesEnd = order.begin() + static_cast<std::ptrdiff_t>(c.hitcircles.size());
+		const auto slidersEnd = circlesEnd + static_cast<std::ptrdiff_t>(c.sliders.size());
+		for (auto [first, last] : {std::pair{order.begin(), circlesEnd}, std::pair{circlesEnd, slidersEnd}, std::pair{slidersEnd, order.end()}})
+			if (!std::is_sorted(first, last, earlier)) std::sort(first, last, earlier);
+		std::inplace_merge(order.begin(), circlesEnd, slidersEnd, earlier);
+		std::inplace_merge(order.begin(), slidersEnd, order.end(), earlier);
 		std::vector<DiffObject> sorted;
 		sorted.reserve(objects.size());
 		for (size_t i : order) sorted.push_back(std::move(objects[i]));

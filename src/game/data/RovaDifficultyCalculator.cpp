@@ -8,6 +8,7 @@
 #include "data/RovaDifficultyCalculator.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -48,15 +49,9 @@ bool relaxNerfDisabled() { return rova_stars_and_pp_zirra_relax_autopilot_nerf_d
 
 double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
 
-// Back and forth over the spans: 0..1 on even spans, 1..0 on odd ones.
-float fold(float x) {
-	const float m = std::fmod(x, 2.0f);
-	const float f = std::fmod(x, 1.0f);
-	return m >= 1.0f ? 1.0f - f : f;
-}
-
 // The position where a slider ends on its path: its tail on an odd span count, its head on an even.
 Vector2 sliderTail(const DiffObject &o) {
+	if (o.travelPath) return o.travelPath->tail;
 	if (!o.curve) return o.pos;
 	return o.curve->pointAt(o.repeats % 2 != 0 ? 1.0f : 0.0f);
 }
@@ -84,6 +79,159 @@ double wideAngleFactorOf(double angle) {
 double rhythmRatioOf(double previousStrainTime, double strainTime) {
 	const double s = sinSquared(std::numbers::pi / (std::min(previousStrainTime, strainTime) / std::max(previousStrainTime, strainTime)));
 	return s < 0.5 ? 1.0 + 6.0 * s : 4.0;
+}
+
+// The rhythm ratios of the pairs of strain times met last: a map has few distinct gaps, and each
+// ratio costs a sine.
+class RhythmRatios {
+public:
+	double operator()(double previousStrainTime, double strainTime) {
+		const uint64_t hash = std::bit_cast<uint64_t>(previousStrainTime) * 0x9E3779B97F4A7C15ull ^ std::bit_cast<uint64_t>(strainTime);
+		Entry &e = m_entries[(hash ^ hash >> 29) % SIZE];
+		if (e.previous != previousStrainTime || e.current != strainTime)
+			e = {previousStrainTime, strainTime, rhythmRatioOf(previousStrainTime, strainTime)};
+		return e.ratio;
+	}
+
+private:
+	static constexpr size_t SIZE = 64;
+	struct Entry {
+		double previous = std::numeric_limits<double>::quiet_NaN();  // NaN: no pair yet
+		double current = std::numeric_limits<double>::quiet_NaN();
+		double ratio = 0.0;
+	};
+	Entry m_entries[SIZE];
+};
+
+// What the rhythm evaluation reads of an object it looks back at (c, with p and l the two before
+// it), worked out once per object rather than by each of the up to 32 objects that look back.
+struct RhythmStep {
+	int32_t time = 0;
+	bool change = false;      // the strain time moved by more than a quarter against p's
+	bool longer = false;      // c's strain time above 1.25 x p's
+	bool shorter = false;     // p's strain time above 1.25 x c's
+	bool steadyRise = false;  // each of the last two gaps more than 10 ms shorter than the one before
+	double effective = 0.0;        // the rhythm ratio after the hit-window penalty
+	double effectiveSliders = 0.0;  // the same, cut for sliders as a change while speeding up is
+};
+
+RhythmStep rhythmStepOf(const StrainObject &l, const StrainObject &p, const StrainObject &c, double window) {
+	RhythmStep step;
+	step.time = c.obj().time;
+	step.longer = c.strainTime > 1.25 * p.strainTime;
+	step.shorter = p.strainTime > 1.25 * c.strainTime;
+	step.change = step.shorter || step.longer;
+	step.steadyRise = l.strainTime > p.strainTime + 10.0 && p.strainTime > c.strainTime + 10.0;
+
+	// Rhythm changes inside the hit window do not count.
+	const double excess = std::max(0.0, std::fabs(p.strainTime - c.strainTime) - window);
+	double penalty;
+	if (window > 0.0)
+		penalty = std::min(1.0, excess / window);
+	else
+		penalty = excess > 0.0 ? 1.0 : 0.0;
+	step.effective = penalty * c.rhythmRatio;
+
+	step.effectiveSliders = step.effective;
+	if (c.isSlider()) step.effectiveSliders *= 0.125;
+	if (p.isSlider()) step.effectiveSliders *= 0.25;
+	return step;
+}
+
+// sqrt(4 + island) for the island sizes 0..7.
+const std::array<double, 8> &islandRoots() {
+	static const std::array<double, 8> roots = [] {
+		std::array<double, 8> r{};
+		for (size_t i = 0; i < r.size(); i++) r[i] = std::sqrt(4.0 + static_cast<double>(i));
+		return r;
+	}();
+	return roots;
+}
+
+// The rhythm complexity of an object from the rhythm steps of the up to 32 objects before it within
+// 5 s: the islands of equal gaps and how their sizes change.
+double rhythmEvaluate(const StrainObject &cur, const std::vector<RhythmStep> &steps) {
+	if (cur.prevIndex < 3) return 1.0;
+
+	const int n = std::min(cur.prevIndex, 32);
+	auto back = [&](int k) -> const RhythmStep & { return steps[static_cast<size_t>(cur.prevIndex - k)]; };
+	const int64_t curTime = cur.obj().time;
+
+	int start = 0;
+	while (start < n - 2 && curTime - back(start).time < 5000) start++;
+	if (start == 0) return 1.0;
+
+	const std::array<double, 8> &roots = islandRoots();
+	int island = 1;
+	int lastIsland = 0;
+	double lastRatio = 0.0;
+	double sum = 0.0;
+	bool speedingUp = false;
+
+	for (int k = start; k >= 1; k--) {
+		const RhythmStep &c = back(k - 1);
+		if (speedingUp) {
+			if (!c.change) {
+				if (island < 7) island++;
+			} else {
+				const double decay =
+				    std::min(static_cast<double>(n - k) / n, (5000.0 - static_cast<double>(curTime - c.time)) / 5000.0);
+				double effective = c.effectiveSliders;
+				if (lastIsland == island) effective *= 0.25;
+				if (lastIsland % 2 == island % 2) effective *= 0.5;
+				if (c.steadyRise) effective *= 0.125;
+
+				sum += std::sqrt(effective * lastRatio) * decay * roots[island] / 2.0 * roots[lastIsland] / 2.0;
+				lastRatio = effective;
+				lastIsland = island;
+				speedingUp = !c.longer;
+				island = 1;
+			}
+		} else if (c.shorter) {
+			speedingUp = true;
+			island = 1;
+			lastRatio = c.effective;
+		}
+	}
+
+	return std::sqrt(4.0 + sum * 0.75) / 2.0;
+}
+
+// pow(base, x) where a base of exactly 1 (a tap gap equal to the last, a slider without repeats, a
+// jump at the distance cap) needs no call: the result is 1 for every exponent.
+double powUnlessOne(double base, double exponent) { return base == 1.0 ? 1.0 : std::pow(base, exponent); }
+
+// base^(ms / 1000), the decay of a strain over a gap. The gaps of a map are whole milliseconds and
+// mostly short, so a table of the first few seconds holds the very values std::pow gives for them;
+// any other gap is computed.
+class DecayTable {
+public:
+	explicit DecayTable(double base) : m_base(base), m_values(SIZE) {
+		for (size_t ms = 0; ms < SIZE; ms++) m_values[ms] = std::pow(base, static_cast<double>(ms) / 1000.0);
+	}
+
+	double operator()(double ms) const {
+		if (ms >= 0.0 && ms < static_cast<double>(SIZE)) {
+			const size_t whole = static_cast<size_t>(ms);
+			if (static_cast<double>(whole) == ms) return m_values[whole];
+		}
+		return std::pow(m_base, ms / 1000.0);
+	}
+
+private:
+	static constexpr size_t SIZE = 8192;
+	double m_base;
+	std::vector<double> m_values;
+};
+
+const DecayTable &speedDecay() {
+	static const DecayTable table(0.3);
+	return table;
+}
+
+const DecayTable &aimDecay() {
+	static const DecayTable table(0.15);
+	return table;
 }
 
 // Sorts finite, non-zero values from the largest to the smallest. A map has about as many 400 ms
@@ -199,15 +347,16 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 			StrainObject &cur = objects[i];
 			StrainObject &prev = objects[i - 1];
 
-			// A lazily built curve is made when its slider is the previous object.
+			// A lazily built curve is made (and its travel path taken) when its slider is the previous
+			// object.
 			prev.record->buildPendingCurve();
 
 			if (cur.isSlider()) {
 				// A lazily built curve is only made once its slider is the previous object, so such a
-				// slider has no travel of its own here. A curve an earlier call left behind is passed
-				// over too, so that every call on a list gives the same stars.
+				// slider has no travel of its own here. A travel path an earlier call left behind is
+				// passed over too, so that every call on a list gives the same stars.
 				if (!cur.record->scheduledCurveAlloc) computeSliderTravel(cur, radius);
-				cur.travelDistance = cur.cursorTravel * std::pow(1.0 + (cur.obj().repeats - 1) / 2.5, 1.0 / 2.5);
+				cur.travelDistance = cur.cursorTravel * powUnlessOne(1.0 + (cur.obj().repeats - 1) / 2.5, 1.0 / 2.5);
 				cur.travelTime = std::max(cur.trackingTime, 25.0);
 			}
 
@@ -231,12 +380,6 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 				if (!prev2.isSpinner()) {
 					const Vector2 lastLastCursor = lastCursorOf(prev2, radius);
 
-					// Only a few lazily built curves live at a time.
-					if (i >= 3) {
-						DiffObject &old = *objects[i - 3].record;
-						if (old.scheduledCurveAlloc && old.curve) old.curve.reset();
-					}
-
 					const Vector2 v1 = lastLastCursor - prev.obj().pos;
 					const Vector2 v2 = cur.obj().pos - lastCursor;
 					const double dot = static_cast<double>(v1.x) * v2.x + static_cast<double>(v1.y) * v2.y;
@@ -251,13 +394,20 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 		if (!std::isnan(o.angle)) o.wideAngleFactor = wideAngleFactorOf(o.angle);
 
 	// Strains: each decays over time and grows by the object's evaluation.
+	const DecayTable &speedDecayOf = speedDecay();
+	const DecayTable &aimDecayOf = aimDecay();
+	RhythmRatios rhythmRatios;
+	const double rhythmWindow = 0.3 * fullWindow;
+	std::vector<RhythmStep> rhythmSteps(objects.size());
+	for (size_t i = 0; i < std::min<size_t>(2, objects.size()); i++) rhythmSteps[i].time = objects[i].obj().time;
 	for (size_t i = 1; i < objects.size(); i++) {
 		StrainObject &cur = objects[i];
 		const StrainObject &prev = objects[i - 1];
 
 		cur.deltaTime = static_cast<double>(static_cast<int64_t>(cur.obj().time) - prev.obj().time);
 		cur.strainTime = std::max(25.0, cur.deltaTime);
-		cur.rhythmRatio = rhythmRatioOf(prev.strainTime, cur.strainTime);
+		cur.rhythmRatio = rhythmRatios(prev.strainTime, cur.strainTime);
+		if (i >= 2) rhythmSteps[i] = rhythmStepOf(objects[i - 2], prev, cur, rhythmWindow);
 
 		if (cur.obj().type == DiffObject::TYPE::INVALID) continue;
 
@@ -269,14 +419,14 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 		double speedValue = speedEvaluate(cur, fullWindow, newAlgorithm);
 		if (newAlgorithm) {
 			cur.speedDifficulty = speedValue;
-			cur.rhythm = cur.isSpinner() ? 0.0 : finiteOr(rhythmEvaluate(cur, fullWindow), 1.0);
+			cur.rhythm = cur.isSpinner() ? 0.0 : finiteOr(rhythmEvaluate(cur, rhythmSteps), 1.0);
 		} else {
 			cur.rhythm = 1.0;
 			speedValue /= oldDivisor;
 		}
-		cur.strains[SKILL_SPEED] = finiteOr(prev.strains[SKILL_SPEED] * std::pow(0.3, cur.strainTime / 1000.0) + speedValue * 1375.0, 0.0);
+		cur.strains[SKILL_SPEED] = finiteOr(prev.strains[SKILL_SPEED] * speedDecayOf(cur.strainTime) + speedValue * 1375.0, 0.0);
 
-		const double aimDecay = std::pow(0.15, cur.deltaTime / 1000.0);
+		const double aimDecay = aimDecayOf(cur.deltaTime);
 		AimValues aimValues = aimEvaluate(cur, newAlgorithm);
 		if (!newAlgorithm) aimValues.withSliders /= oldDivisor;
 		cur.strains[SKILL_AIM_SLIDERS] = finiteOr(prev.strains[SKILL_AIM_SLIDERS] * aimDecay + aimValues.withSliders * 23.55, 0.0);
@@ -333,29 +483,18 @@ double RovaDifficultyCalculator::calculateTotalStarsFromSkills(double aim, doubl
 void RovaDifficultyCalculator::computeSliderTravel(StrainObject &slider, float radius) {
 	if (slider.travelComputed) return;
 	DiffObject &o = *slider.record;
-	if (!o.curve) return;
-
-	const float spanDuration = o.spanDuration;
-	auto progressAt = [&](double ms) { return spanDuration > 0.0f ? fold(static_cast<float>(ms / spanDuration)) : 0.0f; };
+	if (!o.takeTravelPath()) return;
+	const DiffObject::TravelPath &path = *o.travelPath;
 
 	slider.trackingTime = o.scoringTimes.empty() ? 0.0 : static_cast<double>(static_cast<int64_t>(o.scoringTimes.back().time) - o.time);
-	slider.cursorEndPos = o.curve->pointAt(progressAt(slider.trackingTime));
+	slider.cursorEndPos = path.cursorEnd;
 
 	Vector2 cursor = o.pos;
 	const float scale = radius > 0.0f ? 50.0f / radius : 0.0f;
-	const double duration = std::max(0.0, static_cast<double>(static_cast<int64_t>(o.endTime) - o.time));
 
 	for (size_t i = 0; i < o.scoringTimes.size(); i++) {
 		const DiffObject::SLIDER_SCORING_TIME &st = o.scoringTimes[i];
-		Vector2 position;
-		if (st.type == DiffObject::SLIDER_SCORING_TIME::TYPE::END) {
-			position = sliderTail(o);
-		} else {
-			const double ms = std::clamp(static_cast<double>(static_cast<int64_t>(st.time) - o.time), 0.0, duration);
-			position = o.curve->pointAt(progressAt(ms));
-		}
-
-		Vector2 movement = position - cursor;
+		Vector2 movement = path.atScoringTimes[i] - cursor;
 		double required;
 		if (i + 1 == o.scoringTimes.size()) {
 			// The last point only has to be reached as far as the cursor's end.
@@ -412,7 +551,7 @@ double RovaDifficultyCalculator::speedEvaluate(const StrainObject &cur, double f
 		const double dc = std::max(1.0, cur.deltaTime);
 		const double dn = std::max(1.0, static_cast<double>(static_cast<int64_t>(objects[next].obj().time) - cur.obj().time));
 		const double w = std::min(1.0, dc / fullWindow);
-		tapFactor = std::pow(dc / std::max(dc, std::fabs(dn - dc)), 1.0 - w * w);
+		tapFactor = powUnlessOne(dc / std::max(dc, std::fabs(dn - dc)), 1.0 - w * w);
 	}
 
 	double bonus = 1.0;
@@ -422,70 +561,7 @@ double RovaDifficultyCalculator::speedEvaluate(const StrainObject &cur, double f
 	}
 
 	const double distance = std::min(125.0, prev.travelDistance + cur.minJumpDistance);
-	return (bonus + bonus * std::pow(distance / 125.0, 3.5)) * tapFactor / t;
-}
-
-double RovaDifficultyCalculator::rhythmEvaluate(const StrainObject &cur, double fullWindow) {
-	if (cur.prevIndex < 3) return 1.0;
-
-	const std::vector<StrainObject> &objects = *cur.objects;
-	const int n = std::min(cur.prevIndex, 32);
-	auto back = [&](int k) -> const StrainObject & { return objects[cur.prevIndex - k]; };
-
-	int start = 0;
-	while (start < n - 2 && static_cast<int64_t>(cur.obj().time) - back(start).obj().time < 5000) start++;
-	if (start == 0) return 1.0;
-
-	const double window = 0.3 * fullWindow;
-	int island = 1;
-	int lastIsland = 0;
-	double lastRatio = 0.0;
-	double sum = 0.0;
-	bool speedingUp = false;
-
-	for (int k = start; k >= 1; k--) {
-		const StrainObject &c = back(k - 1);
-		const StrainObject &p = back(k);
-		const StrainObject &l = back(k + 1);
-
-		const double decay = std::min(static_cast<double>(n - k) / n,
-		                              (5000.0 - static_cast<double>(static_cast<int64_t>(cur.obj().time) - c.obj().time)) / 5000.0);
-
-		const double ratio = c.rhythmRatio;
-
-		// Rhythm changes inside the hit window do not count.
-		const double excess = std::max(0.0, std::fabs(p.strainTime - c.strainTime) - window);
-		double penalty;
-		if (window > 0.0)
-			penalty = std::min(1.0, excess / window);
-		else
-			penalty = excess > 0.0 ? 1.0 : 0.0;
-		double effective = penalty * ratio;
-
-		if (speedingUp) {
-			if (!(p.strainTime > 1.25 * c.strainTime || c.strainTime > 1.25 * p.strainTime)) {
-				if (island < 7) island++;
-			} else {
-				if (c.isSlider()) effective *= 0.125;
-				if (p.isSlider()) effective *= 0.25;
-				if (lastIsland == island) effective *= 0.25;
-				if (lastIsland % 2 == island % 2) effective *= 0.5;
-				if (l.strainTime > p.strainTime + 10.0 && p.strainTime > c.strainTime + 10.0) effective *= 0.125;
-
-				sum += std::sqrt(effective * lastRatio) * decay * std::sqrt(4.0 + island) / 2.0 * std::sqrt(4.0 + lastIsland) / 2.0;
-				lastRatio = effective;
-				lastIsland = island;
-				speedingUp = c.strainTime <= 1.25 * p.strainTime;
-				island = 1;
-			}
-		} else if (p.strainTime > 1.25 * c.strainTime) {
-			speedingUp = true;
-			island = 1;
-			lastRatio = effective;
-		}
-	}
-
-	return std::sqrt(4.0 + sum * 0.75) / 2.0;
+	return (bonus + bonus * powUnlessOne(distance / 125.0, 3.5)) * tapFactor / t;
 }
 
 RovaDifficultyCalculator::AimValues RovaDifficultyCalculator::aimEvaluate(const StrainObject &cur, bool newAlgorithm) {
@@ -514,14 +590,16 @@ RovaDifficultyCalculator::AimValues RovaDifficultyCalculator::aimEvaluate(const 
 	const double maxSt = std::max(cur.strainTime, prev.strainTime);
 	if (minSt * 1.25 > maxSt && !std::isnan(cur.angle) && !std::isnan(prev.angle) && !std::isnan(prev2.angle)) {
 		const double acuteAngles = acute(cur) * acute(prev);
-		const double fastEnough = sinSquared(std::numbers::pi / 2.0 * std::min(1.0, (100.0 - cur.strainTime) / 25.0));
-		const double farEnough = sinSquared(std::numbers::pi / 2.0 * (std::clamp(cur.jumpDistance, 50.0, 100.0) - 50.0) / 50.0);
+		// Only fast notes get the acute bonus.
+		const bool fast = cur.strainTime <= 100.0;
+		const double fastEnough = fast ? sinSquared(std::numbers::pi / 2.0 * std::min(1.0, (100.0 - cur.strainTime) / 25.0)) : 0.0;
+		const double farEnough = fast ? sinSquared(std::numbers::pi / 2.0 * (std::clamp(cur.jumpDistance, 50.0, 100.0) - 50.0) / 50.0) : 0.0;
 		const double prevWideCubed = std::pow(prev.wideAngleFactor, 3.0);
 		const double prev2AcuteCubed = std::pow(acute(prev2), 3.0);
 		for (Variant *v : {&with, &without}) {
 			const double base = std::min(v->vCur, v->vPrev);
 			v->wideBonus = cur.wideAngleFactor;
-			if (cur.strainTime <= 100.0) v->acuteBonus = acuteAngles * std::min(base, 125.0 / cur.strainTime) * fastEnough * farEnough;
+			if (fast) v->acuteBonus = acuteAngles * std::min(base, 125.0 / cur.strainTime) * fastEnough * farEnough;
 			v->wideBonus *= base * (1.0 - std::min(v->wideBonus, prevWideCubed));
 			v->acuteBonus *= 0.5 + 0.5 * (1.0 - std::min(v->acuteBonus, prev2AcuteCubed));
 		}
@@ -556,7 +634,7 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 		return 0.0;
 	}
 
-	const double decayBase = skill == SKILL_SPEED ? 0.3 : 0.15;
+	const DecayTable &decayOf = skill == SKILL_SPEED ? speedDecay() : aimDecay();
 	auto strainOf = [&](const StrainObject &o) {
 		return skill == SKILL_SPEED ? o.strains[SKILL_SPEED] * o.rhythm : o.strains[skill];
 	};
@@ -591,7 +669,7 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 				currentPeak = 0.0;
 			} else {
 				const StrainObject &prev = objects[i - 1];
-				currentPeak = strainOf(prev) * std::pow(decayBase, (sectionEnd - static_cast<double>(prev.obj().time)) / 1000.0);
+				currentPeak = strainOf(prev) * decayOf(sectionEnd - static_cast<double>(prev.obj().time));
 			}
 			sectionEnd += SECTION_LENGTH;
 		}

@@ -72,9 +72,9 @@ public:
 
 	// The total stars of the objects 0..upToObjectIndex (all with -1) with CS and OD as played and
 	// the playback speed; the skill results go to aim, aimSliderFactor, speed and speedNotes, the
-	// 400 ms strain peaks of aim (with sliders) and speed to the optional lists. Lazily built slider
-	// curves are created (and some freed again) in the records, so a list must not be used by two
-	// calls at once. With the dead flag set the result is 0 and the outputs keep their values.
+	// 400 ms strain peaks of aim (with sliders) and speed to the optional lists. The sliders' travel
+	// paths are taken into the records (lazily built curves are created and freed again), so a
+	// list must not be used by two calls at once. With the dead flag set the result is 0 and the outputs keep their values.
 	static double calculateStars(std::vector<RovaDifficultyHitObject> &difficultyHitObjects, float CS, float OD, float speedMultiplier,
 	                             bool relax, bool touchDevice, double *aim, double *aimSliderFactor, double *speed, double *speedNotes,
 	                             int upToObjectIndex, std::vector<double> *outAimStrains, std::vector<double> *outSpeedStrains,
@@ -120,7 +120,6 @@ public:
 
 private:
 	static double speedEvaluate(const StrainObject &cur, double fullWindow, bool newAlgorithm);
-	static double rhythmEvaluate(const StrainObject &cur, double fullWindow);
 	// The aim evaluation with slider travel and without (0 under the old algorithm).
 	struct AimValues {
 		double withSliders;

@@ -1,6 +1,7 @@
 // Difficulty-calculation records: construction with their curves, stacking and positions in time.
 #include "data/RovaDifficultyHitObject.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <utility>
@@ -18,6 +19,13 @@ namespace {
 
 // Every construction takes the next number: the tie-breaker for objects with equal times.
 std::atomic<uint64_t> s_sortHackCounter{0};
+
+// Back and forth over the spans: 0..1 on even spans, 1..0 on odd ones.
+float fold(float x) {
+	const float m = std::fmod(x, 2.0f);
+	const float f = std::fmod(x, 1.0f);
+	return m >= 1.0f ? 1.0f - f : f;
+}
 
 }  // namespace
 
@@ -68,6 +76,7 @@ RovaDifficultyHitObject &RovaDifficultyHitObject::operator=(RovaDifficultyHitObj
 	scoringTimes = std::move(other.scoringTimes);
 	repeats = other.repeats;
 	curve = std::move(other.curve);
+	travelPath = std::move(other.travelPath);
 	scheduledCurveAlloc = other.scheduledCurveAlloc;
 	scheduledCurveAllocControlPoints = std::move(other.scheduledCurveAllocControlPoints);
 	scheduledCurveAllocStackOffset = other.scheduledCurveAllocStackOffset;
@@ -76,6 +85,7 @@ RovaDifficultyHitObject &RovaDifficultyHitObject::operator=(RovaDifficultyHitObj
 	sortHack = other.sortHack;
 
 	other.curve.reset();
+	other.travelPath.reset();
 	other.scheduledCurveAlloc = false;
 	other.scoringTimes.clear();
 	other.scheduledCurveAllocControlPoints.clear();
@@ -84,20 +94,50 @@ RovaDifficultyHitObject &RovaDifficultyHitObject::operator=(RovaDifficultyHitObj
 
 void RovaDifficultyHitObject::updateStackPosition(float stackOffset) {
 	scheduledCurveAllocStackOffset = stackOffset;
+	travelPath.reset();
 	const float shift = static_cast<float>(stack) * stackOffset;
 	pos = originalPos - Vector2(shift, shift);
 	if (curve) curve->updateStackPosition(shift, false);
 }
 
 void RovaDifficultyHitObject::restackCurve(float stackOffset) {
+	travelPath.reset();
 	if (curve) curve->updateStackPosition(static_cast<float>(stack) * stackOffset, false);
 }
 
 void RovaDifficultyHitObject::buildPendingCurve() {
-	if (!scheduledCurveAlloc || curve) return;
-	curve = RovaSliderCurve::createCurve(curveType, scheduledCurveAllocControlPoints, pixelLength,
-	                                     rova_stars_slider_curve_points_separation.getFloat());
-	curve->updateStackPosition(static_cast<float>(stack) * scheduledCurveAllocStackOffset, false);
+	if (!scheduledCurveAlloc || travelPath) return;
+	if (!curve) {
+		curve = RovaSliderCurve::createCurve(curveType, scheduledCurveAllocControlPoints, pixelLength,
+		                                     rova_stars_slider_curve_points_separation.getFloat());
+		curve->updateStackPosition(static_cast<float>(stack) * scheduledCurveAllocStackOffset, false);
+	}
+	takeTravelPath();
+}
+
+bool RovaDifficultyHitObject::takeTravelPath() {
+	if (travelPath) return true;
+	if (!curve) return false;
+
+	auto progressAt = [&](double ms) { return spanDuration > 0.0f ? fold(static_cast<float>(ms / spanDuration)) : 0.0f; };
+	TravelPath path;
+	path.tail = curve->pointAt(repeats % 2 != 0 ? 1.0f : 0.0f);
+	const double trackingTime = scoringTimes.empty() ? 0.0 : static_cast<double>(static_cast<int64_t>(scoringTimes.back().time) - time);
+	path.cursorEnd = curve->pointAt(progressAt(trackingTime));
+
+	const double duration = std::max(0.0, static_cast<double>(static_cast<int64_t>(endTime) - time));
+	path.atScoringTimes.reserve(scoringTimes.size());
+	for (const SLIDER_SCORING_TIME &st : scoringTimes) {
+		if (st.type == SLIDER_SCORING_TIME::TYPE::END) {
+			path.atScoringTimes.push_back(path.tail);
+		} else {
+			const double ms = std::clamp(static_cast<double>(static_cast<int64_t>(st.time) - time), 0.0, duration);
+			path.atScoringTimes.push_back(curve->pointAt(progressAt(ms)));
+		}
+	}
+	travelPath = std::move(path);
+	if (scheduledCurveAlloc) curve.reset();
+	return true;
 }
 
 Vector2 RovaDifficultyHitObject::getOriginalRawPosAt(int32_t atTime) const {

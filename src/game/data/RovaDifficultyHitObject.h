@@ -2,13 +2,14 @@
 //
 // The full beatmap load produces one record per hit object with its position already stacked and
 // its times already divided by the playback speed. A slider record owns its curve (built at
-// construction, or later from the pending control points when a beatmap has very many sliders, so
-// that only a few curves exist at a time). Records are held by value and moved, never copied: a
-// curve has exactly one owner.
+// construction, or later from the pending control points when a beatmap has very many sliders, and
+// then freed again once the star rating has taken the few points it reads). Records are held by
+// value and moved, never copied: a curve has exactly one owner.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Vectors.h"
@@ -64,7 +65,21 @@ public:
 	bool isSpinner() const { return type == TYPE::SPINNER; }
 	bool isCircle() const { return type == TYPE::CIRCLE; }
 
-	// Builds the pending curve now (the star calculation's lazy build); nothing without one.
+	// What the star rating reads of a slider's stacked path: the tail, the position at the last
+	// scoring time (where a lazily following cursor heads), and the position at each scoring time
+	// (the tail for the end). Taken from the curve once, so a record rated under several mod sets,
+	// or for every prefix of its map, reads the curve only the first time.
+	struct TravelPath {
+		Vector2 tail;
+		Vector2 cursorEnd;
+		std::vector<Vector2> atScoringTimes;
+	};
+
+	// Takes the travel path from the curve (true once it is there; false without a curve). A
+	// lazily built curve is freed right after, so a map of many sliders keeps none of its curves.
+	bool takeTravelPath();
+	// Builds the pending curve and takes its travel path (the star calculation's lazy build);
+	// nothing without one, or once the path is there.
 	void buildPendingCurve();
 
 	TYPE type = TYPE::INVALID;
@@ -78,6 +93,7 @@ public:
 	int32_t repeats = 0;
 
 	std::unique_ptr<RovaSliderCurve> curve;
+	std::optional<TravelPath> travelPath;  // dropped when the stack moves
 	bool scheduledCurveAlloc = false;
 	std::vector<Vector2> scheduledCurveAllocControlPoints;
 	float scheduledCurveAllocStackOffset = 0.0f;

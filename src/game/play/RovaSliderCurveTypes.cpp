@@ -77,62 +77,60 @@ std::vector<Vector2> RovaSliderBezierApproximator::createBezier() {
 std::vector<Vector2> RovaSliderBezierApproximator::createBezier(long long &budget) {
 	std::vector<Vector2> output;
 	if (m_iCount == 0) return output;
+	const size_t count = static_cast<size_t>(m_iCount);
 
-	m_subdivisionBuffer1.assign(m_iCount, Vector2());
-	m_subdivisionBuffer2.assign(2 * m_iCount - 1, Vector2());
+	m_subdivisionBuffer1.assign(count, Vector2());
+	m_subdivisionBuffer2.assign(2 * count - 1, Vector2());
 
-	// Left halves are flattened first (the right half is pushed below its parent), so the output
-	// runs from start to end. Lists of flattened pieces are kept for reuse as right halves.
-	std::vector<std::vector<Vector2>> toFlatten;
-	std::vector<int> halvings;  // of each piece in toFlatten
-	std::vector<std::vector<Vector2>> freeBuffers;
-	toFlatten.push_back(m_controlPoints);
+	// The pieces still to flatten lie one after another in one list, the next one last. A piece
+	// that is not flat yet gives way to its right half, with its left half above it, so left
+	// halves are flattened first and the output runs from start to end.
+	// Each halving puts one more piece on the list, so it holds at most one piece per halving
+	// level; room for the first few levels, and for a few flat pieces of output, saves regrowing.
+	constexpr size_t USUAL_LEVELS = 8;
+	std::vector<Vector2> pieces;
+	pieces.reserve(USUAL_LEVELS * count);
+	pieces.assign(m_controlPoints.begin(), m_controlPoints.end());
+	std::vector<int> halvings;  // of each piece in the list
+	halvings.reserve(USUAL_LEVELS);
 	halvings.push_back(0);
-
-	while (!toFlatten.empty()) {
-		std::vector<Vector2> parent = std::move(toFlatten.back());
-		toFlatten.pop_back();
+	output.reserve(USUAL_LEVELS * count);
+	while (!halvings.empty()) {
 		const int depth = halvings.back();
-		halvings.pop_back();
+		const size_t top = (halvings.size() - 1) * count;
+		const std::span<Vector2> parent(pieces.data() + top, count);
+		auto pop = [&] {
+			halvings.pop_back();
+			pieces.resize(top);
+		};
 
 		if (budget <= 0) {
 			// Out of budget: this piece keeps only its start; the last control point still ends
 			// the output below, so the path stays connected.
-			if (!parent.empty()) output.push_back(parent[0]);
+			output.push_back(parent[0]);
+			pop();
 			continue;
 		}
 
-		if (parent.empty() || depth >= MAX_BEZIER_HALVINGS || isFlatEnough(parent)) {
+		if (depth >= MAX_BEZIER_HALVINGS || isFlatEnough(parent)) {
 			const size_t before = output.size();
 			approximate(parent, output);
 			budget -= static_cast<long long>(output.size() - before);
-			freeBuffers.push_back(std::move(parent));
+			pop();
 			continue;
 		}
 
-		std::vector<Vector2> rightChild;
-		if (!freeBuffers.empty()) {
-			rightChild = std::move(freeBuffers.back());
-			freeBuffers.pop_back();
-		} else {
-			rightChild.assign(m_iCount, Vector2());
-		}
-		subdivide(parent, m_subdivisionBuffer2, rightChild);
-
-		// The left half back into the parent's list.
-		std::copy_n(m_subdivisionBuffer2.begin(), m_iCount, parent.begin());
-
-		toFlatten.push_back(std::move(rightChild));
-		toFlatten.push_back(std::move(parent));
-		halvings.push_back(depth + 1);
+		subdivide(parent, m_subdivisionBuffer2, parent);
+		halvings.back() = depth + 1;
+		pieces.insert(pieces.end(), m_subdivisionBuffer2.begin(), m_subdivisionBuffer2.begin() + m_iCount);
 		halvings.push_back(depth + 1);
 	}
 
-	output.push_back(m_controlPoints[m_iCount - 1]);
+	output.push_back(m_controlPoints[count - 1]);
 	return output;
 }
 
-bool RovaSliderBezierApproximator::isFlatEnough(const std::vector<Vector2> &points) {
+bool RovaSliderBezierApproximator::isFlatEnough(std::span<const Vector2> points) {
 	// 4 x 0.0625: a second difference longer than 0.5 playfield units is still curved.
 	constexpr float TOLERANCE_SQ = 0.25f * 0.25f * 4.0f;
 	for (size_t i = 1; i + 1 < points.size(); i++) {
@@ -142,11 +140,12 @@ bool RovaSliderBezierApproximator::isFlatEnough(const std::vector<Vector2> &poin
 	return true;
 }
 
-// de Casteljau at t = 1/2. r may be m_subdivisionBuffer1 itself: each r[k] is written once, from
-// the midpoint list entry that is final at that moment.
-void RovaSliderBezierApproximator::subdivide(const std::vector<Vector2> &controlPoints, std::vector<Vector2> &l, std::vector<Vector2> &r) {
+// de Casteljau at t = 1/2. The piece is copied into m_subdivisionBuffer1 first (unless it is that
+// buffer), so r may be the piece itself; r may also be m_subdivisionBuffer1: each r[k] is written
+// once, from the midpoint list entry that is final at that moment.
+void RovaSliderBezierApproximator::subdivide(std::span<const Vector2> controlPoints, std::span<Vector2> l, std::span<Vector2> r) {
 	std::vector<Vector2> &midpoints = m_subdivisionBuffer1;
-	if (&controlPoints != &midpoints) std::copy_n(controlPoints.begin(), m_iCount, midpoints.begin());
+	if (controlPoints.data() != midpoints.data()) std::copy_n(controlPoints.begin(), m_iCount, midpoints.begin());
 
 	for (int i = 0; i < m_iCount; i++) {
 		l[i] = midpoints[0];
@@ -156,7 +155,7 @@ void RovaSliderBezierApproximator::subdivide(const std::vector<Vector2> &control
 }
 
 // Points of a flat piece: its start and the interior points of the joined halves, smoothed.
-void RovaSliderBezierApproximator::approximate(const std::vector<Vector2> &controlPoints, std::vector<Vector2> &output) {
+void RovaSliderBezierApproximator::approximate(std::span<const Vector2> controlPoints, std::vector<Vector2> &output) {
 	if (controlPoints.empty()) return;
 	std::vector<Vector2> &l = m_subdivisionBuffer2;
 	std::vector<Vector2> &r = m_subdivisionBuffer1;

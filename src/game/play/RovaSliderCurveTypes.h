@@ -5,6 +5,7 @@
 // Catmull-Rom span and hand the list to the equal-distance resampling, which consumes it.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "Vectors.h"
@@ -75,9 +76,10 @@ public:
 
 private:
 	// Every second difference of the control polygon within tolerance.
-	static bool isFlatEnough(const std::vector<Vector2> &points);
-	void subdivide(const std::vector<Vector2> &controlPoints, std::vector<Vector2> &l, std::vector<Vector2> &r);
-	void approximate(const std::vector<Vector2> &controlPoints, std::vector<Vector2> &output);
+	static bool isFlatEnough(std::span<const Vector2> points);
+	// The halves of a piece at t = 1/2 into l and r; r may be the piece itself.
+	void subdivide(std::span<const Vector2> controlPoints, std::span<Vector2> l, std::span<Vector2> r);
+	void approximate(std::span<const Vector2> controlPoints, std::vector<Vector2> &output);
 
 	std::vector<Vector2> m_controlPoints;
 	int m_iCount = 0;

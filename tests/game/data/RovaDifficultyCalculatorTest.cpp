@@ -343,26 +343,50 @@ TEST(RovaDifficultyCalculatorTest, PrefixEqualsTheTruncatedMap) {
 	EXPECT_EQ(stars(map, 5, 5, 1, false, false, 100000).stars, full.stars);
 }
 
-TEST(RovaDifficultyCalculatorTest, LazyCurvesAreBuiltAndFreedDuringTheWalk) {
-	std::vector<Obj> map = generatedMap(3, 150, 1.0f, false);
-	for (const Obj &o : map) ASSERT_EQ(o.curve, nullptr);
+// A rating keeps what it read of each slider's path in the record. Lazily built curves are freed
+// as soon as that is taken; later ratings of the list, under other mods or after the stack moved,
+// give exactly what a fresh list gives.
+TEST(RovaDifficultyCalculatorTest, SlidersKeepTheirTravelPathsBetweenRatings) {
+	for (const bool curvesNow : {false, true}) {
+		SCOPED_TRACE(curvesNow ? "curves built at construction" : "lazily built curves");
+		std::vector<Obj> map = generatedMap(3, 150, 1.0f, curvesNow);
+		const Result first = stars(map);
+		EXPECT_GT(first.aim, 0.0);
+		EXPECT_TRUE(allFinite(first));
+		int sliders = 0, withPath = 0, withCurve = 0;
+		for (const Obj &o : map) {
+			sliders += o.isSlider();
+			withPath += o.travelPath.has_value();
+			withCurve += o.curve != nullptr;
+		}
+		EXPECT_GT(withPath, sliders * 3 / 4);
+		EXPECT_EQ(withCurve, curvesNow ? sliders : 0);
 
-	int sliders = 0;
-	for (const Obj &o : map) sliders += o.isSlider();
+		for (const float CS : {5.0f, 2.0f, 7.0f}) {
+			std::vector<Obj> fresh = generatedMap(3, 150, 1.0f, curvesNow);
+			const Result again = stars(map, CS), expected = stars(fresh, CS);
+			EXPECT_EQ(again.stars, expected.stars) << CS;
+			EXPECT_EQ(again.factor, expected.factor) << CS;
+			EXPECT_EQ(again.aimPeaks, expected.aimPeaks) << CS;
+			EXPECT_EQ(again.speedPeaks, expected.speedPeaks) << CS;
+		}
 
-	const Result first = stars(map);
-	// Curves are freed three objects behind (not around spinners), so only a few remain.
-	int withCurve = 0;
-	for (const Obj &o : map) withCurve += o.curve != nullptr;
-	EXPECT_GT(withCurve, 0);
-	EXPECT_LT(withCurve, sliders / 3);
-	EXPECT_GT(first.aim, 0.0);
-
-	// Curves freed during the walk are rebuilt by the next call, and the curves left behind do not
-	// change the result.
-	const Result second = stars(map);
-	EXPECT_EQ(second.stars, first.stars);
-	EXPECT_TRUE(allFinite(first));
+		// A stack that moves takes the path along.
+		std::vector<Obj> fresh = generatedMap(3, 150, 1.0f, curvesNow);
+		for (std::vector<Obj> *list : {&map, &fresh})
+			for (Obj &o : *list) {
+				o.stack = 2;
+				o.updateStackPosition(3.0f);
+			}
+		const Result moved = stars(map), expected = stars(fresh);
+		EXPECT_EQ(moved.stars, expected.stars);
+		EXPECT_EQ(moved.aimPeaks, expected.aimPeaks);
+		for (size_t i = 0; i < map.size(); i++)
+			if (map[i].travelPath && fresh[i].travelPath) {
+				EXPECT_EQ(map[i].travelPath->tail.x, fresh[i].travelPath->tail.x) << i;
+				EXPECT_EQ(map[i].travelPath->tail.y, fresh[i].travelPath->tail.y) << i;
+			}
+	}
 }
 
 TEST(RovaDifficultyCalculatorTest, DeadFlagStopsWithoutOutputs) {
