@@ -251,6 +251,12 @@ void Rova::updateFrameOfPlay() {
 		m_bSkipScheduled = false;
 	}
 
+	// In a match the intro goes once everyone has asked, which the server may tell long after
+	// this player's own request.
+	if (inMatch && parlo.room.all_players_skipped && !beatmap->isLoading() && !beatmap->isPaused() && beatmap->isInSkippableSection() &&
+	    beatmap->getHitObjectIndexForCurrentTime() <= 0)
+		beatmap->skipEmptySection();
+
 	if (!beatmap->isInSkippableSection() && !mouse->isLeftDown()) m_bSkipLatch = false;
 
 	if ((m_bSeekKey || beatmap->isWatchingReplay()) && !beatmap->isPaused() && !m_volumeOverlay->isBusy() && !inMatch && !m_bSkipLatch) {

@@ -20,6 +20,7 @@
 #include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaGameRules.h"
 #include "online/ParloSession.h"
+#include "online/RovaRoom.h"
 #include "play/RovaBeatmapSettings.h"
 #include "play/RovaCircle.h"
 #include "play/RovaSlider.h"
@@ -497,6 +498,8 @@ void RovaBeatmap::stop(bool quit) {
 	} else if (quit) {
 		m_rova->onPlayEnd(true, false);
 	} else {
+		// The last frame carries the final totals, however soon after the one before.
+		if (m_rova->getRoom() != nullptr) m_rova->getRoom()->onClientScoreChange(true);
 		Packet packet;
 		packet.id = MATCH_COMPLETE;
 		send_packet(packet);

@@ -68,6 +68,7 @@ void RovaBeatmap::update() {
 
 	if (parlo.is_playing_a_multi_map() && !m_bMatchLoadCompleteSent && !isLoading()) {
 		m_bMatchLoadCompleteSent = true;
+		parlo.room.load_complete_sent = true;
 		Packet packet;
 		packet.id = MATCH_LOAD_COMPLETE;
 		send_packet(packet);
