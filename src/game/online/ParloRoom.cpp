@@ -1,4 +1,8 @@
 // The wire forms of the room record and of the score frames of a match.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "data/Packet.h"
 #include "online/ParloSession.h"
 
@@ -67,6 +71,15 @@ void Room::pack(Packet *packet) const {
 }
 
 bool Room::is_host() const { return parlo.user_id == host_id; }
+
+int32_t ScoreFrame::score_of(uint64_t total) {
+	return static_cast<int32_t>(std::min<uint64_t>(total, static_cast<uint64_t>(std::numeric_limits<int32_t>::max())));
+}
+
+uint8_t ScoreFrame::hp_of(double health) {
+	const double hp = std::trunc(health * 200.0);
+	return static_cast<uint8_t>(std::isfinite(hp) ? std::clamp(hp, 0.0, 200.0) : 0.0);
+}
 
 void ScoreFrame::read_totals(Packet *packet) {
 	num300 = read_u16(packet);

@@ -150,6 +150,12 @@ struct ScoreFrame {
 	// Sent by the server after a set score_v2 byte; this client never sends them.
 	double combo_portion = 0.0, bonus_portion = 0.0;
 
+	// The live score's total in the frame's 32 signed bits: a larger one stays at the top instead of
+	// turning negative.
+	static int32_t score_of(uint64_t total);
+	// Health 0..1 as the frame's hp: times 200, truncated, kept within 0..200.
+	static uint8_t hp_of(double health);
+
 	// Reads the fields after time and slot at the packet's cursor (what is past the end reads as 0).
 	void read_totals(Packet *packet);
 	// Appends the frame without the portions.

@@ -5,7 +5,6 @@
 //
 // All state is the session's: its room, its own user id and the in_match flag.
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -205,13 +204,11 @@ void RovaRoom::onClientScoreChange(bool force) {
 	frame.num_geki = count(score->getNum300gs());
 	frame.num_katu = count(score->getNum100ks());
 	frame.num_miss = count(score->getNumMisses());
-	// The frame carries 32 signed bits: a larger total stays at the top instead of turning negative.
-	frame.score = static_cast<int32_t>(std::min<uint64_t>(score->getScore(), std::numeric_limits<int32_t>::max()));
+	frame.score = ScoreFrame::score_of(score->getScore());
 	frame.combo = count(score->getCombo());
 	frame.max_combo = count(score->getComboMax());
 	frame.perfect = score->getNum100s() == 0 && score->getNum50s() == 0 && score->getNumMisses() == 0 && score->getNumSliderBreaks() == 0;
-	const double hp = std::trunc(beatmap->getHealth() * 200.0);
-	frame.hp = static_cast<uint8_t>(std::isfinite(hp) ? std::clamp(hp, 0.0, 200.0) : 0.0);
+	frame.hp = ScoreFrame::hp_of(beatmap->getHealth());
 	frame.tag = 0;
 	frame.score_v2 = m_rova->getModScorev2() ? 1 : 0;
 

@@ -317,12 +317,15 @@ void RovaBeatmap::unloadMusic() {
 
 // ---- waiting, continue, restart ---------------------------------------------------------------------
 
-bool RovaBeatmap::isLoading() const {
+bool RovaBeatmap::isLoadingItself() const {
 	if (m_music != nullptr && !m_music->isAsyncReady()) return true;
 	if (m_bIsPreloadingSliderBuffers) return true;
-	if (isLiveStarsDrawn() && isStarCacheLoading()) return true;
-	if (parlo.is_playing_a_multi_map() && !parlo.room.all_players_loaded) return true;
-	return false;
+	return isLiveStarsDrawn() && isStarCacheLoading();
+}
+
+bool RovaBeatmap::isLoading() const {
+	if (isLoadingItself()) return true;
+	return parlo.is_playing_a_multi_map() && !parlo.room.all_players_loaded;
 }
 
 void RovaBeatmap::updateWaiting() {
