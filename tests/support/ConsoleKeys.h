@@ -58,3 +58,17 @@ inline bool openSongBrowser(const WindowGeometry &window) {
 	std::this_thread::sleep_for(std::chrono::milliseconds(600));
 	return xdotool("key p") == 0 && ok;
 }
+
+// Where the main menu's button `index` of `count` (top to bottom) lies on the screen once the
+// buttons have slid out to the right of the cube: the menu's own layout, for the window's size.
+inline void mainMenuButtonCentre(const WindowGeometry &window, int index, int count, int &x, int &y) {
+	// The cube's edge is 324 pixels of the 640 x 480 base area, scaled to the 4:3 part of the window.
+	const float baseWidth = 4 * window.h < 3 * window.w ? static_cast<float>(4 * window.h / 3) : static_cast<float>(window.w);
+	const float size = 324.0f * baseWidth / 640.0f;
+	const int spacing = count <= 3 ? static_cast<int>(size * 0.075f) : static_cast<int>(size * 0.04f);
+	const int buttonHeight = static_cast<int>(size / static_cast<float>(count)) - (count - 1) * spacing;
+	const float cubeTop = window.h / 2.0f - size / 2.0f;
+	const int top = static_cast<int>((size - static_cast<float>(count * buttonHeight) - static_cast<float>((count - 1) * spacing)) / 2.0f + cubeTop);
+	x = window.x + static_cast<int>(window.w / 2.0f + size / 2.0f);
+	y = window.y + top + index * (buttonHeight + spacing) + buttonHeight / 2;
+}

@@ -192,6 +192,14 @@ std::vector<ParloTestServer::WebRequest> ParloTestServer::webRequests() {
 	return result;
 }
 
+void ParloTestServer::listRoom(uint16_t id, const std::string &name, const std::string &password, const std::vector<int32_t> &players,
+                               int32_t hostId, int openSlots) {
+	std::string list;
+	for (int32_t player : players) list += (list.empty() ? "" : ", ") + std::to_string(player);
+	command("{\"cmd\": \"room\", \"id\": " + std::to_string(id) + ", \"name\": " + jsonText(name) + ", \"password\": " + jsonText(password) +
+	        ", \"players\": [" + list + "], \"host\": " + std::to_string(hostId) + ", \"slots\": " + std::to_string(openSlots) + "}");
+}
+
 std::string ParloTestServer::int32(int32_t value) {
 	const uint32_t bits = static_cast<uint32_t>(value);
 	return std::string{static_cast<char>(bits & 0xff), static_cast<char>((bits >> 8) & 0xff), static_cast<char>((bits >> 16) & 0xff),

@@ -76,6 +76,13 @@ public:
 	}
 	// The mirror serves the folder's files, zipped, as the set.
 	void mirrorSet(uint32_t setId, const std::string &folder);
+	// Lists a room: a client that joins the lobby is sent it. The players fill the first slots (not
+	// ready), open slots follow up to `openSlots`, the rest are locked.
+	void listRoom(uint16_t id, const std::string &name, const std::string &password = "", const std::vector<int32_t> &players = {},
+	              int32_t hostId = 0, int openSlots = 8);
+	// The JOIN_ROOM and CREATE_ROOM frames received so far, as one JSON list of
+	// {"join": id, "password": text} and {"create": name}.
+	std::string roomRequests() { return command("{\"cmd\": \"room_requests\"}"); }
 
 	// The User-Agent headers of the mirror's requests so far, as one JSON list.
 	std::string mirrorUserAgents() { return command("{\"cmd\": \"agents\"}"); }

@@ -20,6 +20,11 @@ each gets one answer line on standard output:
   {"cmd": "replay", "id": n, "body": "hex"}   the replay the replay path serves for score id n
   {"cmd": "bot", "on": true}   a chat bot: confirms channel joins, answers channel messages and
       writes to their sender privately
+  {"cmd": "room", "id": n, "name": "text", "password": "text", "players": [user ids], "host": n,
+       "slots": m}   lists a room (m open slots, the players first): a client that sends JOIN_LOBBY
+      gets ROOM_CREATED for every listed room in the reply
+  {"cmd": "room_requests"}   "ROOMS <json>": the JOIN_ROOM ({"join": id, "password": text}) and
+      CREATE_ROOM ({"create": name}) frames received, in order
   {"cmd": "webdump"}   "WEB <n>", then n lines "<method>\t<path hex>\t<headers hex>\t<verdict hex>\t<text hex>"
   {"cmd": "match_room", "id": n, "name": t, "beatmap_id": n, "beatmap_md5": t, "beatmap_name": t,
       "host": "client"|"bot", "mods": n, "win_condition": n, "freemod": false}
@@ -144,6 +149,44 @@ def bot_answers(body):
             channel, _ = read_text(payload, at)
             out += frame(7, text("bot") + text("hi %s, you said: %s" % (sender, said)) + text(channel) + struct.pack("<i", BOT_ID))
             out += frame(7, text("bot") + text("psst, over here") + text(sender) + struct.pack("<i", BOT_ID))
+    return out
+
+
+def wire_text(value):
+    """A string as the room record writes it: an empty one is a single zero byte."""
+    return text(value) if value else b"\x00"
+
+
+def room_record(room_id, name, password="", players=(), host=0, slots=8):
+    """The wire form of a room: the players in the first slots (not ready), then open slots up to
+    `slots`, the rest locked; no beatmap, no mods."""
+    players = list(players)
+    statuses = [4] * len(players) + [1] * max(0, slots - len(players))
+    statuses = (statuses + [2] * 16)[:16]
+    out = struct.pack("<HBBI", room_id, 0, 0, 0) + wire_text(name) + wire_text(password)
+    out += wire_text("") + struct.pack("<i", 0) + wire_text("")
+    out += bytes(statuses) + bytes(16)
+    out += b"".join(struct.pack("<i", user) for user in players)
+    out += struct.pack("<iBBBB", host, 0, 0, 0, 0) + struct.pack("<i", 0)
+    return out
+
+
+def room_answers(body):
+    """The lobby's side of a batch: JOIN_LOBBY is answered with the listed rooms; JOIN_ROOM and
+    CREATE_ROOM are recorded."""
+    out = b""
+    for packet_id, payload in frames_of(body):
+        if packet_id == 30:
+            with STATE.lock:
+                out += b"".join(frame(27, record) for record in STATE.rooms)
+        elif packet_id == 32 and len(payload) >= 4:
+            password, _ = read_text(payload, 4)
+            with STATE.lock:
+                STATE.room_requests.append({"join": struct.unpack_from("<i", payload)[0], "password": password})
+        elif packet_id == 31 and len(payload) >= 8:
+            name, _ = read_text(payload, 8)
+            with STATE.lock:
+                STATE.room_requests.append({"create": name})
     return out
 
 
@@ -431,6 +474,8 @@ class State:
         self.bot = False
         self.match = Match()
         self.mirror_sets = {}
+        self.rooms = []
+        self.room_requests = []
 
     def next_fault(self):
         with self.lock:
@@ -600,6 +645,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if not is_login:
             with STATE.lock:
                 payload += match_answers(STATE.match, body, STATE.login_user_id)
+        if ids:
+            payload += room_answers(body)
         reply_headers = [tuple(h) for h in reply.get("headers", [])]
         status = 200
         kind = fault["kind"] if fault else None
@@ -696,6 +743,13 @@ def commands():
             elif cmd == "bot":
                 STATE.bot = bool(command.get("on", True))
                 answer("OK")
+            elif cmd == "room":
+                STATE.rooms.append(room_record(int(command["id"]), command.get("name", ""), command.get("password", ""),
+                                               command.get("players", []), int(command.get("host", 0)),
+                                               int(command.get("slots", 8))))
+                answer("OK")
+            elif cmd == "room_requests":
+                answer("ROOMS %s" % json.dumps(STATE.room_requests))
             elif cmd == "webdump":
                 answer("WEB %d" % len(STATE.web_log))
                 for method, path, headers, verdict, text in STATE.web_log:

@@ -71,6 +71,9 @@ RoomUIElement::RoomUIElement(RovaLobby *lobby, const Room &room, KlFont *font)
 		if (font != nullptr) note->setFont(font);
 		content->addBaseUIElement(note);
 	}
+	// The content must cover its widgets: a press outside a scroll view's content takes the press
+	// from everything in it, so an unsized content would never let "Join room" be clicked.
+	setScrollSizeToContent(0);
 }
 
 void RoomUIElement::onJoinClicked() {

@@ -1,8 +1,11 @@
-// The multiplayer room screen: the room the player is in (`parlo.room`).
-// Stand-in for the screen itself until it is built: it holds the settings widgets that the room's
-// packets and the beatmap lookup write to, and draws nothing. The packets of a joined room and
-// the match itself, and the lookup and download of the room's beatmap, are members declared in
-// their own blocks at the end of the class.
+// The multiplayer room screen: the room the player is in (`parlo.room`). The right 40 % holds the
+// settings panel (room name, password, win condition, beatmap, mods, start/ready button), the left
+// part the player list above the chat, which shows in its side layout while the room does. The
+// host edits the settings, every player toggles ready, and the host starts the match.
+//
+// This file and RovaRoom.cpp hold the screen, its widgets, layout and the actions of its buttons
+// and keys. The packets of a joined room and the match itself, and the lookup and download of the
+// room's beatmap, are members declared in their own blocks at the end of the class.
 #pragma once
 
 #include <cstdint>
@@ -12,52 +15,105 @@
 #include <unordered_map>
 
 #include "Vectors.h"
-#include "gui/CBaseUILabel.h"
-#include "gui/CBaseUITextbox.h"
 #include "online/ParloSession.h"
-#include "screens/RovaMainMenu.h"
 #include "screens/RovaScreen.h"
-#include "ui/RovaUIButton.h"
 
-struct Packet;
+class CBaseUICheckbox;
+class CBaseUILabel;
+class CBaseUIScrollView;
+class CBaseUITextbox;
+class KlFont;
+class RovaMainMenuPauseButton;
+class RovaUIButton;
+class RovaUICheckbox;
+class RovaUIContextMenu;
+class RovaUIModList;
 
 class RovaRoom : public RovaScreen {
 public:
-	explicit RovaRoom(Rova *app) : RovaScreen(app) {
-		m_pauseButton = new RovaMainMenuPauseButton(0, 0, 0, 0, "pause_btn", "");
-		m_roomNameIpt = new CBaseUITextbox(0, 0, 0, 0, "");
-		m_roomNameIpt->setText("Multiplayer room");
-		m_mapTitle = new CBaseUILabel(0, 0, 0, 0, "label", "(no map selected)");
-		for (CBaseUILabel *&line : m_mapLines) line = new CBaseUILabel(0, 0, 0, 0, "label", "");
-		m_readyBtn = new RovaUIButton(app, 0, 0, 300, 50, "start_game_btn", "Start game");
-		m_readyBtn->setLoading(true);
-	}
-	~RovaRoom() override {
-		delete m_pauseButton;
-		delete m_roomNameIpt;
-		delete m_mapTitle;
-		for (CBaseUILabel *line : m_mapLines) delete line;
-		delete m_readyBtn;
-	}
-	void draw(Graphics *g) override {
-		(void)g;
-		if (isVisible() && !hasSelectedBeatmap()) updateBeatmapDownload();
-	}
-	void updateLayout(Vector2 newResolution) { setSize(newResolution); }
+	explicit RovaRoom(Rova *app);
+	~RovaRoom() override;
 
+	// Stores the flag and nothing else: joining, leaving and the match decide when the room shows.
+	CBaseUIContainer *setVisible(bool visible) override;
+	void onKeyDown(KeyboardEvent &e) override;
+	void onKeyUp(KeyboardEvent &e) override;
+	void onChar(KeyboardEvent &e) override;
+	void update(bool *propagateClicks) override;
+	void draw(Graphics *g) override;
+	void onResolutionChange(Vector2 newResolution) override;
+
+	// The whole screen: the settings panel, the pause button and the player list.
+	void updateLayout(Vector2 newResolution);
+	// The settings panel alone, for the current room and the start button's state.
+	void updateSettingsLayout(Vector2 newResolution);
+
+	// Button and menu actions.
+	void onChangePasswordClicked();
+	void setPassword(EngineString password);
+	void onChangeWinConditionClicked();
+	void setWinCondition(EngineString text, int id);
+	void onSelectMapClicked();
+	void onSelectModsClicked();
+	void onFreemodChange(CBaseUICheckbox *checkbox);
+	void onStartGameClicked();
+
+	// The settings widgets, for the room's packets and the beatmap lookup, and for tests.
 	RovaMainMenuPauseButton *getPauseButton() const { return m_pauseButton; }
+	CBaseUIScrollView *getSettingsPanel() const { return m_settings; }
+	CBaseUIScrollView *getSlotList() const { return m_slotList; }
+	RovaUIContextMenu *getContextMenu() const { return m_contextMenu; }
+	CBaseUILabel *getRoomTitle() const { return m_roomName; }
+	CBaseUILabel *getHostLabel() const { return m_host; }
 	CBaseUITextbox *getRoomNameBox() const { return m_roomNameIpt; }
+	RovaUIButton *getChangePasswordButton() const { return m_changePasswordBtn; }
+	CBaseUILabel *getWinConditionLabel() const { return m_winCondition; }
+	RovaUIButton *getWinConditionButton() const { return m_changeWinConditionBtn; }
+	RovaUIButton *getSelectMapButton() const { return m_selectMapBtn; }
 	CBaseUILabel *getMapTitle() const { return m_mapTitle; }
-	CBaseUILabel *getMapLine(int line) const { return m_mapLines[line == 1 ? 0 : line == 2 ? 1 : 2]; }
+	CBaseUILabel *getMapLine(int line) const { return line == 1 ? m_mapStars : line == 2 ? m_mapAttributes : m_mapStats; }
+	RovaUIButton *getSelectModsButton() const { return m_selectModsBtn; }
+	RovaUICheckbox *getFreemodCheckbox() const { return m_freemod; }
+	RovaUIModList *getModList() const { return m_modList; }
+	CBaseUILabel *getNoModsLabel() const { return m_noMods; }
 	RovaUIButton *getStartGameButton() const { return m_readyBtn; }
 
 private:
-	bool hasSelectedBeatmap() const;
+	// The start button's text and colour for the ready slots of the room.
+	void updateStartButton();
+	// Lays a label out at the running y of the settings panel and adds it.
+	void addSetting(CBaseUIElement *element, float x, float &y);
 
+	KlFont *m_font = nullptr;
+	KlFont *m_subTitleFont = nullptr;
+
+	// Children of the screen, in update and draw order.
 	RovaMainMenuPauseButton *m_pauseButton = nullptr;
+	CBaseUIScrollView *m_settings = nullptr;
+	CBaseUILabel *m_slotListTitle = nullptr;
+	CBaseUIScrollView *m_slotList = nullptr;
+	RovaUIContextMenu *m_contextMenu = nullptr;
+
+	// The settings widgets: owned by the screen, shown in the settings panel as the room's state
+	// asks (every settings layout puts them in again; the panel never deletes them).
+	CBaseUILabel *m_roomName = nullptr;
+	CBaseUILabel *m_host = nullptr;
+	CBaseUILabel *m_roomNameIptLabel = nullptr;
 	CBaseUITextbox *m_roomNameIpt = nullptr;
+	RovaUIButton *m_changePasswordBtn = nullptr;
+	CBaseUILabel *m_winCondition = nullptr;
+	RovaUIButton *m_changeWinConditionBtn = nullptr;
+	CBaseUILabel *m_mapLabel = nullptr;
+	RovaUIButton *m_selectMapBtn = nullptr;
 	CBaseUILabel *m_mapTitle = nullptr;
-	CBaseUILabel *m_mapLines[3] = {};
+	CBaseUILabel *m_mapStars = nullptr;
+	CBaseUILabel *m_mapAttributes = nullptr;
+	CBaseUILabel *m_mapStats = nullptr;
+	CBaseUILabel *m_modsLabel = nullptr;
+	RovaUIButton *m_selectModsBtn = nullptr;
+	RovaUICheckbox *m_freemod = nullptr;
+	RovaUIModList *m_modList = nullptr;
+	CBaseUILabel *m_noMods = nullptr;
 	RovaUIButton *m_readyBtn = nullptr;
 
 public:

@@ -195,5 +195,3 @@ void RovaRoom::updateBeatmapDownload() {
 		setStartButtonLoading(true);
 	}
 }
-
-bool RovaRoom::hasSelectedBeatmap() const { return m_rova->getSelectedBeatmap() != nullptr; }

@@ -13,6 +13,7 @@
 #include "Engine.h"
 #include "Rova.h"
 #include "data/Packet.h"
+#include "gui/CBaseUITextbox.h"
 #include "online/ParloSession.h"
 #include "online/RovaChat.h"
 #include "online/RovaLobby.h"

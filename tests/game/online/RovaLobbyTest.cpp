@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "LoggedInGame.h"
+#include "Engine.h"
 #include "Rova.h"
 #include "data/Packet.h"
 #include "gui/CBaseUILabel.h"
 #include "gui/CBaseUITextbox.h"
 #include "online/RovaLobby.h"
 #include "screens/RovaPromptScreen.h"
+#include "support/ScriptedMouse.h"
 #include "ui/RovaUIButton.h"
 
 namespace {
@@ -124,4 +126,19 @@ TEST_F(RovaLobbyTest, JoiningAsksForAPasswordWhereNeededAndCreatingSendsTheNewRo
 	EXPECT_EQ(parlo.room.slots[15].status, 1);
 	EXPECT_EQ(parlo.room.host_id, parlo.user_id.load());
 	EXPECT_EQ(parlo.room.player_count, 0);
+}
+
+TEST_F(RovaLobbyTest, AMouseClickOnJoinRoomJoinsAndAClickBesideItDoesNot) {
+	lobby()->setVisible(true);
+	lobby()->addRoom(room(3, "open", false));
+	ASSERT_EQ(entries().size(), 1u);
+	RovaUIButton *join = entries()[0]->join_btn;
+	ScriptedMouse mouse(engine->getMouse());
+	// Beside the button, inside the entry: nothing.
+	mouse.click(lobby(), join->getPos().x + join->getSize().x + 40, join->getPos().y + join->getSize().y / 2);
+	EXPECT_FALSE(join->isLoading());
+	mouse.click(lobby(), join->getPos().x + join->getSize().x / 2, join->getPos().y + join->getSize().y / 2);
+	EXPECT_TRUE(join->isLoading());
+	EXPECT_EQ(waitForFrame(JOIN_ROOM, 0), ParloTestServer::int32(3) + std::string(1, '\0'));
+	EXPECT_EQ(framesWithId(JOIN_ROOM).size(), 1u);
 }

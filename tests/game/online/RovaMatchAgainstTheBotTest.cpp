@@ -17,6 +17,7 @@
 #include "play/RovaBeatmap.h"
 #include "play/RovaScore.h"
 #include "screens/RovaRankingScreen.h"
+#include "ui/RovaUIButton.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "screens/RovaMainMenu.h"
 #include "screens/RovaModSelector.h"
 #include "screens/RovaRankingScreen.h"
+#include "ui/RovaUIButton.h"
 
 namespace {
 

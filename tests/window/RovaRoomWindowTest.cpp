@@ -1,0 +1,100 @@
+// The room screen on a real window: the host's settings panel on the right, the player list with
+// names, ready colours and mod icons above the chat on the left. Saved as "room.png".
+#include <memory>
+
+#include "EngineWindowFixture.h"
+#include "Rova.h"
+#include "gui/CBaseUIScrollView.h"
+#include "gui/CBaseUITextbox.h"
+#include "online/ParloSession.h"
+#include "online/RovaChat.h"
+#include "online/RovaRoom.h"
+#include "online/RovaUsers.h"
+#include "screens/RovaMainMenu.h"
+#include "support/RovaTestSupport.h"
+#include "support/ScopedConVar.h"
+#include "ui/RovaUIButton.h"
+
+namespace {
+
+class RovaRoomWindowTest : public EngineWindowTest {
+protected:
+	void SetUp() override {
+		EngineWindowTest::SetUp();
+		if (HasFatalFailure()) return;
+		settings = std::make_unique<ConVarSnapshot>();
+		app = new Rova(0);
+		// Nothing is posted: the screens only need to believe they are logged in.
+		stop_networking_thread();
+		parlo.user_id = 1000;
+		parlo.username = EngineString("tester");
+		app->getMainMenu()->setVisible(false);
+	}
+	void TearDown() override {
+		app->getRoom()->setVisible(false);
+		parlo.room = Room();
+		parlo.user_id = 0;
+		parlo.username = EngineString();
+		delete app;
+		settings.reset();
+		EngineWindowTest::TearDown();
+	}
+	void run(double seconds, double frameTime = 1.0 / 30.0) {
+		for (double t = 0.0; t < seconds; t += frameTime) {
+			engine->setFrameTime(frameTime);
+			engine->onUpdate();
+			app->update();
+		}
+	}
+
+	std::unique_ptr<ConVarSnapshot> settings;
+	Rova *app = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RovaRoomWindowTest, SettingsOnTheRightAndPlayersAboveTheChat) {
+	ScopedConVar noFps("rova_draw_fps", 0.0f);
+	const struct {
+		int32_t id;
+		const char *name;
+		uint8_t status;
+		uint32_t mods;
+	} players[] = {{1000, "tester", 0x08, 0x0}, {5, "bot", 0x10, 0x48}, {6, "carol", 0x28, 0x4020}};
+	Room room;
+	room.id = 7;
+	room.name = EngineString("Evening maps");
+	room.host_id = 1000;
+	room.freemod = true;
+	room.mods = 0x240 | 0x8;
+	for (int i = 0; i < 16; i++) room.slots[i].status = 1;
+	for (int i = 0; i < 3; i++) {
+		room.slots[i].user_id = players[i].id;
+		room.slots[i].status = players[i].status;
+		room.slots[i].mods = players[i].mods;
+		get_user_info(static_cast<uint32_t>(players[i].id))->name = EngineString(players[i].name);
+	}
+	room.player_count = 3;
+	parlo.room = room;
+	RovaRoom *screen = app->getRoom();
+	screen->getRoomNameBox()->setText("Evening maps");
+	screen->updateLayout(app->getScreenSize());
+	screen->setVisible(true);
+	app->getChat()->addChannel("#multiplayer");
+	app->getChat()->updateVisibility();
+	run(0.5);
+	ASSERT_TRUE(app->getChat()->isVisible());
+
+	g->beginScene();
+	g->setColor(0xff203040);
+	g->fillRect(0, 0, width, height);
+	app->draw(g);
+	const std::vector<unsigned char> shot = g->getScreenshot();
+	g->endScene();
+	Image::saveToImage(shot.data(), width, height, "room.png");
+
+	// The settings panel darkens the right 40 %; the top left corner stays the backdrop.
+	EXPECT_EQ(screen->getSettingsPanel()->getPos().x, static_cast<float>(static_cast<int>(width * 0.6f + 0.5f)));
+	EXPECT_NE(shotPixel(shot, width - 5, height - 5), 0xff203040u);
+	EXPECT_EQ(shotPixel(shot, 5, 5), 0xff203040u);
+}
