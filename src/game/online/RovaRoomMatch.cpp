@@ -62,6 +62,9 @@ void RovaRoom::onRoomJoinSuccess(const Room &room) {
 	onMapChange(true);
 
 	if (m_rova->getLobby() != nullptr) m_rova->getLobby()->setVisible(false);
+	// The server may move the player into a room from another screen than the lobby; the room
+	// covers the screen alone, as leaving it brings the main menu back.
+	if (m_rova->getMainMenu() != nullptr) m_rova->getMainMenu()->setVisible(false);
 	updateLayout(m_rova->getScreenSize());
 	setVisible(true);
 

@@ -43,12 +43,13 @@ protected:
 		server->openMatchRoom("\"id\": 6, \"name\": \"bot room\", \"beatmap_id\": 4242, \"beatmap_md5\": \"" + std::string(set.md5.hash) +
 		                      "\", \"beatmap_name\": \"" + set.name + "\"");
 	}
-	// Both ready, the host starts: the play runs once the bot has loaded too.
+	// Both ready, the host starts with the room's start button: the play runs once the bot has
+	// loaded too.
 	void startMatch() {
 		bot("ready");
-		sendEmpty(MATCH_READY);
+		room()->onStartGameClicked();  // "Ready!"
 		ASSERT_TRUE(frameUntil([] { return parlo.room.slots[0].status == 8 && parlo.room.slots[1].status == 8; }));
-		sendEmpty(MATCH_START);
+		room()->onStartGameClicked();  // "Start game"
 		ASSERT_TRUE(frameUntil([] { return parlo.in_match; }));
 		EXPECT_FALSE(room()->isVisible());
 		ASSERT_TRUE(frameUntil([&] { return !framesWithId(MATCH_LOAD_COMPLETE).empty(); })) << "the play's own loading ends";
