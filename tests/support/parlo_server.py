@@ -280,9 +280,10 @@ class Match:
 
 
 def pack_room(room):
+    """The wire form of the bot's room, with its beatmap, mods and slots as they stand."""
     out = struct.pack("<HBBI", room["id"], room["in_progress"], 0, room["mods"])
-    out += text(room["name"]) + b"\x00"  # no password
-    out += text(room["beatmap_name"]) + struct.pack("<i", room["beatmap_id"]) + text(room["beatmap_md5"])
+    out += wire_text(room["name"]) + wire_text("")  # no password
+    out += wire_text(room["beatmap_name"]) + struct.pack("<i", room["beatmap_id"]) + wire_text(room["beatmap_md5"])
     out += bytes(slot["status"] for slot in room["slots"])
     out += bytes(0 for _ in room["slots"])
     for slot in room["slots"]:

@@ -2,6 +2,7 @@
 // packet handling, web API, mirror and play: joining a room whose beatmap has to be downloaded,
 // readying, the start, loading, the skip, score frames both ways, the bot's failure, the end on
 // the ranking screen and back to the room; and a match the server aborts, which stops the play.
+// They run on RoomGame, the LoggedInGame fixture with the game's own screens taking the packets.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +17,8 @@
 #include "online/RovaLobby.h"
 #include "play/RovaBeatmap.h"
 #include "play/RovaScore.h"
+#include "play/hud/RovaHUD.h"
+#include "play/hud/RovaScoreboardSlot.h"
 #include "screens/RovaRankingScreen.h"
 #include "ui/RovaUIButton.h"
 
@@ -56,6 +59,12 @@ protected:
 		EXPECT_TRUE(game->app->getSelectedBeatmap()->isLoading()) << "waiting for the bot";
 		bot("load");
 		ASSERT_TRUE(frameUntil([] { return parlo.room.all_players_loaded; }));
+	}
+	// The in-game scoreboard has a row of the player with that score.
+	bool scoreboardShows(int32_t userId, uint64_t score) {
+		for (const RovaScoreboardSlot *slot : game->app->getHUD()->getScoreboardSlots())
+			if (slot->getEntry().playerId == userId && slot->getEntry().score == score) return true;
+		return false;
 	}
 	const ScoreFrame lastOwnFrame() {
 		const std::vector<std::string> frames = framesWithId(MATCH_SCORE_UPDATE);
@@ -111,6 +120,7 @@ TEST_F(RovaMatchAgainstTheBotTest, AMatchFromJoiningARoomWithAMissingBeatmapToTh
 	bot("score", "\"time\": 1700, \"score\": 6000, \"v2_without_portions\": true");
 	ASSERT_TRUE(frameUntil([] { return parlo.room.slots[1].score == 6000; }));
 	EXPECT_EQ(parlo.room.slots[1].combo_portion, 0.0);
+	EXPECT_TRUE(scoreboardShows(BOT_ID, 6000)) << "the in-game scoreboard follows the bot's frames";
 	bot("fail");
 	ASSERT_TRUE(frameUntil([] { return parlo.room.slots[1].failed; }));
 

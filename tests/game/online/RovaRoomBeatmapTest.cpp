@@ -1,6 +1,7 @@
 // The room's beatmap: the set id read from the search reply, the escaped search request, a local
 // beatmap selected and announced at once, a missing one searched for, and the download step from
 // the set cache through the mirror into the library, with the map title of every state.
+// They run on RoomGame, the LoggedInGame fixture with the game's own screens taking the packets.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -2,6 +2,7 @@
 // removed, the score frames received into their slots and the ones sent (once per clock second,
 // the forced one always, values kept within their fields), failures and skips, and the match
 // packets that only count during a match.
+// They run on RoomGame, the LoggedInGame fixture with the game's own screens taking the packets.
 #include <gtest/gtest.h>
 
 #include <cstdint>
