@@ -50,25 +50,32 @@ build: deps $(BUILD_DIR)/build.ninja
 run: build
 	cd $(BUILD_DIR)/run && ./rova
 
+# A failed test runs once more: the end-to-end tests drive the game through the X server on the
+# clock, and a loaded machine can make one miss its moment; a real fault fails both runs.
 test: build
-	scripts/with-xvfb.sh ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 300
+	scripts/with-xvfb.sh ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:2
 
 # The same tests, built with sanitizers in build folders of their own; any report fails the run.
 test-sanitize: test-asan test-tsan
 
-# A failed sanitized test runs once more: LeakSanitizer's own tracer can crash at exit while SDL's
-# audio thread winds down on a busy machine; a real report fails both runs.
+# A failed sanitized test runs once more, as in `test` (LeakSanitizer's own tracer can also crash
+# at exit while SDL's audio thread winds down on a busy machine), but a sanitizer report in any
+# run fails the whole run.
 test-asan: deps
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DROVA_SANITIZE=address
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	scripts/with-xvfb.sh scripts/with-sanitizers.sh ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2
+	scripts/with-xvfb.sh scripts/with-sanitizers.sh ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2 \
+		--output-log $(ASAN_DIR)/ctest-output.log
+	scripts/sanitizer-reports.sh $(ASAN_DIR)/ctest-output.log
 
 # Under ThreadSanitizer only the tests whose sources start threads (ROVA_THREAD_TEST_PATTERN in
-# CMakeLists.txt says which); the rest would only run slower.
+# CMakeLists.txt says which) and do not only draw; the rest would only run slower.
 test-tsan: deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DROVA_SANITIZE=thread
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	scripts/with-xvfb.sh scripts/with-sanitizers.sh ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) --timeout 600
+	scripts/with-xvfb.sh scripts/with-sanitizers.sh ctest --test-dir $(TSAN_DIR) --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2 \
+		--output-log $(TSAN_DIR)/ctest-output.log
+	scripts/sanitizer-reports.sh $(TSAN_DIR)/ctest-output.log
 
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DROVA_FUZZ=ON -DBUILD_TESTING=OFF

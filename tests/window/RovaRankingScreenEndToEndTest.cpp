@@ -1,5 +1,5 @@
-// The ranking screen in the real game on an X server of the test's own: Auto plays a demo
-// beatmap (clicked twice in the carousel) to its end, the play ends on the ranking screen (its black top bar over the header),
+// The ranking screen in the real game on an X server of the test's own: Auto plays a short
+// beatmap written by the test (clicked twice in the carousel) to its end, the play ends on the ranking screen (its black top bar over the header),
 // F12 saves a screenshot of it (kept as ranking_screen.png in the tests' working folder, to look
 // at), and Escape returns to the song browser's carousel.
 #include <gtest/gtest.h>
@@ -10,11 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "lodepng.h"
+#include "support/AudioFixtures.h"
+#include "support/BeatmapFiles.h"
 #include "support/ConsoleKeys.h"
 #include "support/GameProcess.h"
 #include "support/PrivateXServer.h"
@@ -50,14 +53,28 @@ bool load(const std::string &path, Picture &out) {
 bool isBlack(const unsigned char *p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
 bool isPink(const unsigned char *p) { return p[0] > 170 && p[1] < 120 && p[2] > 100 && p[2] < 200; }
 
+// Six circles over four seconds of music, in a folder of the tests' scratch space: the files to
+// copy into the game's song folder.
+std::vector<std::string> shortBeatmapFiles() {
+	TestBeatmap spec;
+	for (int i = 0; i < 6; i++) spec.circles.push_back({100 + 60 * i, 192, 1000 + 400 * i});
+	spec.musicSeconds = 4.0;
+	const std::string dir = AudioFixtures::scratchDir() + "/ranking_end_to_end/";
+	std::filesystem::create_directories(dir);
+	std::ofstream(dir + "map.rova") << spec.text();
+	const long frames = static_cast<long>(spec.musicSeconds * 44100.0);
+	AudioFixtures::writeSound(dir + "audio.wav", 44100, 2, frames, [](long, int) { return 0.0f; });
+	return {dir + "map.rova:data/Songs/Ranking Test/map.rova", dir + "audio.wav:data/Songs/Ranking Test/audio.wav"};
+}
+
 }  // namespace
 
 TEST(RovaRankingScreenEndToEnd, AnAutoPlayOfTheDemoEndsOnTheRankingScreenAndEscapeReturnsToTheSongBrowser) {
 	PrivateXServer xserver;
 	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
 	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
-	GameProcess game("rova-ranking-screen-end-to-end.log", "rova_mods auto\nrova_options_save_on_back 0", {},
-	                 GameProcess::Library::DEMO_SONGS);
+	GameProcess game("rova-ranking-screen-end-to-end.log", "rova_mods auto\nrova_options_save_on_back 0", shortBeatmapFiles(),
+	                 GameProcess::Library::EMPTY);
 	ASSERT_TRUE(game.isRunning());
 	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS)) << game.output();
 	WindowGeometry window;
@@ -106,7 +123,7 @@ TEST(RovaRankingScreenEndToEnd, AnAutoPlayOfTheDemoEndsOnTheRankingScreenAndEsca
 		started = game.waitForOutput("Rova::onPlayStart()", 1500);
 	}
 	ASSERT_TRUE(started) << game.output();
-	ASSERT_TRUE(game.waitForOutput("Rova::onPlayEnd()", 150000)) << game.output();
+	ASSERT_TRUE(game.waitForOutput("Rova::onPlayEnd()", 60000)) << game.output();
 	// The pointer in the right half, so that no tooltip covers the panel.
 	EXPECT_EQ(xdotool("mousemove " + std::to_string(window.x + window.w - 10) + " " + std::to_string(window.y + window.h / 2)), 0);
 	pause(1500);

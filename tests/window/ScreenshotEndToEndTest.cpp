@@ -76,11 +76,13 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 	EXPECT_EQ(xdotool("mousemove 512 384"), 0);
 	pause(500);
 	// The main menu's cube and letters are faded out, so the middle of the pictures is dark.
+	// The console echoes each setting it changed: a slow game (a sanitizer build on a busy
+	// machine) gets the time it needs before the next line and the pictures.
 	EXPECT_TRUE(typeConsoleLine("rova_main_menu_alpha 0"));
-	pause(200);
+	EXPECT_TRUE(game.waitForOutput("rova_main_menu_alpha : 0", 20000)) << game.output();
 	EXPECT_EQ(xdotool("type --delay 30 'rova_main_menu_slider_text_alpha 0'"), 0);
 	EXPECT_EQ(xdotool("key Return"), 0);
-	pause(200);
+	EXPECT_TRUE(game.waitForOutput("rova_main_menu_slider_text_alpha : 0", 20000)) << game.output();
 	EXPECT_EQ(xdotool("key Escape"), 0);
 	pause(800);
 	const std::string folder = game.workingFolder() + "/screenshots/";
@@ -105,7 +107,7 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 
 	// A notification typed into the console, kept on screen while the console closes again.
 	EXPECT_TRUE(typeConsoleLine("rova_notification_duration 30"));
-	pause(300);
+	EXPECT_TRUE(game.waitForOutput("rova_notification_duration : 30", 20000)) << game.output();
 	EXPECT_EQ(xdotool("type --delay 30 'rova_notification Hello'"), 0);
 	EXPECT_EQ(xdotool("key Return"), 0);
 	pause(300);

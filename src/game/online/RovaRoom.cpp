@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "Engine.h"
 #include "KeyboardEvent.h"
@@ -107,6 +108,9 @@ const char *win_condition_text(uint8_t condition) {
 	default: return nullptr;
 	}
 }
+
+// While the host picks a map in the song browser the room stays shown but takes no input.
+bool song_browser_shown(Rova *app) { return app->getSongBrowser() != nullptr && app->getSongBrowser()->isVisible(); }
 
 }  // namespace
 
@@ -387,8 +391,6 @@ void RovaRoom::onFreemodChange(CBaseUICheckbox *checkbox) {
 }
 
 // ---- frame and keys -----------------------------------------------------------------------------------
-
-static bool song_browser_shown(Rova *app) { return app->getSongBrowser() != nullptr && app->getSongBrowser()->isVisible(); }
 
 void RovaRoom::update(bool *propagateClicks) {
 	if (!m_bVisible || song_browser_shown(m_rova)) return;

@@ -182,21 +182,35 @@ void RovaSongBrowser::restartDynamicStarCalculator(bool force) {
 
 // Stops the selected difficulty's calculation: true once no run of it is left on a loader thread.
 // Without noWait it waits up to 20 seconds for a running one to return.
+namespace {
+
+// A killed calculator is done with its loader thread once its job has run out, or when it was
+// never queued (or already collected).
+bool isOffItsThread(const RovaDatabaseBeatmapStarCalculator *calc) {
+	return !engine->getResourceManager()->isLoadingResource(calc) || calc->isAsyncReady();
+}
+
+}  // namespace
+
 bool RovaSongBrowser::stopDynamicStarCalculator(bool noWait) {
 	RovaDatabaseBeatmapStarCalculator *calc = m_dynamicStarCalculator;
 	if (calc == nullptr) return true;
-	if (calc->isDead()) return !engine->getResourceManager()->isLoadingResource(calc) || calc->isAsyncReady();
-	calc->kill();
-	if (noWait) return calc->isAsyncReady();
+	if (calc->isDead()) {
+		if (noWait) return isOffItsThread(calc);
+	} else {
+		calc->kill();
+		if (noWait) return calc->isAsyncReady();
+	}
+	// Killed before, without waiting, it may still run: the wait covers that case too.
 	const double start = engine->getTimeRunning();
-	while (!calc->isAsyncReady()) {
+	while (!isOffItsThread(calc)) {
 		engine->sleep(1);
 		if (engine->getTimeRunning() - start > 20.0) {
 			Engine::debugLog("WARNING: Ignoring stuck DynamicStarCalculator thread!\n");
 			break;
 		}
 	}
-	return calc->isAsyncReady();
+	return isOffItsThread(calc);
 }
 
 // ---- the library walk ---------------------------------------------------------------------------
@@ -205,10 +219,10 @@ bool RovaSongBrowser::stopDynamicStarCalculator(bool noWait) {
 // The wait yields the processor to the loader thread it waits for.
 void RovaSongBrowser::stopBackgroundStarCalculator() {
 	RovaDatabaseBeatmapStarCalculator *calc = m_backgroundStarCalculator;
-	if (calc == nullptr || calc->isDead()) return;
+	if (calc == nullptr) return;
 	calc->kill();
 	const double start = engine->getTimeRunning();
-	while (!calc->isAsyncReady()) {
+	while (!isOffItsThread(calc)) {
 		engine->sleep(0);
 		if (engine->getTimeRunning() - start > 2.0) {
 			Engine::debugLog("WARNING: Ignoring stuck BackgroundStarCalculator thread!\n");
