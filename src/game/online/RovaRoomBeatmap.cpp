@@ -5,6 +5,7 @@
 //
 // The room's beatmap id 0 means no beatmap (also set here to end the attempts after a failure),
 // -1 that the host is picking one.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <string>
