@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "KeyboardEvent.h"
 #include "RoomGame.h"
 #include "gui/CBaseUILabel.h"
 #include "gui/CBaseUITextbox.h"
@@ -85,7 +87,7 @@ TEST_F(RovaRoomMatchTest, JoiningShowsTheRoomWithItsModsChannelAndPresenceAndSen
 	EXPECT_TRUE(framesWithId(MATCH_CHANGE_SETTINGS).empty());
 }
 
-TEST_F(RovaRoomMatchTest, RoomUpdatesReplaceTheRecordAndOneWithoutTheOwnSlotLeavesTheRoom) {
+TEST_F(RovaRoomMatchTest, RoomUpdatesReplaceTheRecordAndTheBoxTakesTheNameOnBecomingHost) {
 	join(roomOf({OWN_ID, BOT_ID}, BOT_ID));
 	room()->getRoomNameBox()->setText(EngineString("typed as a guest"));
 
@@ -104,14 +106,35 @@ TEST_F(RovaRoomMatchTest, RoomUpdatesReplaceTheRecordAndOneWithoutTheOwnSlotLeav
 	room()->onRoomUpdate(update);
 	EXPECT_EQ(room()->getRoomNameBox()->getText().toUtf8(), std::string("Mine now, renamed"));
 
-	// Kicked: the record no longer holds the player.
-	room()->onRoomUpdate(roomOf({BOT_ID}, BOT_ID));
-	EXPECT_EQ(waitForFrame(LEAVE_ROOM, 0), "");
-	EXPECT_FALSE(parlo.is_in_a_multi_room());
-	EXPECT_FALSE(room()->isVisible());
-	EXPECT_TRUE(game->app->getMainMenu()->isVisible());
-	EXPECT_FALSE(hasMultiplayerChannel());
-	EXPECT_EQ(game->app->getModSelector()->getModFlags(), 0u) << "mods reset";
+}
+
+TEST_F(RovaRoomMatchTest, BeingRemovedAndEscapeLeaveTheRoomAlike) {
+	const struct {
+		const char *name;
+		std::function<void(RovaRoom *)> leave;
+	} cases[] = {
+	    {"an update without the own slot", [](RovaRoom *screen) { screen->onRoomUpdate(roomOf({BOT_ID}, BOT_ID)); }},
+	    {"Escape",
+	     [](RovaRoom *screen) {
+		     KeyboardEvent escape(27);
+		     screen->onKeyDown(escape);
+	     }},
+	};
+	size_t left = 0;
+	for (const auto &c : cases) {
+		SCOPED_TRACE(c.name);
+		Room record = roomOf({OWN_ID, BOT_ID}, BOT_ID);
+		record.mods = HARD_ROCK;
+		join(record);
+		game->app->getMainMenu()->setVisible(false);
+		c.leave(room());
+		EXPECT_EQ(waitForFrame(LEAVE_ROOM, left++), "");
+		EXPECT_FALSE(parlo.is_in_a_multi_room());
+		EXPECT_FALSE(room()->isVisible());
+		EXPECT_TRUE(game->app->getMainMenu()->isVisible());
+		EXPECT_FALSE(hasMultiplayerChannel());
+		EXPECT_EQ(game->app->getModSelector()->getModFlags(), 0u) << "mods reset";
+	}
 }
 
 TEST_F(RovaRoomMatchTest, UpdatesOutsideARoomOrDuringAMatchAreIgnored) {
