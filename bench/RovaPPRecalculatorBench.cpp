@@ -2,10 +2,13 @@
 // 600 circles of typical spacing and density): scores recalculated per second on one thread,
 // against a bare loop of the three calculations it runs per score (objects loaded, stars, pp) over
 // the same maps. "maps_per_s" is the figure to compare; the recalculator's copies, private
-// metadata reads and write-back should cost within 10 % of the bare loop.
+// metadata reads and write-back should cost within 10 % of the bare loop ("overhead_percent").
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,37 +59,52 @@ struct Library {
 	std::vector<std::string> files;
 };
 
-void BM_PPRecalculatorOneThread(benchmark::State &state) {
-	Library lib;
-	int64_t scores = 0;
-	for (auto _ : state) {
-		RovaUserStatsScreenBackgroundPPRecalculator r(lib.game.app, "Ana", false);
-		r.loadAsync();
-		r.load();
-		scores += r.getNumScoresRecalculated();
-	}
-	state.counters["maps_per_s"] = benchmark::Counter(static_cast<double>(scores), benchmark::Counter::kIsRate);
+// One pass of the recalculator over the library, its main-thread halves included.
+int64_t recalculatorPass(Library &lib) {
+	RovaUserStatsScreenBackgroundPPRecalculator r(lib.game.app, "Ana", false);
+	r.loadAsync();
+	r.load();
+	return r.getNumScoresRecalculated();
 }
-BENCHMARK(BM_PPRecalculatorOneThread)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-void BM_PPBareLoop(benchmark::State &state) {
-	Library lib;
+// The three calculations alone, over the same maps.
+int64_t bareLoopPass(const Library &lib) {
 	const std::atomic<bool> dead{false};
 	int64_t maps = 0;
-	for (auto _ : state) {
-		for (const std::string &file : lib.files) {
-			RovaDatabaseBeatmap::DifficultyObjectsResult objects = RovaDatabaseBeatmap::loadDifficultyHitObjects(file, 9.0f, 4.0f, 1.0f, false, dead);
-			double aim = 0, aimSliderFactor = 0, speed = 0, speedNotes = 0;
-			RovaDifficultyCalculator::calculateStars(objects.diffobjects, 4.0f, 8.0f, 1.0f, false, false, &aim, &aimSliderFactor, &speed, &speedNotes,
-			                                        -1, nullptr, nullptr, dead);
-			const int n = static_cast<int>(objects.diffobjects.size());
-			benchmark::DoNotOptimize(RovaDifficultyCalculator::calculatePP(0, 1.0, 9.0, 8.0, aim, aimSliderFactor, speed, speedNotes, n, n, 0, 0,
-			                                                               objects.maxPossibleCombo, 600, 0, 590, 10, 0));
-			maps++;
-		}
+	for (const std::string &file : lib.files) {
+		RovaDatabaseBeatmap::DifficultyObjectsResult objects = RovaDatabaseBeatmap::loadDifficultyHitObjects(file, 9.0f, 4.0f, 1.0f, false, dead);
+		double aim = 0, aimSliderFactor = 0, speed = 0, speedNotes = 0;
+		RovaDifficultyCalculator::calculateStars(objects.diffobjects, 4.0f, 8.0f, 1.0f, false, false, &aim, &aimSliderFactor, &speed, &speedNotes,
+		                                        -1, nullptr, nullptr, dead);
+		const int n = static_cast<int>(objects.diffobjects.size());
+		benchmark::DoNotOptimize(RovaDifficultyCalculator::calculatePP(0, 1.0, 9.0, 8.0, aim, aimSliderFactor, speed, speedNotes, n, n, 0, 0,
+		                                                               objects.maxPossibleCombo, 600, 0, 590, 10, 0));
+		maps++;
 	}
-	state.counters["maps_per_s"] = benchmark::Counter(static_cast<double>(maps), benchmark::Counter::kIsRate);
+	return maps;
 }
-BENCHMARK(BM_PPBareLoop)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+double secondsOf(const std::function<void()> &pass) {
+	const auto start = std::chrono::steady_clock::now();
+	pass();
+	return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The two in turns over one library, the best pass of each counted, so that the load others put
+// on the machine falls on both alike. "overhead_percent" is the recalculator's time over the bare
+// loop's.
+void BM_PPRecalculatorAgainstBareLoop(benchmark::State &state) {
+	Library lib;
+	double recalculator = 1e9, bare = 1e9;
+	int64_t scores = 0, maps = 0;
+	for (auto _ : state) {
+		recalculator = std::min(recalculator, secondsOf([&] { scores = recalculatorPass(lib); }));
+		bare = std::min(bare, secondsOf([&] { maps = bareLoopPass(lib); }));
+	}
+	state.counters["maps_per_s"] = static_cast<double>(scores) / recalculator;
+	state.counters["bare_maps_per_s"] = static_cast<double>(maps) / bare;
+	state.counters["overhead_percent"] = (recalculator / bare - 1.0) * 100.0;
+}
+BENCHMARK(BM_PPRecalculatorAgainstBareLoop)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

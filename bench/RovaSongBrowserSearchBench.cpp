@@ -1,5 +1,6 @@
 // The song browser's search over a library of 100,000 generated difficulties, on the headless game:
-// - the main thread's part of a search start (the numbers copied for the job, the job queued);
+// - the main thread's part of a search start (the job armed with the library's numbers as they
+//   stand, 100 of them changed by star results while the run before held them; the job queued);
 // - one full matcher run on the calling thread, and "x_plain_loop": its ratio to a plain loop doing
 //   the same case-insensitive finds over the same lower-cased texts;
 // - applying a result: the visible list rebuilt with the carousel;
@@ -67,11 +68,19 @@ void BM_SearchStart(benchmark::State &state) {
 	RovaSongBrowserTestAccess::setSearchText(bench.browser, "alpha");
 	bench.browser->startSearch();  // the first start also makes the texts' snapshot
 	bench.waitForSearch();
+	std::vector<RovaDatabaseBeatmap *> difficulties;
+	for (RovaDatabaseBeatmap *set : bench.library.sets)
+		for (RovaDatabaseBeatmap *d : set->getDifficulties()) difficulties.push_back(d);
 	int i = 0;
+	size_t next = 0;
 	for (auto _ : state) {
 		RovaSongBrowserTestAccess::setSearchText(bench.browser, (i++ % 2) == 0 ? "beta stars>3" : "alpha");
 		bench.browser->startSearch();
 		state.PauseTiming();
+		for (int k = 0; k < 100; k++, next = (next + 997) % difficulties.size()) {
+			difficulties[next]->starsNoMod += 0.5f;
+			RovaSongBrowserTestAccess::noteSearchNumbersChanged(bench.browser, difficulties[next]);
+		}
 		bench.waitForSearch();
 		state.ResumeTiming();
 	}
@@ -86,8 +95,8 @@ void BM_SearchMatcherRun(benchmark::State &state) {
 			snapshot->buttons.push_back(b);
 			snapshot->texts.emplace_back(*b->getDatabaseBeatmap());
 		}
-	std::vector<RovaSearchRecord> records;
-	for (size_t i = 0; i < snapshot->buttons.size(); i++) records.emplace_back(*snapshot->buttons[i]->getDatabaseBeatmap(), &snapshot->texts[i]);
+	auto records = std::make_shared<std::vector<RovaSearchRecord>>();
+	for (size_t i = 0; i < snapshot->buttons.size(); i++) records->emplace_back(*snapshot->buttons[i]->getDatabaseBeatmap(), &snapshot->texts[i]);
 
 	// The same finds in a plain loop: every word in every text until one holds.
 	const std::u16string words[] = {u"mapper", u"zz"};
@@ -121,7 +130,7 @@ void BM_SearchMatcherRun(benchmark::State &state) {
 		matcher.reload();
 		best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 	}
-	state.counters["difficulties"] = static_cast<double>(records.size());
+	state.counters["difficulties"] = static_cast<double>(records->size());
 	state.counters["run_ms"] = best * 1000.0;
 	state.counters["x_plain_loop"] = plain > 0.0 ? best / plain : 0.0;
 }

@@ -7,4 +7,8 @@ class RovaSongBrowserTestAccess {
 public:
 	static int backgroundStarIndex(const RovaSongBrowser *browser) { return browser->m_iBackgroundStarIndex; }
 	static void setSearchText(RovaSongBrowser *browser, const char *text) { browser->m_sSearchText = text; }
+	// What a star result does to the search's numbers.
+	static void noteSearchNumbersChanged(RovaSongBrowser *browser, const RovaDatabaseBeatmap *difficulty) {
+		browser->onSearchNumbersChanged(difficulty);
+	}
 };

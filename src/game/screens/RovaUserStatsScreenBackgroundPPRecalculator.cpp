@@ -2,9 +2,11 @@
 #include "screens/RovaUserStatsScreenBackgroundPPRecalculator.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "ConVar.h"
 #include "Engine.h"
+#include "File.h"
 #include "Rova.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaDifficultyCalculator.h"
@@ -24,6 +26,28 @@ bool sameLegacyPlay(const RovaDatabase::Score &a, const RovaDatabase::Score &b) 
 	return a.score == b.score && a.unixTimestamp == b.unixTimestamp && a.comboMax == b.comboMax && a.modsLegacy == b.modsLegacy &&
 	       a.num300s == b.num300s && a.num100s == b.num100s && a.num50s == b.num50s && a.numGekis == b.numGekis &&
 	       a.numKatus == b.numKatus && a.numMisses == b.numMisses;
+}
+
+// What the metadata read looks at of a beatmap text: the lines before the first one that is the
+// objects' header (the read stops there at the latest), each without the one carriage return a
+// read from the file would take off its end.
+std::string metadataPart(std::string_view text) {
+	std::string part;
+	size_t start = 0;
+	while (start < text.size()) {
+		size_t end = text.find('\n', start);
+		if (end == std::string_view::npos) end = text.size();
+		std::string_view line = text.substr(start, end - start);
+		if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+		std::string_view trimmed = line;
+		while (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.front() == '\t')) trimmed.remove_prefix(1);
+		while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t')) trimmed.remove_suffix(1);
+		if (trimmed == "[HitObjects]") break;
+		part.append(line);
+		part.push_back('\n');
+		start = end + 1;
+	}
+	return part;
 }
 
 RovaDatabase *databaseOf(Rova *app) {
@@ -81,6 +105,29 @@ void RovaUserStatsScreenBackgroundPPRecalculator::initAsync() {
 	m_bAsyncReady = true;
 }
 
+// The metadata of the job's beatmap, read into a record of our own (the database's difficulty is
+// shared with the main thread). The scores of one beatmap come one after the other, so the last
+// read serves them all. The read is handed the file's head as an in-memory text: it stops at the
+// objects anyway, and so hashes only the head for the MD5, which this record does not need,
+// instead of the whole file.
+const RovaUserStatsScreenBackgroundPPRecalculator::Metadata &RovaUserStatsScreenBackgroundPPRecalculator::readMetadata(const Job &job) {
+	if (m_metadata.read && m_metadata.filePath == job.filePath) return m_metadata;
+	m_metadata = Metadata();
+	m_metadata.read = true;
+	m_metadata.filePath = job.filePath;
+	File file(job.filePath, File::TYPE::READ);
+	const unsigned char *bytes = file.canRead() ? file.readFile() : nullptr;
+	if (bytes == nullptr) return m_metadata;
+	RovaDatabaseBeatmap difficulty(nullptr, metadataPart(std::string_view(reinterpret_cast<const char *>(bytes), file.getFileSize())), job.folder,
+	                               true);
+	m_metadata.loaded = difficulty.loadMetadata();
+	m_metadata.AR = difficulty.AR;
+	m_metadata.CS = difficulty.CS;
+	m_metadata.OD = difficulty.OD;
+	m_metadata.HP = difficulty.HP;
+	return m_metadata;
+}
+
 // True when the score counts as recalculated.
 bool RovaUserStatsScreenBackgroundPPRecalculator::recalculate(size_t index, const Job &job) {
 	const RovaDatabase::Score &score = job.score;
@@ -91,13 +138,12 @@ bool RovaUserStatsScreenBackgroundPPRecalculator::recalculate(size_t index, cons
 		return false;
 	}
 
-	// A record of our own: the database's difficulty is shared with the main thread.
-	RovaDatabaseBeatmap difficulty(nullptr, job.filePath, job.folder);
-	if (!difficulty.loadMetadata()) return false;
+	const Metadata &metadata = readMetadata(job);
+	if (!metadata.loaded) return false;
 
 	RovaReplayFile::BeatmapValues played;
 	if (score.isLegacyScore) {
-		played = RovaReplayFile::getBeatmapValuesForModsLegacy(score.modsLegacy, difficulty.AR, difficulty.CS, difficulty.OD, difficulty.HP);
+		played = RovaReplayFile::getBeatmapValuesForModsLegacy(score.modsLegacy, metadata.AR, metadata.CS, metadata.OD, metadata.HP);
 	} else {
 		played.AR = score.AR;
 		played.CS = score.CS;

@@ -56,6 +56,15 @@ private:
 		RovaReplayFile::BeatmapValues played;
 	};
 
+	// What the metadata read gave for one beatmap file.
+	struct Metadata {
+		bool read = false;
+		std::string filePath;
+		bool loaded = false;
+		float AR = 0.0f, CS = 0.0f, OD = 0.0f, HP = 0.0f;
+	};
+
+	const Metadata &readMetadata(const Job &job);
 	bool recalculate(size_t index, const Job &job);
 
 	Rova *m_rova;
@@ -63,6 +72,7 @@ private:
 	bool m_bImportLegacyScores;
 	std::vector<Job> m_jobs;
 	std::vector<Result> m_results;  // loader thread until async-ready, then the main thread
+	Metadata m_metadata;            // loader thread: the last beatmap's
 
 	std::atomic<int> m_iNumScoresToRecalculate{0};
 	std::atomic<int> m_iNumScoresRecalculated{0};

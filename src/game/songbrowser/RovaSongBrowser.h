@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Color.h"
@@ -34,6 +35,7 @@ class RovaDatabaseBeatmap;
 class RovaDatabaseBeatmapStarCalculator;
 class RovaSkinImage;
 class RovaSongBrowserBackgroundSearchMatcher;
+struct RovaSearchRecord;
 struct RovaSearchSnapshot;
 class RovaUIContextMenu;
 class RovaUISearchOverlay;
@@ -267,6 +269,12 @@ private:
 	void updateSearchMatcher();
 	// No search runs on a loader thread (RovaSongBrowserSearch.cpp).
 	bool isSearchMatcherIdle() const;
+	// A difficulty's stars, counts, length or difficulty values were written: the search's copy of
+	// its numbers follows (RovaSongBrowserSearch.cpp).
+	void onSearchNumbersChanged(const RovaDatabaseBeatmap *difficulty);
+	void writeSearchRecord(const RovaDatabaseBeatmap *difficulty);
+	// Forgets the search's view of the library (its buttons are about to change).
+	void dropSearchLibrary();
 	void playMenuClick();
 	// The last carousel button with its selected flag set, or null.
 	RovaUISongBrowserButton *findSelectedCarouselButton() const;
@@ -369,6 +377,13 @@ private:
 	RovaSongBrowserBackgroundSearchMatcher *m_searchMatcher = nullptr;
 	// The library's texts as the search reads them; made at the first search over these buttons.
 	std::shared_ptr<const RovaSearchSnapshot> m_searchSnapshot;
+	// The numbers of the snapshot's difficulties, kept as they are written (a star result, a
+	// play's load), so that a search start hands them over as they stand without reading the
+	// library. A run gets the table itself and it is never written while one holds it: changes
+	// wait in m_searchRecordsChanged and go into a copy at the next start.
+	std::shared_ptr<std::vector<RovaSearchRecord>> m_searchRecords;
+	std::unordered_map<const RovaDatabaseBeatmap *, size_t> m_searchRecordIndex;
+	std::vector<const RovaDatabaseBeatmap *> m_searchRecordsChanged;
 
 	// 7. star calculation (both calculators made in the constructor, idle until armed)
 	float m_fStarTextUntil = 0.0f;

@@ -160,20 +160,27 @@ bool RovaSearchQuery::matches(const RovaSearchRecord &difficulty) const { return
 // ---- the job ---------------------------------------------------------------------------------------------------
 
 void RovaSongBrowserBackgroundSearchMatcher::arm(EngineString searchString, EngineString filter, float speedMultiplier,
-                                                  std::shared_ptr<const RovaSearchSnapshot> snapshot, std::vector<RovaSearchRecord> records) {
+                                                  std::shared_ptr<const RovaSearchSnapshot> snapshot,
+                                                  std::shared_ptr<const std::vector<RovaSearchRecord>> records) {
 	m_sSearchString = std::move(searchString);
 	m_sHardcodedFilter = std::move(filter);
 	m_fSpeedMultiplier = speedMultiplier;
 	m_snapshot = std::move(snapshot);
 	m_records = std::move(records);
-	m_results.assign(m_records.size(), 1);
+	m_results.assign(m_records != nullptr ? m_records->size() : 0, 1);
+}
+
+void RovaSongBrowserBackgroundSearchMatcher::releaseLibrary() {
+	m_snapshot.reset();
+	m_records.reset();
 }
 
 void RovaSongBrowserBackgroundSearchMatcher::initAsync() {
-	if (!m_bDead.load()) {
+	if (!m_bDead.load() && m_records != nullptr) {
 		const RovaSearchQuery query(m_sSearchString, m_fSpeedMultiplier);
-		for (size_t i = 0; i < m_records.size(); i++) {
-			m_results[i] = query.matches(m_records[i]) ? 1 : 0;
+		const std::vector<RovaSearchRecord> &records = *m_records;
+		for (size_t i = 0; i < records.size(); i++) {
+			m_results[i] = query.matches(records[i]) ? 1 : 0;
 			if (m_bDead.load()) break;
 		}
 	}

@@ -7,9 +7,9 @@
 // number on the right; every other token is a word that must occur, ignoring case, in one of the
 // difficulty's texts or ids.
 //
-// The job never reads a difficulty record: it works on records copied on the main thread when it
-// is started (the texts lower-cased once per library, the numbers at every start) and writes its
-// verdicts into an array of its own, which the main thread applies to the buttons once it is done.
+// The job never reads a difficulty record: it works on records the main thread made (the texts
+// lower-cased once per library, the numbers as they stand at its start) and writes its verdicts
+// into an array of its own, which the main thread applies to the buttons once it is done.
 #pragma once
 
 #include <atomic>
@@ -94,9 +94,12 @@ public:
 	~RovaSongBrowserBackgroundSearchMatcher() override = default;
 
 	// Arms the job (main thread, while it is not queued): the text, the filter as typed, the speed,
-	// the library and the numbers of its difficulties as they are now (one record per entry).
+	// the library and the numbers of its difficulties as they are now (one record per entry),
+	// which nobody writes while the job holds them.
 	void arm(EngineString searchString, EngineString filter, float speedMultiplier, std::shared_ptr<const RovaSearchSnapshot> snapshot,
-	         std::vector<RovaSearchRecord> records);
+	         std::shared_ptr<const std::vector<RovaSearchRecord>> records);
+	// Lets go of the library and its numbers (main thread, once the job has returned).
+	void releaseLibrary();
 
 	void kill() { m_bDead = true; }
 	void revive() { m_bDead = false; }
@@ -117,6 +120,6 @@ private:
 	EngineString m_sHardcodedFilter;
 	float m_fSpeedMultiplier = 1.0f;
 	std::shared_ptr<const RovaSearchSnapshot> m_snapshot;
-	std::vector<RovaSearchRecord> m_records;
+	std::shared_ptr<const std::vector<RovaSearchRecord>> m_records;
 	std::vector<uint8_t> m_results;
 };

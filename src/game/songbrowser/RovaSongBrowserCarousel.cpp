@@ -310,6 +310,7 @@ void RovaSongBrowser::buildCarousel(const std::vector<RovaDatabaseBeatmap *> &se
 	Engine::debugLog("RovaSongBrowser::onDatabaseLoadingFinished() : %i beatmaps.\n", static_cast<int>(m_beatmapSets.size()));
 	// A load over a built carousel (a rescan) starts over.
 	if (!m_songButtons.empty() || !m_artistFolders.empty()) deleteCarouselButtons();
+	dropSearchLibrary();
 
 	// 2. to 5.
 	createFolders();
@@ -528,7 +529,7 @@ void RovaSongBrowser::recreateCollectionsButtons() {
 
 void RovaSongBrowser::deleteCarouselButtons() {
 	stopSearchMatcher();
-	m_searchSnapshot.reset();
+	dropSearchLibrary();
 	m_carousel->getContainer()->empty();
 	m_selectedSetButton = nullptr;
 	m_selectedDifficultyButton = nullptr;

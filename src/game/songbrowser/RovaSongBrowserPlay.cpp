@@ -71,7 +71,11 @@ void RovaSongBrowser::onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool
 		m_selectedBeatmap->deselect();
 		m_selectedBeatmap->reselect();
 	}
-	if (difficulty != nullptr) m_selectedDifficulty = difficulty;
+	if (difficulty != nullptr) {
+		// The one left may have been played, which loads its values afresh.
+		if (m_selectedDifficulty != difficulty) onSearchNumbersChanged(m_selectedDifficulty);
+		m_selectedDifficulty = difficulty;
+	}
 
 	// 3.
 	if (difficulty != nullptr) m_infoLabel->setFromBeatmap(m_selectedBeatmap, difficulty);
@@ -256,6 +260,7 @@ void RovaSongBrowser::updateBackgroundStarCalculation() {
 			d->numSliders = std::max(0, objects - circles - spinners);
 			d->numSpinners = spinners;
 			d->lengthMS = std::max(d->lengthMS, static_cast<uint32_t>(std::max(0, calc->getLengthMS())));
+			onSearchNumbersChanged(d);
 			updateSongButtonGroups(d);
 			if (m_backgroundStarSet != nullptr) m_backgroundStarSet->updateSetHeuristics();
 		}

@@ -373,31 +373,42 @@ void RovaSongBrowser::startSearch() {
 		rm->destroyResource(m_searchMatcher);
 		m_searchMatcher = new RovaSongBrowserBackgroundSearchMatcher();
 	}
-	size_t searched = 0;
-	forEachSearchedButton(m_songButtons, [&searched](RovaUISongBrowserButton *) { searched++; });
-	if (m_searchSnapshot == nullptr || m_searchSnapshot->buttons.size() != searched) {
+	if (m_searchSnapshot == nullptr) {
+		// The first search over these buttons: their texts, once, and their numbers.
 		auto snapshot = std::make_shared<RovaSearchSnapshot>();
-		snapshot->buttons.reserve(searched);
-		snapshot->texts.reserve(searched);
 		forEachSearchedButton(m_songButtons, [&snapshot](RovaUISongBrowserButton *b) {
 			snapshot->buttons.push_back(b);
 			const RovaDatabaseBeatmap *difficulty = b->getDatabaseBeatmap();
 			snapshot->texts.push_back(difficulty != nullptr ? RovaSearchTexts(*difficulty) : RovaSearchTexts());
 		});
+		auto records = std::make_shared<std::vector<RovaSearchRecord>>(snapshot->buttons.size());
+		m_searchRecordIndex.clear();
+		m_searchRecordIndex.reserve(snapshot->buttons.size());
+		for (size_t i = 0; i < snapshot->buttons.size(); i++) {
+			const RovaDatabaseBeatmap *difficulty = snapshot->buttons[i]->getDatabaseBeatmap();
+			if (difficulty == nullptr) continue;
+			(*records)[i] = RovaSearchRecord(*difficulty, &snapshot->texts[i]);
+			m_searchRecordIndex.emplace(difficulty, i);
+		}
 		m_searchSnapshot = std::move(snapshot);
-	}
-	std::vector<RovaSearchRecord> records;
-	records.reserve(searched);
-	for (size_t i = 0; i < m_searchSnapshot->buttons.size(); i++) {
-		const RovaDatabaseBeatmap *difficulty = m_searchSnapshot->buttons[i]->getDatabaseBeatmap();
-		records.push_back(difficulty != nullptr ? RovaSearchRecord(*difficulty, &m_searchSnapshot->texts[i]) : RovaSearchRecord());
+		m_searchRecords = std::move(records);
+		m_searchRecordsChanged.clear();
+	} else {
+		// A play loads the selected difficulty's values afresh (a difficulty left since is noted
+		// when the selection moves on); changes made while a run held the numbers go into a copy.
+		onSearchNumbersChanged(m_selectedDifficulty);
+		if (!m_searchRecordsChanged.empty()) {
+			if (m_searchRecords.use_count() > 1) m_searchRecords = std::make_shared<std::vector<RovaSearchRecord>>(*m_searchRecords);
+			for (const RovaDatabaseBeatmap *difficulty : m_searchRecordsChanged) writeSearchRecord(difficulty);
+			m_searchRecordsChanged.clear();
+		}
 	}
 
 	EngineString text(filter);
 	if (filter.length() > 0) text.append(" ");
 	text.append(m_sSearchText);
 	m_searchMatcher->release();
-	m_searchMatcher->arm(text, filter, m_rova != nullptr ? m_rova->getSpeedMultiplier() : 1.0f, m_searchSnapshot, std::move(records));
+	m_searchMatcher->arm(text, filter, m_rova != nullptr ? m_rova->getSpeedMultiplier() : 1.0f, m_searchSnapshot, m_searchRecords);
 	m_searchMatcher->revive();
 	rm->requestNextLoadAsync();
 	rm->requestNextLoadUnmanaged();
@@ -456,7 +467,8 @@ void RovaSongBrowser::refreshSearchAndScroll(bool scrollToSelected) {
 }
 
 // Stops a running search, waiting up to 2 seconds for it to return; the wait yields to it. A run
-// abandoned after that writes only its own verdicts, which are never picked up.
+// abandoned after that writes only its own verdicts, which are never picked up, and keeps the
+// library it reads.
 void RovaSongBrowser::stopSearchMatcher() {
 	if (m_searchMatcher == nullptr || m_searchMatcher->isDead()) return;
 	m_searchMatcher->kill();
@@ -468,6 +480,29 @@ void RovaSongBrowser::stopSearchMatcher() {
 			return;
 		}
 	}
+	m_searchMatcher->releaseLibrary();
+}
+
+void RovaSongBrowser::onSearchNumbersChanged(const RovaDatabaseBeatmap *difficulty) {
+	if (m_searchRecords == nullptr || difficulty == nullptr) return;
+	if (m_searchRecords.use_count() > 1) {
+		m_searchRecordsChanged.push_back(difficulty);
+		return;
+	}
+	writeSearchRecord(difficulty);
+}
+
+void RovaSongBrowser::writeSearchRecord(const RovaDatabaseBeatmap *difficulty) {
+	const auto found = m_searchRecordIndex.find(difficulty);
+	if (found == m_searchRecordIndex.end()) return;
+	(*m_searchRecords)[found->second] = RovaSearchRecord(*difficulty, &m_searchSnapshot->texts[found->second]);
+}
+
+void RovaSongBrowser::dropSearchLibrary() {
+	m_searchSnapshot.reset();
+	m_searchRecords.reset();
+	m_searchRecordIndex.clear();
+	m_searchRecordsChanged.clear();
 }
 
 bool RovaSongBrowser::isSearchMatcherIdle() const { return m_searchMatcher == nullptr || m_searchMatcher->isDead() || m_searchMatcher->isAsyncReady(); }
@@ -480,6 +515,7 @@ void RovaSongBrowser::updateSearchMatcher() {
 		const std::vector<uint8_t> &results = m_searchMatcher->getResults();
 		if (snapshot != nullptr && snapshot == m_searchSnapshot)
 			for (size_t i = 0; i < results.size() && i < snapshot->buttons.size(); i++) snapshot->buttons[i]->setIsSearchMatch(results[i] != 0);
+		m_searchMatcher->releaseLibrary();
 		rebuildVisibleButtons(true, true);
 		m_searchMatcher->kill();
 	}

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -30,6 +31,13 @@ using Recalculator = RovaUserStatsScreenBackgroundPPRecalculator;
 
 constexpr uint32_t MOD_HR = 0x10;
 constexpr uint32_t MOD_DT = 0x40;
+
+std::string fileBytes(const std::string &path) {
+	std::ifstream in(path, std::ios::binary);
+	std::ostringstream bytes;
+	bytes << in.rdbuf();
+	return bytes.str();
+}
 
 // A stream of circles, enough for a pp value.
 TestBeatmap stream(int circles) {
@@ -146,6 +154,69 @@ TEST_F(RovaPPRecalculatorTest, OwnScoresKeepTheirValuesAndImportedOnesTakeThemFr
 	EXPECT_GT(imported.pp, 0.0f);
 }
 
+// The beatmap file as it reads now decides: one changed since the library was loaded is read
+// again, and one the metadata read refuses leaves its scores alone. Each beatmap has an own score
+// and an imported HR score, whose AR comes from the file (x 1.4, at most 10).
+TEST_F(RovaPPRecalculatorTest, TheBeatmapFileAsItReadsNowDecides) {
+	const auto replace = [](std::string from, std::string to) {
+		return [from, to](std::string text) {
+			const size_t at = text.find(from);
+			if (at == std::string::npos) {
+				ADD_FAILURE() << "no \"" << from << "\" in the beatmap";
+				return text;
+			}
+			return text.replace(at, from.size(), to);
+		};
+	};
+	const auto crlf = [](const std::string &text) {
+		std::string out;
+		for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+		return out;
+	};
+	struct Case {
+		const char *name;
+		std::function<std::string(std::string)> edit;
+		int counted;
+		float importedAR;
+	};
+	const Case cases[] = {
+	    {"as written", [](std::string text) { return text; }, 2, 10.0f},
+	    {"crlf", crlf, 2, 10.0f},
+	    {"ar5", replace("ApproachRate:8", "ApproachRate:5"), 2, 7.0f},
+	    {"ar5crlf", [&](std::string text) { return crlf(replace("ApproachRate:8", "ApproachRate:5")(text)); }, 2, 7.0f},
+	    {"noar", replace("ApproachRate:8\n", ""), 2, 9.8f},  // AR is OD then
+	    {"mode1", replace("Mode: 0", "Mode: 1"), 0, 0.0f},
+	    {"notiming", replace("0,500,4,1,0,70,1,0\n", ""), 0, 0.0f},
+	    {"newer", replace("format v14", "format v9999"), 0, 0.0f},
+	    {"gone", [](std::string) { return std::string(); }, 0, 0.0f},
+	};
+	int circles = 200;
+	for (const Case &c : cases) {
+		SCOPED_TRACE(c.name);
+		// A length of its own, so that no two beatmaps share an MD5.
+		const Md5HexDigest map = addBeatmap((std::string("pprecalc_file_") + c.name).c_str(), circles++);
+		const std::string path = db()->getBeatmapDifficulty(map)->filePath;
+		const std::string edited = c.edit(fileBytes(path));
+		if (edited.empty()) {
+			std::filesystem::remove(path);
+		} else {
+			std::ofstream(path, std::ios::binary) << edited;
+		}
+		addScore(map, "Ana", false, 1);
+		addScore(map, "Ana", true, 2, MOD_HR);
+
+		Recalculator r(game.app, "Ana", true);
+		run(r);
+		EXPECT_EQ(r.getNumScoresRecalculated(), c.counted);
+		EXPECT_EQ(scoreAt(map, 1).pp > 1.0f, c.counted > 0);
+		EXPECT_EQ(scoreAt(map, 2).isImportedLegacyScore, c.counted > 0);
+		if (c.counted > 0) {
+			EXPECT_FLOAT_EQ(scoreAt(map, 2).AR, c.importedAR);
+		}
+		db()->getScores()[map].clear();
+	}
+}
+
 TEST_F(RovaPPRecalculatorTest, ASecondImportSkipsEveryImportedTwin) {
 	const Md5HexDigest map = addBeatmap("pprecalc_twins");
 	addScore(map, "Ana", true, 1);
@@ -208,13 +279,6 @@ TEST_F(RovaPPRecalculatorTest, OnALoaderThreadItReportsProgressAndFinishesInTheM
 	EXPECT_EQ(r->getNumScoresRecalculated(), 4);
 	EXPECT_EQ(r->getPercent(), 100);
 	for (uint64_t t = 1; t <= 4; t++) EXPECT_GT(scoreAt(map, t).pp, 1.0f);
-}
-
-std::string fileBytes(const std::string &path) {
-	std::ifstream in(path, std::ios::binary);
-	std::ostringstream bytes;
-	bytes << in.rdbuf();
-	return bytes.str();
 }
 
 TEST(RovaPPRecalculatorShutdown, AGameShutDownWhileItRunsLeavesTheScoreFileAsItWas) {

@@ -5,6 +5,7 @@
 // headless (RovaHeadless, through the song-browser fixture) with its real loader threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "ConVar.h"
 #include "Mouse.h"
 #include "data/RovaDatabase.h"
 #include "data/RovaDatabaseBeatmap.h"
@@ -113,6 +115,32 @@ protected:
 		}
 		ASSERT_TRUE(browser->getSearchMatcher()->isDead()) << "the search was picked up";
 	}
+	// Every button's verdict is what a plain match over the difficulty's record as it is now gives;
+	// the number of matching difficulties.
+	size_t expectPlainMatch(const char *text) {
+		const RovaSearchQuery query(text, app->getSpeedMultiplier());
+		size_t matching = 0;
+		for (const RovaUISongBrowserButton *set : browser->getSongButtons()) {
+			std::vector<const RovaUISongBrowserButton *> decided;
+			if (set->getChildren().empty())
+				decided.push_back(set);
+			else
+				decided.assign(set->getChildren().begin(), set->getChildren().end());
+			for (const RovaUISongBrowserButton *b : decided) {
+				const RovaSearchTexts texts(*b->getDatabaseBeatmap());
+				const bool expected = query.matches(RovaSearchRecord(*b->getDatabaseBeatmap(), &texts));
+				EXPECT_EQ(b->isSearchMatch(), expected) << '"' << text << "\" against " << b->getDatabaseBeatmap()->difficultyName.toUtf8();
+				matching += expected ? 1 : 0;
+			}
+		}
+		return matching;
+	}
+	std::vector<RovaDatabaseBeatmap *> difficulties() const {
+		std::vector<RovaDatabaseBeatmap *> all;
+		for (RovaDatabaseBeatmap *set : Access::beatmapSets(browser))
+			for (RovaDatabaseBeatmap *d : set->getDifficulties()) all.push_back(d);
+		return all;
+	}
 	std::vector<std::string> visibleNames() const {
 		std::vector<std::string> names;
 		for (const RovaUISongBrowserButton *b : browser->getVisibleButtons()) {
@@ -131,21 +159,7 @@ TEST_F(RovaSongBrowserSearchTest, TheJobsVerdictsAreAPlainMatchAndRebuildTheVisi
 	for (const char *text : {"hard", "light", "ar>6", "cruise", "nothing-like-this"}) {
 		SCOPED_TRACE(text);
 		search(text);
-		const RovaSearchQuery query(text, app->getSpeedMultiplier());
-		size_t matching = 0;
-		for (const RovaUISongBrowserButton *set : browser->getSongButtons()) {
-			std::vector<const RovaUISongBrowserButton *> decided;
-			if (set->getChildren().empty())
-				decided.push_back(set);
-			else
-				decided.assign(set->getChildren().begin(), set->getChildren().end());
-			for (const RovaUISongBrowserButton *b : decided) {
-				const RovaSearchTexts texts(*b->getDatabaseBeatmap());
-				const bool expected = query.matches(RovaSearchRecord(*b->getDatabaseBeatmap(), &texts));
-				EXPECT_EQ(b->isSearchMatch(), expected) << b->getDatabaseBeatmap()->difficultyName.toUtf8();
-				matching += expected ? 1 : 0;
-			}
-		}
+		const size_t matching = expectPlainMatch(text);
 		EXPECT_EQ(browser->getVisibleButtons().size() <= matching, true);
 	}
 
@@ -162,6 +176,52 @@ TEST_F(RovaSongBrowserSearchTest, TheJobsVerdictsAreAPlainMatchAndRebuildTheVisi
 	EXPECT_EQ(browser->getVisibleButtons().size(), 2u);
 	for (const RovaUISongBrowserButton *set : browser->getSongButtons())
 		for (const RovaUISongBrowserButton *child : set->getChildren()) EXPECT_TRUE(child->isSearchMatch());
+}
+
+// The search keeps its own copy of the library's numbers: what was written into the records
+// since the last search (star results of the walk over the library, the values a play loads
+// into the selected difficulty) is what the next one reads.
+TEST_F(RovaSongBrowserSearchTest, EachSearchReadsTheNumbersAsTheyAreAtItsStart) {
+	ScopedConVar walk("rova_songbrowser_background_star_calculation", 0.0f);
+	showLoaded();
+	const std::vector<RovaDatabaseBeatmap *> all = difficulties();
+	ASSERT_GE(all.size(), 3u);
+	for (RovaDatabaseBeatmap *d : all) d->starsNoMod = 0.0f;
+	search("stars>0");
+	EXPECT_EQ(expectPlainMatch("stars>0"), 0u);
+
+	// The walk rates every difficulty, one result per update.
+	convar->getConVarByName("rova_songbrowser_background_star_calculation")->setValue(1.0f);
+	const auto rated = [&all] { return std::all_of(all.begin(), all.end(), [](const RovaDatabaseBeatmap *d) { return d->starsNoMod > 0.0f; }); };
+	for (int i = 0; i < 20000 && !rated(); i++) {
+		headless->frame();
+		std::this_thread::sleep_for(std::chrono::milliseconds(1));
+	}
+	ASSERT_TRUE(rated());
+	convar->getConVarByName("rova_songbrowser_background_star_calculation")->setValue(0.0f);
+	search("stars>0.001");
+	EXPECT_EQ(expectPlainMatch("stars>0.001"), all.size());
+
+	// A play loads the selected difficulty's counts afresh: read while it is selected, and after
+	// the selection moved on.
+	RovaDatabaseBeatmap *played = all[0], *next = all[1];
+	browser->onDifficultySelected(played, false);
+	played->numObjects = 100000;
+	search("objects>99999");
+	EXPECT_EQ(expectPlainMatch("objects>99999"), 1u);
+	played->numObjects = 200000;
+	browser->onDifficultySelected(next, false);
+	search("objects>199999");
+	EXPECT_EQ(expectPlainMatch("objects>199999"), 1u);
+	const auto expectPlayedMatches = [&](const RovaUISongBrowserButton *b) {
+		if (b->getDatabaseBeatmap() == played) {
+			EXPECT_TRUE(b->isSearchMatch()) << "the one played";
+		}
+	};
+	for (const RovaUISongBrowserButton *set : browser->getSongButtons()) {
+		if (set->getChildren().empty()) expectPlayedMatches(set);
+		for (const RovaUISongBrowserButton *b : set->getChildren()) expectPlayedMatches(b);
+	}
 }
 
 TEST_F(RovaSongBrowserSearchTest, ARefreshDuringASearchStopsItAndTheNewLibraryMatchesEverything) {
