@@ -241,7 +241,10 @@ void Rova::updateFrameOfPlay() {
 		}
 	}
 
-	if (m_bSkipScheduled && !beatmap->isLoading()) {
+	// In a match the intro goes once everyone has asked, which the server may announce long after
+	// this player's own request.
+	const bool everyoneSkipped = inMatch && parlo.room.all_players_skipped;
+	if ((m_bSkipScheduled || everyoneSkipped) && !beatmap->isLoading()) {
 		if (beatmap->isInSkippableSection() && !beatmap->isPaused()) {
 			const int index = beatmap->getHitObjectIndexForCurrentTime();
 			const bool allowed = inMatch ? parlo.room.all_players_skipped

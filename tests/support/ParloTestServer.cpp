@@ -111,6 +111,10 @@ std::string ParloTestServer::readLine() {
 	}
 }
 
+void ParloTestServer::mirrorSet(uint32_t setId, const std::string &folder) {
+	command("{\"cmd\": \"mirror_set\", \"id\": " + std::to_string(setId) + ", \"folder\": " + jsonText(folder) + "}");
+}
+
 std::string ParloTestServer::command(const std::string &json) {
 	if (pid <= 0) return {};
 	const std::string line = json + "\n";

@@ -67,6 +67,15 @@ public:
 	// The chat bot: confirms channel joins, answers in a channel and writes to the sender.
 	void enableBot() { command("{\"cmd\": \"bot\", \"on\": true}"); }
 
+	// The match bot's room, opened for the client to join; `fields` are JSON members without the
+	// braces ("\"id\": 60, \"beatmap_id\": 1") as parlo_server.py lists them.
+	void openMatchRoom(const std::string &fields) { command("{\"cmd\": \"match_room\", " + fields + "}"); }
+	// The bot's move (ready, load, skip, fail, complete, abort, kick, map, score) with its fields.
+	void matchBot(const std::string &action, const std::string &fields = "") {
+		command("{\"cmd\": \"match_bot\", \"action\": \"" + action + "\"" + (fields.empty() ? "" : ", " + fields) + "}");
+	}
+	// The mirror serves the folder's files, zipped, as the set.
+	void mirrorSet(uint32_t setId, const std::string &folder);
 	// Lists a room: a client that joins the lobby is sent it. The players fill the first slots (not
 	// ready), open slots follow up to `openSlots`, the rest are locked.
 	void listRoom(uint16_t id, const std::string &name, const std::string &password = "", const std::vector<int32_t> &players = {},

@@ -26,6 +26,14 @@ each gets one answer line on standard output:
   {"cmd": "room_requests"}   "ROOMS <json>": the JOIN_ROOM ({"join": id, "password": text}) and
       CREATE_ROOM ({"create": name}) frames received, in order
   {"cmd": "webdump"}   "WEB <n>", then n lines "<method>\t<path hex>\t<headers hex>\t<verdict hex>\t<text hex>"
+  {"cmd": "match_room", "id": n, "name": t, "beatmap_id": n, "beatmap_md5": t, "beatmap_name": t,
+      "host": "client"|"bot", "mods": n, "win_condition": n, "freemod": false}
+      opens the room of the match bot, which sits in slot 1 of it; the client joins with JOIN_ROOM
+  {"cmd": "match_bot", "action": A, ...}   the bot acts; its frames go out with the next reply:
+      ready, unready, load, skip, fail, complete, abort, kick (the client leaves the room),
+      map (with beatmap_id, beatmap_md5, beatmap_name), score (with the frame's fields by name,
+      and "portions": [combo, bonus] or "v2_without_portions": true)
+  {"cmd": "mirror_set", "id": n, "folder": path}   the mirror serves the folder's files zipped as set n
   {"cmd": "quit"}
 A request without a queued reply gets an empty 200, or for a login body the login reply.
 
@@ -35,6 +43,9 @@ GETs answer a few fixed paths for the plain HTTP client's tests: /hello, /other,
 
 Web host: /web/... paths (see parlo_web.py); submissions are decrypted and checked, replays
 served from the ones given, leaderboards answered with an empty list unless a reply was queued.
+
+The match bot answers the client's room packets as the server would for a room of two (see
+match_answers): joining, ready, the start, loading, skips, score frames and the end.
 
 Beatmap-set mirror: /set/<id> answers a zip made on the spot (see SETS), and the avatar host
 /<user id> a small PNG whose colour follows the id (user 404 gets a 404).
@@ -249,6 +260,190 @@ def beatmap_set(set_id):
     return 404, b"<html>no such set</html>"
 
 
+# ---- the match bot: a room of the client and one scripted opponent -------------------------------
+
+MATCH_BOT_ID = 77
+SLOT_OPEN, SLOT_NOT_READY, SLOT_READY, SLOT_NO_MAP, SLOT_PLAYING = 1, 4, 8, 16, 32
+OCCUPIED = 0x7C
+
+
+class Match:
+    """The bot's room. Slot 0 is the client's once it joined, slot 1 the bot's. Frames for the client
+    wait in `pending` until the next reply."""
+
+    def __init__(self):
+        self.room = None
+        self.pending = b""
+        self.loaded = set()
+        self.skipped = set()
+        self.completed = set()
+
+
+def pack_room(room):
+    """The wire form of the bot's room, with its beatmap, mods and slots as they stand."""
+    out = struct.pack("<HBBI", room["id"], room["in_progress"], 0, room["mods"])
+    out += wire_text(room["name"]) + wire_text("")  # no password
+    out += wire_text(room["beatmap_name"]) + struct.pack("<i", room["beatmap_id"]) + wire_text(room["beatmap_md5"])
+    out += bytes(slot["status"] for slot in room["slots"])
+    out += bytes(0 for _ in room["slots"])
+    for slot in room["slots"]:
+        if slot["status"] & OCCUPIED:
+            out += struct.pack("<i", slot["user_id"])
+    out += struct.pack("<iBBBB", room["host_id"], 0, room["win_condition"], 0, 1 if room["freemod"] else 0)
+    if room["freemod"]:
+        out += b"".join(struct.pack("<I", slot["mods"]) for slot in room["slots"])
+    return out + struct.pack("<i", 1234)
+
+
+def presence(user_id, name):
+    return frame(83, struct.pack("<i", user_id) + text(name) + struct.pack("<BBBffi", 0, 0, 0, 0.0, 0.0, 0))
+
+
+def match_open(command, client_id):
+    slots = [{"status": SLOT_OPEN, "user_id": 0, "mods": 0} for _ in range(16)]
+    slots[1] = {"status": SLOT_NOT_READY, "user_id": MATCH_BOT_ID, "mods": 0}
+    match = Match()
+    match.room = {
+        "id": int(command.get("id", 60)), "in_progress": 0, "mods": int(command.get("mods", 0)),
+        "name": command.get("name", "bot room"), "beatmap_name": command.get("beatmap_name", ""),
+        "beatmap_id": int(command.get("beatmap_id", 0)), "beatmap_md5": command.get("beatmap_md5", ""),
+        "host_id": client_id if command.get("host", "client") == "client" else MATCH_BOT_ID,
+        "win_condition": int(command.get("win_condition", 0)), "freemod": bool(command.get("freemod", False)),
+        "slots": slots,
+    }
+    return match
+
+
+def room_update(match):
+    return frame(26, pack_room(match.room))
+
+
+def playing_ids(match):
+    return {slot["user_id"] for slot in match.room["slots"] if slot["status"] & SLOT_PLAYING}
+
+
+def match_everyone(match, done, packet_id):
+    """The frame that tells everyone once every playing player is in `done`."""
+    ids = playing_ids(match)
+    return frame(packet_id) if ids and ids <= done else b""
+
+
+def match_finish(match):
+    match.room["in_progress"] = 0
+    for slot in match.room["slots"]:
+        if slot["status"] & OCCUPIED:
+            slot["status"] = SLOT_NOT_READY
+    match.loaded, match.skipped, match.completed = set(), set(), set()
+    return frame(58) + room_update(match)
+
+
+def score_frame(slot, fields):
+    names = ("count300", "count100", "count50", "countGeki", "countKatu", "countMiss")
+    out = struct.pack("<iB", int(fields.get("time", 0)), slot)
+    out += b"".join(struct.pack("<H", int(fields.get(n, 0))) for n in names)
+    out += struct.pack("<iHHBBB", int(fields.get("score", 0)), int(fields.get("combo", 0)), int(fields.get("maxCombo", 0)),
+                       int(fields.get("perfect", 0)), int(fields.get("hp", 200)), 0)
+    if "portions" in fields:
+        combo, bonus = fields["portions"]
+        return out + b"\x01" + struct.pack("<dd", combo, bonus)
+    return out + (b"\x01" if fields.get("v2_without_portions") else b"\x00")
+
+
+def match_bot_act(match, command):
+    """The bot's own move; its frames wait for the next reply."""
+    action = command.get("action")
+    room = match.room
+    bot_slot = room["slots"][1]
+    out = b""
+    if action in ("ready", "unready"):
+        bot_slot["status"] = SLOT_READY if action == "ready" else SLOT_NOT_READY
+        out = room_update(match)
+    elif action == "load":
+        match.loaded.add(MATCH_BOT_ID)
+        out = match_everyone(match, match.loaded, 53)
+    elif action == "skip":
+        match.skipped.add(MATCH_BOT_ID)
+        out = frame(81, struct.pack("<i", MATCH_BOT_ID)) + match_everyone(match, match.skipped, 61)
+    elif action == "fail":
+        out = frame(57, struct.pack("<i", 1))
+    elif action == "complete":
+        match.completed.add(MATCH_BOT_ID)
+        if playing_ids(match) <= match.completed:
+            out = match_finish(match)
+    elif action == "abort":
+        out = frame(106)
+        match_finish(match)
+    elif action == "kick":
+        for slot in room["slots"]:
+            if slot["status"] & OCCUPIED and slot["user_id"] != MATCH_BOT_ID:
+                slot["status"], slot["user_id"] = SLOT_OPEN, 0
+        out = room_update(match)
+    elif action == "map":
+        room["beatmap_id"] = int(command.get("beatmap_id", 0))
+        room["beatmap_md5"] = command.get("beatmap_md5", "")
+        room["beatmap_name"] = command.get("beatmap_name", "")
+        out = room_update(match)
+    elif action == "score":
+        out = frame(48, score_frame(1, command))
+    match.pending += out
+
+
+def match_answers(match, body, client_id):
+    """The server's answer to the client's room packets of one batch, then the bot's waiting frames."""
+    # What the bot did first: the answers below pack the room as it is now, so they come last.
+    out = match.pending
+    match.pending = b""
+    room = match.room
+    own = None
+    if room is not None:
+        own = next((slot for slot in room["slots"] if slot["status"] & OCCUPIED and slot["user_id"] == client_id), None)
+    for packet_id, payload in frames_of(body):
+        if room is None:
+            break
+        if packet_id == 32 and len(payload) >= 4 and struct.unpack_from("<i", payload)[0] == room["id"]:
+            room["slots"][0] = {"status": SLOT_NOT_READY, "user_id": client_id, "mods": 0}
+            own = room["slots"][0]
+            out += presence(MATCH_BOT_ID, "bot") + presence(client_id, "tester") + frame(36, pack_room(room))
+        elif own is None:
+            continue
+        elif packet_id == 33:
+            own["status"], own["user_id"] = SLOT_OPEN, 0
+            own = None
+        elif packet_id in (39, 55, 54, 59):
+            own["status"] = {39: SLOT_READY, 55: SLOT_NOT_READY, 54: SLOT_NO_MAP, 59: SLOT_NOT_READY}[packet_id]
+            out += room_update(match)
+        elif packet_id == 44 and room["host_id"] == client_id:
+            room["in_progress"] = 1
+            for slot in room["slots"]:
+                if slot["status"] & SLOT_READY:
+                    slot["status"] = SLOT_PLAYING
+            out += frame(46, pack_room(room))
+        elif packet_id == 52:
+            match.loaded.add(client_id)
+            out += match_everyone(match, match.loaded, 53)
+        elif packet_id == 60:
+            match.skipped.add(client_id)
+            out += frame(81, struct.pack("<i", client_id)) + match_everyone(match, match.skipped, 61)
+        elif packet_id == 47:
+            out += frame(48, payload)
+        elif packet_id == 49:
+            match.completed.add(client_id)
+            if playing_ids(match) <= match.completed:
+                out += match_finish(match)
+    return out
+
+
+def folder_zip(folder):
+    """The files of a folder as a zip, their names relative to it."""
+    entries = []
+    for root, _, files in os.walk(folder):
+        for name in sorted(files):
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                entries.append((os.path.relpath(path, folder), f.read()))
+    return make_zip(entries)
+
+
 def png(user_id):
     """An 8x8 opaque PNG in a colour of the id."""
     colour = bytes(((user_id * 67) % 256, (user_id * 151) % 256, (user_id * 29) % 256))
@@ -278,6 +473,8 @@ class State:
         self.submit_delay = 0.0
         self.served_replays = {}
         self.bot = False
+        self.match = Match()
+        self.mirror_sets = {}
         self.rooms = []
         self.room_requests = []
 
@@ -383,7 +580,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 STATE.agents.append(self.headers.get("User-Agent", ""))
                 first = set_id not in STATE.rate_limited
                 STATE.rate_limited.add(set_id)
-            if set_id == 8 and first:
+                mirrored = STATE.mirror_sets.get(set_id)
+            if mirrored is not None:
+                self.reply(200, folder_zip(mirrored))
+            elif set_id == 8 and first:
                 self.reply(429, b"slow down")
             elif set_id == 9:
                 body = make_zip(NESTED)
@@ -443,6 +643,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
             bot = STATE.bot
         if bot and not is_login:
             payload += bot_answers(body)
+        if not is_login:
+            with STATE.lock:
+                payload += match_answers(STATE.match, body, STATE.login_user_id)
         if ids:
             payload += room_answers(body)
         reply_headers = [tuple(h) for h in reply.get("headers", [])]
@@ -555,6 +758,18 @@ def commands():
                                       text.encode().hex()]))
             elif cmd == "agents":
                 answer("AGENTS %s" % json.dumps(STATE.agents))
+            elif cmd == "match_room":
+                STATE.match = match_open(command, STATE.login_user_id)
+                answer("OK")
+            elif cmd == "match_bot":
+                if STATE.match.room is None:
+                    answer("ERROR no room")
+                else:
+                    match_bot_act(STATE.match, command)
+                    answer("OK")
+            elif cmd == "mirror_set":
+                STATE.mirror_sets[int(command["id"])] = command["folder"]
+                answer("OK")
             elif cmd == "quit":
                 answer("OK")
                 os._exit(0)

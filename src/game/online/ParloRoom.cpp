@@ -1,4 +1,8 @@
-// The room record's wire form.
+// The wire forms of the room record and of the score frames of a match.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 #include "data/Packet.h"
 #include "online/ParloSession.h"
 
@@ -67,3 +71,65 @@ void Room::pack(Packet *packet) const {
 }
 
 bool Room::is_host() const { return parlo.user_id == host_id; }
+
+int32_t ScoreFrame::score_of(uint64_t total) {
+	return static_cast<int32_t>(std::min<uint64_t>(total, static_cast<uint64_t>(std::numeric_limits<int32_t>::max())));
+}
+
+uint8_t ScoreFrame::hp_of(double health) {
+	const double hp = std::trunc(health * 200.0);
+	return static_cast<uint8_t>(std::isfinite(hp) ? std::clamp(hp, 0.0, 200.0) : 0.0);
+}
+
+void ScoreFrame::read_totals(Packet *packet) {
+	num300 = read_u16(packet);
+	num100 = read_u16(packet);
+	num50 = read_u16(packet);
+	num_geki = read_u16(packet);
+	num_katu = read_u16(packet);
+	num_miss = read_u16(packet);
+	score = static_cast<int32_t>(read_u32(packet));
+	combo = read_u16(packet);
+	max_combo = read_u16(packet);
+	perfect = read_u8(packet);
+	hp = read_u8(packet);
+	tag = read_u8(packet);
+	score_v2 = read_u8(packet);
+	if (score_v2 != 0) {
+		combo_portion = read_f64(packet);
+		bonus_portion = read_f64(packet);
+	}
+}
+
+void ScoreFrame::write(Packet *packet) const {
+	write_u32(packet, static_cast<uint32_t>(time));
+	write_u8(packet, slot);
+	for (uint16_t count : {num300, num100, num50, num_geki, num_katu, num_miss}) write_u16(packet, count);
+	write_u32(packet, static_cast<uint32_t>(score));
+	write_u16(packet, combo);
+	write_u16(packet, max_combo);
+	write_u8(packet, perfect);
+	write_u8(packet, hp);
+	write_u8(packet, tag);
+	write_u8(packet, score_v2);
+}
+
+void ScoreFrame::apply_to(RoomSlot &target) const {
+	target.frame_time = time;
+	target.num300 = num300;
+	target.num100 = num100;
+	target.num50 = num50;
+	target.num_geki = num_geki;
+	target.num_katu = num_katu;
+	target.num_miss = num_miss;
+	target.score = score;
+	target.combo = combo;
+	target.max_combo = max_combo;
+	target.perfect = perfect;
+	target.hp = hp;
+	target.tag = tag;
+	if (score_v2 != 0) {
+		target.combo_portion = combo_portion;
+		target.bonus_portion = bonus_portion;
+	}
+}

@@ -359,6 +359,10 @@ void start_networking_thread() {
 void stop_networking_thread() {
 	stop_requested = true;
 	if (networking_thread.joinable()) networking_thread.join();
+	// Packets that came after the last update are never handled; their payloads go with them.
+	std::lock_guard<std::mutex> lock(incoming_lock);
+	for (Packet &packet : incoming) free(packet.memory);
+	incoming.clear();
 }
 
 // ---- login and logout ---------------------------------------------------------------------------------

@@ -122,12 +122,47 @@ struct RoomSlot {
 	bool failed = false;
 	// The player's live totals in a match, from score frames (the own slot from the live score);
 	// never part of the room's wire form.
-	uint16_t num300 = 0, num100 = 0, num50 = 0, num_miss = 0;
+	int32_t frame_time = 0;  // music position of the last frame, ms
+	uint16_t num300 = 0, num100 = 0, num50 = 0, num_geki = 0, num_katu = 0, num_miss = 0;
 	int32_t score = 0;
+	uint16_t combo = 0;
 	uint16_t max_combo = 0;
+	uint8_t perfect = 0;
 	uint8_t hp = 0;  // health x 200
+	uint8_t tag = 0;
+	double combo_portion = 0.0, bonus_portion = 0.0;
 
 	bool is_occupied() const { return (status & OCCUPIED) != 0; }
+};
+
+// One player's live totals as MATCH_SCORE_UPDATE carries them from the client and
+// MATCH_SCORE_UPDATED brings them from the other players.
+struct ScoreFrame {
+	int32_t time = 0;
+	uint8_t slot = 0;
+	uint16_t num300 = 0, num100 = 0, num50 = 0, num_geki = 0, num_katu = 0, num_miss = 0;
+	int32_t score = 0;
+	uint16_t combo = 0, max_combo = 0;
+	uint8_t perfect = 0;
+	uint8_t hp = 0;  // health x 200, 0..200
+	uint8_t tag = 0;
+	uint8_t score_v2 = 0;
+	// Sent by the server after a set score_v2 byte; this client never sends them.
+	double combo_portion = 0.0, bonus_portion = 0.0;
+
+	// The live score's total in the frame's 32 signed bits: a larger one stays at the top instead of
+	// turning negative.
+	static int32_t score_of(uint64_t total);
+	// Health 0..1 as the frame's hp: times 200, truncated, kept within 0..200.
+	static uint8_t hp_of(double health);
+
+	// Reads the fields after time and slot at the packet's cursor (what is past the end reads as 0).
+	void read_totals(Packet *packet);
+	// Appends the frame without the portions.
+	void write(Packet *packet) const;
+	// The frame's totals go into the slot; the portions only from a frame with the scoreV2 byte
+	// set (the byte itself is not kept).
+	void apply_to(RoomSlot &slot) const;
 };
 
 // The multiplayer room as the protocol carries it, in both directions.

@@ -4,6 +4,7 @@
 #include "Rova.h"
 #include "online/RovaChat.h"
 #include "online/RovaLobby.h"
+#include "online/RovaRoom.h"
 #include "options/RovaOptionsMenu.h"
 #include "play/RovaReplayScores.h"
 #include "screens/RovaModSelector.h"
@@ -50,6 +51,51 @@ void RovaParloEvents::removeRoom(int32_t roomId) {
 
 void RovaParloEvents::onRoomJoinFailed() {
 	if (RovaLobby *lobby = app->getLobby()) lobby->onRoomJoinFailed();
+}
+
+void RovaParloEvents::onRoomJoinSuccess(const Room &room) {
+	if (RovaRoom *screen = app->getRoom()) screen->onRoomJoinSuccess(room);
+}
+
+void RovaParloEvents::onRoomUpdate(const Room &room) {
+	if (RovaRoom *screen = app->getRoom()) screen->onRoomUpdate(room);
+}
+
+void RovaParloEvents::onMatchStarted(const Room &room) {
+	if (RovaRoom *screen = app->getRoom()) screen->onMatchStarted(room);
+}
+
+void RovaParloEvents::onMatchScoreUpdated(Packet *packet) {
+	if (RovaRoom *screen = app->getRoom()) screen->onMatchScoreUpdated(packet);
+}
+
+void RovaParloEvents::onAllPlayersLoaded() {
+	if (RovaRoom *screen = app->getRoom()) screen->onAllPlayersLoaded();
+}
+
+void RovaParloEvents::onPlayerFailed(int32_t slotIndex) {
+	if (RovaRoom *screen = app->getRoom()) screen->onPlayerFailed(slotIndex);
+}
+
+void RovaParloEvents::onMatchFinished() {
+	if (RovaRoom *screen = app->getRoom()) screen->onMatchFinished();
+}
+
+void RovaParloEvents::onMatchSkip() {
+	if (RovaRoom *screen = app->getRoom()) screen->onMatchSkip();
+}
+
+void RovaParloEvents::onPlayerSkipped(int32_t userId) {
+	if (RovaRoom *screen = app->getRoom()) screen->onPlayerSkipped(userId);
+}
+
+void RovaParloEvents::onMatchAborted() {
+	if (RovaRoom *screen = app->getRoom()) screen->onMatchAborted();
+}
+
+// The reply's beatmap id came back as the request's extra int, from the room's own positive id.
+void RovaParloEvents::onBeatmapsetInfo(const std::string &body, int32_t beatmapId) {
+	if (RovaRoom *screen = app->getRoom()) screen->onBeatmapsetInfo(body, static_cast<uint32_t>(beatmapId));
 }
 
 RovaDatabase *RovaParloEvents::database() const {

@@ -25,6 +25,18 @@ public:
 	void removeRoom(int32_t roomId) override;
 	void onRoomJoinFailed() override;
 
+	void onRoomJoinSuccess(const Room &room) override;
+	void onRoomUpdate(const Room &room) override;
+	void onMatchStarted(const Room &room) override;
+	void onMatchScoreUpdated(Packet *packet) override;
+	void onAllPlayersLoaded() override;
+	void onPlayerFailed(int32_t slotIndex) override;
+	void onMatchFinished() override;
+	void onMatchSkip() override;
+	void onPlayerSkipped(int32_t userId) override;
+	void onMatchAborted() override;
+	void onBeatmapsetInfo(const std::string &body, int32_t beatmapId) override;
+
 	bool isInPlayMode() override;
 	uint32_t getModFlags() override;
 	void setOnlineScores(const Md5HexDigest &md5, std::vector<RovaDatabase::Score> scores) override;

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "Vectors.h"
@@ -115,22 +117,51 @@ private:
 	RovaUIButton *m_readyBtn = nullptr;
 
 public:
-	// ---- the room's packets and the match ------------------------------------------------------------
-	// Stand-ins until the room's packets and the match are handled here.
-	void onMapChange(bool download) { (void)download; }
-	void onClientScoreChange(bool force = false) { (void)force; }
-	void leaveRoom() {}
-	// The room record changed (a copy of the current one): the screen shows it.
-	void onRoomUpdate(const Room &room) {
-		if (parlo.in_match || !parlo.is_in_a_multi_room()) return;
-		parlo.room = room;
-		updateLayout(getSize());
-	}
-	// Each frame while the room shows and no beatmap is selected: the download of the room's beatmap.
-	void updateBeatmapDownload() {}
+	// ---- the room's packets and the match (RovaRoomMatch.cpp) ---------------------------------------
+	// What the packet handler calls, one packet at a time on the main thread.
+	void onRoomJoinSuccess(const Room &room);
+	// Ignored during a match and outside a room; a record without the own slot leaves the room.
+	void onRoomUpdate(const Room &room);
+	// Starts the play of the selected beatmap; without one only logs.
+	void onMatchStarted(const Room &room);
+	// Reads the score frame at the packet's cursor into its slot (slots above 15 are ignored).
+	void onMatchScoreUpdated(Packet *packet);
+	void onAllPlayersLoaded();
+	void onPlayerFailed(int32_t slotIndex);
+	void onPlayerSkipped(int32_t userId);
+	void onMatchSkip();
+	// Only during a match: to the ranking screen, or back to the room.
+	void onMatchFinished();
+	void onMatchAborted();
+	// The live score changed (force: the play ended): a score frame to the server, unforced at most
+	// once per second of time().
+	void onClientScoreChange(bool force = false);
+	// Tells the server, forgets the room and shows the main menu.
+	void leaveRoom();
 
-	// The beatmap-set id found for each beatmap id (0: none found).
-	std::unordered_map<uint32_t, uint32_t> m_beatmapSetIds;
 	// When the last score frame went out, in whole seconds of time().
 	int32_t m_lastScoreFrameTime = 0;
+
+	// ---- the room's beatmap (RovaRoomBeatmap.cpp) ---------------------------------------------------
+	// Looks the room's beatmap up and selects it; a missing one is searched for with download true,
+	// or given up with download false.
+	void onMapChange(bool download);
+	// The reply of a beatmap-set search for the beatmap id.
+	void onBeatmapsetInfo(const std::string &reply, uint32_t beatmapId);
+	// Each frame while the room shows and no beatmap is selected: the download of the room's beatmap.
+	void updateBeatmapDownload();
+
+	// The beatmap-set id found for each beatmap id (0: none found); kept for the whole run.
+	std::unordered_map<uint32_t, uint32_t> m_beatmapSetIds;
+
+private:
+	void setMapTitle(const EngineString &text);
+	void setStartButtonLoading(bool loading);
 };
+
+// The set id of a beatmap-set search reply: its 8th '|'-separated field, runs of separators
+// counting as one. False without an 8th field; a field without leading digits, or with a number
+// beyond 32 bits, gives 0.
+bool beatmapset_id_from_search_reply(std::string_view reply, uint32_t &setId);
+// The search request's path and query; false when a value could not be escaped.
+bool beatmapset_search_path(int32_t beatmapId, const std::string &userName, const std::string &passwordMD5, std::string &path);

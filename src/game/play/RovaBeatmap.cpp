@@ -20,6 +20,7 @@
 #include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaGameRules.h"
 #include "online/ParloSession.h"
+#include "online/RovaRoom.h"
 #include "play/RovaBeatmapSettings.h"
 #include "play/RovaCircle.h"
 #include "play/RovaSlider.h"
@@ -316,12 +317,15 @@ void RovaBeatmap::unloadMusic() {
 
 // ---- waiting, continue, restart ---------------------------------------------------------------------
 
-bool RovaBeatmap::isLoading() const {
+bool RovaBeatmap::isLoadingItself() const {
 	if (m_music != nullptr && !m_music->isAsyncReady()) return true;
 	if (m_bIsPreloadingSliderBuffers) return true;
-	if (isLiveStarsDrawn() && isStarCacheLoading()) return true;
-	if (parlo.is_playing_a_multi_map() && !parlo.room.all_players_loaded) return true;
-	return false;
+	return isLiveStarsDrawn() && isStarCacheLoading();
+}
+
+bool RovaBeatmap::isLoading() const {
+	if (isLoadingItself()) return true;
+	return parlo.is_playing_a_multi_map() && !parlo.room.all_players_loaded;
 }
 
 void RovaBeatmap::updateWaiting() {
@@ -497,6 +501,8 @@ void RovaBeatmap::stop(bool quit) {
 	} else if (quit) {
 		m_rova->onPlayEnd(true, false);
 	} else {
+		// The last frame carries the final totals, however soon after the one before.
+		if (m_rova->getRoom() != nullptr) m_rova->getRoom()->onClientScoreChange(true);
 		Packet packet;
 		packet.id = MATCH_COMPLETE;
 		send_packet(packet);

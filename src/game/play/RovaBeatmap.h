@@ -125,6 +125,8 @@ public:
 	virtual bool isPaused() const { return m_bIsPaused; }
 	virtual bool isWaiting() const { return m_bIsWaiting; }
 	virtual bool isLoading() const;
+	// Its own music, slider buffers and live stars still load; a match may wait for the others after.
+	bool isLoadingItself() const;
 	virtual bool isInSkippableSection() const { return m_bIsSkippable; }
 	virtual bool isInBreak() const { return m_bIsInBreak; }
 	// The fail animation runs.

@@ -147,8 +147,7 @@ void RovaBeatmap::draw(Graphics *g) {
 			centred(EngineString("(To get rid of this delay, disable [Draw Statistics: pp/Stars***])"), screen.y - 15.0f);
 		}
 		// Once our own loading is done, a match still waits for the other players.
-		const bool ownLoading = (m_music != nullptr && !m_music->isAsyncReady()) || m_bIsPreloadingSliderBuffers || starCacheLoading;
-		if (font != nullptr && !ownLoading && parlo.is_playing_a_multi_map() && !parlo.room.all_players_loaded) {
+		if (font != nullptr && !isLoadingItself() && parlo.is_playing_a_multi_map() && !parlo.room.all_players_loaded) {
 			g->setColor(0x44ffffff);
 			centred(EngineString("Waiting for players ..."), screen.y - font->getHeight() - 15.0f);
 		}

@@ -116,8 +116,8 @@ void RovaSongBrowser::onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool
 	rebuildScoreButtons();
 	m_webButton->setVisible(m_infoLabel->getBeatmapID() > 0);
 
-	// 8.
-	if (rova_songbrowser_dynamic_star_recalc.getBool() && m_selectedBeatmap->getSelectedDifficulty() != nullptr)
+	// 8. (A room that was handed the pick may have cleared the selection.)
+	if (rova_songbrowser_dynamic_star_recalc.getBool() && m_selectedBeatmap != nullptr && m_selectedBeatmap->getSelectedDifficulty() != nullptr)
 		restartDynamicStarCalculator(false);
 }
 

@@ -20,7 +20,8 @@
 #include "support/ScopedConVar.h"
 #include "support/WorkFolder.h"
 
-template <class Events = RecordingParloEvents>
+// Environment: the game's test environment, or one built on it (real folders, say).
+template <class Events = RecordingParloEvents, class Environment = RovaTestEnvironment>
 class LoggedInGame : public ::testing::Test {
 protected:
 	LoggedInGame() : folder(std::string("online_") + ::testing::UnitTest::GetInstance()->current_test_info()->name()) {
@@ -79,7 +80,7 @@ protected:
 
 	WorkFolder folder;
 	LogCapture log;
-	RovaTestEnvironment *environment = new RovaTestEnvironment();
+	Environment *environment = new Environment();
 	std::unique_ptr<RovaHeadless> game;
 	std::unique_ptr<Events> events;
 	std::unique_ptr<ParloTestServer> server;

@@ -323,7 +323,8 @@ TEST_F(RovaSongBrowserPlayTest, InAMultiplayerRoomTheSecondChoiceBecomesTheRooms
 	parlo.room.player_count = 1;
 	browser->onDifficultySelected(hard, true);
 	parlo.room.player_count = 0;
-	EXPECT_FALSE(browser->getSelectedBeatmap()->isPlaying()) << "no local play";
+	// The room looks its new beatmap up again (this one has no online id, so it names none).
+	EXPECT_TRUE(browser->getSelectedBeatmap() == nullptr || !browser->getSelectedBeatmap()->isPlaying()) << "no local play";
 	EXPECT_FALSE(browser->hasSelectedAndIsPlaying());
 	EXPECT_FALSE(browser->isVisible());
 	EXPECT_EQ(std::string(parlo.room.beatmap_name.toUtf8()),
