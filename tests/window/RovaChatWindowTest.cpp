@@ -2,7 +2,7 @@
 // name, and with no channel the two empty bands. Saved as "chat.png" and "chat_empty.png".
 #include <memory>
 
-#include "EngineWindowFixture.h"
+#include "LoggedInWindowFixture.h"
 #include "Rova.h"
 #include "online/ParloSession.h"
 #include "gui/CBaseUIScrollView.h"
@@ -13,33 +13,12 @@
 
 namespace {
 
-class RovaChatWindowTest : public EngineWindowTest {
+class RovaChatWindowTest : public LoggedInWindowTest {
 protected:
 	void SetUp() override {
-		EngineWindowTest::SetUp();
+		LoggedInWindowTest::SetUp();
 		if (HasFatalFailure()) return;
-		settings = std::make_unique<ConVarSnapshot>();
-		app = new Rova(0);
-		// Nothing is posted: the chat only needs to believe it is logged in.
-		stop_networking_thread();
-		parlo.user_id = 1000;
-		parlo.username = EngineString("tester");
-		app->getMainMenu()->setVisible(false);
 		chat = app->getChat();
-	}
-	void TearDown() override {
-		parlo.user_id = 0;
-		parlo.username = EngineString();
-		delete app;
-		settings.reset();
-		EngineWindowTest::TearDown();
-	}
-	void run(double seconds, double frameTime = 1.0 / 30.0) {
-		for (double t = 0.0; t < seconds; t += frameTime) {
-			engine->setFrameTime(frameTime);
-			engine->onUpdate();
-			app->update();
-		}
 	}
 	std::vector<unsigned char> shoot(const char *file) {
 		g->beginScene();
@@ -60,8 +39,6 @@ protected:
 		return message;
 	}
 
-	std::unique_ptr<ConVarSnapshot> settings;
-	Rova *app = nullptr;
 	RovaChat *chat = nullptr;
 };
 

@@ -2,7 +2,7 @@
 // password) on the right and the chat in its side layout on the left. Saved as "lobby.png".
 #include <memory>
 
-#include "EngineWindowFixture.h"
+#include "LoggedInWindowFixture.h"
 #include "Rova.h"
 #include "online/ParloSession.h"
 #include "online/RovaChat.h"
@@ -13,38 +13,7 @@
 
 namespace {
 
-class RovaLobbyWindowTest : public EngineWindowTest {
-protected:
-	void SetUp() override {
-		EngineWindowTest::SetUp();
-		if (HasFatalFailure()) return;
-		settings = std::make_unique<ConVarSnapshot>();
-		app = new Rova(0);
-		// Nothing is posted: the screens only need to believe they are logged in.
-		stop_networking_thread();
-		parlo.user_id = 1000;
-		parlo.username = EngineString("tester");
-		app->getMainMenu()->setVisible(false);
-	}
-	void TearDown() override {
-		app->getLobby()->setVisible(false);
-		parlo.user_id = 0;
-		parlo.username = EngineString();
-		delete app;
-		settings.reset();
-		EngineWindowTest::TearDown();
-	}
-	void run(double seconds, double frameTime = 1.0 / 30.0) {
-		for (double t = 0.0; t < seconds; t += frameTime) {
-			engine->setFrameTime(frameTime);
-			engine->onUpdate();
-			app->update();
-		}
-	}
-
-	std::unique_ptr<ConVarSnapshot> settings;
-	Rova *app = nullptr;
-};
+class RovaLobbyWindowTest : public LoggedInWindowTest {};
 
 }  // namespace
 

@@ -2,7 +2,7 @@
 // names, ready colours and mod icons above the chat on the left. Saved as "room.png".
 #include <memory>
 
-#include "EngineWindowFixture.h"
+#include "LoggedInWindowFixture.h"
 #include "Rova.h"
 #include "gui/CBaseUIScrollView.h"
 #include "gui/CBaseUITextbox.h"
@@ -17,39 +17,7 @@
 
 namespace {
 
-class RovaRoomWindowTest : public EngineWindowTest {
-protected:
-	void SetUp() override {
-		EngineWindowTest::SetUp();
-		if (HasFatalFailure()) return;
-		settings = std::make_unique<ConVarSnapshot>();
-		app = new Rova(0);
-		// Nothing is posted: the screens only need to believe they are logged in.
-		stop_networking_thread();
-		parlo.user_id = 1000;
-		parlo.username = EngineString("tester");
-		app->getMainMenu()->setVisible(false);
-	}
-	void TearDown() override {
-		app->getRoom()->setVisible(false);
-		parlo.room = Room();
-		parlo.user_id = 0;
-		parlo.username = EngineString();
-		delete app;
-		settings.reset();
-		EngineWindowTest::TearDown();
-	}
-	void run(double seconds, double frameTime = 1.0 / 30.0) {
-		for (double t = 0.0; t < seconds; t += frameTime) {
-			engine->setFrameTime(frameTime);
-			engine->onUpdate();
-			app->update();
-		}
-	}
-
-	std::unique_ptr<ConVarSnapshot> settings;
-	Rova *app = nullptr;
-};
+class RovaRoomWindowTest : public LoggedInWindowTest {};
 
 }  // namespace
 
