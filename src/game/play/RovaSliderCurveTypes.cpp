@@ -16,6 +16,18 @@ constexpr long long DEFAULT_BEZIER_BUDGET = 1LL << 20;
 // make a piece flat.
 constexpr int MAX_BEZIER_HALVINGS = 32;
 
+// Working buffers of the Bezier flattenings on one thread. A flattening runs to its end before the
+// next one starts on the same thread, and sizes every buffer before use, so they only lend capacity.
+struct BezierScratch {
+	std::vector<Vector2> subdivision1, subdivision2, pieces;
+	std::vector<int> halvings;
+};
+
+BezierScratch &bezierScratch() {
+	thread_local BezierScratch scratch;
+	return scratch;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -66,8 +78,13 @@ RovaSliderCurveTypeBezier2::RovaSliderCurveTypeBezier2(const std::vector<Vector2
 	initCurve(RovaSliderBezierApproximator(points).createBezier(budget));
 }
 
-RovaSliderBezierApproximator::RovaSliderBezierApproximator(std::vector<Vector2> controlPoints)
-    : m_controlPoints(std::move(controlPoints)), m_iCount(static_cast<int>(m_controlPoints.size())) {}
+RovaSliderBezierApproximator::RovaSliderBezierApproximator(std::span<const Vector2> controlPoints)
+    : m_controlPoints(controlPoints),
+      m_iCount(static_cast<int>(m_controlPoints.size())),
+      m_subdivisionBuffer1(bezierScratch().subdivision1),
+      m_subdivisionBuffer2(bezierScratch().subdivision2),
+      m_pieces(bezierScratch().pieces),
+      m_halvings(bezierScratch().halvings) {}
 
 std::vector<Vector2> RovaSliderBezierApproximator::createBezier() {
 	long long budget = DEFAULT_BEZIER_BUDGET;
@@ -88,10 +105,11 @@ std::vector<Vector2> RovaSliderBezierApproximator::createBezier(long long &budge
 	// Each halving puts one more piece on the list, so it holds at most one piece per halving
 	// level; room for the first few levels, and for a few flat pieces of output, saves regrowing.
 	constexpr size_t USUAL_LEVELS = 8;
-	std::vector<Vector2> pieces;
+	std::vector<Vector2> &pieces = m_pieces;
 	pieces.reserve(USUAL_LEVELS * count);
 	pieces.assign(m_controlPoints.begin(), m_controlPoints.end());
-	std::vector<int> halvings;  // of each piece in the list
+	std::vector<int> &halvings = m_halvings;  // of each piece in the list
+	halvings.clear();
 	halvings.reserve(USUAL_LEVELS);
 	halvings.push_back(0);
 	output.reserve(USUAL_LEVELS * count);
