@@ -19,7 +19,7 @@ constexpr int MAX_BEZIER_HALVINGS = 32;
 // Working buffers of the Bezier flattenings on one thread. A flattening runs to its end before the
 // next one starts on the same thread, and sizes every buffer before use, so they only lend capacity.
 struct BezierScratch {
-	std::vector<Vector2> subdivision1, subdivision2, pieces;
+	std::vector<Vector2> subdivision1, subdivision2, pieces, output;
 	std::vector<int> halvings;
 };
 
@@ -84,7 +84,8 @@ RovaSliderBezierApproximator::RovaSliderBezierApproximator(std::span<const Vecto
       m_subdivisionBuffer1(bezierScratch().subdivision1),
       m_subdivisionBuffer2(bezierScratch().subdivision2),
       m_pieces(bezierScratch().pieces),
-      m_halvings(bezierScratch().halvings) {}
+      m_halvings(bezierScratch().halvings),
+      m_output(bezierScratch().output) {}
 
 std::vector<Vector2> RovaSliderBezierApproximator::createBezier() {
 	long long budget = DEFAULT_BEZIER_BUDGET;
@@ -92,8 +93,10 @@ std::vector<Vector2> RovaSliderBezierApproximator::createBezier() {
 }
 
 std::vector<Vector2> RovaSliderBezierApproximator::createBezier(long long &budget) {
-	std::vector<Vector2> output;
-	if (m_iCount == 0) return output;
+	if (m_iCount == 0) return {};
+	// Built in the thread's buffer, handed back as one exact-sized copy.
+	std::vector<Vector2> &output = m_output;
+	output.clear();
 	const size_t count = static_cast<size_t>(m_iCount);
 
 	m_subdivisionBuffer1.assign(count, Vector2());
@@ -145,7 +148,7 @@ std::vector<Vector2> RovaSliderBezierApproximator::createBezier(long long &budge
 	}
 
 	output.push_back(m_controlPoints[count - 1]);
-	return output;
+	return std::vector<Vector2>(output.begin(), output.end());
 }
 
 bool RovaSliderBezierApproximator::isFlatEnough(std::span<const Vector2> points) {
@@ -175,11 +178,10 @@ void RovaSliderBezierApproximator::subdivide(std::span<const Vector2> controlPoi
 // Points of a flat piece: its start and the interior points of the joined halves, smoothed.
 void RovaSliderBezierApproximator::approximate(std::span<const Vector2> controlPoints, std::vector<Vector2> &output) {
 	if (controlPoints.empty()) return;
+	// The right half goes straight after the left one, sharing its first point (the midpoint both
+	// halves meet at), so l holds the joined halves.
 	std::vector<Vector2> &l = m_subdivisionBuffer2;
-	std::vector<Vector2> &r = m_subdivisionBuffer1;
-	subdivide(controlPoints, l, r);
-
-	for (int i = 0; i < m_iCount - 1; i++) l[m_iCount + i] = r[i + 1];
+	subdivide(controlPoints, l, std::span<Vector2>(l.data() + m_iCount - 1, static_cast<size_t>(m_iCount)));
 
 	output.push_back(controlPoints[0]);
 	for (int i = 1; i < m_iCount - 1; i++) {

@@ -90,4 +90,5 @@ private:
 	// The pieces still to flatten, and the halvings of each (see createBezier).
 	std::vector<Vector2> &m_pieces;
 	std::vector<int> &m_halvings;
+	std::vector<Vector2> &m_output;
 };
