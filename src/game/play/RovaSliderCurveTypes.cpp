@@ -16,6 +16,18 @@ constexpr long long DEFAULT_BEZIER_BUDGET = 1LL << 20;
 // make a piece flat.
 constexpr int MAX_BEZIER_HALVINGS = 32;
 
+// Working buffers of the Bezier flattenings on one thread. A flattening runs to its end before the
+// next one starts on the same thread, and sizes every buffer before use, so they only lend capacity.
+struct BezierScratch {
+	std::vector<Vector2> subdivision1, subdivision2, pieces, output;
+	std::vector<int> halvings;
+};
+
+BezierScratch &bezierScratch() {
+	thread_local BezierScratch scratch;
+	return scratch;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -66,8 +78,14 @@ RovaSliderCurveTypeBezier2::RovaSliderCurveTypeBezier2(const std::vector<Vector2
 	initCurve(RovaSliderBezierApproximator(points).createBezier(budget));
 }
 
-RovaSliderBezierApproximator::RovaSliderBezierApproximator(std::vector<Vector2> controlPoints)
-    : m_controlPoints(std::move(controlPoints)), m_iCount(static_cast<int>(m_controlPoints.size())) {}
+RovaSliderBezierApproximator::RovaSliderBezierApproximator(std::span<const Vector2> controlPoints)
+    : m_controlPoints(controlPoints),
+      m_iCount(static_cast<int>(m_controlPoints.size())),
+      m_subdivisionBuffer1(bezierScratch().subdivision1),
+      m_subdivisionBuffer2(bezierScratch().subdivision2),
+      m_pieces(bezierScratch().pieces),
+      m_halvings(bezierScratch().halvings),
+      m_output(bezierScratch().output) {}
 
 std::vector<Vector2> RovaSliderBezierApproximator::createBezier() {
 	long long budget = DEFAULT_BEZIER_BUDGET;
@@ -75,8 +93,10 @@ std::vector<Vector2> RovaSliderBezierApproximator::createBezier() {
 }
 
 std::vector<Vector2> RovaSliderBezierApproximator::createBezier(long long &budget) {
-	std::vector<Vector2> output;
-	if (m_iCount == 0) return output;
+	if (m_iCount == 0) return {};
+	// Built in the thread's buffer, handed back as one exact-sized copy.
+	std::vector<Vector2> &output = m_output;
+	output.clear();
 	const size_t count = static_cast<size_t>(m_iCount);
 
 	m_subdivisionBuffer1.assign(count, Vector2());
@@ -88,10 +108,11 @@ std::vector<Vector2> RovaSliderBezierApproximator::createBezier(long long &budge
 	// Each halving puts one more piece on the list, so it holds at most one piece per halving
 	// level; room for the first few levels, and for a few flat pieces of output, saves regrowing.
 	constexpr size_t USUAL_LEVELS = 8;
-	std::vector<Vector2> pieces;
+	std::vector<Vector2> &pieces = m_pieces;
 	pieces.reserve(USUAL_LEVELS * count);
 	pieces.assign(m_controlPoints.begin(), m_controlPoints.end());
-	std::vector<int> halvings;  // of each piece in the list
+	std::vector<int> &halvings = m_halvings;  // of each piece in the list
+	halvings.clear();
 	halvings.reserve(USUAL_LEVELS);
 	halvings.push_back(0);
 	output.reserve(USUAL_LEVELS * count);
@@ -127,7 +148,7 @@ std::vector<Vector2> RovaSliderBezierApproximator::createBezier(long long &budge
 	}
 
 	output.push_back(m_controlPoints[count - 1]);
-	return output;
+	return std::vector<Vector2>(output.begin(), output.end());
 }
 
 bool RovaSliderBezierApproximator::isFlatEnough(std::span<const Vector2> points) {
@@ -157,11 +178,10 @@ void RovaSliderBezierApproximator::subdivide(std::span<const Vector2> controlPoi
 // Points of a flat piece: its start and the interior points of the joined halves, smoothed.
 void RovaSliderBezierApproximator::approximate(std::span<const Vector2> controlPoints, std::vector<Vector2> &output) {
 	if (controlPoints.empty()) return;
+	// The right half goes straight after the left one, sharing its first point (the midpoint both
+	// halves meet at), so l holds the joined halves.
 	std::vector<Vector2> &l = m_subdivisionBuffer2;
-	std::vector<Vector2> &r = m_subdivisionBuffer1;
-	subdivide(controlPoints, l, r);
-
-	for (int i = 0; i < m_iCount - 1; i++) l[m_iCount + i] = r[i + 1];
+	subdivide(controlPoints, l, std::span<Vector2>(l.data() + m_iCount - 1, static_cast<size_t>(m_iCount)));
 
 	output.push_back(controlPoints[0]);
 	for (int i = 1; i < m_iCount - 1; i++) {

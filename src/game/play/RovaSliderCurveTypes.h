@@ -65,10 +65,12 @@ private:
 	std::vector<Vector2> m_points;
 };
 
-// The working object of one Bezier flattening (de Casteljau halving until flat).
+// The working object of one Bezier flattening (de Casteljau halving until flat). It reads the
+// caller's control points in place and works in buffers its thread keeps from one flattening to
+// the next, so a map of thousands of sliders does not allocate them anew for every piece.
 class RovaSliderBezierApproximator {
 public:
-	explicit RovaSliderBezierApproximator(std::vector<Vector2> controlPoints);
+	explicit RovaSliderBezierApproximator(std::span<const Vector2> controlPoints);
 
 	std::vector<Vector2> createBezier();
 	// Same, spending at most budget output points before the rest degrades (see above).
@@ -81,8 +83,12 @@ private:
 	void subdivide(std::span<const Vector2> controlPoints, std::span<Vector2> l, std::span<Vector2> r);
 	void approximate(std::span<const Vector2> controlPoints, std::vector<Vector2> &output);
 
-	std::vector<Vector2> m_controlPoints;
+	std::span<const Vector2> m_controlPoints;
 	int m_iCount = 0;
-	std::vector<Vector2> m_subdivisionBuffer1;
-	std::vector<Vector2> m_subdivisionBuffer2;
+	std::vector<Vector2> &m_subdivisionBuffer1;
+	std::vector<Vector2> &m_subdivisionBuffer2;
+	// The pieces still to flatten, and the halvings of each (see createBezier).
+	std::vector<Vector2> &m_pieces;
+	std::vector<int> &m_halvings;
+	std::vector<Vector2> &m_output;
 };

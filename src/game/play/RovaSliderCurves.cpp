@@ -27,6 +27,8 @@ namespace {
 
 constexpr double TWO_PI = 6.283185307179586;
 constexpr double HALF_PI = 1.5707963267948966;
+// Arc points reserved up front; a longer arc (only with a raised point limit) grows as it goes.
+constexpr int MAX_RESERVED_ARC_POINTS = 1 << 16;
 
 float degrees(double radians) { return static_cast<float>(radians * 180.0 / std::numbers::pi); }
 
@@ -132,7 +134,12 @@ void RovaSliderCurveEqualDistanceMulti::init(std::vector<std::unique_ptr<RovaSli
 
 	auto validPoint = [](const RovaSliderCurveType *c, int index) { return index >= 0 && index < static_cast<int>(c->getCurvePoints().size()); };
 
-	if (m_iNCurve >= 0) m_curvePoints.reserve(static_cast<size_t>(m_iNCurve) + 1);
+	if (m_iNCurve >= 0) {
+		// Room for every point once: the path and, reused segment after segment, the drawing segment
+		// being filled (a finished one leaves as an exact-sized copy).
+		m_curvePoints.reserve(static_cast<size_t>(m_iNCurve) + 1);
+		curCurvePoints.reserve(static_cast<size_t>(m_iNCurve) + 1);
+	}
 	for (int i = 0; i <= m_iNCurve; i++) {
 		// With no steps at all there is nothing to divide by; the target is the start.
 		const float prefDistance =
@@ -428,6 +435,7 @@ RovaSliderCurveCircumscribedCircle::RovaSliderCurveCircumscribedCircle(std::vect
 
 	const float steps = std::min(m_fPixelLength / clampSeparation(curvePointsSeparation), static_cast<float>(rova_slider_curve_max_points.getInt()));
 	const int intSteps = truncateToInt(std::round(steps));
+	m_curvePoints.reserve(static_cast<size_t>(std::clamp(intSteps, 0, MAX_RESERVED_ARC_POINTS)) + 2);
 	for (int i = 0; i < intSteps + 2; i++) {
 		// Without any step (no length) the arc is its start point.
 		const float t = steps > 0.0f ? std::clamp(static_cast<float>(i) / steps, 0.0f, 1.0f) : 1.0f;
