@@ -2,8 +2,8 @@
 // white lines at the top left, the older versions in grey below. Saves changelog.png.
 #include <memory>
 
-#include "EngineWindowFixture.h"
 #include "Environment.h"
+#include "GameWindowFixture.h"
 #include "Rova.h"
 #include "screens/RovaChangelog.h"
 #include "support/RovaTestSupport.h"
@@ -11,24 +11,7 @@
 
 namespace {
 
-class RovaChangelogWindowTest : public EngineWindowTest {
-protected:
-	void SetUp() override {
-		EngineWindowTest::SetUp();
-		if (HasFatalFailure()) return;
-		settings = std::make_unique<ConVarSnapshot>();
-		app = new Rova(0);
-	}
-	void TearDown() override {
-		delete app;
-		engine->getEnvironment()->setWindowResizable(true);
-		settings.reset();
-		EngineWindowTest::TearDown();
-	}
-
-	std::unique_ptr<ConVarSnapshot> settings;
-	Rova *app = nullptr;
-};
+class RovaChangelogWindowTest : public GameWindowTest {};
 
 TEST_F(RovaChangelogWindowTest, TheCurrentVersionStandsInGreenAndWhiteAboveTheGreyHistory) {
 	ScopedConVar noFps("rova_draw_fps", 0.0f);

@@ -2,7 +2,7 @@
 // name, and with no channel the two empty bands. Saved as "chat.png" and "chat_empty.png".
 #include <memory>
 
-#include "LoggedInWindowFixture.h"
+#include "GameWindowFixture.h"
 #include "Rova.h"
 #include "online/ParloSession.h"
 #include "gui/CBaseUIScrollView.h"

@@ -2,7 +2,7 @@
 // password) on the right and the chat in its side layout on the left. Saved as "lobby.png".
 #include <memory>
 
-#include "LoggedInWindowFixture.h"
+#include "GameWindowFixture.h"
 #include "Rova.h"
 #include "online/ParloSession.h"
 #include "online/RovaChat.h"

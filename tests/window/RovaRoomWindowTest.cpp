@@ -2,7 +2,7 @@
 // names, ready colours and mod icons above the chat on the left. Saved as "room.png".
 #include <memory>
 
-#include "LoggedInWindowFixture.h"
+#include "GameWindowFixture.h"
 #include "Rova.h"
 #include "gui/CBaseUIScrollView.h"
 #include "gui/CBaseUITextbox.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ConVar.h"
-#include "EngineWindowFixture.h"
 #include "Environment.h"
+#include "GameWindowFixture.h"
 #include "Rova.h"
 #include "data/RovaDatabase.h"
 #include "screens/RovaUserStatsScreen.h"
@@ -16,24 +16,7 @@
 
 namespace {
 
-class RovaUserStatsScreenWindowTest : public EngineWindowTest {
-protected:
-	void SetUp() override {
-		EngineWindowTest::SetUp();
-		if (HasFatalFailure()) return;
-		settings = std::make_unique<ConVarSnapshot>();
-		app = new Rova(0);
-	}
-	void TearDown() override {
-		delete app;
-		engine->getEnvironment()->setWindowResizable(true);
-		settings.reset();
-		EngineWindowTest::TearDown();
-	}
-
-	std::unique_ptr<ConVarSnapshot> settings;
-	Rova *app = nullptr;
-};
+class RovaUserStatsScreenWindowTest : public GameWindowTest {};
 
 TEST_F(RovaUserStatsScreenWindowTest, TheRankedScoresStandInTheDarkListUnderThePlayerPanel) {
 	ScopedConVar noFps("rova_draw_fps", 0.0f);
