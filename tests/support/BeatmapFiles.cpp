@@ -32,6 +32,17 @@ std::string TestBeatmap::text() const {
 	return out.str();
 }
 
+TestBeatmap circleStream(int circles) {
+	TestBeatmap spec;
+	spec.musicSeconds = 0.0;
+	spec.AR = 8.0f;
+	spec.CS = 4.0f;
+	spec.OD = 7.0f;
+	spec.HP = 5.0f;
+	for (int i = 0; i < circles; i++) spec.circles.push_back({64 + (i * 97) % 384, 48 + (i * 61) % 288, 1000 + i * 150L, i % 4 == 0});
+	return spec;
+}
+
 std::unique_ptr<RovaDatabaseBeatmap> writeTestBeatmap(Rova *app, const std::string &folder, const TestBeatmap &beatmap) {
 	namespace fs = std::filesystem;
 	const std::string dir = AudioFixtures::scratchDir() + "/" + folder + "/";

@@ -41,6 +41,10 @@ struct TestBeatmap {
 	std::string text() const;
 };
 
+// A stream of circles over the playfield, 150 ms apart from 1 s, a new combo every fourth, with
+// AR 8, CS 4, OD 7, HP 5 and no music: enough objects for a pp value.
+TestBeatmap circleStream(int circles);
+
 // Writes "<scratch>/<folder>/map.rova" and the music, and returns the difficulty of it (not yet
 // loaded). The folder is emptied first.
 std::unique_ptr<RovaDatabaseBeatmap> writeTestBeatmap(Rova *app, const std::string &folder, const TestBeatmap &beatmap);

@@ -1,4 +1,5 @@
-// Score records for the score database's tests: a new play of the current record version.
+// Score records for the tests: a new play of the current record version, and a play of a
+// circle stream.
 #pragma once
 
 #include <cstdint>
@@ -12,5 +13,27 @@ inline RovaDatabase::Score makeScore(uint64_t timestamp, uint64_t score, const c
 	s.score = score;
 	s.playerName = name;
 	s.num300s = num300s;
+	return s;
+}
+
+// A play of a 200-object circle stream (see circleStream): 190 300s, 8 100s, 2 misses, combo 120,
+// score 1,000,000 plus the timestamp, pp 1, at the stream's AR 8, CS 4, OD 7, HP 5 and normal speed.
+inline RovaDatabase::Score playedScore(const Md5HexDigest &md5, const char *player, bool legacy, uint64_t timestamp) {
+	RovaDatabase::Score s;
+	s.playerName = player;
+	s.isLegacyScore = legacy;
+	s.unixTimestamp = timestamp;
+	s.md5hash = md5;
+	s.num300s = 190;
+	s.num100s = 8;
+	s.numMisses = 2;
+	s.comboMax = 120;
+	s.score = 1000000 + timestamp;
+	s.pp = 1.0f;
+	s.AR = 8.0f;
+	s.CS = 4.0f;
+	s.OD = 7.0f;
+	s.HP = 5.0f;
+	s.speedMultiplier = 1.0f;
 	return s;
 }

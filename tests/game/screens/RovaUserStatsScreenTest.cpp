@@ -28,6 +28,7 @@
 #include "support/BeatmapFiles.h"
 #include "support/FolderEnvironment.h"
 #include "support/RovaTestSupport.h"
+#include "support/ScoreRecords.h"
 #include "ui/RovaUIContextMenu.h"
 
 namespace {
@@ -39,16 +40,6 @@ struct Entry {
 	Color bright;
 };
 
-TestBeatmap stream(int circles) {
-	TestBeatmap spec;
-	spec.musicSeconds = 0.0;
-	spec.AR = 8.0f;
-	spec.CS = 4.0f;
-	spec.OD = 7.0f;
-	spec.HP = 5.0f;
-	for (int i = 0; i < circles; i++) spec.circles.push_back({64 + (i * 97) % 384, 48 + (i * 61) % 288, 1000 + i * 150L, i % 4 == 0});
-	return spec;
-}
 
 Md5HexDigest fakeMD5(int i) {
 	char hex[33];
@@ -67,29 +58,15 @@ protected:
 	RovaDatabase *db() const { return game.app->getSongBrowser()->getDatabase(); }
 
 	Md5HexDigest addBeatmap(const std::string &folder, int circles = 200) {
-		std::unique_ptr<RovaDatabaseBeatmap> written = writeTestBeatmap(game.app, folder, stream(circles));
+		std::unique_ptr<RovaDatabaseBeatmap> written = writeTestBeatmap(game.app, folder, circleStream(circles));
 		RovaDatabaseBeatmap *set = db()->addBeatmap(written->folder);
 		EXPECT_NE(set, nullptr);
 		return set != nullptr ? set->getDifficulties().front()->md5hash : Md5HexDigest();
 	}
 	RovaDatabase::Score &addScore(const Md5HexDigest &md5, const char *player, bool legacy, uint64_t timestamp, float pp = 1.0f) {
-		RovaDatabase::Score s;
-		s.playerName = player;
-		s.isLegacyScore = legacy;
-		s.unixTimestamp = timestamp;
+		RovaDatabase::Score s = playedScore(md5, player, legacy, timestamp);
 		s.sortHack = db()->nextScoreSortCounter();
-		s.md5hash = md5;
-		s.num300s = 190;
-		s.num100s = 8;
-		s.numMisses = 2;
-		s.comboMax = 120;
-		s.score = 1000000 + timestamp;
 		s.pp = pp;
-		s.AR = 8.0f;
-		s.CS = 4.0f;
-		s.OD = 7.0f;
-		s.HP = 5.0f;
-		s.speedMultiplier = 1.0f;
 		db()->addScoreRaw(md5, s);
 		return db()->getScores()[md5].back();
 	}
@@ -324,7 +301,7 @@ TEST(RovaUserStatsScreenShutdown, QuittingDuringARecalculationLeavesTheScoreFile
 		convar->getConVarByName("name", false)->setValue(EngineString("Ana"));
 		RovaDatabase *db = game.app->getSongBrowser()->getDatabase();
 		for (int m = 0; m < 12; m++) {
-			std::unique_ptr<RovaDatabaseBeatmap> written = writeTestBeatmap(game.app, "userstats_large_" + std::to_string(m), stream(4000));
+			std::unique_ptr<RovaDatabaseBeatmap> written = writeTestBeatmap(game.app, "userstats_large_" + std::to_string(m), circleStream(4000));
 			RovaDatabaseBeatmap *set = db->addBeatmap(written->folder);
 			ASSERT_NE(set, nullptr);
 			RovaDatabase::Score s;
