@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "lodepng.h"
 #include "support/ConsoleKeys.h"
 #include "support/GameProcess.h"
 #include "support/PrivateXServer.h"
+#include "support/WrittenPicture.h"
 
 namespace {
 
@@ -49,12 +49,7 @@ TEST(RovaOptionsMenuEndToEnd, TypingVsyncLeavesTheVSyncRowUnderItsSectionAndSubs
 
 	std::vector<unsigned char> rgb;
 	unsigned width = 0, height = 0;
-	bool loaded = false;
-	for (int attempt = 0; attempt < 60 && !loaded; attempt++) {
-		loaded = lodepng::decode(rgb, width, height, shot, LCT_RGB, 8) == 0;
-		if (!loaded) pause(50);
-	}
-	ASSERT_TRUE(loaded);
+	ASSERT_TRUE(decodeWrittenPicture(shot, rgb, width, height));
 	std::error_code ignored;
 	std::filesystem::copy_file(shot, "options-vsync-search.png", std::filesystem::copy_options::overwrite_existing,
 	                           ignored);
@@ -113,12 +108,7 @@ TEST(RovaOptionsMenuEndToEnd, SearchingSkinAndScrollingDownShowsTheSliderPreview
 
 	std::vector<unsigned char> rgb;
 	unsigned width = 0, height = 0;
-	bool loaded = false;
-	for (int attempt = 0; attempt < 60 && !loaded; attempt++) {
-		loaded = lodepng::decode(rgb, width, height, shot, LCT_RGB, 8) == 0;
-		if (!loaded) pause(50);
-	}
-	ASSERT_TRUE(loaded);
+	ASSERT_TRUE(decodeWrittenPicture(shot, rgb, width, height));
 	std::error_code ignored;
 	std::filesystem::copy_file(shot, "options-previews.png", std::filesystem::copy_options::overwrite_existing, ignored);
 

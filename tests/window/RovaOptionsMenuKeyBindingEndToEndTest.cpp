@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "lodepng.h"
 #include "support/ConsoleKeys.h"
 #include "support/GameProcess.h"
 #include "support/PrivateXServer.h"
+#include "support/WrittenPicture.h"
 
 namespace {
 
@@ -33,11 +33,7 @@ bool screenshot(GameProcess &game, int n, Shot &shot) {
 	if (xdotool("key F12") != 0) return false;
 	if (!game.waitForOutput("Saving image to screenshots/screenshot" + std::to_string(n) + ".png", 5000)) return false;
 	const std::string file = game.workingFolder() + "/screenshots/screenshot" + std::to_string(n) + ".png";
-	for (int attempt = 0; attempt < 60; attempt++) {
-		if (lodepng::decode(shot.rgb, shot.width, shot.height, file, LCT_RGB, 8) == 0) return true;
-		pause(50);
-	}
-	return false;
+	return decodeWrittenPicture(file, shot.rgb, shot.width, shot.height);
 }
 
 TEST(RovaOptionsMenuKeyBindingEndToEnd, AClickOnTheBindingButtonAndAKeyShowTheKeyInItsLabel) {

@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "lodepng.h"
 #include "support/AudioFixtures.h"
 #include "support/BeatmapFiles.h"
 #include "support/ConsoleKeys.h"
 #include "support/GameProcess.h"
 #include "support/PrivateXServer.h"
+#include "support/WrittenPicture.h"
 
 namespace {
 
@@ -41,14 +41,7 @@ struct Picture {
 	}
 };
 
-bool load(const std::string &path, Picture &out) {
-	for (int attempt = 0; attempt < 60; attempt++) {
-		out.rgb.clear();
-		if (lodepng::decode(out.rgb, out.width, out.height, path, LCT_RGB, 8) == 0) return true;
-		pause(50);
-	}
-	return false;
-}
+bool load(const std::string &path, Picture &out) { return decodeWrittenPicture(path, out.rgb, out.width, out.height); }
 
 bool isBlack(const unsigned char *p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
 bool isPink(const unsigned char *p) { return p[0] > 170 && p[1] < 120 && p[2] > 100 && p[2] < 200; }

@@ -19,10 +19,10 @@
 
 #include "Md5.h"
 #include "data/RovaDatabase.h"
-#include "lodepng.h"
 #include "support/ConsoleKeys.h"
 #include "support/GameProcess.h"
 #include "support/PrivateXServer.h"
+#include "support/WrittenPicture.h"
 #include "support/ScoreRecords.h"
 #include "support/WorkFolder.h"
 
@@ -53,14 +53,7 @@ struct Picture {
 	}
 };
 
-bool load(const std::string &path, Picture &out) {
-	for (int attempt = 0; attempt < 60; attempt++) {
-		out.rgb.clear();
-		if (lodepng::decode(out.rgb, out.width, out.height, path, LCT_RGB, 8) == 0) return true;
-		pause(50);
-	}
-	return false;
-}
+bool load(const std::string &path, Picture &out) { return decodeWrittenPicture(path, out.rgb, out.width, out.height); }
 
 struct DemoBeatmap {
 	std::string md5;  // as the library keys its scores

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "lodepng.h"
 #include "support/ConsoleKeys.h"
 #include "support/GameProcess.h"
 #include "support/PrivateXServer.h"
+#include "support/WrittenPicture.h"
 
 namespace {
 
@@ -44,16 +44,7 @@ struct Picture {
 	}
 };
 
-// The game logs before it encodes: the file is read until it decodes, for at most three seconds.
-bool load(const std::string &path, Picture &out) {
-	for (int attempt = 0; attempt < 60; attempt++) {
-		// The decoder appends to the vector.
-		out.rgb.clear();
-		if (lodepng::decode(out.rgb, out.width, out.height, path, LCT_RGB, 8) == 0) return true;
-		pause(50);
-	}
-	return false;
-}
+bool load(const std::string &path, Picture &out) { return decodeWrittenPicture(path, out.rgb, out.width, out.height); }
 
 std::vector<std::pair<int, int>> bandsOf(const Picture &shot, char kind, int x0, int minCount);
 

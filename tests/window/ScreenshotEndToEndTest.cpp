@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "lodepng.h"
 #include "support/ConsoleKeys.h"
 #include "support/GameProcess.h"
 #include "support/PrivateXServer.h"
+#include "support/WrittenPicture.h"
 
 namespace {
 
@@ -48,15 +48,7 @@ struct Screenshot {
 	}
 };
 
-// The game logs before it encodes, so a file may still be on its way: it is read until it decodes,
-// for at most three seconds.
-bool load(const std::string &path, Screenshot &out) {
-	for (int attempt = 0; attempt < 60; attempt++) {
-		if (lodepng::decode(out.rgb, out.width, out.height, path, LCT_RGB, 8) == 0) return true;
-		pause(50);
-	}
-	return false;
-}
+bool load(const std::string &path, Screenshot &out) { return decodeWrittenPicture(path, out.rgb, out.width, out.height); }
 
 // The screenshot key, and the game's word that the file was written.
 bool takeScreenshot(const GameProcess &game, int number) {
