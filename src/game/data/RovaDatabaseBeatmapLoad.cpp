@@ -253,8 +253,8 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 					// Sliders and spinners read the rest of the line in pieces.
 					const std::string line(lineView);
 					const char *curLine = line.c_str();
+					const std::vector<std::string> tokens = split(line, ',');
 					if (type & 0x2) {
-						const std::vector<std::string> tokens = split(line, ',');
 						if (tokens.size() < 8) {
 							Engine::debugLog("Invalid slider in beatmap: %s\n\ncurLine = %s\n", filePath.c_str(), curLine);
 							break;
@@ -309,7 +309,6 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 						sd.colorOffset = colorOffset;
 						c.sliders.push_back(std::move(sd));
 					} else {
-						const std::vector<std::string> tokens = split(line, ',');
 						if (tokens.size() < 6) {
 							Engine::debugLog("Invalid spinner in beatmap: %s\n\ncurLine = %s\n", filePath.c_str(), curLine);
 							break;

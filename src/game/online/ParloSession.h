@@ -175,7 +175,6 @@ struct Room {
 	// Match state of the room screen and the play; never on the wire.
 	bool all_players_loaded = false;
 	bool all_players_skipped = false;
-	bool load_complete_sent = false;
 
 	EngineString name;
 	EngineString password;  // set only by the client before sending and by ROOM_PASSWORD_CHANGED

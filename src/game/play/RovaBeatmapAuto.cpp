@@ -4,7 +4,6 @@
 // judged or missed by more than the lenience, and the cursor then moves on from where it waited.
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "Rova.h"
 #include "data/RovaGameRules.h"
@@ -50,16 +49,23 @@ void RovaBeatmap::updateAutoCursorPos() {
 					m_vAutoCursorPos = previous;
 					return;
 				}
-				std::vector<long> times{o->getTime()};
-				for (const RovaHitObject::JudgedPoint &p : o->getJudgedPoints()) times.push_back(p.time);
-				times.push_back(o->getEndTime());
-				const size_t passed = static_cast<size_t>(std::upper_bound(times.begin(), times.end(), c) - times.begin()) - 1;
-				previousTime = times[passed];
+				// The last of the start, the judged points and the end that has come, and the first
+				// still to come.
+				previousTime = o->getTime();
+				const auto reach = [&](long time) {
+					if (hasNext) return;
+					if (time > c) {
+						nextTime = time;
+						hasNext = true;
+					} else {
+						previousTime = time;
+					}
+				};
+				for (const RovaHitObject::JudgedPoint &p : o->getJudgedPoints()) reach(p.time);
+				reach(o->getEndTime());
 				previous = rovaCoords2Pixels(o->getRawPosAt(previousTime));
-				if (passed + 1 < times.size()) {
-					nextTime = times[passed + 1];
+				if (hasNext) {
 					next = rovaCoords2Pixels(o->getRawPosAt(nextTime));
-					hasNext = true;
 					nextIndex = static_cast<int>(i);
 				}
 				break;

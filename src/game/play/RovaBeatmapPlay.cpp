@@ -69,7 +69,6 @@ void RovaBeatmap::update() {
 	// Our own loading done: the server hears it, and the match waits for the others (isLoading).
 	if (parlo.is_playing_a_multi_map() && !m_bMatchLoadCompleteSent && !isLoadingItself()) {
 		m_bMatchLoadCompleteSent = true;
-		parlo.room.load_complete_sent = true;
 		Packet packet;
 		packet.id = MATCH_LOAD_COMPLETE;
 		send_packet(packet);
