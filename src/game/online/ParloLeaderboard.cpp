@@ -15,12 +15,6 @@
 
 namespace {
 
-ParloEvents &events() {
-	static ParloEvents none;
-	ParloEvents *current = parlo_events.load();
-	return current != nullptr ? *current : none;
-}
-
 // Splits at "|" into at most `limit` fields; runs of separators count as one, so empty fields do
 // not exist.
 size_t fields_of(std::string_view line, std::string_view *fields, size_t limit) {
@@ -70,7 +64,7 @@ bool leaderboard_path(const RovaDatabaseBeatmap *difficulty, uint32_t modFlags, 
 void fetch_online_scores(const RovaDatabaseBeatmap *difficulty) {
 	if (difficulty == nullptr) return;
 	APIRequest request;
-	if (!leaderboard_path(difficulty, events().getModFlags(), request.path)) {
+	if (!leaderboard_path(difficulty, parlo_events_or_none().getModFlags(), request.path)) {
 		Engine::debugLog("Failed to encode map filename!\n");
 		return;
 	}
@@ -144,7 +138,7 @@ void handle_leaderboard_response(const APIResponse &response) {
 	if (!response.ok) return;
 	const std::string *md5 = std::any_cast<std::string>(&response.extra);
 	if (md5 == nullptr) return;
-	ParloEvents &screens = events();
+	ParloEvents &screens = parlo_events_or_none();
 	if (screens.isInPlayMode()) return;
 
 	const Md5HexDigest digest(md5->c_str());

@@ -14,7 +14,6 @@
 #include "online/ParloEvents.h"
 #include "online/RovaUsers.h"
 #include "online/ParloSession.h"
-#include "online/RovaChat.h"
 
 namespace {
 
@@ -33,12 +32,6 @@ std::unordered_map<std::string, ChannelInfo> channels;
 // From a successful login until CHANNEL_INFO_END new channels are announced in "#rova".
 bool listing_channels = false;
 
-ParloEvents &events() {
-	static ParloEvents none;
-	ParloEvents *current = parlo_events.load();
-	return current != nullptr ? *current : none;
-}
-
 int32_t read_i32(Packet *packet) { return static_cast<int32_t>(read_u32(packet)); }
 
 ChatMessage chat_line(int32_t authorId, const EngineString &authorName, const EngineString &text) {
@@ -55,7 +48,7 @@ void update_channel_info(const EngineString &name, const EngineString &topic, in
 	if (found == channels.end()) {
 		found = channels.emplace(name.toUtf8(), ChannelInfo{name, EngineString(), 0}).first;
 		if (listing_channels)
-			events().addChatMessage(
+			parlo_events_or_none().addChatMessage(
 			    EngineString("#rova"),
 			    chat_line(0, EngineString(), EngineString::format("%s (%d): %s", name.toUtf8(), memberCount, topic.toUtf8())));
 	}
@@ -65,7 +58,7 @@ void update_channel_info(const EngineString &name, const EngineString &topic, in
 
 void on_protocol_rejected() {
 	disconnect();
-	events().addNotification(EngineString("Server uses an unsupported protocol version."));
+	parlo_events_or_none().addNotification(EngineString("Server uses an unsupported protocol version."));
 }
 
 // The login reply's failure code and the reason the token header named, as the player reads it.
@@ -83,15 +76,20 @@ EngineString login_failure_text(int32_t code, const std::string &reason, const E
 	return EngineString::format("Failed to log in: %s (code %d)\n", reason.c_str(), code);
 }
 
-}  // namespace
 
-void join_channel(const char *name) {
+void send_channel_packet(uint16_t id, const char *name) {
 	Packet packet;
-	packet.id = CHANNEL_JOIN;
+	packet.id = id;
 	write_string(&packet, name);
 	send_packet(packet);
 	free(packet.memory);
 }
+
+}  // namespace
+
+void join_channel(const char *name) { send_channel_packet(CHANNEL_JOIN, name); }
+
+void part_channel(const char *name) { send_channel_packet(CHANNEL_PART, name); }
 
 void parlo_reset_channels() {
 	channels.clear();
@@ -139,7 +137,7 @@ FrameSplit split_frames(const uint8_t *body, size_t size, std::vector<Packet> &o
 }
 
 void handle_packet(Packet *packet) {
-	ParloEvents &screens = events();
+	ParloEvents &screens = parlo_events_or_none();
 	switch (packet->id) {
 	case LOGIN_REPLY: {
 		parlo.user_id = read_i32(packet);

@@ -38,6 +38,12 @@
 ParloSession parlo;
 std::atomic<ParloEvents *> parlo_events{nullptr};
 
+ParloEvents &parlo_events_or_none() {
+	static ParloEvents none;
+	ParloEvents *current = parlo_events.load();
+	return current != nullptr ? *current : none;
+}
+
 // A silent server must not hold the thread, nor the shutdown's logout, for long.
 ConVar mp_connect_timeout("mp_connect_timeout", 10, FCVAR_NONE, "seconds to wait for the server to accept a connection");
 ConVar mp_transfer_timeout("mp_transfer_timeout", 30, FCVAR_NONE, "seconds a post to the server may take");
@@ -75,12 +81,6 @@ std::atomic<bool> stop_requested{false};
 // Touched only by the networking thread.
 time_t last_post_time = 0;
 PollSchedule schedule;
-
-ParloEvents &events() {
-	static ParloEvents none;
-	ParloEvents *current = parlo_events.load();
-	return current != nullptr ? *current : none;
-}
 
 ConVar *setting(const ConVarRef &ref) { return ref.get(); }
 
@@ -196,7 +196,7 @@ void networking_thread_main() {
 }
 
 void handle_main_thread_event(const MainThreadEvent &event) {
-	ParloEvents &screens = events();
+	ParloEvents &screens = parlo_events_or_none();
 	if (event.kind == MainThreadEvent::LOGIN_FAILED) {
 		screens.setLoginButtonLoading(false);
 		screens.addNotification(EngineString::format("Failed to log in: %s", event.text.c_str()));
@@ -392,7 +392,7 @@ void disconnect() {
 	parlo.user_id = 0;
 	abort_downloads();
 
-	ParloEvents &screens = events();
+	ParloEvents &screens = parlo_events_or_none();
 	screens.updateOptionsLayout();
 	screens.setLoginButtonLoggedIn(false);
 	screens.setLoginButtonLoading(false);
@@ -422,7 +422,7 @@ void reconnect() {
 
 	if (!is_valid_server_name(serverName)) {
 		Engine::debugLog("Failed to log in: invalid server name\n");
-		events().addNotification(EngineString("Failed to log in: invalid server name"));
+		parlo_events_or_none().addNotification(EngineString("Failed to log in: invalid server name"));
 		return;
 	}
 
@@ -433,7 +433,7 @@ void reconnect() {
 		std::memcpy(parlo.password_md5, storedDigest->c_str(), sizeof(parlo.password_md5));
 	}
 	parlo.username = userName;
-	events().setLoginButtonLoading(true);
+	parlo_events_or_none().setLoginButtonLoading(true);
 
 	Packet body = build_login_body();
 	std::lock_guard<std::mutex> lock(outgoing_lock);
@@ -462,7 +462,7 @@ void parlo_server_restart() {
 // ---- the main thread's queues -------------------------------------------------------------------------
 
 void receive_packets() {
-	ParloEvents &screens = events();
+	ParloEvents &screens = parlo_events_or_none();
 	parlo.lobby_visible = screens.isLobbyVisible();
 
 	std::lock_guard<std::mutex> lock(incoming_lock);

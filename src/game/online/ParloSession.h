@@ -235,6 +235,8 @@ extern ParloSession parlo;
 // Where packet handlers reach the screens; null for none (every effect on a screen is skipped).
 // The application points it at its forwarder.
 extern std::atomic<ParloEvents *> parlo_events;
+// The handler set, or one that ignores everything while none is.
+ParloEvents &parlo_events_or_none();
 
 // The packet, web and avatar hosts of the current server.
 std::string parlo_packet_host();
@@ -293,6 +295,9 @@ std::string parlo_login_reason();
 void parlo_make_server_folder(const char *parent);
 // Empties the channel table and ends the channel listing (at logout).
 void parlo_reset_channels();
+// CHANNEL_JOIN and CHANNEL_PART with the channel's name.
+void join_channel(const char *name);
+void part_channel(const char *name);
 // SERVER_RESTART: reconnects, at most once per 5 seconds.
 void parlo_server_restart();
 // Main thread: the effect of one received packet.

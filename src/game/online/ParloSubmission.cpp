@@ -30,12 +30,6 @@ namespace {
 constexpr size_t MIN_REPLAY_SIZE = 25;
 constexpr const char *SUBMIT_PATH = "/web/rova-submit-modular-selector.php";
 
-ParloEvents &events() {
-	static ParloEvents none;
-	ParloEvents *current = parlo_events.load();
-	return current != nullptr ? *current : none;
-}
-
 const char *yes_no(bool value) { return value ? "True" : "False"; }
 
 // "%d" of a 64-bit field: its low 32 bits, signed.
@@ -169,7 +163,7 @@ bool build_submission(const RovaDatabase::Score &score, APIRequest &request) {
 	request.mime.push_back(text_part("s", encrypted_base64(key, iv, clientHashes)));
 	request.mime.push_back(text_part("score", encrypted_base64(key, iv, score_text(score, playerName, checksum, date))));
 
-	const std::vector<uint8_t> replay = events().compressReplay(score.replay);
+	const std::vector<uint8_t> replay = parlo_events_or_none().compressReplay(score.replay);
 	if (replay.size() < MIN_REPLAY_SIZE) {
 		Engine::debugLog("Replay too small to submit! Compressed size: %d bytes\n", static_cast<int>(replay.size()));
 		return false;

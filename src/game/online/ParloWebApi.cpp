@@ -27,12 +27,6 @@ std::deque<APIRequest> api_requests;
 std::mutex api_response_lock;
 std::vector<APIResponse> api_responses;
 
-ParloEvents &events() {
-	static ParloEvents none;
-	ParloEvents *current = parlo_events.load();
-	return current != nullptr ? *current : none;
-}
-
 // Whether a queued request gives way to the newer one.
 bool replaced_by(const APIRequest &queued, const APIRequest &newer) {
 	if (queued.type != newer.type) return false;
@@ -46,7 +40,7 @@ bool replaced_by(const APIRequest &queued, const APIRequest &newer) {
 void save_replay(const APIResponse &response) {
 	const RovaDatabase::Score *score = std::any_cast<RovaDatabase::Score>(&response.extra);
 	if (score == nullptr) return;
-	ParloEvents &screens = events();
+	ParloEvents &screens = parlo_events_or_none();
 	if (!response.ok || response.status != 200 || response.body.empty()) {
 		screens.addNotification(EngineString("Failed to download replay"));
 		return;
@@ -66,7 +60,7 @@ void handle_submission_result(const APIResponse &response) {
 		return;
 	}
 	Engine::debugLog("Score submit result: %s\n", response.body.c_str());
-	ParloEvents &screens = events();
+	ParloEvents &screens = parlo_events_or_none();
 	screens.clearOnlineScores();
 	screens.rebuildScoreButtons();
 }
@@ -132,7 +126,7 @@ void receive_api_responses() {
 void handle_api_response(APIResponse &response) {
 	switch (response.type & 0xffff) {
 		case GET_BEATMAPSET_INFO:
-			if (response.ok) events().onBeatmapsetInfo(response.body, response.extra_int);
+			if (response.ok) parlo_events_or_none().onBeatmapsetInfo(response.body, response.extra_int);
 			break;
 		case GET_MAP_LEADERBOARD: handle_leaderboard_response(response); break;
 		case GET_REPLAY: save_replay(response); break;

@@ -305,10 +305,7 @@ void RovaChat::addChannel(EngineString name, bool switchTo) {
 	ChatChannel *channel = new ChatChannel(this, name);
 	m_channels.push_back(channel);
 	const bool select = m_channels.size() == 1 || name == EngineString("#multiplayer") || name == EngineString("#lobby") || switchTo;
-	if (select) {
-		m_selected = channel;
-		updateButtonLayout(getSize());
-	}
+	if (select) m_selected = channel;
 	updateLayout(m_rova->getScreenSize());
 }
 
@@ -336,10 +333,7 @@ void RovaChat::removeChannel(EngineString name) {
 	m_channels.erase(found);
 	if (m_selected == channel) {
 		m_selected = m_channels.empty() ? nullptr : m_channels.front();
-		if (m_selected != nullptr) {
-			if (!m_selected->read) mark_as_read(m_selected);
-			updateButtonLayout(getSize());
-		}
+		if (m_selected != nullptr && !m_selected->read) mark_as_read(m_selected);
 	}
 	delete channel;
 	updateButtonLayout(getSize());
@@ -348,11 +342,7 @@ void RovaChat::removeChannel(EngineString name) {
 void RovaChat::leaveChannel(EngineString name) {
 	const bool isPublic = name.length() > 0 && name[0] == '#';
 	if (isPublic && !(name == EngineString("#lobby")) && !(name == EngineString("#multiplayer"))) {
-		Packet packet;
-		packet.id = CHANNEL_PART;
-		write_string(&packet, name.toUtf8());
-		send_packet(packet);
-		free(packet.memory);
+		part_channel(name.toUtf8());
 	}
 	removeChannel(name);
 }

@@ -105,6 +105,3 @@ private:
 	float m_fFade = 0.0f;
 	bool m_bSideLayout = false;
 };
-
-// CHANNEL_JOIN with the name.
-void join_channel(const char *name);

@@ -38,14 +38,6 @@ void send_empty(uint16_t id) {
 	free(packet.memory);
 }
 
-void send_text(uint16_t id, const char *text) {
-	Packet packet;
-	packet.id = id;
-	write_string(&packet, text);
-	send_packet(packet);
-	free(packet.memory);
-}
-
 }  // namespace
 
 // ---- a listed room ------------------------------------------------------------------------------------
@@ -115,11 +107,11 @@ CBaseUIContainer *RovaLobby::setVisible(bool visible) {
 	m_bVisible = visible;
 	if (visible) {
 		send_empty(JOIN_LOBBY);
-		send_text(CHANNEL_JOIN, "#lobby");
+		join_channel("#lobby");
 		RovaPresenceReporter::sendStatus(m_rova, "Looking to play", RovaPresenceReporter::IN_ROOM);
 	} else {
 		send_empty(PART_LOBBY);
-		send_text(CHANNEL_PART, "#lobby");
+		part_channel("#lobby");
 		m_rooms.clear();
 	}
 	if (RovaChat *chat = m_rova->getChat()) chat->updateVisibility();

@@ -17,7 +17,7 @@ extern ConVar rova_force_legacy_slider_renderer;
 
 RovaOptionsMenuSliderPreviewElement::RovaOptionsMenuSliderPreviewElement(Rova *app, float xPos, float yPos, float xSize, float ySize,
                                                                          EngineString name)
-    : CBaseUIElement(xPos, yPos, xSize, ySize, std::move(name)), m_rova(app), m_forceLegacyRenderer(&rova_force_legacy_slider_renderer) {}
+    : CBaseUIElement(xPos, yPos, xSize, ySize, std::move(name)), m_rova(app) {}
 
 RovaOptionsMenuSliderPreviewElement::~RovaOptionsMenuSliderPreviewElement() = default;
 
@@ -58,7 +58,7 @@ void RovaOptionsMenuSliderPreviewElement::draw(Graphics *g) {
 	const Color color = skin->getComboColorForCounter(420, 0);
 
 	// The legacy renderer takes screen pixels; the mesh is built once in element space and moved.
-	const bool legacy = rova_options_slider_preview_use_legacy_renderer.getBool() || m_forceLegacyRenderer->getBool();
+	const bool legacy = rova_options_slider_preview_use_legacy_renderer.getBool() || rova_force_legacy_slider_renderer.getBool();
 	if (legacy)
 		for (Vector2 &p : points) p += Vector2(x, y);
 	const Vector2 shift = legacy ? Vector2(0.0f, 0.0f) : Vector2(x, y);

@@ -8,7 +8,6 @@
 #include "Vectors.h"
 #include "gui/CBaseUIElement.h"
 
-class ConVar;
 class Rova;
 class VertexArrayObject;
 
@@ -35,5 +34,4 @@ private:
 	bool m_bDrawSliderHack = true;
 	std::unique_ptr<VertexArrayObject> m_vao;
 	float m_fPrevLength = 0.0f;
-	ConVar *m_forceLegacyRenderer;
 };

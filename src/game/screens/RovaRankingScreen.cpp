@@ -55,6 +55,15 @@ bool inRoom() { return parlo.room.player_count > 0; }
 
 float finiteOrZero(float value) { return std::isfinite(value) ? value : 0.0f; }
 
+// "Mods: " and the mods' short names, or nothing without mods.
+EngineString modsText(uint32_t legacyMods) {
+	const EngineString mods = RovaUISongBrowserScoreButton::getModsStringForDisplay(legacyMods);
+	if (mods.length() == 0) return EngineString();
+	EngineString text("Mods: ");
+	text.append(mods);
+	return text;
+}
+
 }  // namespace
 
 // ---- the small widgets ----------------------------------------------------------------------------
@@ -255,12 +264,7 @@ void RovaRankingScreen::setScore(RovaScore *score) {
 	m_fStarsSpeed = score->getStarsSpeed();
 	m_fPPv2 = score->getPPv2();
 
-	const EngineString mods = RovaUISongBrowserScoreButton::getModsStringForDisplay(score->getModsLegacy());
-	m_sModsText = EngineString();
-	if (mods.length() > 0) {
-		m_sModsText = EngineString("Mods: ");
-		m_sModsText.append(mods);
-	}
+	m_sModsText = modsText(score->getModsLegacy());
 
 	m_mods = Mods();
 	if (m_rova != nullptr) {
@@ -306,9 +310,7 @@ void RovaRankingScreen::setScore(const RovaDatabase::Score &score, const EngineS
 	setGrade(RovaScore::calculateGrade(score.num300s, score.num100s, score.num50s, score.numMisses, (score.modsLegacy & 0x8) != 0,
 	                                   (score.modsLegacy & 0x400) != 0));
 
-	m_rankingIndex->drawBox = false;
-	m_rankingBottom->drawBox = false;
-	m_scrollDownInfoButton->drawText = false;
+	setIndex(-1);
 
 	// A damaged or foreign score file may hold anything here.
 	m_fUnstableRate = finiteOrZero(score.unstableRate);
@@ -325,25 +327,13 @@ void RovaRankingScreen::setScore(const RovaDatabase::Score &score, const EngineS
 	m_fOD = round2(RovaGameRules::getOverallDifficultyForSpeedMultiplier(finiteOrZero(score.OD), score.speedMultiplier));
 	m_fHP = round2(score.HP);
 
-	const EngineString mods = RovaUISongBrowserScoreButton::getModsStringForDisplay(score.modsLegacy);
-	m_sModsText = EngineString();
-	if (mods.length() > 0) {
-		m_sModsText = EngineString("Mods: ");
-		m_sModsText.append(mods);
-	}
+	m_sModsText = modsText(score.modsLegacy);
 	m_mods = modsFromLegacy(score.modsLegacy);
 
 	m_enabledExperimentalMods.clear();
-	const std::string &names = score.experimentalModsConVars;
-	size_t start = 0;
-	while (start <= names.size() && !names.empty()) {
-		const size_t end = names.find(';', start);
-		const std::string piece = names.substr(start, end == std::string::npos ? std::string::npos : end - start);
-		if (!piece.empty())
-			if (ConVar *cv = convar->getConVarByName(EngineString(piece.c_str()), false)) m_enabledExperimentalMods.push_back(cv);
-		if (end == std::string::npos) break;
-		start = end + 1;
-	}
+	for (const EngineString &name : EngineString(score.experimentalModsConVars.c_str()).split(";"))
+		if (name.length() > 0)
+			if (ConVar *cv = convar->getConVarByName(name, false)) m_enabledExperimentalMods.push_back(cv);
 }
 
 void RovaRankingScreen::setBeatmapInfo(RovaBeatmap *beatmap, RovaDatabaseBeatmap *difficulty) {

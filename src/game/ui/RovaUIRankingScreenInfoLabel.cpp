@@ -11,7 +11,7 @@
 #include "resources/KlFont.h"
 
 RovaUIRankingScreenInfoLabel::RovaUIRankingScreenInfoLabel(Rova *app, float x, float y, float width, float height, EngineString name)
-    : CBaseUIElement(x, y, width, height, std::move(name)), m_rova(app), m_font(app != nullptr ? app->getSubTitleFont() : nullptr) {}
+    : CBaseUIElement(x, y, width, height, std::move(name)), m_font(app != nullptr ? app->getSubTitleFont() : nullptr) {}
 
 EngineString RovaUIRankingScreenInfoLabel::formatDate(long long unixTime) {
 	const std::time_t t = static_cast<std::time_t>(unixTime);

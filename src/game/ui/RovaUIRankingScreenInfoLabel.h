@@ -36,7 +36,6 @@ public:
 	static EngineString formatDate(long long unixTime);
 
 private:
-	Rova *m_rova;
 	KlFont *m_font;
 	int m_iMargin = 10;
 	float m_fSubTitleStringScale = 0.78f;
