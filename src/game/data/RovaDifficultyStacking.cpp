@@ -1,11 +1,25 @@
-// Stacking of the difficulty records: the walk of the stacking rule, with a spot grid and a time
-// tree standing in for its object-by-object steps.
+// Stacking of the difficulty records: the walk of the stacking rule, object by object while the
+// stack time holds few objects, by jumps through spot grids and time trees where it holds many.
+//
+// Why both ways give the same levels: one object's walk visits the others one after the other
+// (forward or backward in time order), and at each one it either ends, or moves on (a level
+// changes, the object it follows or the stack time left changes), or passes the object over
+// without changing anything. What happens at an object depends only on the walk's state and that
+// object. A jump asks the grids and the trees for the next object at which the walk ends or moves
+// on, so it skips exactly the objects the walk would pass over, and lands where the walk would
+// have come with the same state. So a walk can visit its first PLAIN_STEPS objects one by one and
+// go on by jumps from the first object it has not visited: what it does is what either way alone
+// does. The grids and trees hold only the unstacked spots, the types and the times, which
+// stacking does not change, so building them the first time a walk needs them changes nothing
+// either. Each walk, in its plain steps, asks the same questions in the same order as the rule
+// (for a circle walking back: the stack time, then the end of an earlier slider, then its start).
 #include "data/RovaDifficultyStacking.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <unordered_map>
 
@@ -206,6 +220,34 @@ private:
 	std::vector<float> mins, maxs;
 };
 
+// How many objects a walk visits one by one before it jumps. Both ways visit the same objects in
+// the same order and stop at the same one (see the file's head), so where a walk switches changes
+// no level, only the cost. On an ordinary map the stack time holds a handful of objects and every
+// walk ends within these steps, so the grids and trees are never built. Where the stack time holds
+// more objects than this (the rule's stop test does not hold for the object this many steps away),
+// the walk jumps from its first step, as it would soon have to anyway.
+constexpr int PLAIN_STEPS = 16;
+
+// The jumps of the forward walk, built by the first walk that runs past its plain steps.
+struct ForwardJumps {
+	ForwardJumps(const std::vector<DiffObject> &objects, const std::vector<Vector2> &pos, const std::vector<float> &starts)
+	    : startTree(starts), grid(pos, [](size_t) { return true; }), runEnd(objects.size()) {
+		// Where a run of objects on exactly one spot ends, each within the stack time of the one
+		// before: once the walk gathers the first of them it gathers them all, in the same way.
+		const int n = static_cast<int>(objects.size());
+		for (int i = n - 1; i >= 0; i--) {
+			const size_t at = static_cast<size_t>(i);
+			const bool continues = i + 1 < n && pos[at + 1].x == pos[at].x && pos[at + 1].y == pos[at].y &&
+			                       !(starts[at + 1] > static_cast<float>(objects[at].endTime));
+			runEnd[at] = continues ? runEnd[at + 1] : i;
+		}
+	}
+
+	const ValueTree startTree;
+	const SpotGrid grid;
+	std::vector<int> runEnd;
+};
+
 // Before version 6, forward: each object gathers the later ones on its start (its level goes up)
 // or on the end of a slider (theirs go down), as long as each next one comes within the stack
 // time of the last one gathered.
@@ -214,18 +256,7 @@ bool stackForward(std::vector<DiffObject> &objects, const std::vector<Vector2> &
 	const int n = static_cast<int>(objects.size());
 	std::vector<float> starts(objects.size());
 	for (size_t i = 0; i < objects.size(); i++) starts[i] = static_cast<float>(objects[i].time) - stackThreshold;
-	const ValueTree startTree(starts);
-	const SpotGrid grid(pos, [](size_t) { return true; });
-
-	// Where a run of objects on exactly one spot ends, each within the stack time of the one before:
-	// once the walk gathers the first of them it gathers them all, in the same way.
-	std::vector<int> runEnd(objects.size());
-	for (int i = n - 1; i >= 0; i--) {
-		const size_t at = static_cast<size_t>(i);
-		const bool continues = i + 1 < n && pos[at + 1].x == pos[at].x && pos[at + 1].y == pos[at].y &&
-		                       !(starts[at + 1] > static_cast<float>(objects[at].endTime));
-		runEnd[at] = continues ? runEnd[at + 1] : i;
-	}
+	std::optional<ForwardJumps> jumps;
 
 	for (int i = 0; i < n; i++) {
 		if (dead.load()) return false;
@@ -238,7 +269,27 @@ bool stackForward(std::vector<DiffObject> &objects, const std::vector<Vector2> &
 		int sliderStack = 0;
 		const Vector2 curPos = pos[static_cast<size_t>(i)];
 		const Vector2 curEnd = cur.isSlider() ? end[static_cast<size_t>(i)] : curPos;
-		for (int low = i + 1; low < n;) {
+		const bool crowded = i + PLAIN_STEPS < n && !(starts[static_cast<size_t>(i + PLAIN_STEPS)] > startTime);
+		int low = i + 1;
+		for (; !crowded && low < n && low - i <= PLAIN_STEPS; low++) {
+			const size_t j = static_cast<size_t>(low);
+			if (starts[j] > startTime) break;
+			if (isNear(pos[j], curPos)) {
+				cur.stack++;
+				startTime = static_cast<float>(objects[j].endTime);
+			} else if (isNear(pos[j], curEnd)) {
+				sliderStack++;
+				objects[j].stack -= sliderStack;
+				startTime = static_cast<float>(objects[j].endTime);
+			}
+		}
+		if (low >= n || starts[static_cast<size_t>(low)] > startTime) continue;
+
+		if (!jumps) jumps.emplace(objects, pos, starts);
+		const ValueTree &startTree = jumps->startTree;
+		const SpotGrid &grid = jumps->grid;
+		const std::vector<int> &runEnd = jumps->runEnd;
+		while (low < n) {
 			if (starts[static_cast<size_t>(low)] > startTime) break;
 			// The next object itself, else the first one on either spot before the stack time ends.
 			int j = low;
@@ -263,68 +314,163 @@ bool stackForward(std::vector<DiffObject> &objects, const std::vector<Vector2> &
 	return true;
 }
 
+// What the backward walk compares, one entry per object: its start and end time (spinners, ending
+// at no time, never end a walk) and its tail, the end of an object with a duration, else its start.
+struct BackwardTimes {
+	static constexpr float NEVER = std::numeric_limits<float>::infinity();
+
+	BackwardTimes(const std::vector<DiffObject> &objects, const std::vector<Vector2> &pos, const std::vector<Vector2> &end)
+	    : times(objects.size()), endTimes(objects.size()), tails(objects.size()) {
+		for (size_t i = 0; i < objects.size(); i++) {
+			const DiffObject &o = objects[i];
+			times[i] = o.isSpinner() ? NEVER : static_cast<float>(o.time);
+			endTimes[i] = o.isSpinner() ? NEVER : static_cast<float>(o.endTime);
+			tails[i] = o.endTime != o.time ? end[i] : pos[i];
+		}
+	}
+
+	std::vector<float> times, endTimes;
+	std::vector<Vector2> tails;
+};
+
+// The jumps of the backward walk, built by the first walk that runs past its plain steps.
+// Spinners are on no grid but the one of every start.
+struct BackwardJumps : BackwardTimes {
+	BackwardJumps(const std::vector<DiffObject> &objects, const std::vector<Vector2> &pos, const std::vector<Vector2> &end)
+	    : BackwardTimes(objects, pos, end), timeTree(times), endTimeTree(endTimes),
+	      starts(pos, [&](size_t i) { return !objects[i].isSpinner(); }),
+	      ends(end, [&](size_t i) { return !objects[i].isSpinner() && objects[i].endTime != objects[i].time; }),
+	      tailSpots(tails, [&](size_t i) { return !objects[i].isSpinner(); }), everyStart(pos, [](size_t) { return true; }) {}
+
+	const ValueTree timeTree, endTimeTree;
+	const SpotGrid starts, ends, tailSpots, everyStart;
+};
+
 // From version 6 on, backward: each object that is not stacked yet pulls the earlier ones on its
 // spot up by one level each, following the chain; a circle that meets the end of an earlier
 // slider pushes the objects after that slider on its end down instead, and stops.
-bool stackBackward(std::vector<DiffObject> &objects, const std::vector<Vector2> &pos, const std::vector<Vector2> &end, float stackThreshold,
-                   const std::atomic<bool> &dead) {
-	const size_t n = objects.size();
-	constexpr float NEVER = std::numeric_limits<float>::infinity();  // spinners never end the walk
-	std::vector<float> times(n), endTimes(n);
-	std::vector<Vector2> tails(n);
-	for (size_t i = 0; i < n; i++) {
-		const DiffObject &o = objects[i];
-		times[i] = o.isSpinner() ? NEVER : static_cast<float>(o.time);
-		endTimes[i] = o.isSpinner() ? NEVER : static_cast<float>(o.endTime);
-		tails[i] = o.endTime != o.time ? end[i] : pos[i];
+class BackwardWalk {
+public:
+	BackwardWalk(std::vector<DiffObject> &objects, const std::vector<Vector2> &pos, const std::vector<Vector2> &end, float stackThreshold)
+	    : objects(objects), pos(pos), end(end), stackThreshold(stackThreshold) {}
+
+	bool run(const std::atomic<bool> &dead) {
+		for (int i = static_cast<int>(objects.size()) - 1; i >= 0; i--) {
+			if (dead.load()) return false;
+			const DiffObject &o = object(i);
+			if (o.stack != 0 || o.isSpinner()) continue;
+			if (o.isCircle())
+				fromCircle(i);
+			else if (o.isSlider())
+				fromSlider(i);
+		}
+		return true;
 	}
-	const ValueTree timeTree(times), endTimeTree(endTimes);
-	auto notSpinner = [&](size_t i) { return !objects[i].isSpinner(); };
-	const SpotGrid starts(pos, notSpinner);
-	const SpotGrid ends(end, [&](size_t i) { return notSpinner(i) && objects[i].endTime != objects[i].time; });
-	const SpotGrid tailSpots(tails, notSpinner);
-	const SpotGrid everyStart(pos, [](size_t) { return true; });
 
-	for (int i = static_cast<int>(n) - 1; i >= 0; i--) {
-		if (dead.load()) return false;
-		if (objects[static_cast<size_t>(i)].stack != 0 || objects[static_cast<size_t>(i)].isSpinner()) continue;
+private:
+	DiffObject &object(int i) { return objects[static_cast<size_t>(i)]; }
+	Vector2 startOf(int i) const { return pos[static_cast<size_t>(i)]; }
+	Vector2 endOf(int i) const { return end[static_cast<size_t>(i)]; }
+	static bool hasDuration(const DiffObject &o) { return o.endTime != o.time; }
+	// Objects that ended (a circle's walk) or started (a slider's) before this end the walk from i.
+	float stackTimeStartOf(int i) { return static_cast<float>(object(i).time) - stackThreshold; }
 
+	const BackwardJumps &jumps() {
+		if (!builtJumps) builtJumps.emplace(objects, pos, end);
+		return *builtJumps;
+	}
+
+	// Walks back from circle i, ending at the first earlier object that ended before the stack time.
+	void fromCircle(int i) {
 		int cur = i;
-		if (objects[static_cast<size_t>(cur)].isCircle()) {
-			for (int high = i - 1; high >= 0;) {
-				const DiffObject &c = objects[static_cast<size_t>(cur)];
-				const Vector2 p = pos[static_cast<size_t>(cur)];
-				// The walk stops at the first earlier object that ended before the stack time; of the
-				// objects after it, the latest on p decides (its end checked before its start).
-				const int stop = endTimeTree.lastBelow(high, static_cast<float>(c.time) - stackThreshold);
-				const int onEnd = ends.highestNear(p, stop, high);
-				const int onStart = starts.highestNear(p, std::max(stop, onEnd), high);
-				if (onStart >= 0) {
-					objects[static_cast<size_t>(onStart)].stack = c.stack + 1;
-					cur = onStart;
-					high = onStart - 1;
-					continue;
-				}
-				if (onEnd >= 0) {
-					const int offset = c.stack - objects[static_cast<size_t>(onEnd)].stack + 1;
-					everyStart.forEachNear(end[static_cast<size_t>(onEnd)], onEnd, i,
-					                       [&](int j) { objects[static_cast<size_t>(j)].stack -= offset; });
-				}
-				break;
+		float stackTimeStart = stackTimeStartOf(cur);
+		const bool crowded = i >= PLAIN_STEPS && !(stackTimeStart > static_cast<float>(object(i - PLAIN_STEPS).endTime));
+		int k = i - 1;
+		for (; !crowded && k >= 0 && i - k <= PLAIN_STEPS; k--) {
+			const DiffObject &n = object(k);
+			if (n.isSpinner()) continue;
+			if (stackTimeStart > static_cast<float>(n.endTime)) return;
+			if (hasDuration(n) && isNear(endOf(k), startOf(cur))) {
+				pushDownAfter(k, object(cur).stack - n.stack + 1, i);
+				return;
 			}
-		} else if (objects[static_cast<size_t>(cur)].isSlider()) {
-			for (int high = i - 1; high >= 0;) {
-				const DiffObject &c = objects[static_cast<size_t>(cur)];
-				const int stop = timeTree.lastBelow(high, static_cast<float>(c.time) - stackThreshold);
-				const int k = tailSpots.highestNear(pos[static_cast<size_t>(cur)], stop, high);
-				if (k < 0) break;
-				objects[static_cast<size_t>(k)].stack = c.stack + 1;
+			if (isNear(startOf(k), startOf(cur))) {
+				object(k).stack = object(cur).stack + 1;
 				cur = k;
-				high = k - 1;
+				stackTimeStart = stackTimeStartOf(cur);
 			}
 		}
+		if (k < 0) return;
+
+		const BackwardJumps &j = jumps();
+		for (int high = k; high >= 0;) {
+			const DiffObject &c = object(cur);
+			const Vector2 p = startOf(cur);
+			// Of the objects after the first that ended before the stack time, the latest on p
+			// decides (its end checked before its start).
+			const int stop = j.endTimeTree.lastBelow(high, stackTimeStartOf(cur));
+			const int onEnd = j.ends.highestNear(p, stop, high);
+			const int onStart = j.starts.highestNear(p, std::max(stop, onEnd), high);
+			if (onStart >= 0) {
+				object(onStart).stack = c.stack + 1;
+				cur = onStart;
+				high = onStart - 1;
+				continue;
+			}
+			if (onEnd >= 0) pushDownAfter(onEnd, c.stack - object(onEnd).stack + 1, i);
+			return;
+		}
 	}
-	return true;
+
+	// Every object after slider k up to i whose start is on k's end goes down by offset levels.
+	void pushDownAfter(int k, int offset, int i) {
+		if (i - k <= PLAIN_STEPS) {
+			for (int j = k + 1; j <= i; j++)
+				if (isNear(startOf(j), endOf(k))) object(j).stack -= offset;
+		} else {
+			jumps().everyStart.forEachNear(endOf(k), k, i, [&](int j) { object(j).stack -= offset; });
+		}
+	}
+
+	// Walks back from slider i, ending at the first earlier object that started before the stack time.
+	void fromSlider(int i) {
+		int cur = i;
+		float stackTimeStart = stackTimeStartOf(cur);
+		const bool crowded = i >= PLAIN_STEPS && !(stackTimeStart > static_cast<float>(object(i - PLAIN_STEPS).time));
+		int k = i - 1;
+		for (; !crowded && k >= 0 && i - k <= PLAIN_STEPS; k--) {
+			const DiffObject &n = object(k);
+			if (n.isSpinner()) continue;
+			if (stackTimeStart > static_cast<float>(n.time)) return;
+			if (isNear(hasDuration(n) ? endOf(k) : startOf(k), startOf(cur))) {
+				object(k).stack = object(cur).stack + 1;
+				cur = k;
+				stackTimeStart = stackTimeStartOf(cur);
+			}
+		}
+		if (k < 0) return;
+
+		const BackwardJumps &j = jumps();
+		for (int high = k; high >= 0;) {
+			const DiffObject &c = object(cur);
+			const int stop = j.timeTree.lastBelow(high, stackTimeStartOf(cur));
+			const int next = j.tailSpots.highestNear(startOf(cur), stop, high);
+			if (next < 0) return;
+			object(next).stack = c.stack + 1;
+			cur = next;
+			high = next - 1;
+		}
+	}
+
+	std::vector<DiffObject> &objects;
+	const std::vector<Vector2> &pos, &end;
+	const float stackThreshold;
+	std::optional<BackwardJumps> builtJumps;
+};
+
+bool stackBackward(std::vector<DiffObject> &objects, const std::vector<Vector2> &pos, const std::vector<Vector2> &end, float stackThreshold,
+                   const std::atomic<bool> &dead) {
+	return BackwardWalk(objects, pos, end, stackThreshold).run(dead);
 }
 
 }  // namespace
@@ -333,12 +479,13 @@ bool stackDifficultyObjects(std::vector<DiffObject> &objects, int version, float
                             const std::atomic<bool> &dead) {
 	const float stackThreshold = RovaGameRules::getApproachTimeForStacking(AR) * stackLeniency;
 
-	// Unstacked spots at the start and the end of each object: along the path for a slider.
+	// Unstacked spots at the start and the end of each object: along the path for a slider, the
+	// object's one spot for the others.
 	std::vector<Vector2> pos(objects.size()), end(objects.size());
 	for (size_t i = 0; i < objects.size(); i++) {
 		if (dead.load()) return false;
 		pos[i] = objects[i].getOriginalRawPosAt(objects[i].time);
-		end[i] = objects[i].getOriginalRawPosAt(objects[i].endTime);
+		end[i] = objects[i].isSlider() ? objects[i].getOriginalRawPosAt(objects[i].endTime) : pos[i];
 	}
 
 	const bool done = version < 6 ? stackForward(objects, pos, end, stackThreshold, dead) : stackBackward(objects, pos, end, stackThreshold, dead);

@@ -3,10 +3,11 @@
 // star calculation sees the distances a player sees.
 //
 // The rule walks each object back (file version 6 and later) or forward (earlier versions) over
-// the objects within the stack time. Many objects at one time would make that walk compare every
-// pair of them, so the walk jumps: a grid of the objects' spots finds the next object near a spot,
-// and a tree over the times finds where the stack time runs out. The result is the same as the
-// walk object by object.
+// the objects within the stack time. On an ordinary map that is a handful of objects, and the walk
+// goes object by object. Many objects at one time would make it compare every pair of them, so a
+// walk that runs long goes on by jumps: a grid of the objects' spots finds the next object near a
+// spot, and a tree over the times finds where the stack time runs out. The result is the same as
+// the walk object by object.
 #pragma once
 
 #include <atomic>

@@ -1,11 +1,14 @@
-// Stacking of the difficulty records: the grid-and-tree walk gives the levels of the plain walk of
-// the stacking rule, object by object, on crowded maps of both rule versions.
+// Stacking of the difficulty records: the walk that goes object by object where the stack time
+// holds few objects and jumps through the grids and trees where it holds many gives the levels of
+// the plain walk of the stacking rule, on sparse, crowded and mixed maps of both rule versions.
 #include "data/RovaDifficultyStacking.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -82,16 +85,24 @@ std::vector<int> levelsOfThePlainWalk(const std::vector<Obj> &objects, int versi
 	return stack;
 }
 
+Obj slider(Vector2 head, Vector2 tail, int time, int span) {
+	return Obj(Obj::TYPE::SLIDER, head, time, time + span, static_cast<float>(span), 'L', std::vector<Vector2>{head, tail}, (tail - head).length(),
+	           std::vector<Obj::SLIDER_SCORING_TIME>{{Obj::SLIDER_SCORING_TIME::TYPE::END, time + span - 36}}, 1, true);
+}
+
 // A crowded map: a few spots, exactly on them or with jitter around the near distance, many objects at equal times
-// and gaps around the stack time, straight sliders ending on other spots, now and then a spinner.
-std::vector<Obj> crowdedMap(std::mt19937 &rng, int count) {
+// and gaps around the stack time, straight sliders ending on other spots, now and then a spinner. A pause well over
+// the stack time comes on one gap in three; with pauseOneIn above 1, only on one in pauseOneIn of those, so that
+// long crowded stretches lie between the pauses.
+std::vector<Obj> crowdedMap(std::mt19937 &rng, int count, int pauseOneIn = 1) {
 	std::uniform_int_distribution<int> spot(0, 5), kind(0, 9), gap(0, 5), jitter(-25, 25);
 	const Vector2 spots[] = {{100, 100}, {102, 101}, {104, 100}, {200, 150}, {256, 192}, {300, 300}};
 	std::vector<Obj> out;
 	int t = 1000;
 	for (int i = 0; i < count; i++) {
 		const int g = gap(rng);
-		t += g < 2 ? 0 : g < 4 ? 50 * g : 400 * g;
+		const bool pause = g >= 4 && (pauseOneIn == 1 || std::uniform_int_distribution<int>(1, pauseOneIn)(rng) == 1);
+		t += g < 2 ? 0 : g < 4 ? 50 * g : pause ? 400 * g : 50 * (g - 2);
 		// Half of the objects exactly on a spot, the others up to 3.5 away.
 		const bool exact = gap(rng) < 3;
 		const Vector2 p = spots[spot(rng)] + (exact ? Vector2(0, 0) : Vector2(static_cast<float>(jitter(rng)) / 10.0f, static_cast<float>(jitter(rng)) / 10.0f));
@@ -105,9 +116,7 @@ std::vector<Obj> crowdedMap(std::mt19937 &rng, int count) {
 				out.emplace_back(Obj::TYPE::CIRCLE, p, t);
 				continue;
 			}
-			const int span = 100 + 50 * k;
-			out.emplace_back(Obj::TYPE::SLIDER, p, t, t + span, static_cast<float>(span), 'L', std::vector<Vector2>{p, tail}, length,
-			                 std::vector<Obj::SLIDER_SCORING_TIME>{{Obj::SLIDER_SCORING_TIME::TYPE::END, t + span - 36}}, 1, true);
+			out.push_back(slider(p, tail, t, 100 + 50 * k));
 		} else {
 			out.emplace_back(Obj::TYPE::CIRCLE, p, t);
 		}
@@ -119,15 +128,26 @@ std::vector<Obj> crowdedMap(std::mt19937 &rng, int count) {
 
 TEST(RovaDifficultyStacking, LevelsAreThoseOfThePlainWalk) {
 	const std::atomic<bool> dead{false};
+	constexpr float inf = std::numeric_limits<float>::infinity();
 	std::mt19937 rng(21);
-	for (int round = 0; round < 120; round++) {
+	// The first 120 maps pause often, so most walks are short; the others have long crowded
+	// stretches between their pauses, where walks take their first steps one by one and go on by
+	// jumps, or jump from the start.
+	for (int round = 0; round < 240; round++) {
 		const int version = round % 2 ? 5 : 14;
-		SCOPED_TRACE(testing::Message() << "round " << round << ", version " << version);
-		std::vector<Obj> objects = crowdedMap(rng, 20 + round * 3);
+		const int pauseOneIn = round < 120 ? 1 : 4 << (2 * (round % 3));
+		SCOPED_TRACE(testing::Message() << "round " << round << ", version " << version << ", pauses one in " << pauseOneIn);
+		std::vector<Obj> objects = crowdedMap(rng, 20 + (round % 120) * 3, pauseOneIn);
 		// Every fourth map also has a pair of circles far outside the playfield, so that its spots
 		// spread too wide for the table of cells and go into the hash map instead.
 		if (round % 4 == 3)
 			for (int k = 1; k <= 2; k++) objects.emplace_back(Obj::TYPE::CIRCLE, Vector2(1e5f, 1e5f), objects.back().endTime + k);
+		// Every fifth crowded map has circles on spots that are not finite in its middle.
+		if (round >= 120 && round % 5 == 4)
+			for (const Vector2 p : {Vector2(std::nanf(""), 100), Vector2(inf, inf), Vector2(100, -inf)}) {
+				const size_t at = objects.size() / 2;
+				objects.insert(objects.begin() + static_cast<std::ptrdiff_t>(at) + 1, Obj(Obj::TYPE::CIRCLE, p, objects[at].time));
+			}
 		const float AR = static_cast<float>(round % 11);
 		const float leniency = round % 3 == 0 ? 0.2f : 0.7f;
 		const std::vector<int> expected = levelsOfThePlainWalk(objects, version, RovaGameRules::getApproachTimeForStacking(AR) * leniency);
@@ -160,6 +180,75 @@ TEST(RovaDifficultyStacking, ManyObjectsAtOneTimeStackAsThePlainWalkDoes) {
 			}
 		}
 	}
+}
+
+TEST(RovaDifficultyStacking, LongWalksOverSparseStretchesStackAsThePlainWalkDoes) {
+	// Each of these has few objects in any stack time, yet walks that go on far: one object at a
+	// time at first, then by jumps. At AR 9 and leniency 0.7 the stack time is 420 ms.
+	const std::atomic<bool> dead{false};
+	const Vector2 a(100, 100), b(300, 200);
+	auto stream = [](std::vector<Obj> &out, Vector2 p, int from, int count, int gap) {
+		for (int k = 0; k < count; k++) out.emplace_back(Obj::TYPE::CIRCLE, p, from + k * gap);
+	};
+	struct Case {
+		const char *name;
+		std::function<std::vector<Obj>()> map;
+	};
+	const Case cases[] = {
+	    {"60 circles on one spot, 100 ms apart", [&] {
+		     std::vector<Obj> out;
+		     stream(out, a, 1000, 60, 100);
+		     return out;
+	     }},
+	    {"a slider ending on a spot, then 40 circles there", [&] {
+		     std::vector<Obj> out;
+		     out.push_back(slider(a, b, 1000, 200));
+		     stream(out, b, 1300, 40, 100);
+		     return out;
+	     }},
+	    {"a slider ending on a spot, then 6 circles there", [&] {
+		     std::vector<Obj> out;
+		     out.push_back(slider(a, b, 1000, 200));
+		     stream(out, b, 1300, 6, 100);
+		     return out;
+	     }},
+	    {"40 sliders, each starting where the one before ends", [&] {
+		     std::vector<Obj> out;
+		     for (int k = 0; k < 40; k++) out.push_back(slider(k % 2 ? b : a, k % 2 ? a : b, 1000 + k * 150, 100));
+		     return out;
+	     }},
+	    {"a stream around 200 circles at one time, with spinners and spots that are not finite among them", [&] {
+		     std::vector<Obj> out;
+		     stream(out, a, 1000, 30, 100);
+		     std::mt19937 rng(3);
+		     std::uniform_int_distribution<int> spot(0, 3);
+		     const Vector2 spots[] = {a, b, Vector2(std::nanf(""), 0), Vector2(std::numeric_limits<float>::infinity(), 200)};
+		     for (int k = 0; k < 200; k++) {
+			     if (k % 50 == 25)
+				     out.emplace_back(Obj::TYPE::SPINNER, a, 4000, 4500);
+			     else
+				     out.emplace_back(Obj::TYPE::CIRCLE, spots[spot(rng)], 4000);
+		     }
+		     stream(out, a, 4100, 30, 100);
+		     return out;
+	     }},
+	};
+	for (const Case &c : cases) {
+		for (const int version : {5, 14}) {
+			SCOPED_TRACE(testing::Message() << c.name << ", version " << version);
+			std::vector<Obj> objects = c.map();
+			const std::vector<int> expected = levelsOfThePlainWalk(objects, version, RovaGameRules::getApproachTimeForStacking(9.0f) * 0.7f);
+			ASSERT_TRUE(stackDifficultyObjects(objects, version, 9.0f, 4.0f, 0.7f, dead));
+			std::vector<int> levels;
+			for (const Obj &o : objects) levels.push_back(o.stack);
+			EXPECT_EQ(levels, expected);
+		}
+	}
+	// The stream on one spot is one stack, its first circle the highest.
+	std::vector<Obj> objects = cases[0].map();
+	ASSERT_TRUE(stackDifficultyObjects(objects, 14, 9.0f, 4.0f, 0.7f, dead));
+	EXPECT_EQ(objects.front().stack, 59);
+	EXPECT_EQ(objects.back().stack, 0);
 }
 
 TEST(RovaDifficultyStacking, PositionsFarOutOrNotANumberNeverStack) {
