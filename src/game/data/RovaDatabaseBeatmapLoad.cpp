@@ -18,6 +18,7 @@
 //   load
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <memory>
 #include <random>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "ConVar.h"
@@ -502,61 +504,68 @@ RovaDatabaseBeatmap::DifficultyObjectsResult RovaDatabaseBeatmap::loadDifficulty
 
 	result.maxPossibleCombo = maxPossibleComboOf(c.hitcircles.size(), c.sliders, c.spinners.size());
 
+	// The records in time order, ties in the order circles, sliders, spinners, each in file order.
+	// The three lists come in file order, which is nearly always time order already: each is sorted
+	// only if it needs it, the three are merged, and then each record is made once, in its place.
+	enum class Kind : uint8_t { CIRCLE, SLIDER, SPINNER };
+	struct Entry {
+		int32_t time;
+		Kind kind;
+		uint32_t index;  // in the list of its kind
+		bool operator<(const Entry &other) const { return std::tie(time, kind, index) < std::tie(other.time, other.kind, other.index); }
+	};
+	std::vector<Entry> order;
+	order.reserve(c.hitcircles.size() + c.sliders.size() + c.spinners.size());
+	auto addRun = [&order](const auto &list, Kind kind) {
+		const size_t first = order.size();
+		for (size_t i = 0; i < list.size(); i++) order.push_back({static_cast<int32_t>(list[i].time), kind, static_cast<uint32_t>(i)});
+		if (!std::is_sorted(order.begin() + static_cast<std::ptrdiff_t>(first), order.end()))
+			std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.end());
+		std::inplace_merge(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first), order.end());
+	};
+	addRun(c.hitcircles, Kind::CIRCLE);
+	addRun(c.sliders, Kind::SLIDER);
+	addRun(c.spinners, Kind::SPINNER);
+
 	std::vector<DiffObject> &objects = result.diffobjects;
-	objects.reserve(c.hitcircles.size() + c.sliders.size() + c.spinners.size());
-
-	for (const HitCircleData &h : c.hitcircles)
-		objects.emplace_back(DiffObject::TYPE::CIRCLE, Vector2(static_cast<float>(h.x), static_cast<float>(h.y)), static_cast<int32_t>(h.time));
-
+	objects.reserve(order.size());
 	// Beatmaps with very many sliders get their curves one at a time during the star calculation.
 	const bool calculateCurves = c.sliders.size() < 5000;
-	for (SliderData &s : c.sliders) {
-		if (dead.load()) {
-			result.errorCode = LOAD_RESULT_INTERRUPTED;
-			return result;
+	for (const Entry &e : order) {
+		switch (e.kind) {
+			case Kind::CIRCLE: {
+				const HitCircleData &h = c.hitcircles[e.index];
+				objects.emplace_back(DiffObject::TYPE::CIRCLE, Vector2(static_cast<float>(h.x), static_cast<float>(h.y)), static_cast<int32_t>(h.time));
+				break;
+			}
+			case Kind::SLIDER: {
+				if (dead.load()) {
+					result.errorCode = LOAD_RESULT_INTERRUPTED;
+					return result;
+				}
+				SliderData &s = c.sliders[e.index];
+				std::vector<DiffObject::SLIDER_SCORING_TIME> scoringTimes;
+				std::vector<Vector2> points;
+				if (!calculateStarsInaccurately) {
+					scoringTimes.reserve(s.scoringTimesForStarCalculation.size());
+					for (const SliderScoringTime &st : s.scoringTimesForStarCalculation)
+						scoringTimes.push_back(DiffObject::SLIDER_SCORING_TIME{static_cast<DiffObject::SLIDER_SCORING_TIME::TYPE>(st.type),
+						                                                      static_cast<int32_t>(st.time)});
+					points = std::move(s.points);
+				}
+				const int32_t endTime = static_cast<int32_t>(clampTime(static_cast<double>(s.time) + clampTime(s.sliderTime)));
+				objects.emplace_back(DiffObject::TYPE::SLIDER, Vector2(static_cast<float>(s.x), static_cast<float>(s.y)), static_cast<int32_t>(s.time),
+				                     endTime, s.sliderTimeWithoutRepeats, s.type, points, s.pixelLength, std::move(scoringTimes), s.repeat,
+				                     !calculateStarsInaccurately && calculateCurves);
+				break;
+			}
+			case Kind::SPINNER: {
+				const SpinnerData &sp = c.spinners[e.index];
+				objects.emplace_back(DiffObject::TYPE::SPINNER, Vector2(static_cast<float>(sp.x), static_cast<float>(sp.y)),
+				                     static_cast<int32_t>(sp.time), static_cast<int32_t>(sp.endTime));
+				break;
+			}
 		}
-
-		std::vector<DiffObject::SLIDER_SCORING_TIME> scoringTimes;
-		std::vector<Vector2> points;
-		if (!calculateStarsInaccurately) {
-			scoringTimes.reserve(s.scoringTimesForStarCalculation.size());
-			for (const SliderScoringTime &st : s.scoringTimesForStarCalculation)
-				scoringTimes.push_back(DiffObject::SLIDER_SCORING_TIME{static_cast<DiffObject::SLIDER_SCORING_TIME::TYPE>(st.type),
-				                                                      static_cast<int32_t>(st.time)});
-			points = std::move(s.points);
-		}
-		const int32_t endTime = static_cast<int32_t>(clampTime(static_cast<double>(s.time) + clampTime(s.sliderTime)));
-		objects.emplace_back(DiffObject::TYPE::SLIDER, Vector2(static_cast<float>(s.x), static_cast<float>(s.y)), static_cast<int32_t>(s.time),
-		                     endTime, s.sliderTimeWithoutRepeats, s.type, points, s.pixelLength, std::move(scoringTimes), s.repeat,
-		                     !calculateStarsInaccurately && calculateCurves);
-	}
-
-	for (const SpinnerData &sp : c.spinners)
-		objects.emplace_back(DiffObject::TYPE::SPINNER, Vector2(static_cast<float>(sp.x), static_cast<float>(sp.y)), static_cast<int32_t>(sp.time),
-		                     static_cast<int32_t>(sp.endTime));
-
-	// Into time order (ties in the order of creation; every record's sortHack is its own, so the
-	// order is one and the same however it is reached). The records are large, so their positions
-	// are sorted and each record moves once. Circles, sliders and spinners come as three runs in
-	// file order, which is nearly always time order already: each run is sorted only if it needs
-	// it, and the three are merged.
-	{
-		std::vector<size_t> order(objects.size());
-		for (size_t i = 0; i < order.size(); i++) order[i] = i;
-		auto earlier = [&](size_t a, size_t b) {
-			const DiffObject &x = objects[a], &y = objects[b];
-			return x.time != y.time ? x.time < y.time : x.sortHack < y.sortHack;
-		};
-		const auto circlesEnd = order.begin() + static_cast<std::ptrdiff_t>(c.hitcircles.size());
-		const auto slidersEnd = circlesEnd + static_cast<std::ptrdiff_t>(c.sliders.size());
-		for (auto [first, last] : {std::pair{order.begin(), circlesEnd}, std::pair{circlesEnd, slidersEnd}, std::pair{slidersEnd, order.end()}})
-			if (!std::is_sorted(first, last, earlier)) std::sort(first, last, earlier);
-		std::inplace_merge(order.begin(), circlesEnd, slidersEnd, earlier);
-		std::inplace_merge(order.begin(), slidersEnd, order.end(), earlier);
-		std::vector<DiffObject> sorted;
-		sorted.reserve(objects.size());
-		for (size_t i : order) sorted.push_back(std::move(objects[i]));
-		objects = std::move(sorted);
 	}
 
 	if (rova_stars_stacking.getBool() && !calculateStarsInaccurately) {

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ConVar.h"
@@ -303,6 +305,26 @@ TEST(RovaDatabaseBeatmapDifficultyTest, RecordsAreSortedWithCurvesAndSlidersEndA
 		EXPECT_EQ(o.curve, nullptr);
 		EXPECT_TRUE(o.scoringTimes.empty());
 	}
+}
+
+TEST(RovaDatabaseBeatmapDifficultyTest, RecordsOutOfFileOrderComeInTimeOrderCirclesFirstOnEqualTimes) {
+	const std::string path = "time_order.rova";
+	std::ofstream(path) << TIMING
+	                    << "300,300,3000,8,0,3500\n"
+	                       "100,100,3000,2,0,L|200:100,1,100\n"
+	                       "50,50,3000,1,0\n"
+	                       "60,60,2000,1,0\n"
+	                       "70,70,3000,1,0\n"
+	                       "10,10,1000,2,0,L|40:10,1,30\n";
+	const DB::DifficultyObjectsResult r = DB::loadDifficultyHitObjects(path, 5.0f, 5.0f, 1.0f);
+	std::remove(path.c_str());
+	ASSERT_EQ(r.errorCode, 0);
+	using Type = RovaDifficultyHitObject::TYPE;
+	const std::vector<std::pair<Type, Vector2>> expected = {{Type::SLIDER, {10, 10}},  {Type::CIRCLE, {60, 60}}, {Type::CIRCLE, {50, 50}},
+	                                                        {Type::CIRCLE, {70, 70}},  {Type::SLIDER, {100, 100}}, {Type::SPINNER, {300, 300}}};
+	std::vector<std::pair<Type, Vector2>> records;
+	for (const RovaDifficultyHitObject &o : r.diffobjects) records.emplace_back(o.type, o.originalPos);
+	EXPECT_EQ(records, expected);
 }
 
 TEST(RovaDatabaseBeatmapDifficultyTest, CirclesOnOneSpotStack) {
