@@ -643,11 +643,21 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 	// adds nothing to the weighted sum: only the other peaks are kept for the sort, the zero ones
 	// are counted. Two objects 2^31 ms apart would otherwise sort millions of zeros per skill.
 	constexpr double SECTION_LENGTH = 400.0;
+	double sectionEnd = std::ceil(static_cast<double>(objects[0].obj().time) / SECTION_LENGTH) * SECTION_LENGTH;
+
+	// The lists are reserved once: a section every 400 ms from the first object to the last, of
+	// which at most a few per object keep a peak above 0 (after a long break the peaks decay to 0).
+	const double sectionCount =
+	    std::max(0.0, std::ceil((static_cast<double>(objects.back().obj().time) - sectionEnd) / SECTION_LENGTH)) + 1.0;
 	std::vector<double> peaks;
+	peaks.reserve(static_cast<size_t>(std::min(sectionCount, 4.0 * static_cast<double>(objects.size()))));
 	size_t zeroPeaks = 0;
 	std::vector<double> noteStrains;
 	if (outRelevantNotes) noteStrains.reserve(objects.size());
-	if (outStrains) outStrains->clear();
+	if (outStrains) {
+		outStrains->clear();
+		outStrains->reserve(static_cast<size_t>(std::min(sectionCount, static_cast<double>(MAX_STRAIN_GRAPH_SECTIONS))));
+	}
 	auto addPeak = [&](double peak) {
 		if (peak == 0.0)
 			zeroPeaks++;
@@ -656,7 +666,6 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 		if (outStrains && outStrains->size() < MAX_STRAIN_GRAPH_SECTIONS) outStrains->push_back(peak);
 	};
 
-	double sectionEnd = std::ceil(static_cast<double>(objects[0].obj().time) / SECTION_LENGTH) * SECTION_LENGTH;
 	double currentPeak = 0.0;
 	uint32_t sections = 0;
 	for (size_t i = 0; i < objects.size(); i++) {
