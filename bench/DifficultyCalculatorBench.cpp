@@ -209,7 +209,7 @@ void BM_StarsFourThreadScaling(benchmark::State &state) {
 	state.counters["scaling (best)"] = bestOne / (RatingThreads::COUNT * bestFour);
 	state.counters["objects/s/core 1 thread"] = static_cast<double>(lib.objects) / bestOne;
 }
-BENCHMARK(BM_StarsFourThreadScaling)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_StarsFourThreadScaling)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 // A map of 5,200 sliders (of the two curve shapes above, with a repeat on every other one) as a
 // load of 5,000 sliders or more leaves them: the curves are built one at a time inside the first
