@@ -5,8 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -96,39 +101,115 @@ void BM_StarsOverLibrary(benchmark::State &state) {
 }
 BENCHMARK(BM_StarsOverLibrary)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(4);
 
-// The four-thread scaling in one figure: every iteration rates the library once on one thread and
-// once on four (a quarter each), back to back, so that a change in the machine's load between the
-// two runs above does not show as scaling. "scaling" is the four-thread rate per core over the
-// one-thread rate (1 is perfect).
-void BM_StarsFourThreadScaling(benchmark::State &state) {
-	Library &lib = library();
-	auto rateShare = [&](size_t me, size_t threads) {
+// Rating threads that live for the whole run, as the loader threads do, so that starting them
+// is not timed. A round rates the whole library on the first `threads` of them: each takes the
+// next map from one shared counter until none is left. Taking turns this way, a thread whose core
+// is slowed by other work on the machine leaves more maps to the others, and a round ends when
+// the library is done rather than when the unluckiest thread's fixed share is.
+class RatingThreads {
+public:
+	explicit RatingThreads(Library &lib) : m_lib(lib) {
+		for (size_t t = 0; t < COUNT; t++) m_threads.emplace_back([this, t] { run(t); });
+	}
+	~RatingThreads() {
+		{
+			std::lock_guard<std::mutex> lock(m_mutex);
+			m_quit = true;
+		}
+		m_wake.notify_all();
+		for (std::thread &t : m_threads) t.join();
+	}
+	RatingThreads(const RatingThreads &) = delete;
+	RatingThreads &operator=(const RatingThreads &) = delete;
+
+	static constexpr size_t COUNT = 4;
+
+	// Seconds from the start of the round until the last of its threads finished.
+	double rateLibrary(size_t threads) {
+		std::unique_lock<std::mutex> lock(m_mutex);
+		m_next.store(0);
+		m_active = threads;
+		m_running = threads;
+		m_start = Clock::now();
+		m_round++;
+		m_wake.notify_all();
+		m_done.wait(lock, [&] { return m_running == 0; });
+		return std::chrono::duration<double>(m_end - m_start).count();
+	}
+
+private:
+	using Clock = std::chrono::steady_clock;
+
+	void run(size_t me) {
+		uint64_t seen = 0;
 		double sink = 0;
-		for (size_t i = me; i < lib.maps.size(); i += threads) {
-			double aim, factor, speed, notes;
-			sink += RovaDifficultyCalculator::calculateStars(lib.maps[i], 4.0f, 8.0f, 1.0f, false, false, &aim, &factor, &speed, &notes);
+		for (;;) {
+			{
+				std::unique_lock<std::mutex> lock(m_mutex);
+				m_wake.wait(lock, [&] { return m_quit || (m_round != seen && me < m_active); });
+				if (m_quit) break;
+				seen = m_round;
+			}
+			for (size_t i; (i = m_next.fetch_add(1, std::memory_order_relaxed)) < m_lib.maps.size();) {
+				double aim, factor, speed, notes;
+				sink += RovaDifficultyCalculator::calculateStars(m_lib.maps[i], 4.0f, 8.0f, 1.0f, false, false, &aim, &factor, &speed, &notes);
+			}
+			const Clock::time_point end = Clock::now();
+			std::lock_guard<std::mutex> lock(m_mutex);
+			if (end > m_end || m_running == m_active) m_end = end;
+			if (--m_running == 0) m_done.notify_one();
 		}
 		benchmark::DoNotOptimize(sink);
-	};
-	rateShare(0, 1);  // the travel paths are taken once, before the timing
-
-	using Clock = std::chrono::steady_clock;
-	double oneThread = 0, fourThreads = 0;
-	for (auto _ : state) {
-		const Clock::time_point start = Clock::now();
-		rateShare(0, 1);
-		const Clock::time_point middle = Clock::now();
-		std::vector<std::thread> workers;
-		for (size_t t = 0; t < 4; t++) workers.emplace_back(rateShare, t, 4);
-		for (std::thread &w : workers) w.join();
-		const Clock::time_point end = Clock::now();
-		oneThread += std::chrono::duration<double>(middle - start).count();
-		fourThreads += std::chrono::duration<double>(end - middle).count();
 	}
-	state.counters["scaling"] = oneThread / (4.0 * fourThreads);
-	state.counters["objects/s/core 1 thread"] = static_cast<double>(lib.objects) * static_cast<double>(state.iterations()) / oneThread;
+
+	Library &m_lib;
+	std::vector<std::thread> m_threads;
+	std::mutex m_mutex;
+	std::condition_variable m_wake, m_done;
+	uint64_t m_round = 0;
+	size_t m_active = 0, m_running = 0;
+	bool m_quit = false;
+	Clock::time_point m_start, m_end;
+	std::atomic<size_t> m_next{0};
+};
+
+// The four-thread scaling in one figure: every iteration rates the library once on one thread and
+// once on four, back to back (which one first alternates), so that the machine's load changing
+// between two separate runs does not show as scaling. "scaling" is the four-thread rate per core
+// over the one-thread rate (1 is perfect), the median of the iterations' ratios: an iteration
+// that other work on a shared machine slowed on one side only is an outlier, not the figure.
+// "scaling (best)" pairs the fastest one-thread round with the fastest four-thread round instead.
+// It reads low on a machine whose cores run at times slower for work outside this process: the
+// best of many one-thread rounds is one lucky core, the best four-thread round the average of four.
+void BM_StarsFourThreadScaling(benchmark::State &state) {
+	Library &lib = library();
+	RatingThreads threads(lib);
+	threads.rateLibrary(1);  // the travel paths are taken once, before the timing
+
+	double bestOne = std::numeric_limits<double>::infinity(), bestFour = bestOne;
+	std::vector<double> ratios;
+	bool oneFirst = true;
+	for (auto _ : state) {
+		double one, four;
+		if (oneFirst) {
+			one = threads.rateLibrary(1);
+			four = threads.rateLibrary(RatingThreads::COUNT);
+		} else {
+			four = threads.rateLibrary(RatingThreads::COUNT);
+			one = threads.rateLibrary(1);
+		}
+		oneFirst = !oneFirst;
+		bestOne = std::min(bestOne, one);
+		bestFour = std::min(bestFour, four);
+		ratios.push_back(one / (RatingThreads::COUNT * four));
+	}
+	std::sort(ratios.begin(), ratios.end());
+	const size_t n = ratios.size();
+	state.counters["scaling"] = n % 2 != 0 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2.0;
+	state.counters["scaling (best)"] = bestOne / (RatingThreads::COUNT * bestFour);
+	state.counters["objects/s/core 1 thread"] = static_cast<double>(lib.objects) / bestOne;
 }
-BENCHMARK(BM_StarsFourThreadScaling)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StarsFourThreadScaling)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
 // A map of 5,200 sliders (of the two curve shapes above, with a repeat on every other one) as a
 // load of 5,000 sliders or more leaves them: the curves are built one at a time inside the first

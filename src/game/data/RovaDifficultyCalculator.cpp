@@ -240,22 +240,34 @@ const DecayTable &aimDecay() {
 // than comparing. Equal values have equal bits, so the order is exactly that of a comparison sort.
 void sortDescending(std::vector<double> &values) {
 	const size_t n = values.size();
-	if (n < 64) {
+	if (n < 64 || n > std::numeric_limits<uint32_t>::max()) {
 		std::sort(values.begin(), values.end(), std::greater<double>());
 		return;
 	}
 	constexpr uint64_t SIGN = uint64_t{1} << 63;
 	std::vector<uint64_t> keys(n), scratch(n);
+	// The keys keep their bytes from pass to pass, only their order changes: the bytes of all
+	// eight places are counted while the keys are made.
+	std::array<std::array<uint32_t, 256>, 8> counts{};
 	for (size_t i = 0; i < n; i++) {
 		const uint64_t bits = std::bit_cast<uint64_t>(values[i]);
-		keys[i] = ~((bits & SIGN) != 0 ? ~bits : bits ^ SIGN);  // ascending keys, largest value first
+		const uint64_t key = ~((bits & SIGN) != 0 ? ~bits : bits ^ SIGN);  // ascending keys, largest value first
+		keys[i] = key;
+		counts[0][key & 0xff]++;
+		counts[1][(key >> 8) & 0xff]++;
+		counts[2][(key >> 16) & 0xff]++;
+		counts[3][(key >> 24) & 0xff]++;
+		counts[4][(key >> 32) & 0xff]++;
+		counts[5][(key >> 40) & 0xff]++;
+		counts[6][(key >> 48) & 0xff]++;
+		counts[7][key >> 56]++;
 	}
-	for (int shift = 0; shift < 64; shift += 8) {
-		size_t count[256] = {};
-		for (uint64_t k : keys) count[(k >> shift) & 0xff]++;
+	for (size_t place = 0; place < 8; place++) {
+		std::array<uint32_t, 256> &count = counts[place];
+		const int shift = static_cast<int>(8 * place);
 		if (count[(keys[0] >> shift) & 0xff] == n) continue;  // every key has this byte
-		size_t offset = 0;
-		for (size_t &c : count) offset += std::exchange(c, offset);
+		uint32_t offset = 0;
+		for (uint32_t &c : count) offset += std::exchange(c, offset);
 		for (uint64_t k : keys) scratch[count[(k >> shift) & 0xff]++] = k;
 		keys.swap(scratch);
 	}
@@ -643,11 +655,21 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 	// adds nothing to the weighted sum: only the other peaks are kept for the sort, the zero ones
 	// are counted. Two objects 2^31 ms apart would otherwise sort millions of zeros per skill.
 	constexpr double SECTION_LENGTH = 400.0;
+	double sectionEnd = std::ceil(static_cast<double>(objects[0].obj().time) / SECTION_LENGTH) * SECTION_LENGTH;
+
+	// The lists are reserved once: a section every 400 ms from the first object to the last, of
+	// which at most a few per object keep a peak above 0 (after a long break the peaks decay to 0).
+	const double sectionCount =
+	    std::max(0.0, std::ceil((static_cast<double>(objects.back().obj().time) - sectionEnd) / SECTION_LENGTH)) + 1.0;
 	std::vector<double> peaks;
+	peaks.reserve(static_cast<size_t>(std::min(sectionCount, 4.0 * static_cast<double>(objects.size()))));
 	size_t zeroPeaks = 0;
 	std::vector<double> noteStrains;
 	if (outRelevantNotes) noteStrains.reserve(objects.size());
-	if (outStrains) outStrains->clear();
+	if (outStrains) {
+		outStrains->clear();
+		outStrains->reserve(static_cast<size_t>(std::min(sectionCount, static_cast<double>(MAX_STRAIN_GRAPH_SECTIONS))));
+	}
 	auto addPeak = [&](double peak) {
 		if (peak == 0.0)
 			zeroPeaks++;
@@ -656,7 +678,6 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 		if (outStrains && outStrains->size() < MAX_STRAIN_GRAPH_SECTIONS) outStrains->push_back(peak);
 	};
 
-	double sectionEnd = std::ceil(static_cast<double>(objects[0].obj().time) / SECTION_LENGTH) * SECTION_LENGTH;
 	double currentPeak = 0.0;
 	uint32_t sections = 0;
 	for (size_t i = 0; i < objects.size(); i++) {
