@@ -193,17 +193,22 @@ void RovaSliderCurvePieces::addCatmullRom(std::span<const Vector2, 4> span) {
 }
 
 void RovaSliderCurvePieces::endPiece(size_t first) {
+	const size_t end = points.size();
+	if (first >= end) return;
+	walked.resize(end);
+	// A piece's first point is 0 from the point before: it adds nothing to either sum (which are
+	// never -0, where adding 0 would change a bit).
 	float pieceDistance = 0.0f;
-	float walkedSoFar = walked.empty() ? 0.0f : walked.back();
-	for (size_t i = first; i < points.size(); i++) {
-		const float d = i == first ? 0.0f : points[i].distance(points[i - 1]);
+	float walkedSoFar = first > 0 ? walked[first - 1] : 0.0f;
+	walked[first] = walkedSoFar;
+	for (size_t i = first + 1; i < end; i++) {
+		const float d = points[i].distance(points[i - 1]);
 		pieceDistance += d;
-		// The path's first point is where the walk starts: nothing is added for it.
-		if (i > 0) walkedSoFar += d;
-		walked.push_back(walkedSoFar);
+		walkedSoFar += d;
+		walked[i] = walkedSoFar;
 	}
 	totalDistance += pieceDistance;
-	ends.push_back(points.size());
+	ends.push_back(end);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -557,13 +557,20 @@ void RovaSliderCurvePath::build(char type, std::span<const Vector2> controlPoint
 }
 
 Vector2 RovaSliderCurvePath::resampledPoint(int i) const {
+	size_t from = 0;
+	return resampledPointFrom(i, from);
+}
+
+Vector2 RovaSliderCurvePath::resampledPointFrom(int i, size_t &from) const {
 	const std::vector<Vector2> &p = m_pieces.points;
 	const std::vector<float> &walked = m_pieces.walked;
 	if (p.empty()) return Vector2(0.0f, 0.0f);
 	const float target = resampleDistance(i, m_fPixelLength, m_iNCurve);
-	const auto reached = std::partition_point(walked.begin(), walked.end(), [target](float w) { return w < target; });
+	const auto reached =
+	    std::partition_point(walked.begin() + static_cast<std::ptrdiff_t>(from), walked.end(), [target](float w) { return w < target; });
+	from = static_cast<size_t>(reached - walked.begin());
 	if (reached == walked.end()) return p.back();
-	const size_t k = static_cast<size_t>(reached - walked.begin());
+	const size_t k = from;
 	if (k == 0) return p[0];
 
 	const float distanceAt = walked[k];
@@ -581,5 +588,7 @@ Vector2 RovaSliderCurvePath::pointAt(float t, float stackMulStackOffset) const {
 
 	// The curve has steps + 1 points, or none without pieces or with a negative step count.
 	const int count = m_pieces.points.empty() || m_iNCurve < 0 ? 0 : m_iNCurve + 1;
-	return resampledPointAt(m_iNCurve, count, t, [&](int i) { return resampledPoint(i) - offset; }, "RovaSliderCurvePath::pointAt()");
+	// The second of two neighbouring points lies no earlier than the first.
+	size_t from = 0;
+	return resampledPointAt(m_iNCurve, count, t, [&](int i) { return resampledPointFrom(i, from) - offset; }, "RovaSliderCurvePath::pointAt()");
 }

@@ -162,6 +162,10 @@ public:
 	int getNumSteps() const { return m_iNCurve; }
 
 private:
+	// Point i, looked for from the point from on (where no later point i lies); from is left at
+	// the point found.
+	Vector2 resampledPointFrom(int i, size_t &from) const;
+
 	bool m_bArc = false;
 	float m_fPixelLength = 0.0f;
 	RovaSliderCurveCircumscribedCircle::Arc m_arc;
