@@ -40,6 +40,29 @@ void BM_PointAt(benchmark::State &state) {
 }
 BENCHMARK(BM_PointAt);
 
+// What the star rating reads of a slider, at its separation: the position at a few progresses on
+// the stacked path, from a curve that keeps only its path (arg 0, as the difficulty load builds
+// them) or from no curve at all (arg 1, the path's points worked out along its pieces, as the
+// rating of a map of very many sliders does).
+void BM_StarRatingPoints(benchmark::State &state) {
+	const Shape &shape = SHAPES[state.range(0)];
+	const bool withoutCurve = state.range(1) != 0;
+	state.SetLabel(std::string(1, shape.type) + (withoutCurve ? " without a curve" : " path-only curve"));
+	constexpr float PROGRESSES[] = {1.0f, 0.25f, 0.5f, 0.75f};
+	RovaSliderCurvePath path;
+	for (auto _ : state) {
+		if (withoutCurve) {
+			path.build(shape.type, shape.points, shape.pixelLength, 20.0f);
+			for (float t : PROGRESSES) benchmark::DoNotOptimize(path.pointAt(t, 3.0f));
+		} else {
+			auto curve = RovaSliderCurve::createCurve(shape.type, shape.points, shape.pixelLength, 20.0f, RovaSliderCurve::KEEP::PATH_ONLY);
+			curve->updateStackPosition(3.0f, false);
+			for (float t : PROGRESSES) benchmark::DoNotOptimize(curve->pointAt(t));
+		}
+	}
+}
+BENCHMARK(BM_StarRatingPoints)->ArgsProduct({{0, 1, 2, 3}, {0, 1}});
+
 }  // namespace
 
 // A crafted slider: the most control points a curve uses, jumping across the coordinate range.

@@ -1,7 +1,9 @@
 // Slider curves from fuzzed control points, type letters, pixel lengths and point separations,
-// then the positions and stacking the gameplay asks of them. Lengths stay within the default
-// rova_slider_curve_max_length, as the beatmap loader clamps them; points may be anything a
-// beatmap line can spell, from small playfield numbers to huge and non-finite values.
+// then the positions and stacking the gameplay asks of them, and the same positions from the path
+// without a curve. Lengths stay within the default rova_slider_curve_max_length, as the beatmap
+// loader clamps them; points may be anything a beatmap line can spell, from small playfield
+// numbers to huge and non-finite values.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -15,6 +17,10 @@ constexpr float MAX_PIXEL_LENGTH = 32768.0f;
 constexpr char TYPES[] = {'B', 'L', 'C', 'P'};
 
 bool finite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+bool sameBits(Vector2 a, Vector2 b) {
+	return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) && std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+}
 
 }  // namespace
 
@@ -47,14 +53,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	bool inputFinite = !rawPoints && std::isfinite(separation);
 	for (const Vector2 &p : points) inputFinite = inputFinite && finite(p);
 
-	for (float t : {0.0f, 0.25f, 0.5f, 1.0f, -1.0f, 2.0f, NAN}) {
+	// The path without a curve gives the curve's positions to the bit, stacked or not.
+	RovaSliderCurvePath path;
+	path.build(type, points, pixelLength, separation);
+	const bool hr = (mode & 1) != 0;
+	constexpr float PROGRESSES[] = {0.0f, 0.25f, 0.5f, 1.0f, -1.0f, 2.0f, NAN};
+	for (float t : PROGRESSES) {
 		const Vector2 a = curve->pointAt(t);
 		const Vector2 b = curve->originalPointAt(t);
 		if (inputFinite && std::isfinite(t)) FUZZ_CHECK(finite(a) && finite(b));
+		FUZZ_CHECK(sameBits(path.pointAt(t, 0.0f), a));
 	}
-	curve->updateStackPosition(-6.4f, (mode & 1) != 0);
+	curve->updateStackPosition(-6.4f, hr);
 	if (inputFinite) {
 		for (const Vector2 &p : curve->getPoints()) FUZZ_CHECK(finite(p));
 	}
+	if (!hr)
+		for (float t : PROGRESSES) FUZZ_CHECK(sameBits(path.pointAt(t, -6.4f), curve->pointAt(t)));
 	return 0;
 }

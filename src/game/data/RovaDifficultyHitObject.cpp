@@ -27,6 +27,29 @@ float fold(float x) {
 	return m >= 1.0f ? 1.0f - f : f;
 }
 
+// What the star rating reads of a slider's stacked path, with pointAt(t) the position at progress
+// t on it.
+template <class PointAt>
+RovaDifficultyHitObject::TravelPath travelPathOf(const RovaDifficultyHitObject &o, PointAt pointAt) {
+	auto progressAt = [&](double ms) { return o.spanDuration > 0.0f ? fold(static_cast<float>(ms / o.spanDuration)) : 0.0f; };
+	RovaDifficultyHitObject::TravelPath path;
+	path.tail = pointAt(o.repeats % 2 != 0 ? 1.0f : 0.0f);
+	const double trackingTime = o.scoringTimes.empty() ? 0.0 : static_cast<double>(static_cast<int64_t>(o.scoringTimes.back().time) - o.time);
+	path.cursorEnd = pointAt(progressAt(trackingTime));
+
+	const double duration = std::max(0.0, static_cast<double>(static_cast<int64_t>(o.endTime) - o.time));
+	path.atScoringTimes.reserve(o.scoringTimes.size());
+	for (const RovaDifficultyHitObject::SLIDER_SCORING_TIME &st : o.scoringTimes) {
+		if (st.type == RovaDifficultyHitObject::SLIDER_SCORING_TIME::TYPE::END) {
+			path.atScoringTimes.push_back(path.tail);
+		} else {
+			const double ms = std::clamp(static_cast<double>(static_cast<int64_t>(st.time) - o.time), 0.0, duration);
+			path.atScoringTimes.push_back(pointAt(progressAt(ms)));
+		}
+	}
+	return path;
+}
+
 }  // namespace
 
 RovaDifficultyHitObject::RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time)
@@ -52,7 +75,8 @@ RovaDifficultyHitObject::RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t
       sortHack(s_sortHackCounter++) {
 	if (type == TYPE::SLIDER && rova_stars_quorin_angles_sliders.getBool() && controlPoints.size() >= 2) {
 		if (calculateCurveInConstructor) {
-			curve = RovaSliderCurve::createCurve(curveType, controlPoints, pixelLength, rova_stars_slider_curve_points_separation.getFloat());
+			curve = RovaSliderCurve::createCurve(curveType, controlPoints, pixelLength, rova_stars_slider_curve_points_separation.getFloat(),
+			                                     RovaSliderCurve::KEEP::PATH_ONLY);
 		} else {
 			scheduledCurveAlloc = true;
 			scheduledCurveAllocControlPoints = controlPoints;
@@ -107,35 +131,21 @@ void RovaDifficultyHitObject::restackCurve(float stackOffset) {
 
 void RovaDifficultyHitObject::buildPendingCurve() {
 	if (!scheduledCurveAlloc || travelPath) return;
-	if (!curve) {
-		curve = RovaSliderCurve::createCurve(curveType, scheduledCurveAllocControlPoints, pixelLength,
-		                                     rova_stars_slider_curve_points_separation.getFloat());
-		curve->updateStackPosition(static_cast<float>(stack) * scheduledCurveAllocStackOffset, false);
+	if (curve) {
+		takeTravelPath();
+		return;
 	}
-	takeTravelPath();
+	// The few points read are worked out along the path itself; no curve is built and kept.
+	thread_local RovaSliderCurvePath path;  // its lists keep their capacity from slider to slider
+	path.build(curveType, scheduledCurveAllocControlPoints, pixelLength, rova_stars_slider_curve_points_separation.getFloat());
+	const float shift = static_cast<float>(stack) * scheduledCurveAllocStackOffset;
+	travelPath = travelPathOf(*this, [&](float t) { return path.pointAt(t, shift); });
 }
 
 bool RovaDifficultyHitObject::takeTravelPath() {
 	if (travelPath) return true;
 	if (!curve) return false;
-
-	auto progressAt = [&](double ms) { return spanDuration > 0.0f ? fold(static_cast<float>(ms / spanDuration)) : 0.0f; };
-	TravelPath path;
-	path.tail = curve->pointAt(repeats % 2 != 0 ? 1.0f : 0.0f);
-	const double trackingTime = scoringTimes.empty() ? 0.0 : static_cast<double>(static_cast<int64_t>(scoringTimes.back().time) - time);
-	path.cursorEnd = curve->pointAt(progressAt(trackingTime));
-
-	const double duration = std::max(0.0, static_cast<double>(static_cast<int64_t>(endTime) - time));
-	path.atScoringTimes.reserve(scoringTimes.size());
-	for (const SLIDER_SCORING_TIME &st : scoringTimes) {
-		if (st.type == SLIDER_SCORING_TIME::TYPE::END) {
-			path.atScoringTimes.push_back(path.tail);
-		} else {
-			const double ms = std::clamp(static_cast<double>(static_cast<int64_t>(st.time) - time), 0.0, duration);
-			path.atScoringTimes.push_back(curve->pointAt(progressAt(ms)));
-		}
-	}
-	travelPath = std::move(path);
+	travelPath = travelPathOf(*this, [this](float t) { return curve->pointAt(t); });
 	if (scheduledCurveAlloc) curve.reset();
 	return true;
 }

@@ -1,10 +1,11 @@
 // The compact per-object record of the difficulty calculation.
 //
 // The full beatmap load produces one record per hit object with its position already stacked and
-// its times already divided by the playback speed. A slider record owns its curve (built at
-// construction, or later from the pending control points when a beatmap has very many sliders, and
-// then freed again once the star rating has taken the few points it reads). Records are held by
-// value and moved, never copied: a curve has exactly one owner.
+// its times already divided by the playback speed. A slider record owns its curve, built at
+// construction with only what the positions along it need; when a beatmap has very many sliders
+// the record keeps its control points instead, and the star rating works out the few points it
+// reads along the path without building a curve at all. Records are held by value and moved,
+// never copied: a curve has exactly one owner.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +41,7 @@ public:
 	// A spinner.
 	RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time, int32_t endTime);
 	// A slider. With calculateCurveInConstructor the curve is built now; without, the control
-	// points are kept and the curve is built lazily by the star calculation.
+	// points are kept and the star calculation reads the path from them when it gets there.
 	RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time, int32_t endTime, float spanDuration, char curveType,
 	                        const std::vector<Vector2> &controlPoints, float pixelLength, std::vector<SLIDER_SCORING_TIME> scoringTimes,
 	                        int32_t repeats, bool calculateCurveInConstructor);
@@ -75,11 +76,11 @@ public:
 		std::vector<Vector2> atScoringTimes;
 	};
 
-	// Takes the travel path from the curve (true once it is there; false without a curve). A
-	// lazily built curve is freed right after, so a map of many sliders keeps none of its curves.
+	// Takes the travel path from the curve (true once it is there; false without a curve).
 	bool takeTravelPath();
-	// Builds the pending curve and takes its travel path (the star calculation's lazy build);
-	// nothing without one, or once the path is there.
+	// Takes the travel path along the pending control points' path (the star calculation's lazy
+	// build), the same points a curve built from them would give; nothing without pending points,
+	// or once the path is there. A map of many sliders so keeps none of its curves.
 	void buildPendingCurve();
 
 	TYPE type = TYPE::INVALID;

@@ -15,20 +15,201 @@ constexpr long long DEFAULT_BEZIER_BUDGET = 1LL << 20;
 // far out (around 1e9) the spacing of floats exceeds the tolerance, and halving alone would never
 // make a piece flat.
 constexpr int MAX_BEZIER_HALVINGS = 32;
+// 4 x 0.0625: a second difference longer than 0.5 playfield units is still curved.
+constexpr float FLATNESS_TOLERANCE_SQ = 0.25f * 0.25f * 4.0f;
 
-// Working buffers of the Bezier flattenings on one thread. A flattening runs to its end before the
-// next one starts on the same thread, and sizes every buffer before use, so they only lend capacity.
-struct BezierScratch {
-	std::vector<Vector2> subdivision1, subdivision2, pieces, output;
-	std::vector<int> halvings;
+// ---- Bezier flattening ------------------------------------------------------------------------
+//
+// The pieces still to flatten lie one after another on a stack, the next one on top. A piece that
+// is not flat yet gives way to its right half, with its left half above it, so left halves are
+// flattened first and the output runs from start to end. A piece of depth d (halvings) sits at
+// most d places up the stack, and pieces of MAX_BEZIER_HALVINGS count as flat, so the stack never
+// holds more than MAX_BEZIER_HALVINGS + 1 pieces.
+//
+// The functions take the piece's point count as the template argument N when it is known at
+// compile time (N > 0: the three and four point pieces nearly every slider is made of, whose loops
+// the compiler unrolls), else as count (N == 0). The arithmetic is the same either way.
+
+constexpr int MAX_STACKED_PIECES = MAX_BEZIER_HALVINGS + 1;
+
+// Room for the stack (MAX_STACKED_PIECES pieces) and the halvings of each, the midpoints of one
+// subdivision (count; fixed sizes need none) and a flat piece's joined halves (2 count - 1).
+struct BezierBuffers {
+	Vector2 *pieces;
+	int *halvings;
+	Vector2 *midpoints;
+	Vector2 *halves;
 };
 
-BezierScratch &bezierScratch() {
-	thread_local BezierScratch scratch;
-	return scratch;
+template <int N>
+int pointCount(int count) {
+	return N > 0 ? N : count;
 }
 
+// Every second difference of the control polygon within tolerance.
+template <int N>
+bool isFlatEnough(const Vector2 *piece, int runtimeCount) {
+	const int count = pointCount<N>(runtimeCount);
+#pragma GCC unroll 4
+	for (int i = 1; i + 1 < count; i++) {
+		const Vector2 v = piece[i - 1] - piece[i] * 2.0f + piece[i + 1];
+		if (v.lengthSquared() > FLATNESS_TOLERANCE_SQ) return false;
+	}
+	return true;
+}
+
+// de Casteljau at t = 1/2 of a piece: its left half into l, its right half into r, with the
+// midpoints worked out in scratch (any count) or in an array of its own (N > 0, which the
+// compiler keeps in registers). r may be the piece itself; l and r may share one point, as r[0]
+// and l[count - 1] are the same midpoint.
+template <int N>
+void subdivide(const Vector2 *piece, int runtimeCount, Vector2 *l, Vector2 *r, Vector2 *scratch) {
+	const int count = pointCount<N>(runtimeCount);
+	Vector2 fixed[N > 0 ? N : 1];
+	Vector2 *midpoints = N > 0 ? fixed : scratch;
+	std::copy_n(piece, count, midpoints);
+
+#pragma GCC unroll 4
+	for (int i = 0; i < count; i++) {
+		l[i] = midpoints[0];
+		r[count - i - 1] = midpoints[count - i - 1];
+#pragma GCC unroll 4
+		for (int j = 0; j < count - i - 1; j++) midpoints[j] = (midpoints[j] + midpoints[j + 1]) * 0.5f;
+	}
+}
+
+// Points of a flat piece: its start and the interior points of the joined halves, smoothed.
+template <int N>
+void approximate(const Vector2 *piece, int runtimeCount, const BezierBuffers &buffers, std::vector<Vector2> &output) {
+	const int count = pointCount<N>(runtimeCount);
+	// The right half goes straight after the left one, sharing its first point (the midpoint both
+	// halves meet at), so l holds the joined halves.
+	Vector2 *l = buffers.halves;
+	subdivide<N>(piece, count, l, l + count - 1, buffers.midpoints);
+
+	output.push_back(piece[0]);
+#pragma GCC unroll 4
+	for (int i = 1; i < count - 1; i++) {
+		const int index = 2 * i;
+		output.push_back((l[index - 1] + l[index] * 2.0f + l[index + 1]) * 0.25f);
+	}
+}
+
+template <int N>
+void flatten(std::span<const Vector2> controlPoints, long long &budget, std::vector<Vector2> &output, const BezierBuffers &buffers) {
+	const int count = pointCount<N>(static_cast<int>(controlPoints.size()));
+	std::copy_n(controlPoints.data(), count, buffers.pieces);
+	int top = 0;  // the piece on top of the stack
+	buffers.halvings[0] = 0;
+	while (top >= 0) {
+		Vector2 *parent = buffers.pieces + static_cast<ptrdiff_t>(top) * count;
+		const int depth = buffers.halvings[top];
+
+		if (budget <= 0) {
+			// Out of budget: this piece keeps only its start; the last control point still ends
+			// the output below, so the path stays connected.
+			output.push_back(parent[0]);
+			top--;
+			continue;
+		}
+
+		if (depth >= MAX_BEZIER_HALVINGS || isFlatEnough<N>(parent, count)) {
+			const size_t before = output.size();
+			approximate<N>(parent, count, buffers, output);
+			budget -= static_cast<long long>(output.size() - before);
+			top--;
+			continue;
+		}
+
+		// The right half takes the parent's place; the left half goes on top of it.
+		subdivide<N>(parent, count, parent + count, parent, buffers.midpoints);
+		buffers.halvings[top] = depth + 1;
+		buffers.halvings[++top] = depth + 1;
+	}
+
+	output.push_back(controlPoints[static_cast<size_t>(count) - 1]);
+}
+
+// The stack and the halvings of the Bezier flattenings on one thread, kept from one flattening to
+// the next (a flattening runs to its end before the next one starts on the same thread), with
+// room for pieces of count points.
+BezierBuffers stackBuffers(size_t count) {
+	thread_local std::vector<Vector2> pieces;
+	thread_local std::vector<int> halvings(MAX_STACKED_PIECES);
+	if (pieces.size() < MAX_STACKED_PIECES * count) pieces.resize(MAX_STACKED_PIECES * count);
+	return BezierBuffers{pieces.data(), halvings.data(), nullptr, nullptr};
+}
+
+// A piece of N points: its joined halves in a small array of its own.
+template <int N>
+void flattenFixed(std::span<const Vector2> controlPoints, long long &budget, std::vector<Vector2> &output) {
+	Vector2 halves[2 * N - 1];
+	BezierBuffers buffers = stackBuffers(N);
+	buffers.halves = halves;
+	flatten<N>(controlPoints, budget, output, buffers);
+}
+
+// A piece of any size.
+void flattenAny(std::span<const Vector2> controlPoints, long long &budget, std::vector<Vector2> &output) {
+	thread_local std::vector<Vector2> midpoints, halves;
+	const size_t count = controlPoints.size();
+	if (midpoints.size() < count) midpoints.resize(count);
+	if (halves.size() < 2 * count - 1) halves.resize(2 * count - 1);
+	BezierBuffers buffers = stackBuffers(count);
+	buffers.midpoints = midpoints.data();
+	buffers.halves = halves.data();
+	flatten<0>(controlPoints, budget, output, buffers);
+}
+
+// ---- Catmull-Rom ------------------------------------------------------------------------------
+
+constexpr float CATMULL_KNOTS[4] = {0.0f, 1.0f, 2.0f, 3.0f};
+
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// RovaSliderCurvePieces
+// ---------------------------------------------------------------------------------------------
+
+void RovaSliderCurvePieces::clear() {
+	points.clear();
+	walked.clear();
+	ends.clear();
+	totalDistance = 0.0f;
+}
+
+void RovaSliderCurvePieces::addBezier(std::span<const Vector2> controlPoints, long long &budget) {
+	const size_t first = points.size();
+	RovaSliderBezierApproximator(controlPoints).appendBezier(budget, points);
+	endPiece(first);
+}
+
+void RovaSliderCurvePieces::addCatmullRom(std::span<const Vector2, 4> span) {
+	const size_t first = points.size();
+	const int samples = RovaSliderCurveTypeCentripetalCatmullRom::sampleCount(span);
+	for (int i = 0; i < samples; i++)
+		points.push_back(RovaSliderCurveTypeCentripetalCatmullRom::pointOnSpan(span, static_cast<float>(i) / static_cast<float>(samples - 1)));
+	endPiece(first);
+}
+
+void RovaSliderCurvePieces::endPiece(size_t first) {
+	const size_t end = points.size();
+	if (first >= end) return;
+	walked.resize(end);
+	// A piece's first point is 0 from the point before: it adds nothing to either sum (which are
+	// never -0, where adding 0 would change a bit).
+	float pieceDistance = 0.0f;
+	float walkedSoFar = first > 0 ? walked[first - 1] : 0.0f;
+	walked[first] = walkedSoFar;
+	for (size_t i = first + 1; i < end; i++) {
+		const float d = points[i].distance(points[i - 1]);
+		pieceDistance += d;
+		walkedSoFar += d;
+		walked[i] = walkedSoFar;
+	}
+	totalDistance += pieceDistance;
+	ends.push_back(end);
+}
 
 // ---------------------------------------------------------------------------------------------
 // RovaSliderCurveType
@@ -78,14 +259,7 @@ RovaSliderCurveTypeBezier2::RovaSliderCurveTypeBezier2(const std::vector<Vector2
 	initCurve(RovaSliderBezierApproximator(points).createBezier(budget));
 }
 
-RovaSliderBezierApproximator::RovaSliderBezierApproximator(std::span<const Vector2> controlPoints)
-    : m_controlPoints(controlPoints),
-      m_iCount(static_cast<int>(m_controlPoints.size())),
-      m_subdivisionBuffer1(bezierScratch().subdivision1),
-      m_subdivisionBuffer2(bezierScratch().subdivision2),
-      m_pieces(bezierScratch().pieces),
-      m_halvings(bezierScratch().halvings),
-      m_output(bezierScratch().output) {}
+RovaSliderBezierApproximator::RovaSliderBezierApproximator(std::span<const Vector2> controlPoints) : m_controlPoints(controlPoints) {}
 
 std::vector<Vector2> RovaSliderBezierApproximator::createBezier() {
 	long long budget = DEFAULT_BEZIER_BUDGET;
@@ -93,100 +267,18 @@ std::vector<Vector2> RovaSliderBezierApproximator::createBezier() {
 }
 
 std::vector<Vector2> RovaSliderBezierApproximator::createBezier(long long &budget) {
-	if (m_iCount == 0) return {};
-	// Built in the thread's buffer, handed back as one exact-sized copy.
-	std::vector<Vector2> &output = m_output;
-	output.clear();
-	const size_t count = static_cast<size_t>(m_iCount);
-
-	m_subdivisionBuffer1.assign(count, Vector2());
-	m_subdivisionBuffer2.assign(2 * count - 1, Vector2());
-
-	// The pieces still to flatten lie one after another in one list, the next one last. A piece
-	// that is not flat yet gives way to its right half, with its left half above it, so left
-	// halves are flattened first and the output runs from start to end.
-	// Each halving puts one more piece on the list, so it holds at most one piece per halving
-	// level; room for the first few levels, and for a few flat pieces of output, saves regrowing.
-	constexpr size_t USUAL_LEVELS = 8;
-	std::vector<Vector2> &pieces = m_pieces;
-	pieces.reserve(USUAL_LEVELS * count);
-	pieces.assign(m_controlPoints.begin(), m_controlPoints.end());
-	std::vector<int> &halvings = m_halvings;  // of each piece in the list
-	halvings.clear();
-	halvings.reserve(USUAL_LEVELS);
-	halvings.push_back(0);
-	output.reserve(USUAL_LEVELS * count);
-	while (!halvings.empty()) {
-		const int depth = halvings.back();
-		const size_t top = (halvings.size() - 1) * count;
-		const std::span<Vector2> parent(pieces.data() + top, count);
-		auto pop = [&] {
-			halvings.pop_back();
-			pieces.resize(top);
-		};
-
-		if (budget <= 0) {
-			// Out of budget: this piece keeps only its start; the last control point still ends
-			// the output below, so the path stays connected.
-			output.push_back(parent[0]);
-			pop();
-			continue;
-		}
-
-		if (depth >= MAX_BEZIER_HALVINGS || isFlatEnough(parent)) {
-			const size_t before = output.size();
-			approximate(parent, output);
-			budget -= static_cast<long long>(output.size() - before);
-			pop();
-			continue;
-		}
-
-		subdivide(parent, m_subdivisionBuffer2, parent);
-		halvings.back() = depth + 1;
-		pieces.insert(pieces.end(), m_subdivisionBuffer2.begin(), m_subdivisionBuffer2.begin() + m_iCount);
-		halvings.push_back(depth + 1);
-	}
-
-	output.push_back(m_controlPoints[count - 1]);
-	return std::vector<Vector2>(output.begin(), output.end());
+	std::vector<Vector2> output;
+	appendBezier(budget, output);
+	return output;
 }
 
-bool RovaSliderBezierApproximator::isFlatEnough(std::span<const Vector2> points) {
-	// 4 x 0.0625: a second difference longer than 0.5 playfield units is still curved.
-	constexpr float TOLERANCE_SQ = 0.25f * 0.25f * 4.0f;
-	for (size_t i = 1; i + 1 < points.size(); i++) {
-		const Vector2 v = points[i - 1] - points[i] * 2.0f + points[i + 1];
-		if (v.lengthSquared() > TOLERANCE_SQ) return false;
-	}
-	return true;
-}
-
-// de Casteljau at t = 1/2. The piece is copied into m_subdivisionBuffer1 first (unless it is that
-// buffer), so r may be the piece itself; r may also be m_subdivisionBuffer1: each r[k] is written
-// once, from the midpoint list entry that is final at that moment.
-void RovaSliderBezierApproximator::subdivide(std::span<const Vector2> controlPoints, std::span<Vector2> l, std::span<Vector2> r) {
-	std::vector<Vector2> &midpoints = m_subdivisionBuffer1;
-	if (controlPoints.data() != midpoints.data()) std::copy_n(controlPoints.begin(), m_iCount, midpoints.begin());
-
-	for (int i = 0; i < m_iCount; i++) {
-		l[i] = midpoints[0];
-		r[m_iCount - i - 1] = midpoints[m_iCount - i - 1];
-		for (int j = 0; j < m_iCount - i - 1; j++) midpoints[j] = (midpoints[j] + midpoints[j + 1]) * 0.5f;
-	}
-}
-
-// Points of a flat piece: its start and the interior points of the joined halves, smoothed.
-void RovaSliderBezierApproximator::approximate(std::span<const Vector2> controlPoints, std::vector<Vector2> &output) {
-	if (controlPoints.empty()) return;
-	// The right half goes straight after the left one, sharing its first point (the midpoint both
-	// halves meet at), so l holds the joined halves.
-	std::vector<Vector2> &l = m_subdivisionBuffer2;
-	subdivide(controlPoints, l, std::span<Vector2>(l.data() + m_iCount - 1, static_cast<size_t>(m_iCount)));
-
-	output.push_back(controlPoints[0]);
-	for (int i = 1; i < m_iCount - 1; i++) {
-		const int index = 2 * i;
-		output.push_back((l[index - 1] + l[index] * 2.0f + l[index + 1]) * 0.25f);
+void RovaSliderBezierApproximator::appendBezier(long long &budget, std::vector<Vector2> &output) const {
+	switch (m_controlPoints.size()) {
+	case 0: return;
+	case 2: return flattenFixed<2>(m_controlPoints, budget, output);
+	case 3: return flattenFixed<3>(m_controlPoints, budget, output);
+	case 4: return flattenFixed<4>(m_controlPoints, budget, output);
+	default: return flattenAny(m_controlPoints, budget, output);
 	}
 }
 
@@ -200,11 +292,19 @@ RovaSliderCurveTypeCentripetalCatmullRom::RovaSliderCurveTypeCentripetalCatmullR
 		return;
 	}
 	m_points = points;
+	const std::span<const Vector2, 4> span(m_points.data(), 4);
 
+	const int samples = sampleCount(span);
+	m_curvePoints.reserve(static_cast<size_t>(samples));
+	for (int i = 0; i < samples; i++) m_curvePoints.push_back(pointOnSpan(span, static_cast<float>(i) / static_cast<float>(samples - 1)));
+	calculateCurveDistances();
+}
+
+int RovaSliderCurveTypeCentripetalCatmullRom::sampleCount(std::span<const Vector2, 4> points) {
 	// Coinciding points still give the span a small positive length.
 	float approxLength = 0.0f;
 	for (int i = 1; i < 4; i++) {
-		float len = m_points[i - 1].distance(m_points[i]);
+		float len = points[i - 1].distance(points[i]);
 		if (len <= 0.0f) len += 0.0001f;
 		approxLength += len;
 	}
@@ -212,21 +312,21 @@ RovaSliderCurveTypeCentripetalCatmullRom::RovaSliderCurveTypeCentripetalCatmullR
 	// Bounded even for coordinates far outside the playfield (or not finite at all).
 	float steps = approxLength * 0.5f * 0.25f;
 	steps = std::isfinite(steps) ? std::clamp(steps, 0.0f, static_cast<float>(MAX_SAMPLES - 2)) : 0.0f;
-	const int n = static_cast<int>(steps);
-
-	m_curvePoints.reserve(n + 2);
-	for (int i = 0; i < n + 2; i++) m_curvePoints.push_back(pointAt(static_cast<float>(i) / static_cast<float>(n + 1)));
-	calculateCurveDistances();
+	return static_cast<int>(steps) + 2;
 }
 
 Vector2 RovaSliderCurveTypeCentripetalCatmullRom::pointAt(float t) {
 	if (m_points.size() != 4) return Vector2(0.0f, 0.0f);
-	const float *k = m_time;
+	return pointOnSpan(std::span<const Vector2, 4>(m_points.data(), 4), t);
+}
+
+Vector2 RovaSliderCurveTypeCentripetalCatmullRom::pointOnSpan(std::span<const Vector2, 4> points, float t) {
+	const float *k = CATMULL_KNOTS;
 	const float u = k[1] + (k[2] - k[1]) * t;
 
-	const Vector2 a1 = (m_points[0] * (k[1] - u) + m_points[1] * (u - k[0])) / (k[1] - k[0]);
-	const Vector2 a2 = (m_points[1] * (k[2] - u) + m_points[2] * (u - k[1])) / (k[2] - k[1]);
-	const Vector2 a3 = (m_points[2] * (k[3] - u) + m_points[3] * (u - k[2])) / (k[3] - k[2]);
+	const Vector2 a1 = (points[0] * (k[1] - u) + points[1] * (u - k[0])) / (k[1] - k[0]);
+	const Vector2 a2 = (points[1] * (k[2] - u) + points[2] * (u - k[1])) / (k[2] - k[1]);
+	const Vector2 a3 = (points[2] * (k[3] - u) + points[3] * (u - k[2])) / (k[3] - k[2]);
 
 	const Vector2 b1 = (a1 * (k[2] - u) + a2 * (u - k[0])) / (k[2] - k[0]);
 	const Vector2 b2 = (a2 * (k[3] - u) + a3 * (u - k[1])) / (k[3] - k[1]);

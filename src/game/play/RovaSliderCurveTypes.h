@@ -1,14 +1,39 @@
 // Curve segments: the pieces a slider path is cut into before it is resampled.
 //
 // A segment holds its sampled points in path order and, per point, the distance from the point
-// before it. The chain curves (RovaSliderCurves.h) build one segment per Bezier piece or per
-// Catmull-Rom span and hand the list to the equal-distance resampling, which consumes it.
+// before it. The chain curves (RovaSliderCurves.h) gather their Bezier pieces or Catmull-Rom spans
+// one after another into a RovaSliderCurvePieces and resample that; the segment classes below
+// give one piece on its own, by the same arithmetic.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
 #include "Vectors.h"
+
+// The pieces of one path, flattened, end to end: every piece's points, how far along the path each
+// point lies, and where each piece ends. Cleared and refilled from one path to the next, its lists
+// keep their capacity.
+struct RovaSliderCurvePieces {
+	std::vector<Vector2> points;
+	// The distances of the points from the one before each (0 at a piece's start) added up from the
+	// first point on, one after another: the distance the resampling has walked on reaching each.
+	std::vector<float> walked;
+	std::vector<size_t> ends;  // one past each piece's last point
+	// The pieces' lengths added up, each piece's own distances summed first.
+	float totalDistance = 0.0f;
+
+	void clear();
+	// A Bezier piece flattened (see RovaSliderBezierApproximator), spending from budget.
+	void addBezier(std::span<const Vector2> controlPoints, long long &budget);
+	// The middle span of four points (see RovaSliderCurveTypeCentripetalCatmullRom).
+	void addCatmullRom(std::span<const Vector2, 4> points);
+
+private:
+	// The points from first on become the last piece: measured and counted in.
+	void endPiece(size_t first);
+};
 
 class RovaSliderCurveType {
 public:
@@ -60,14 +85,17 @@ public:
 	// Samples of one span never exceed this, whatever coordinates a caller passes.
 	static constexpr int MAX_SAMPLES = 65536;
 
+	// The span's samples (evenly spaced t from 0 to 1, their count from the span's rough length)
+	// and its position at t, as the segment computes them.
+	static int sampleCount(std::span<const Vector2, 4> points);
+	static Vector2 pointOnSpan(std::span<const Vector2, 4> points, float t);
+
 private:
-	float m_time[4] = {0.0f, 1.0f, 2.0f, 3.0f};
 	std::vector<Vector2> m_points;
 };
 
-// The working object of one Bezier flattening (de Casteljau halving until flat). It reads the
-// caller's control points in place and works in buffers its thread keeps from one flattening to
-// the next, so a map of thousands of sliders does not allocate them anew for every piece.
+// One Bezier flattening (de Casteljau halving until flat) of the caller's control points, read in
+// place.
 class RovaSliderBezierApproximator {
 public:
 	explicit RovaSliderBezierApproximator(std::span<const Vector2> controlPoints);
@@ -75,20 +103,9 @@ public:
 	std::vector<Vector2> createBezier();
 	// Same, spending at most budget output points before the rest degrades (see above).
 	std::vector<Vector2> createBezier(long long &budget);
+	// The same points, added to the end of output.
+	void appendBezier(long long &budget, std::vector<Vector2> &output) const;
 
 private:
-	// Every second difference of the control polygon within tolerance.
-	static bool isFlatEnough(std::span<const Vector2> points);
-	// The halves of a piece at t = 1/2 into l and r; r may be the piece itself.
-	void subdivide(std::span<const Vector2> controlPoints, std::span<Vector2> l, std::span<Vector2> r);
-	void approximate(std::span<const Vector2> controlPoints, std::vector<Vector2> &output);
-
 	std::span<const Vector2> m_controlPoints;
-	int m_iCount = 0;
-	std::vector<Vector2> &m_subdivisionBuffer1;
-	std::vector<Vector2> &m_subdivisionBuffer2;
-	// The pieces still to flatten, and the halvings of each (see createBezier).
-	std::vector<Vector2> &m_pieces;
-	std::vector<int> &m_halvings;
-	std::vector<Vector2> &m_output;
 };

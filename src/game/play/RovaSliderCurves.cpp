@@ -1,10 +1,11 @@
 // Slider curves: the factory, the equal-distance resampling, the chain curves and the arc.
 //
-//   settings
+//   settings, helpers (shapes, cutting a chain into pieces, positions on a resampled chain)
 //   RovaSliderCurve (base, factory)
 //   RovaSliderCurveEqualDistanceMulti (resampling, positions)
-//   RovaSliderCurveLinearBezier, RovaSliderCurveCatmull (chains of segments)
+//   RovaSliderCurveLinearBezier, RovaSliderCurveCatmull (chains of pieces)
 //   RovaSliderCurveCircumscribedCircle (arc)
+//   RovaSliderCurvePath (positions without a curve)
 #include "play/RovaSliderCurves.h"
 
 #include <algorithm>
@@ -32,6 +33,149 @@ constexpr int MAX_RESERVED_ARC_POINTS = 1 << 16;
 
 float degrees(double radians) { return static_cast<float>(radians * 180.0 / std::numbers::pi); }
 
+// The separation setting clamped to [1, 100].
+float clampSeparation(float separation) {
+	if (std::isnan(separation)) return 1.0f;
+	return std::clamp(separation, 1.0f, 100.0f);
+}
+
+// Toward zero, saturating at the int range, NaN as 0.
+int truncateToInt(float value) {
+	// The largest float below 2^31 already counts as the maximum here: curve point counts, and so
+	// the stars of absurdly long sliders, have always been computed with this edge.
+	if (value >= 2147483520.0f) return std::numeric_limits<int>::max();
+	return saturatingCast<int>(value);
+}
+
+// A length that is not a number cannot be walked; it counts as no length at all.
+float walkableLength(float pixelLength) { return std::isfinite(pixelLength) ? pixelLength : 0.0f; }
+
+// The control points a curve uses (see MAX_CONTROL_POINTS).
+std::span<const Vector2> usedControlPoints(std::span<const Vector2> controlPoints) {
+	if (controlPoints.size() <= static_cast<size_t>(RovaSliderCurve::MAX_CONTROL_POINTS)) return controlPoints;
+	Engine::debugLog("RovaSliderCurve::createCurve() Warning: %i control points, using the first %i\n",
+	                 static_cast<int>(std::min<size_t>(controlPoints.size(), std::numeric_limits<int>::max())), RovaSliderCurve::MAX_CONTROL_POINTS);
+	return controlPoints.first(RovaSliderCurve::MAX_CONTROL_POINTS);
+}
+
+enum class Shape { ARC, LINEAR_BEZIER, LINE, CATMULL };
+
+// The curve a type letter and its control points make: three points of 'P' that are not on one
+// line an arc, on one line a Bezier; 'C' a Catmull-Rom chain; 'L' lines; anything else a Bezier.
+Shape shapeOf(char type, std::span<const Vector2> points) {
+	if (type == 'P' && points.size() == 3) {
+		const Vector2 &p0 = points[0];
+		const Vector2 &p1 = points[1];
+		const Vector2 &p2 = points[2];
+		const bool collinear = std::abs((p1.y - p0.y) * (p1.x - p2.x) - (p1.y - p2.y) * (p1.x - p0.x)) < 0.00001f;
+		return collinear ? Shape::LINEAR_BEZIER : Shape::ARC;
+	}
+	if (type == 'C') return Shape::CATMULL;
+	return type == 'L' ? Shape::LINE : Shape::LINEAR_BEZIER;
+}
+
+// Steps of a chain's equal-distance resampling: the pixel length over the separation, at most the
+// point limit.
+int resampleSteps(float pixelLength, float curvePointsSeparation) {
+	const int max = rova_slider_curve_max_points.getInt();
+	return std::min(max, truncateToInt(pixelLength / clampSeparation(curvePointsSeparation)));
+}
+
+// How far along the chain point i of its resampling lies, in whole units.
+float resampleDistance(int i, float pixelLength, int steps) {
+	// With no steps at all there is nothing to divide by; the target is the start.
+	return steps > 0 ? std::trunc(static_cast<float>(i) * pixelLength / static_cast<float>(steps)) : 0.0f;
+}
+
+// The chains stop cutting pieces once those they have already reach past the pixel length by this
+// margin (the first piece is always cut): the resampling never walks further, and a crafted path
+// with thousands of far-apart points would otherwise be sampled in full.
+bool piecesReachPixelLength(const RovaSliderCurvePieces &pieces, float pixelLength) {
+	return !pieces.ends.empty() && pieces.totalDistance > pixelLength + std::max(16.0f, pixelLength * 0.05f);
+}
+
+// A 'B' or 'L' path (or a collinear 'P') cut into its Bezier pieces, flattened. With line every
+// control point ends a straight piece; without, a repeated control point ends one piece and starts
+// the next, and a piece that grows to MAX_BEZIER_PIECE_POINTS ends there and starts the next at its
+// last point. Every piece is a run of consecutive control points.
+void cutLinearBezier(std::span<const Vector2> controlPoints, bool line, float pixelLength, RovaSliderCurvePieces &pieces) {
+	pieces.clear();
+	long long budget = RovaSliderCurveLinearBezier::MAX_BEZIER_OUTPUT_POINTS;
+	auto addPiece = [&](size_t first, size_t end) { pieces.addBezier(controlPoints.subspan(first, end - first), budget); };
+
+	// The piece being gathered runs from first to the point before i.
+	size_t first = 0;
+	for (size_t i = 0; i < controlPoints.size() && !piecesReachPixelLength(pieces, pixelLength); i++) {
+		if (line) {
+			if (i > 0) {
+				addPiece(first, i + 1);
+				first = i;
+			}
+		} else if (i > 0 && controlPoints[i] == controlPoints[i - 1]) {
+			if (i - first >= 2) addPiece(first, i);
+			first = i;
+		} else if (i - first >= static_cast<size_t>(RovaSliderCurveLinearBezier::MAX_BEZIER_PIECE_POINTS)) {
+			addPiece(first, i);
+			first = i - 1;
+		}
+	}
+	if (!line && controlPoints.size() - first >= 2 && !piecesReachPixelLength(pieces, pixelLength)) addPiece(first, controlPoints.size());
+}
+
+// A 'C' path cut into Catmull-Rom spans: one per four consecutive points of the control points,
+// with the first and the last point doubled (unless already repeated) so that the first and last
+// real spans start and end there.
+void cutCatmull(std::span<const Vector2> controlPoints, float pixelLength, RovaSliderCurvePieces &pieces) {
+	pieces.clear();
+	Vector2 window[4];
+	int filled = 0;
+	auto push = [&](const Vector2 &p) {
+		window[filled++] = p;
+		if (filled == 4) {
+			pieces.addCatmullRom(window);
+			std::copy(window + 1, window + 4, window);
+			filled = 3;
+		}
+	};
+
+	const std::span<const Vector2> cps = controlPoints;
+	if (cps.size() >= 2 && cps[0] != cps[1]) window[filled++] = cps[0];
+	for (size_t i = 0; i < cps.size() && !piecesReachPixelLength(pieces, pixelLength); i++) push(cps[i]);
+	if (cps.size() >= 2 && cps[cps.size() - 1] != cps[cps.size() - 2] && !piecesReachPixelLength(pieces, pixelLength)) push(cps.back());
+}
+
+// The pieces of the chain curve being built on this thread (a curve is built to its end before
+// the next one starts on the same thread); their lists keep their capacity from curve to curve.
+RovaSliderCurvePieces &threadPieces() {
+	thread_local RovaSliderCurvePieces pieces;
+	return pieces;
+}
+
+// Position at progress t on a resampled chain of steps steps, count points long, whose point i is
+// point(i): between the two points around steps x t, or the last point at and past the end.
+template <class Point>
+Vector2 resampledPointAt(int steps, int count, float t, Point point, const char *caller) {
+	auto logIllegal = [caller](int index) { Engine::debugLog("%s Error: Illegal index %i!!!\n", caller, index); };
+
+	if (count == 0) return Vector2(0.0f, 0.0f);
+
+	const float indexF = static_cast<float>(steps) * t;
+	const int index = truncateToInt(indexF);
+
+	if (index < steps) {
+		if (index >= 0 && index + 1 < count) {
+			const Vector2 a = point(index);
+			const Vector2 b = point(index + 1);
+			return a + (b - a) * (indexF - static_cast<float>(index));
+		}
+		logIllegal(index);
+		return Vector2(0.0f, 0.0f);
+	}
+	if (steps >= 0 && steps < count) return point(steps);
+	logIllegal(steps);
+	return Vector2(0.0f, 0.0f);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -43,31 +187,18 @@ std::unique_ptr<RovaSliderCurve> RovaSliderCurve::createCurve(char type, const s
 }
 
 std::unique_ptr<RovaSliderCurve> RovaSliderCurve::createCurve(char type, const std::vector<Vector2> &controlPoints, float pixelLength,
-                                                              float curvePointsSeparation) {
-	std::vector<Vector2> points;
-	if (controlPoints.size() > static_cast<size_t>(MAX_CONTROL_POINTS)) {
-		Engine::debugLog("RovaSliderCurve::createCurve() Warning: %i control points, using the first %i\n",
-		                 static_cast<int>(std::min<size_t>(controlPoints.size(), std::numeric_limits<int>::max())), MAX_CONTROL_POINTS);
-		points.assign(controlPoints.begin(), controlPoints.begin() + MAX_CONTROL_POINTS);
-	} else {
-		points = controlPoints;
+                                                              float curvePointsSeparation, KEEP keep) {
+	const std::span<const Vector2> points = usedControlPoints(controlPoints);
+	switch (shapeOf(type, points)) {
+	case Shape::ARC: return std::make_unique<RovaSliderCurveCircumscribedCircle>(points, pixelLength, curvePointsSeparation, keep);
+	case Shape::CATMULL: return std::make_unique<RovaSliderCurveCatmull>(points, pixelLength, curvePointsSeparation, keep);
+	case Shape::LINE: return std::make_unique<RovaSliderCurveLinearBezier>(points, pixelLength, true, curvePointsSeparation, keep);
+	case Shape::LINEAR_BEZIER: break;
 	}
-
-	if (type == 'P' && points.size() == 3) {
-		const Vector2 &p0 = points[0];
-		const Vector2 &p1 = points[1];
-		const Vector2 &p2 = points[2];
-		const bool collinear = std::abs((p1.y - p0.y) * (p1.x - p2.x) - (p1.y - p2.y) * (p1.x - p0.x)) < 0.00001f;
-		if (!collinear) return std::make_unique<RovaSliderCurveCircumscribedCircle>(std::move(points), pixelLength, curvePointsSeparation);
-		return std::make_unique<RovaSliderCurveLinearBezier>(std::move(points), pixelLength, false, curvePointsSeparation);
-	}
-	if (type == 'C') return std::make_unique<RovaSliderCurveCatmull>(std::move(points), pixelLength, curvePointsSeparation);
-	return std::make_unique<RovaSliderCurveLinearBezier>(std::move(points), pixelLength, type == 'L', curvePointsSeparation);
+	return std::make_unique<RovaSliderCurveLinearBezier>(points, pixelLength, false, curvePointsSeparation, keep);
 }
 
-RovaSliderCurve::RovaSliderCurve(std::vector<Vector2> controlPoints, float pixelLength)
-    // A length that is not a number cannot be walked; it counts as no length at all.
-    : m_fPixelLength(std::isfinite(pixelLength) ? pixelLength : 0.0f), m_controlPoints(std::move(controlPoints)) {}
+RovaSliderCurve::RovaSliderCurve(float pixelLength, KEEP keep) : m_fPixelLength(walkableLength(pixelLength)), m_keep(keep) {}
 
 void RovaSliderCurve::updateStackPosition(float stackMulStackOffset, bool HR) {
 	const Vector2 offset(stackMulStackOffset, HR ? -stackMulStackOffset : stackMulStackOffset);
@@ -84,94 +215,71 @@ void RovaSliderCurve::updateStackPosition(float stackMulStackOffset, bool HR) {
 	}
 }
 
-float RovaSliderCurve::clampSeparation(float separation) {
-	if (std::isnan(separation)) return 1.0f;
-	return std::clamp(separation, 1.0f, 100.0f);
-}
-
-int RovaSliderCurve::truncateToInt(float value) {
-	// The largest float below 2^31 already counts as the maximum here: curve point counts, and so
-	// the stars of absurdly long sliders, have always been computed with this edge.
-	if (value >= 2147483520.0f) return std::numeric_limits<int>::max();
-	return saturatingCast<int>(value);
-}
-
 // ---------------------------------------------------------------------------------------------
 // RovaSliderCurveEqualDistanceMulti
 // ---------------------------------------------------------------------------------------------
 
-RovaSliderCurveEqualDistanceMulti::RovaSliderCurveEqualDistanceMulti(std::vector<Vector2> controlPoints, float pixelLength,
-                                                                     float curvePointsSeparation)
-    : RovaSliderCurve(std::move(controlPoints), pixelLength) {
-	const int max = rova_slider_curve_max_points.getInt();
-	m_iNCurve = std::min(max, truncateToInt(m_fPixelLength / clampSeparation(curvePointsSeparation)));
-}
+RovaSliderCurveEqualDistanceMulti::RovaSliderCurveEqualDistanceMulti(float pixelLength, float curvePointsSeparation, KEEP keep)
+    : RovaSliderCurve(pixelLength, keep), m_iNCurve(resampleSteps(m_fPixelLength, curvePointsSeparation)) {}
 
-bool RovaSliderCurveEqualDistanceMulti::segmentsReachPixelLength(float totalDistance) const {
-	return totalDistance > m_fPixelLength + std::max(16.0f, m_fPixelLength * 0.05f);
-}
-
-void RovaSliderCurveEqualDistanceMulti::init(std::vector<std::unique_ptr<RovaSliderCurveType>> curvesList) {
-	if (curvesList.empty()) {
+void RovaSliderCurveEqualDistanceMulti::init(const RovaSliderCurvePieces &pieces) {
+	// Every piece has at least two points (a flattened Bezier piece its ends, a span its two end
+	// samples), so a chain with pieces has points.
+	if (pieces.ends.empty()) {
 		Engine::debugLog("RovaSliderCurveEqualDistanceMulti::init() Error: curvesList.size() == 0!!!\n");
 		return;
 	}
-	if (curvesList[0]->getCurvePoints().empty()) {
-		Engine::debugLog("RovaSliderCurveEqualDistanceMulti::init() Error: curCurve->getCurvePoints().size() == 0!!!\n");
-		return;
-	}
+	const std::vector<Vector2> &points = pieces.points;
+	const std::vector<float> &walked = pieces.walked;
+	const bool drawing = m_keep == KEEP::FOR_DRAWING;
 
-	// Walk along the segments: D is the distance reached, Dlast the distance before the last step,
-	// k the point inside the current segment, L the last point passed.
-	size_t curveIndex = 0;
-	const RovaSliderCurveType *curCurve = curvesList[0].get();
-	int k = 0;
+	// Walk along the pieces: distanceAt is the distance reached, lastDistanceAt the distance before
+	// the last step, k the point reached (in piece), lastCurve the last point passed.
+	size_t piece = 0;
+	size_t k = 0;
 	float distanceAt = 0.0f;
 	float lastDistanceAt = 0.0f;
-	Vector2 lastCurve = curCurve->getCurvePoints()[0];
+	Vector2 lastCurve = points[0];
 	std::vector<Vector2> curCurvePoints;
 	Vector2 joint(0.0f, 0.0f);
-
-	auto validPoint = [](const RovaSliderCurveType *c, int index) { return index >= 0 && index < static_cast<int>(c->getCurvePoints().size()); };
 
 	if (m_iNCurve >= 0) {
 		// Room for every point once: the path and, reused segment after segment, the drawing segment
 		// being filled (a finished one leaves as an exact-sized copy).
 		m_curvePoints.reserve(static_cast<size_t>(m_iNCurve) + 1);
-		curCurvePoints.reserve(static_cast<size_t>(m_iNCurve) + 1);
+		if (drawing) curCurvePoints.reserve(static_cast<size_t>(m_iNCurve) + 1);
 	}
 	for (int i = 0; i <= m_iNCurve; i++) {
-		// With no steps at all there is nothing to divide by; the target is the start.
-		const float prefDistance =
-		    m_iNCurve > 0 ? std::trunc(static_cast<float>(i) * m_fPixelLength / static_cast<float>(m_iNCurve)) : 0.0f;
+		const float prefDistance = resampleDistance(i, m_fPixelLength, m_iNCurve);
 
 		while (distanceAt < prefDistance) {
 			lastDistanceAt = distanceAt;
-			if (validPoint(curCurve, k)) lastCurve = curCurve->getCurvePoints()[k];
+			lastCurve = points[k];
 
 			k++;
-			if (k >= static_cast<int>(curCurve->getCurvePoints().size())) {
-				if (!curCurvePoints.empty()) {
+			if (k >= pieces.ends[piece]) {
+				if (drawing && !curCurvePoints.empty()) {
 					m_curvePointSegments.push_back(curCurvePoints);
 					curCurvePoints.clear();
 					// Consecutive drawing segments share their joint.
 					if (!m_curvePoints.empty()) curCurvePoints.push_back(joint);
 				}
 
-				if (curveIndex + 1 < curvesList.size()) {
-					curCurve = curvesList[++curveIndex].get();
-					k = 0;
+				if (piece + 1 < pieces.ends.size()) {
+					// The next piece starts right here.
+					piece++;
 				} else {
 					// The path ran out of points before the target.
-					k = static_cast<int>(curCurve->getCurvePoints().size()) - 1;
+					k = points.size() - 1;
 					break;
 				}
 			}
 
-			if (k >= 0 && k < static_cast<int>(curCurve->getCurveDistances().size())) distanceAt += curCurve->getCurveDistances()[k];
+			// The distance of points[k] from the one before added on, as walked is summed.
+			distanceAt = walked[k];
 		}
 
-		const Vector2 thisCurve = validPoint(curCurve, k) ? curCurve->getCurvePoints()[k] : Vector2(0.0f, 0.0f);
+		const Vector2 thisCurve = points[k];
 
 		if (distanceAt - lastDistanceAt > 1.0f) {
 			const float t = (prefDistance - lastDistanceAt) / (distanceAt - lastDistanceAt);
@@ -180,7 +288,7 @@ void RovaSliderCurveEqualDistanceMulti::init(std::vector<std::unique_ptr<RovaSli
 			m_curvePoints.push_back(thisCurve);
 		}
 
-		curCurvePoints.push_back(thisCurve);
+		if (drawing) curCurvePoints.push_back(thisCurve);
 		joint = thisCurve;
 	}
 
@@ -191,9 +299,9 @@ void RovaSliderCurveEqualDistanceMulti::init(std::vector<std::unique_ptr<RovaSli
 		return;
 	}
 
-	// Trim the drawing segments to the pixel length: walk back from the end, dropping points and
-	// shortening the last one kept, until the excess is used up.
-	{
+	if (drawing) {
+		// Trim the drawing segments to the pixel length: walk back from the end, dropping points and
+		// shortening the last one kept, until the excess is used up.
 		float totalDistance = 0.0f;
 		for (const std::vector<Vector2> &segment : m_curvePointSegments) {
 			for (size_t i = 1; i < segment.size(); i++) totalDistance += segment[i].distance(segment[i - 1]);
@@ -226,29 +334,29 @@ void RovaSliderCurveEqualDistanceMulti::init(std::vector<std::unique_ptr<RovaSli
 				}
 			}
 		}
-	}
 
-	// Angles of the path leaving its start and, from the end, pointing back into it. Steps
-	// shorter than one unit say nothing about the direction and are skipped.
-	const int n = static_cast<int>(m_curvePoints.size());
-	if (n >= 2) {
-		const int lastStart = std::min(m_iNCurve, n - 1);
-		int index = 1;
-		Vector2 v = m_curvePoints[1] - m_curvePoints[0];
-		while (v.length() < 1.0f && index < lastStart) {
-			index++;
-			v = m_curvePoints[index] - m_curvePoints[0];
-		}
-		m_fStartAngle = degrees(std::atan2(v.y, v.x));
-
-		if (m_iNCurve < n) {
-			index = m_iNCurve - 1;
-			v = m_curvePoints[index] - m_curvePoints[m_iNCurve];
-			while (v.length() < 1.0f && index > 0) {
-				index--;
-				v = m_curvePoints[index] - m_curvePoints[m_iNCurve];
+		// Angles of the path leaving its start and, from the end, pointing back into it. Steps
+		// shorter than one unit say nothing about the direction and are skipped.
+		const int n = static_cast<int>(m_curvePoints.size());
+		if (n >= 2) {
+			const int lastStart = std::min(m_iNCurve, n - 1);
+			int index = 1;
+			Vector2 v = m_curvePoints[1] - m_curvePoints[0];
+			while (v.length() < 1.0f && index < lastStart) {
+				index++;
+				v = m_curvePoints[index] - m_curvePoints[0];
 			}
-			m_fEndAngle = degrees(std::atan2(v.y, v.x));
+			m_fStartAngle = degrees(std::atan2(v.y, v.x));
+
+			if (m_iNCurve < n) {
+				index = m_iNCurve - 1;
+				v = m_curvePoints[index] - m_curvePoints[m_iNCurve];
+				while (v.length() < 1.0f && index > 0) {
+					index--;
+					v = m_curvePoints[index] - m_curvePoints[m_iNCurve];
+				}
+				m_fEndAngle = degrees(std::atan2(v.y, v.x));
+			}
 		}
 	}
 
@@ -257,123 +365,71 @@ void RovaSliderCurveEqualDistanceMulti::init(std::vector<std::unique_ptr<RovaSli
 }
 
 Vector2 RovaSliderCurveEqualDistanceMulti::pointAt(float t) {
-	return pointOn(m_curvePoints, t, false);
+	return resampledPointAt(m_iNCurve, static_cast<int>(m_curvePoints.size()), t, [this](int i) { return m_curvePoints[i]; },
+	                        "RovaSliderCurveEqualDistanceMulti::pointAt()");
 }
 
 Vector2 RovaSliderCurveEqualDistanceMulti::originalPointAt(float t) {
-	return pointOn(m_originalCurvePoints, t, true);
-}
-
-Vector2 RovaSliderCurveEqualDistanceMulti::pointOn(const std::vector<Vector2> &points, float t, bool original) const {
-	auto logIllegal = [original](int index) {
-		if (original)
-			Engine::debugLog("RovaSliderCurveEqualDistanceMulti::originalPointAt() Error: Illegal index %i!!!\n", index);
-		else
-			Engine::debugLog("RovaSliderCurveEqualDistanceMulti::pointAt() Error: Illegal index %i!!!\n", index);
-	};
-
-	if (points.empty()) return Vector2(0.0f, 0.0f);
-
-	const int count = static_cast<int>(points.size());
-	const float indexF = static_cast<float>(m_iNCurve) * t;
-	const int index = truncateToInt(indexF);
-
-	if (index < m_iNCurve) {
-		if (index >= 0 && index + 1 < count) {
-			const Vector2 a = points[index];
-			const Vector2 b = points[index + 1];
-			return a + (b - a) * (indexF - static_cast<float>(index));
-		}
-		logIllegal(index);
-		return Vector2(0.0f, 0.0f);
-	}
-	if (m_iNCurve >= 0 && m_iNCurve < count) return points[m_iNCurve];
-	logIllegal(m_iNCurve);
-	return Vector2(0.0f, 0.0f);
+	return resampledPointAt(m_iNCurve, static_cast<int>(m_originalCurvePoints.size()), t, [this](int i) { return m_originalCurvePoints[i]; },
+	                        "RovaSliderCurveEqualDistanceMulti::originalPointAt()");
 }
 
 // ---------------------------------------------------------------------------------------------
 // Chain curves
 // ---------------------------------------------------------------------------------------------
 
-RovaSliderCurveLinearBezier::RovaSliderCurveLinearBezier(std::vector<Vector2> controlPoints, float pixelLength, bool line,
-                                                         float curvePointsSeparation)
-    : RovaSliderCurveEqualDistanceMulti(std::move(controlPoints), pixelLength, curvePointsSeparation) {
-	std::vector<std::unique_ptr<RovaSliderCurveType>> beziers;
-	long long budget = MAX_BEZIER_OUTPUT_POINTS;
-	float totalDistance = 0.0f;
-
-	auto addPiece = [&](const std::vector<Vector2> &points) {
-		beziers.push_back(std::make_unique<RovaSliderCurveTypeBezier2>(points, budget));
-		totalDistance += beziers.back()->getTotalDistance();
-	};
-
-	std::vector<Vector2> points;
-	for (size_t i = 0; i < m_controlPoints.size() && !(!beziers.empty() && segmentsReachPixelLength(totalDistance)); i++) {
-		const Vector2 &q = m_controlPoints[i];
-		if (line) {
-			if (i > 0) {
-				points.push_back(q);
-				addPiece(points);
-				points.clear();
-			}
-		} else if (i > 0 && q == m_controlPoints[i - 1]) {
-			// A repeated point ends one Bezier piece and starts the next.
-			if (points.size() >= 2) addPiece(points);
-			points.clear();
-		} else if (static_cast<int>(points.size()) >= MAX_BEZIER_PIECE_POINTS) {
-			addPiece(points);
-			const Vector2 joint = points.back();
-			points.clear();
-			points.push_back(joint);
-		}
-		points.push_back(q);
-	}
-	if (!line && points.size() >= 2 && !(!beziers.empty() && segmentsReachPixelLength(totalDistance))) addPiece(points);
-
-	init(std::move(beziers));
+RovaSliderCurveLinearBezier::RovaSliderCurveLinearBezier(std::span<const Vector2> controlPoints, float pixelLength, bool line,
+                                                         float curvePointsSeparation, KEEP keep)
+    : RovaSliderCurveEqualDistanceMulti(pixelLength, curvePointsSeparation, keep) {
+	RovaSliderCurvePieces &pieces = threadPieces();
+	cutLinearBezier(controlPoints, line, m_fPixelLength, pieces);
+	init(pieces);
 }
 
-RovaSliderCurveCatmull::RovaSliderCurveCatmull(std::vector<Vector2> controlPoints, float pixelLength, float curvePointsSeparation)
-    : RovaSliderCurveEqualDistanceMulti(std::move(controlPoints), pixelLength, curvePointsSeparation) {
-	std::vector<std::unique_ptr<RovaSliderCurveType>> catmulls;
-	float totalDistance = 0.0f;
-	std::vector<Vector2> window;
-
-	auto push = [&](const Vector2 &p) {
-		window.push_back(p);
-		if (window.size() == 4) {
-			catmulls.push_back(std::make_unique<RovaSliderCurveTypeCentripetalCatmullRom>(window));
-			totalDistance += catmulls.back()->getTotalDistance();
-			window.erase(window.begin());
-		}
-	};
-
-	const std::vector<Vector2> &cps = m_controlPoints;
-	// The first and last real spans start and end at the first and last control points.
-	if (cps.size() >= 2 && cps[0] != cps[1]) window.push_back(cps[0]);
-	auto enough = [&] { return !catmulls.empty() && segmentsReachPixelLength(totalDistance); };
-	for (size_t i = 0; i < cps.size() && !enough(); i++) push(cps[i]);
-	if (cps.size() >= 2 && cps[cps.size() - 1] != cps[cps.size() - 2] && !enough()) push(cps.back());
-
-	init(std::move(catmulls));
+RovaSliderCurveCatmull::RovaSliderCurveCatmull(std::span<const Vector2> controlPoints, float pixelLength, float curvePointsSeparation, KEEP keep)
+    : RovaSliderCurveEqualDistanceMulti(pixelLength, curvePointsSeparation, keep) {
+	RovaSliderCurvePieces &pieces = threadPieces();
+	cutCatmull(controlPoints, m_fPixelLength, pieces);
+	init(pieces);
 }
 
 // ---------------------------------------------------------------------------------------------
 // RovaSliderCurveCircumscribedCircle
 // ---------------------------------------------------------------------------------------------
 
-RovaSliderCurveCircumscribedCircle::RovaSliderCurveCircumscribedCircle(std::vector<Vector2> controlPoints, float pixelLength,
-                                                                       float curvePointsSeparation)
-    : RovaSliderCurve(std::move(controlPoints), pixelLength) {
-	if (m_controlPoints.size() != 3) {
-		Engine::debugLog("RovaSliderCurveCircumscribedCircle() Error: controlPoints.size() != 3\n");
-		return;
+RovaSliderCurveCircumscribedCircle::RovaSliderCurveCircumscribedCircle(std::span<const Vector2> controlPoints, float pixelLength,
+                                                                       float curvePointsSeparation, KEEP keep)
+    : RovaSliderCurve(pixelLength, keep), m_arc(fit(controlPoints, m_fPixelLength)), m_vCircleCenter(m_arc.center) {
+	if (!(m_arc.radius > 0.0f)) return;
+	m_fStartAngle = m_arc.startTangent;
+	m_fEndAngle = m_arc.endTangent;
+	if (keep == KEEP::PATH_ONLY) return;
+
+	const float steps = std::min(m_fPixelLength / clampSeparation(curvePointsSeparation), static_cast<float>(rova_slider_curve_max_points.getInt()));
+	const int intSteps = truncateToInt(std::round(steps));
+	m_curvePoints.reserve(static_cast<size_t>(std::clamp(intSteps, 0, MAX_RESERVED_ARC_POINTS)) + 2);
+	for (int i = 0; i < intSteps + 2; i++) {
+		// Without any step (no length) the arc is its start point.
+		const float t = steps > 0.0f ? std::clamp(static_cast<float>(i) / steps, 0.0f, 1.0f) : 1.0f;
+		m_curvePoints.push_back(pointAt(t));
+		if (t >= 1.0f) break;
 	}
 
-	const Vector2 start = m_controlPoints[0];
-	const Vector2 mid = m_controlPoints[1];
-	const Vector2 end = m_controlPoints[2];
+	m_curvePointSegments.push_back(m_curvePoints);
+	m_originalCurvePoints = m_curvePoints;
+	m_originalCurvePointSegments = m_curvePointSegments;
+}
+
+RovaSliderCurveCircumscribedCircle::Arc RovaSliderCurveCircumscribedCircle::fit(std::span<const Vector2> controlPoints, float pixelLength) {
+	Arc arc;
+	if (controlPoints.size() != 3) {
+		Engine::debugLog("RovaSliderCurveCircumscribedCircle() Error: controlPoints.size() != 3\n");
+		return arc;
+	}
+
+	const Vector2 start = controlPoints[0];
+	const Vector2 mid = controlPoints[1];
+	const Vector2 end = controlPoints[2];
 
 	// The centre is where the perpendicular bisectors of start-mid and mid-end meet.
 	const Vector2 mida = (start + mid) * 0.5f;
@@ -381,12 +437,11 @@ RovaSliderCurveCircumscribedCircle::RovaSliderCurveCircumscribedCircle(std::vect
 	const Vector2 nora(-(mid - start).y, (mid - start).x);
 	const Vector2 norb(-(mid - end).y, (mid - end).x);
 
-	m_vOriginalCircleCenter = intersect(mida, nora, midb, norb);
-	m_vCircleCenter = m_vOriginalCircleCenter;
+	arc.center = intersect(mida, nora, midb, norb);
 
-	const Vector2 startAngPoint = start - m_vCircleCenter;
-	const Vector2 midAngPoint = mid - m_vCircleCenter;
-	const Vector2 endAngPoint = end - m_vCircleCenter;
+	const Vector2 startAngPoint = start - arc.center;
+	const Vector2 midAngPoint = mid - arc.center;
+	const Vector2 endAngPoint = end - arc.center;
 
 	double startAng = std::atan2(startAngPoint.y, startAngPoint.x);
 	const double midAng = std::atan2(midAngPoint.y, midAngPoint.x);
@@ -407,45 +462,32 @@ RovaSliderCurveCircumscribedCircle::RovaSliderCurveCircumscribedCircle(std::vect
 		else {
 			Engine::debugLog("RovaSliderCurveCircumscribedCircle() Error: Cannot find angles between midAng (%.3f %.3f %.3f)\n", startAng, midAng,
 			                 endAng);
-			return;
+			return arc;
 		}
 	}
 
-	m_fRadius = startAngPoint.length();
+	const float radius = startAngPoint.length();
 	// A centre on the start point (the parallel-lines fallback) gives no circle to walk along.
-	if (!(m_fRadius > 0.0f) || !std::isfinite(m_fRadius)) {
-		Engine::debugLog("RovaSliderCurveCircumscribedCircle() Error: radius %f\n", static_cast<double>(m_fRadius));
-		m_fRadius = 0.0f;
-		return;
+	if (!(radius > 0.0f) || !std::isfinite(radius)) {
+		Engine::debugLog("RovaSliderCurveCircumscribedCircle() Error: radius %f\n", static_cast<double>(radius));
+		return arc;
 	}
-	const double arcAng = m_fPixelLength / m_fRadius;
+	arc.radius = radius;
+	const double arcAng = pixelLength / radius;
 	endAng = startAng < endAng ? startAng + arcAng : startAng - arcAng;
 
-	m_fCalculationStartAngle = static_cast<float>(startAng);
-	m_fCalculationEndAngle = static_cast<float>(endAng);
+	arc.startAngle = static_cast<float>(startAng);
+	arc.endAngle = static_cast<float>(endAng);
 
-	// Tangents at the ends, in degrees.
-	if (m_fCalculationStartAngle > m_fCalculationEndAngle) {
-		m_fEndAngle = degrees(m_fCalculationEndAngle + HALF_PI);
-		m_fStartAngle = degrees(m_fCalculationStartAngle - HALF_PI);
+	// Tangents at the ends.
+	if (arc.startAngle > arc.endAngle) {
+		arc.endTangent = degrees(arc.endAngle + HALF_PI);
+		arc.startTangent = degrees(arc.startAngle - HALF_PI);
 	} else {
-		m_fEndAngle = degrees(m_fCalculationEndAngle - HALF_PI);
-		m_fStartAngle = degrees(m_fCalculationStartAngle + HALF_PI);
+		arc.endTangent = degrees(arc.endAngle - HALF_PI);
+		arc.startTangent = degrees(arc.startAngle + HALF_PI);
 	}
-
-	const float steps = std::min(m_fPixelLength / clampSeparation(curvePointsSeparation), static_cast<float>(rova_slider_curve_max_points.getInt()));
-	const int intSteps = truncateToInt(std::round(steps));
-	m_curvePoints.reserve(static_cast<size_t>(std::clamp(intSteps, 0, MAX_RESERVED_ARC_POINTS)) + 2);
-	for (int i = 0; i < intSteps + 2; i++) {
-		// Without any step (no length) the arc is its start point.
-		const float t = steps > 0.0f ? std::clamp(static_cast<float>(i) / steps, 0.0f, 1.0f) : 1.0f;
-		m_curvePoints.push_back(pointAt(t));
-		if (t >= 1.0f) break;
-	}
-
-	m_curvePointSegments.push_back(m_curvePoints);
-	m_originalCurvePoints = m_curvePoints;
-	m_originalCurvePointSegments = m_curvePointSegments;
+	return arc;
 }
 
 Vector2 RovaSliderCurveCircumscribedCircle::intersect(Vector2 a, Vector2 ta, Vector2 b, Vector2 tb) {
@@ -460,17 +502,93 @@ Vector2 RovaSliderCurveCircumscribedCircle::intersect(Vector2 a, Vector2 ta, Vec
 
 void RovaSliderCurveCircumscribedCircle::updateStackPosition(float stackMulStackOffset, bool HR) {
 	RovaSliderCurve::updateStackPosition(stackMulStackOffset, HR);
-	m_vCircleCenter = m_vOriginalCircleCenter - Vector2(stackMulStackOffset, HR ? -stackMulStackOffset : stackMulStackOffset);
+	m_vCircleCenter = m_arc.center - Vector2(stackMulStackOffset, HR ? -stackMulStackOffset : stackMulStackOffset);
 }
 
-Vector2 RovaSliderCurveCircumscribedCircle::pointAt(float t) { return pointAtCenter(m_vCircleCenter, t); }
+Vector2 RovaSliderCurveCircumscribedCircle::pointAt(float t) { return pointOnArc(m_arc, m_vCircleCenter, t); }
 
-Vector2 RovaSliderCurveCircumscribedCircle::originalPointAt(float t) { return pointAtCenter(m_vOriginalCircleCenter, t); }
+Vector2 RovaSliderCurveCircumscribedCircle::originalPointAt(float t) { return pointOnArc(m_arc, m_arc.center, t); }
 
-Vector2 RovaSliderCurveCircumscribedCircle::pointAtCenter(Vector2 center, float t) const {
-	const float angle = (1.0f - t) * m_fCalculationStartAngle + t * m_fCalculationEndAngle;
+Vector2 RovaSliderCurveCircumscribedCircle::pointOnArc(const Arc &arc, Vector2 center, float t) {
+	const float angle = (1.0f - t) * arc.startAngle + t * arc.endAngle;
 	const float bound = rova_slider_curve_max_length.getFloat();
-	const float x = std::cos(angle) * m_fRadius + center.x;
-	const float y = std::sin(angle) * m_fRadius + center.y;
+	const float x = std::cos(angle) * arc.radius + center.x;
+	const float y = std::sin(angle) * arc.radius + center.y;
 	return Vector2(std::clamp(x, -bound, bound), std::clamp(y, -bound, bound));
+}
+
+// ---------------------------------------------------------------------------------------------
+// RovaSliderCurvePath
+// ---------------------------------------------------------------------------------------------
+//
+// The equal-distance resampling (RovaSliderCurveEqualDistanceMulti::init) walks the flattened
+// points p[0..m] once, for i = 0..steps in turn, while the distance it has reached is short of the
+// target T(i) = resampleDistance(i). On stepping onto p[k] it has reached D[k], the pieces' walked
+// distance (D[0] = 0 and D[k] = D[k-1] + the distance of p[k] from the point before it in its
+// piece, 0 at a piece's start). It stops on the first point k with !(D[k] < T(i)), or on p[m]
+// when there is none; the distance before the last step is then D[k-1], the last point passed
+// p[k-1]. That first k does not depend on where the walk came from: T(i) never decreases with i
+// (each step of its computation keeps order for a length of 0 or more), and D never decreases
+// until it turns NaN, which it then stays, so the points before the k where the last walk
+// stopped all have D below the earlier target and so below this one. Point i is therefore a
+// function of p, D and T(i) alone:
+//   none:        p[m]  (the walk ran out; it sets the distance before the last step to D[m] too)
+//   k == 0:      p[0]  (T(i) is 0 and the walk never stepped)
+//   otherwise:   lerp(p[k-1], p[k], (T(i) - D[k-1]) / (D[k] - D[k-1])) if D[k] - D[k-1] > 1, else p[k]
+// computed below with the very float operations of the walk. The search for k may take any path
+// through the points, since its condition is false, then true along them.
+
+void RovaSliderCurvePath::build(char type, std::span<const Vector2> controlPoints, float pixelLength, float curvePointsSeparation) {
+	const std::span<const Vector2> points = usedControlPoints(controlPoints);
+	m_fPixelLength = walkableLength(pixelLength);
+	const Shape shape = shapeOf(type, points);
+	m_bArc = shape == Shape::ARC;
+	m_pieces.clear();
+	if (m_bArc) {
+		m_arc = RovaSliderCurveCircumscribedCircle::fit(points, m_fPixelLength);
+		return;
+	}
+
+	m_iNCurve = resampleSteps(m_fPixelLength, curvePointsSeparation);
+	if (shape == Shape::CATMULL)
+		cutCatmull(points, m_fPixelLength, m_pieces);
+	else
+		cutLinearBezier(points, shape == Shape::LINE, m_fPixelLength, m_pieces);
+}
+
+Vector2 RovaSliderCurvePath::resampledPoint(int i) const {
+	size_t from = 0;
+	return resampledPointFrom(i, from);
+}
+
+Vector2 RovaSliderCurvePath::resampledPointFrom(int i, size_t &from) const {
+	const std::vector<Vector2> &p = m_pieces.points;
+	const std::vector<float> &walked = m_pieces.walked;
+	if (p.empty()) return Vector2(0.0f, 0.0f);
+	const float target = resampleDistance(i, m_fPixelLength, m_iNCurve);
+	const auto reached =
+	    std::partition_point(walked.begin() + static_cast<std::ptrdiff_t>(from), walked.end(), [target](float w) { return w < target; });
+	from = static_cast<size_t>(reached - walked.begin());
+	if (reached == walked.end()) return p.back();
+	const size_t k = from;
+	if (k == 0) return p[0];
+
+	const float distanceAt = walked[k];
+	const float lastDistanceAt = walked[k - 1];
+	if (distanceAt - lastDistanceAt > 1.0f) {
+		const float t = (target - lastDistanceAt) / (distanceAt - lastDistanceAt);
+		return p[k - 1] + (p[k] - p[k - 1]) * t;
+	}
+	return p[k];
+}
+
+Vector2 RovaSliderCurvePath::pointAt(float t, float stackMulStackOffset) const {
+	const Vector2 offset(stackMulStackOffset, stackMulStackOffset);
+	if (m_bArc) return RovaSliderCurveCircumscribedCircle::pointOnArc(m_arc, m_arc.center - offset, t);
+
+	// The curve has steps + 1 points, or none without pieces or with a negative step count.
+	const int count = m_pieces.points.empty() || m_iNCurve < 0 ? 0 : m_iNCurve + 1;
+	// The second of two neighbouring points lies no earlier than the first.
+	size_t from = 0;
+	return resampledPointAt(m_iNCurve, count, t, [&](int i) { return resampledPointFrom(i, from) - offset; }, "RovaSliderCurvePath::pointAt()");
 }

@@ -11,20 +11,31 @@
 //     RovaSliderCurveLinearBezier          'B', 'L' and collinear 'P'
 //     RovaSliderCurveCatmull               'C'
 //   RovaSliderCurveCircumscribedCircle     'P' with three points: a circular arc
+//   RovaSliderCurvePath                    the same positions without a curve, for one-off reads
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "Vectors.h"
-
-class RovaSliderCurveType;
+#include "play/RovaSliderCurveTypes.h"
 
 class RovaSliderCurve {
 public:
+	// What a curve keeps: all the slider body draws from, or only what the positions along the path
+	// need, where nothing draws it (the difficulty records): then there are no drawing segments and
+	// no end angles, and an arc has no point list.
+	enum class KEEP : uint8_t {
+		FOR_DRAWING,
+		PATH_ONLY,
+	};
+
 	// The factory with the gameplay point separation (rova_slider_curve_points_separation).
 	static std::unique_ptr<RovaSliderCurve> createCurve(char type, const std::vector<Vector2> &controlPoints, float pixelLength);
-	static std::unique_ptr<RovaSliderCurve> createCurve(char type, const std::vector<Vector2> &controlPoints, float pixelLength, float curvePointsSeparation);
+	static std::unique_ptr<RovaSliderCurve> createCurve(char type, const std::vector<Vector2> &controlPoints, float pixelLength, float curvePointsSeparation,
+	                                                    KEEP keep = KEEP::FOR_DRAWING);
 
 	// A curve uses at most this many control points; a crafted slider cannot make it do more work.
 	static constexpr int MAX_CONTROL_POINTS = 16384;
@@ -47,15 +58,10 @@ public:
 	float getPixelLength() const { return m_fPixelLength; }
 
 protected:
-	RovaSliderCurve(std::vector<Vector2> controlPoints, float pixelLength);
-
-	// The separation setting clamped to [1, 100].
-	static float clampSeparation(float separation);
-	// Toward zero, saturating at the int range, NaN as 0.
-	static int truncateToInt(float value);
+	RovaSliderCurve(float pixelLength, KEEP keep);
 
 	float m_fPixelLength;
-	std::vector<Vector2> m_controlPoints;
+	KEEP m_keep;
 	std::vector<std::vector<Vector2>> m_curvePointSegments;
 	std::vector<std::vector<Vector2>> m_originalCurvePointSegments;
 	std::vector<Vector2> m_curvePoints;
@@ -72,27 +78,20 @@ public:
 	int getNumSteps() const { return m_iNCurve; }
 
 protected:
-	RovaSliderCurveEqualDistanceMulti(std::vector<Vector2> controlPoints, float pixelLength, float curvePointsSeparation);
+	RovaSliderCurveEqualDistanceMulti(float pixelLength, float curvePointsSeparation, KEEP keep);
 
-	// Fills the point lists from the segments; the segments are freed when it returns.
-	void init(std::vector<std::unique_ptr<RovaSliderCurveType>> curvesList);
-
-	// The chains stop cutting segments once those they have already reach past the pixel length
-	// by this margin (the first segment is always cut): the resampling never walks further, and a
-	// crafted path with thousands of far-apart points would otherwise be sampled in full.
-	bool segmentsReachPixelLength(float totalDistance) const;
+	// Fills the point lists from the chain's pieces.
+	void init(const RovaSliderCurvePieces &pieces);
 
 	int m_iNCurve;
-
-private:
-	Vector2 pointOn(const std::vector<Vector2> &points, float t, bool original) const;
 };
 
 class RovaSliderCurveLinearBezier final : public RovaSliderCurveEqualDistanceMulti {
 public:
 	// With line set every control point ends a straight piece; without, a repeated control point
 	// ends one Bezier piece and starts the next.
-	RovaSliderCurveLinearBezier(std::vector<Vector2> controlPoints, float pixelLength, bool line, float curvePointsSeparation);
+	RovaSliderCurveLinearBezier(std::span<const Vector2> controlPoints, float pixelLength, bool line, float curvePointsSeparation,
+	                            KEEP keep = KEEP::FOR_DRAWING);
 
 	// A Bezier piece with more control points is cut into pieces of this many (sharing their ends):
 	// flattening costs grow with the square of a piece's point count.
@@ -103,12 +102,13 @@ public:
 
 class RovaSliderCurveCatmull final : public RovaSliderCurveEqualDistanceMulti {
 public:
-	RovaSliderCurveCatmull(std::vector<Vector2> controlPoints, float pixelLength, float curvePointsSeparation);
+	RovaSliderCurveCatmull(std::span<const Vector2> controlPoints, float pixelLength, float curvePointsSeparation, KEEP keep = KEEP::FOR_DRAWING);
 };
 
 class RovaSliderCurveCircumscribedCircle final : public RovaSliderCurve {
 public:
-	RovaSliderCurveCircumscribedCircle(std::vector<Vector2> controlPoints, float pixelLength, float curvePointsSeparation);
+	RovaSliderCurveCircumscribedCircle(std::span<const Vector2> controlPoints, float pixelLength, float curvePointsSeparation,
+	                                   KEEP keep = KEEP::FOR_DRAWING);
 
 	void updateStackPosition(float stackMulStackOffset, bool HR) override;
 	Vector2 pointAt(float t) override;
@@ -118,15 +118,58 @@ public:
 	static Vector2 intersect(Vector2 a, Vector2 ta, Vector2 b, Vector2 tb);
 
 	Vector2 getCircleCenter() const { return m_vCircleCenter; }
-	Vector2 getOriginalCircleCenter() const { return m_vOriginalCircleCenter; }
-	float getRadius() const { return m_fRadius; }
+	Vector2 getOriginalCircleCenter() const { return m_arc.center; }
+	float getRadius() const { return m_arc.radius; }
+
+	// The circle through three points and the stretch of it a pixel length covers from the first.
+	// Where there is none (no three points, no angles that pass the middle point, no radius), the
+	// radius and the angles stay 0 and the arc is the one point at the centre found so far.
+	struct Arc {
+		Vector2 center;
+		float radius = 0.0f;
+		// Where the stretch starts and ends on the circle, in radians.
+		float startAngle = 0.0f;
+		float endAngle = 0.0f;
+		// Directions of the path at its ends, in degrees.
+		float startTangent = 0.0f;
+		float endTangent = 0.0f;
+	};
+	static Arc fit(std::span<const Vector2> controlPoints, float pixelLength);
+	// Position at progress t along the arc around center (the stacked or the unstacked one).
+	static Vector2 pointOnArc(const Arc &arc, Vector2 center, float t);
 
 private:
-	Vector2 pointAtCenter(Vector2 center, float t) const;
-
+	Arc m_arc;  // around the unstacked centre
 	Vector2 m_vCircleCenter;
-	Vector2 m_vOriginalCircleCenter;
-	float m_fRadius = 0.0f;
-	float m_fCalculationStartAngle = 0.0f;
-	float m_fCalculationEndAngle = 0.0f;
+};
+
+// The positions along a slider's path without its curve, for a caller that reads a handful of them
+// and keeps none (the star rating, which reads a slider's tail and its position at each scoring
+// time once): pointAt(t, s) gives exactly what pointAt(t) of the curve createCurve builds from the
+// same arguments gives after updateStackPosition(s, false). A chain's points along the path are
+// worked out one at a time from its flattened pieces instead of all at once (see
+// RovaSliderCurves.cpp). Built for one slider after another, it keeps its lists' capacity.
+class RovaSliderCurvePath {
+public:
+	void build(char type, std::span<const Vector2> controlPoints, float pixelLength, float curvePointsSeparation);
+
+	Vector2 pointAt(float t, float stackMulStackOffset) const;
+
+	// Point i (0 to steps) of the chain's equal-distance resampling, unstacked: the curve's
+	// getOriginalPoints()[i].
+	Vector2 resampledPoint(int i) const;
+	bool isArc() const { return m_bArc; }
+	int getNumSteps() const { return m_iNCurve; }
+
+private:
+	// Point i, looked for from the point from on (where no later point i lies); from is left at
+	// the point found.
+	Vector2 resampledPointFrom(int i, size_t &from) const;
+
+	bool m_bArc = false;
+	float m_fPixelLength = 0.0f;
+	RovaSliderCurveCircumscribedCircle::Arc m_arc;
+
+	int m_iNCurve = 0;
+	RovaSliderCurvePieces m_pieces;
 };

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "ConVar.h"
@@ -32,6 +35,46 @@ float pathLength(const std::vector<std::vector<Vector2>> &segments) {
 	} while (0)
 
 const std::vector<Vector2> LINE_200 = {{0, 0}, {200, 0}};
+
+// Equal to the last bit (NaN payloads and signed zeros included).
+bool sameBits(Vector2 a, Vector2 b) {
+	return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) && std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+}
+
+// A random slider of the kinds beatmaps hold and the kinds crafted ones do: a few whole
+// playfield points, long paths of several hundred points (cut into pieces of the maximum size),
+// repeated points (piece ends), fractional points far out, an infinite point; arcs mostly of three
+// points; lengths short, long, zero and negative; separations of play and of the star rating.
+struct RandomSlider {
+	char type;
+	std::vector<Vector2> points;
+	float pixelLength;
+	float separation;
+};
+
+RandomSlider randomSlider(std::mt19937 &rng) {
+	auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+	RandomSlider s;
+	s.type = "BLCPX"[uniform(0, 4)];
+	const int kind = uniform(0, 9);
+	int count = kind == 0 ? uniform(250, 700) : uniform(1, 8);
+	if (s.type == 'P' && uniform(0, 3) != 0) count = 3;
+	for (int i = 0; i < count; i++) {
+		if (kind == 1 && !s.points.empty() && uniform(0, 2) == 0) {
+			s.points.push_back(s.points.back());
+		} else if (kind == 2) {
+			s.points.emplace_back(std::uniform_real_distribution<float>(-1e5f, 1e5f)(rng), std::uniform_real_distribution<float>(-1e5f, 1e5f)(rng));
+		} else {
+			s.points.emplace_back(static_cast<float>(uniform(-50, 560)), static_cast<float>(uniform(-50, 430)));
+		}
+	}
+	if (kind == 3 && !s.points.empty()) s.points[static_cast<size_t>(uniform(0, count - 1))].x = INFINITY;
+	s.pixelLength = std::uniform_real_distribution<float>(0.0f, kind == 0 ? 6000.0f : 700.0f)(rng);
+	if (kind == 4) s.pixelLength = static_cast<float>(uniform(-30, 0));
+	const float separations[] = {20.0f, 2.5f, 1.0f, 7.3f};
+	s.separation = separations[uniform(0, 3)];
+	return s;
+}
 
 }  // namespace
 
@@ -291,6 +334,53 @@ TEST(RovaSliderCurveArcTest, CoordinatesAreClampedToTheMaximumLength) {
 	for (const Vector2 &p : curve->getPoints()) maxX = std::max(maxX, p.x);
 	EXPECT_EQ(maxX, 32768.0f);
 	EXPECT_EQ(curve->pointAt(1.0f).x, 32768.0f);
+}
+
+// ---- positions without a curve -------------------------------------------------------------
+
+// A path gives what the curve of the same slider gives, to the bit: every point of the chain's
+// resampling, and the position at any progress (outside 0..1 too) under any stack offset. A
+// curve that keeps only its path has the points of a full one.
+TEST(RovaSliderCurvePathTest, PositionsAreTheCurvesToTheBit) {
+	std::mt19937 rng(20261227);
+	RovaSliderCurvePath path;  // rebuilt slider after slider, as the star rating does
+	int chains = 0, arcs = 0, checked = 0;
+	for (int c = 0; c < 4000; c++) {
+		const RandomSlider s = randomSlider(rng);
+		SCOPED_TRACE(testing::Message() << "slider " << c << ": " << s.type << ", " << s.points.size() << " points, length " << s.pixelLength
+		                                << ", separation " << s.separation);
+		LogCapture log;  // degenerate sliders log
+		auto full = RovaSliderCurve::createCurve(s.type, s.points, s.pixelLength, s.separation);
+		auto pathOnly = RovaSliderCurve::createCurve(s.type, s.points, s.pixelLength, s.separation, RovaSliderCurve::KEEP::PATH_ONLY);
+		path.build(s.type, s.points, s.pixelLength, s.separation);
+		ASSERT_EQ(path.isArc(), dynamic_cast<RovaSliderCurveCircumscribedCircle *>(full.get()) != nullptr);
+		(path.isArc() ? arcs : chains)++;
+
+		if (!path.isArc()) {
+			const std::vector<Vector2> &points = full->getOriginalPoints();
+			ASSERT_EQ(pathOnly->getOriginalPoints().size(), points.size());
+			for (size_t i = 0; i < points.size(); i++) {
+				ASSERT_TRUE(sameBits(path.resampledPoint(static_cast<int>(i)), points[i])) << "point " << i;
+				ASSERT_TRUE(sameBits(pathOnly->getOriginalPoints()[i], points[i])) << "point " << i;
+				checked++;
+			}
+		}
+
+		const float shift = std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? 0.0f : std::uniform_real_distribution<float>(-20, 20)(rng);
+		full->updateStackPosition(shift, false);
+		pathOnly->updateStackPosition(shift, false);
+		std::vector<float> progresses = {0.0f, 1.0f, 0.5f, -0.25f, 1.5f, 0.999999f};
+		for (int i = 0; i < 12; i++) progresses.push_back(std::uniform_real_distribution<float>(0.0f, 1.0f)(rng));
+		for (float t : progresses) {
+			ASSERT_TRUE(sameBits(path.pointAt(t, shift), full->pointAt(t))) << "at " << t;
+			ASSERT_TRUE(sameBits(pathOnly->pointAt(t), full->pointAt(t))) << "at " << t;
+			ASSERT_TRUE(sameBits(pathOnly->originalPointAt(t), full->originalPointAt(t))) << "at " << t;
+		}
+	}
+	// The mix really covers both kinds, with long resamplings among the chains.
+	EXPECT_GT(arcs, 300);
+	EXPECT_GT(chains, 2500);
+	EXPECT_GT(checked, 100000);
 }
 
 // ---- limits against crafted sliders --------------------------------------------------------
