@@ -255,6 +255,16 @@ Section sectionOf(std::string_view line, Section current) {
 	return current;
 }
 
+// The lines from the one starting at `from` up to the next line that starts with a bracket.
+size_t linesBeforeNextSection(std::string_view text, size_t from) {
+	size_t lines = 1;
+	for (size_t at = text.find('\n', from); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+		if (at + 1 < text.size() && text[at + 1] == '[') break;
+		lines++;
+	}
+	return lines;
+}
+
 using RovaBeatmapText::keyFloat;
 using RovaBeatmapText::keyInt;
 using RovaBeatmapText::keyText;
@@ -347,13 +357,8 @@ bool RovaDatabaseBeatmap::loadMetadata() {
 				break;
 			case Section::TIMINGPOINTS:
 				// Room for every line up to the next section, counted once, instead of regrowing.
-				if (timingpoints.empty() && timingpoints.capacity() == 0) {
-					const size_t from = static_cast<size_t>(line.data() - text.data());
-					const size_t to = std::min(text.size(), text.find("\n[", from));
-					timingpoints.reserve(static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
-					                                                    text.begin() + static_cast<std::ptrdiff_t>(to), '\n')) +
-					                     1);
-				}
+				if (timingpoints.empty() && timingpoints.capacity() == 0)
+					timingpoints.reserve(linesBeforeNextSection(text, static_cast<size_t>(line.data() - text.data())));
 				if (TimingPoint tp; RovaBeatmapText::parseTimingPointLine(line, timingLine, tp)) {
 					timingpoints.push_back(tp);
 					timingLine++;
