@@ -175,6 +175,23 @@ void forEachLine(std::string_view text, bool stripCarriageReturn, OnLine &&onLin
 
 bool isComment(std::string_view line);
 
+// Whether a line of the text holds a '[', as only such a line can name a section. Lines are asked
+// about in the text's order; the next bracket is looked up once for all the lines before it.
+class BracketLines {
+public:
+	explicit BracketLines(std::string_view text) : m_text(text), m_next(text.find('[')) {}
+
+	bool has(std::string_view line) {
+		const size_t start = static_cast<size_t>(line.data() - m_text.data());
+		if (m_next != std::string_view::npos && m_next < start) m_next = m_text.find('[', start);
+		return m_next != std::string_view::npos && m_next < start + line.size();
+	}
+
+private:
+	std::string_view m_text;
+	size_t m_next;
+};
+
 // The key patterns " Key : %1023[^\n]" (with or without the blank after the colon), " Key : %f"
 // and " Key : %i".
 bool keyText(std::string_view line, std::string_view name, bool spaceAfterColon, std::string &value);

@@ -295,9 +295,10 @@ bool RovaDatabaseBeatmap::loadMetadata() {
 	bool foundAR = false;
 	bool refused = false;
 	uint64_t timingLine = 0;
+	RovaBeatmapText::BracketLines brackets(text);
 	RovaBeatmapText::forEachLine(text, !filePathIsInMemoryBeatmap, [&](std::string_view line) {
 		if (RovaBeatmapText::isComment(line)) return true;
-		section = sectionOf(line, section);
+		if (brackets.has(line)) section = sectionOf(line, section);
 
 		std::string s;
 		float f = 0.0f;
@@ -400,6 +401,7 @@ void RovaDatabaseBeatmap::computeTempoSummaryInListOrder() {
 	if (timingpoints.empty()) return;
 
 	std::vector<const TimingPoint *> taken;
+	taken.reserve(timingpoints.size());
 	float maxMs = 0.0f;
 	float minMs = std::numeric_limits<float>::max();
 	for (const TimingPoint &tp : timingpoints) {

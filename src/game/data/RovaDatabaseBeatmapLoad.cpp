@@ -200,6 +200,7 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 	// Coordinates and lengths of sliders stay within the curve bound.
 	auto clampCoordinate = [maxLength](float v) { return std::trunc(std::clamp(v, -maxLength, maxLength)); };
 
+	RovaBeatmapText::BracketLines brackets(text);
 	RovaBeatmapText::forEachLine(text, !filePathIsInMemoryBeatmap, [&](std::string_view lineView) {
 		if (dead.load()) {
 			c.errorCode = LOAD_RESULT_INTERRUPTED;
@@ -209,7 +210,7 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 		if (RovaBeatmapText::isComment(lineView)) return true;
 
 		// Only a line with a bracket can name a section.
-		if (lineView.find('[') != std::string_view::npos) {
+		if (brackets.has(lineView)) {
 			using RovaBeatmapText::contains;
 			if (contains(lineView, "[General]"))
 				section = Section::GENERAL;
