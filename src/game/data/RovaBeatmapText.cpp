@@ -156,9 +156,11 @@ bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabase
 	double time = 0.0;
 	float msPerBeat = 0.0f;
 	int32_t fields[6] = {};  // meter, sample type, sample set, volume, uninherited, effects
-	if (!s.readDouble(time) || !s.separator(",") || !s.readFloat(msPerBeat)) return false;
+	// " , " before a conversion: the conversion skips the blanks after the comma itself.
+	const auto comma = [&s] { return s.space().literal(","); };
+	if (!s.readDouble(time) || !comma() || !s.readFloat(msPerBeat)) return false;
 	int count = 2;
-	while (count < 8 && s.separator(",") && s.readInt(fields[count - 2])) count++;
+	while (count < 8 && comma() && s.readInt(fields[count - 2])) count++;
 
 	point = RovaDatabaseBeatmap::TimingPoint();
 	point.offset = saturatingCast<int32_t>(std::round(time));

@@ -66,10 +66,10 @@ public:
 	bool readDecimalLong(int32_t &value) { return readInteger(value, false); }  // %ld: decimal; 32-bit (saturating)
 	bool readFloat(float &value) { return readReal(value); }                    // %f: finite decimal float
 	bool readDouble(double &value) { return readReal(value); }                  // %lf
-	// " %i , %i , ..." of count integers.
+	// " %i , %i , ..." of count integers (each conversion skips the blanks after a comma itself).
 	bool readInts(int32_t *values, int count) {
 		for (int i = 0; i < count; i++) {
-			if (i > 0 && !separator(",")) return false;
+			if (i > 0 && !space().literal(",")) return false;
 			if (!readInt(values[i])) return false;
 		}
 		return true;
