@@ -417,6 +417,7 @@ void RovaDatabaseBeatmap::computeTempoSummaryInListOrder() {
 	struct Tempo {
 		double key;
 		int64_t duration;
+		float msPerBeat;  // the beat length the entry was made from: the same one has the same key
 	};
 	std::vector<Tempo> tempos;
 	const int64_t lastTime = timingpoints.back().offset;
@@ -428,13 +429,16 @@ void RovaDatabaseBeatmap::computeTempoSummaryInListOrder() {
 			const int64_t start = (k == 0) ? 0 : p.offset;
 			duration = std::max<int64_t>(0, end - start);
 		}
-		const double key = std::round(static_cast<double>(p.msPerBeat) * 1000.0) / 1000.0;
-		auto it = std::find_if(tempos.begin(), tempos.end(), [key](const Tempo &t) { return t.key == key; });
+		auto it = std::find_if(tempos.begin(), tempos.end(), [&p](const Tempo &t) { return t.msPerBeat == p.msPerBeat; });
 		if (it == tempos.end()) {
-			tempos.push_back({key, duration});
-		} else {
-			it->duration += duration;
+			const double key = std::round(static_cast<double>(p.msPerBeat) * 1000.0) / 1000.0;
+			it = std::find_if(tempos.begin(), tempos.end(), [key](const Tempo &t) { return t.key == key; });
+			if (it == tempos.end()) {
+				tempos.push_back({key, duration, p.msPerBeat});
+				continue;
+			}
 		}
+		it->duration += duration;
 	}
 
 	mostCommonBPM = 0;
