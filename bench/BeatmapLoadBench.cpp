@@ -2,6 +2,7 @@
 // curves and stacking) of a map with 5000 sliders of every curve type.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -87,18 +88,39 @@ const std::string &fortyThousandObjectsPath() {
 	return path;
 }
 
+// The time of each load before it was made faster, measured on this kind of machine: the play's
+// parse and slider timing 27 ms, the difficulty load 36 ms. "vs_before" is the time now against it.
+constexpr double PLAY_PARSE_BEFORE_SECONDS = 0.027;
+constexpr double DIFFICULTY_LOAD_BEFORE_SECONDS = 0.036;
+
+// The mean time of one iteration against the time before.
+void setVsBefore(benchmark::State &state, double seconds, double beforeSeconds) {
+	state.counters["vs_before"] = state.iterations() > 0 ? seconds / static_cast<double>(state.iterations()) / beforeSeconds : 0.0;
+}
+
 void BM_PlayParse40000Objects(benchmark::State &state) {
+	const std::string &path = fortyThousandObjectsPath();
+	double seconds = 0.0;
 	for (auto _ : state) {
-		RovaDatabaseBeatmap::ParsedObjects c = RovaDatabaseBeatmap::parseBeatmapObjects(fortyThousandObjectsPath(), false);
+		const auto start = std::chrono::steady_clock::now();
+		RovaDatabaseBeatmap::ParsedObjects c = RovaDatabaseBeatmap::parseBeatmapObjects(path, false);
 		benchmark::DoNotOptimize(RovaDatabaseBeatmap::computeSliderTimesAndTicks(c.version, c.sliders, c.timingpoints, c.sliderMultiplier,
 		                                                                         c.sliderTickRate));
+		seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 	}
+	setVsBefore(state, seconds, PLAY_PARSE_BEFORE_SECONDS);
 }
 BENCHMARK(BM_PlayParse40000Objects)->Unit(benchmark::kMillisecond);
 
 void BM_DifficultyLoad40000Objects(benchmark::State &state) {
-	for (auto _ : state)
-		benchmark::DoNotOptimize(RovaDatabaseBeatmap::loadDifficultyHitObjects(fortyThousandObjectsPath(), 9.0f, 4.0f, 1.0f).diffobjects.size());
+	const std::string &path = fortyThousandObjectsPath();
+	double seconds = 0.0;
+	for (auto _ : state) {
+		const auto start = std::chrono::steady_clock::now();
+		benchmark::DoNotOptimize(RovaDatabaseBeatmap::loadDifficultyHitObjects(path, 9.0f, 4.0f, 1.0f).diffobjects.size());
+		seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+	}
+	setVsBefore(state, seconds, DIFFICULTY_LOAD_BEFORE_SECONDS);
 }
 BENCHMARK(BM_DifficultyLoad40000Objects)->Unit(benchmark::kMillisecond);
 

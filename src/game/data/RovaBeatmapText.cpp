@@ -14,8 +14,6 @@ namespace RovaBeatmapText {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 int digitValue(char c) {
 	if (c >= '0' && c <= '9') return c - '0';
 	if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -23,85 +21,47 @@ int digitValue(char c) {
 	return 99;
 }
 
-int32_t saturate(int64_t value) {
-	return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-// Digits of the base from s[i] on, accumulated with saturation. Returns the index after them.
-size_t accumulate(std::string_view s, size_t i, int base, int64_t &magnitude) {
-	magnitude = 0;
-	for (int d = 0; i < s.size() && (d = digitValue(s[i])) < base; i++)
-		if (magnitude <= (int64_t{1} << 40)) magnitude = magnitude * base + d;
-	return i;
-}
-
-// The same for base 10, the integers nearly every line holds: a digit is '0'..'9' alone.
-size_t accumulateDecimal(std::string_view s, size_t i, int64_t &magnitude) {
-	magnitude = 0;
-	for (; i < s.size() && isDigit(s[i]); i++)
-		if (magnitude <= (int64_t{1} << 40)) magnitude = magnitude * 10 + (s[i] - '0');
-	return i;
-}
-
 }  // namespace
 
-bool LineScanner::literalText(std::string_view text) {
-	if (m_line.substr(m_pos, text.size()) != text) return false;
-	m_pos += text.size();
-	return true;
-}
-
-bool LineScanner::readInt(int32_t &value) { return readInteger(value, true); }
-
-bool LineScanner::readDecimalLong(int32_t &value) { return readInteger(value, false); }
-
-bool LineScanner::readInteger(int32_t &value, bool prefixedBases) {
-	space();
-	size_t i = m_pos;
-	bool negative = false;
-	if (i < m_line.size() && (m_line[i] == '+' || m_line[i] == '-')) negative = (m_line[i++] == '-');
-	if (i >= m_line.size() || !isDigit(m_line[i])) return false;
-
+// "0x" and a hexadecimal digit start a hexadecimal number, anything else an octal one (which ends
+// at the first digit that is not octal).
+const char *LineScanner::readPrefixedInteger(const char *digits, const char *end, bool negative, int32_t &value) {
+	const char *p = digits;
+	int base = 8;
+	if ((p[1] == 'x' || p[1] == 'X') && p + 2 != end && digitValue(p[2]) < 16) {
+		base = 16;
+		p += 2;
+	}
 	int64_t magnitude = 0;
-	if (prefixedBases && m_line[i] == '0' && i + 1 < m_line.size() && (m_line[i + 1] == 'x' || m_line[i + 1] == 'X') &&
-	    i + 2 < m_line.size() && digitValue(m_line[i + 2]) < 16) {
-		i = accumulate(m_line, i + 2, 16, magnitude);
-	} else if (prefixedBases && m_line[i] == '0') {
-		i = accumulate(m_line, i, 8, magnitude);
-	} else {
-		i = accumulateDecimal(m_line, i, magnitude);
-	}
+	for (int d = 0; p != end && (d = digitValue(*p)) < base; p++)
+		if (magnitude <= MAX_MAGNITUDE) magnitude = magnitude * base + d;
 	value = saturate(negative ? -magnitude : magnitude);
-	m_pos = i;
-	return true;
-}
-
-// [sign] digits [. digits] [e [sign] digits], at least one mantissa digit. Words such as "nan" and
-// "inf" are no number here.
-bool LineScanner::readNumberToken(std::string_view &token) {
-	space();
-	size_t i = m_pos;
-	if (i < m_line.size() && (m_line[i] == '+' || m_line[i] == '-')) i++;
-	size_t digits = 0;
-	while (i < m_line.size() && isDigit(m_line[i])) i++, digits++;
-	if (i < m_line.size() && m_line[i] == '.') {
-		i++;
-		while (i < m_line.size() && isDigit(m_line[i])) i++, digits++;
-	}
-	if (digits == 0) return false;
-	if (i < m_line.size() && (m_line[i] == 'e' || m_line[i] == 'E')) {
-		size_t j = i + 1;
-		if (j < m_line.size() && (m_line[j] == '+' || m_line[j] == '-')) j++;
-		if (j < m_line.size() && isDigit(m_line[j])) {
-			while (j < m_line.size() && isDigit(m_line[j])) j++;
-			i = j;
-		}
-	}
-	token = m_line.substr(m_pos, i - m_pos);
-	return true;
+	return p;
 }
 
 namespace {
+
+// [sign] digits [. digits] [e [sign] digits], at least one mantissa digit, from p on. Words such as
+// "nan" and "inf" are no number here. Returns the end of the token, or null.
+const char *numberTokenEnd(const char *p, const char *end) {
+	if (p != end && (*p == '+' || *p == '-')) p++;
+	size_t digits = 0;
+	while (p != end && LineScanner::isDigit(*p)) p++, digits++;
+	if (p != end && *p == '.') {
+		p++;
+		while (p != end && LineScanner::isDigit(*p)) p++, digits++;
+	}
+	if (digits == 0) return nullptr;
+	if (p != end && (*p == 'e' || *p == 'E')) {
+		const char *q = p + 1;
+		if (q != end && (*q == '+' || *q == '-')) q++;
+		if (q != end && LineScanner::isDigit(*q)) {
+			while (q != end && LineScanner::isDigit(*q)) q++;
+			p = q;
+		}
+	}
+	return p;
+}
 
 // from_chars does not take a leading "+".
 template <typename T>
@@ -124,52 +84,27 @@ bool convert(std::string_view token, T &value) {
 	return true;
 }
 
+template <typename T>
+const char *readRealAt(const char *p, const char *end, T &value) {
+	while (p != end && LineScanner::isSpace(*p)) p++;
+	const char *const tokenEnd = numberTokenEnd(p, end);
+	if (tokenEnd == nullptr || !convert(std::string_view(p, static_cast<size_t>(tokenEnd - p)), value)) return nullptr;
+	return tokenEnd;
+}
+
 }  // namespace
 
-// A token of plain decimal digits small enough to be exact in T is that integer: the conversion
-// would give the same bits.
-template <typename T>
-bool convertExactInteger(std::string_view token, T &value) {
-	constexpr size_t MAX_DIGITS = sizeof(T) == sizeof(float) ? 7 : 15;
-	bool negative = false;
-	if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
-		negative = token[0] == '-';
-		token.remove_prefix(1);
-	}
-	if (token.empty() || token.size() > MAX_DIGITS) return false;
-	int64_t magnitude = 0;
-	for (char c : token) {
-		if (!isDigit(c)) return false;
-		magnitude = magnitude * 10 + (c - '0');
-	}
-	const T converted = static_cast<T>(magnitude);
-	value = negative ? -converted : converted;
-	return true;
-}
+const char *LineScanner::readRealText(const char *from, const char *end, float &value) { return readRealAt(from, end, value); }
 
-template <typename T>
-bool LineScanner::readReal(T &value) {
-	const size_t start = m_pos;
-	std::string_view token;
-	if (!readNumberToken(token) || !(convertExactInteger(token, value) || convert(token, value))) {
-		m_pos = start;
-		return false;
-	}
-	m_pos = static_cast<size_t>(token.data() + token.size() - m_line.data());
-	return true;
-}
-
-bool LineScanner::readFloat(float &value) { return readReal(value); }
-
-bool LineScanner::readDouble(double &value) { return readReal(value); }
+const char *LineScanner::readRealText(const char *from, const char *end, double &value) { return readRealAt(from, end, value); }
 
 bool LineScanner::readUntil(std::string &value, char stop) {
-	size_t end = m_pos;
-	while (end < m_line.size() && m_line[end] != stop && m_line[end] != '\n') end++;
-	if (end == m_pos) return false;
-	const size_t kept = std::min(end - m_pos, MAX_VALUE_LENGTH);
-	value.assign(m_line.data() + m_pos, kept);
-	m_pos += kept;
+	const char *end = m_cur;
+	while (end != m_end && *end != stop && *end != '\n') end++;
+	if (end == m_cur) return false;
+	const size_t kept = std::min(static_cast<size_t>(end - m_cur), MAX_VALUE_LENGTH);
+	value.assign(m_cur, kept);
+	m_cur += kept;
 	return true;
 }
 
@@ -221,9 +156,11 @@ bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabase
 	double time = 0.0;
 	float msPerBeat = 0.0f;
 	int32_t fields[6] = {};  // meter, sample type, sample set, volume, uninherited, effects
-	if (!s.readDouble(time) || !s.separator(",") || !s.readFloat(msPerBeat)) return false;
+	// " , " before a conversion: the conversion skips the blanks after the comma itself.
+	const auto comma = [&s] { return s.space().literal(","); };
+	if (!s.readDouble(time) || !comma() || !s.readFloat(msPerBeat)) return false;
 	int count = 2;
-	while (count < 8 && s.separator(",") && s.readInt(fields[count - 2])) count++;
+	while (count < 8 && comma() && s.readInt(fields[count - 2])) count++;
 
 	point = RovaDatabaseBeatmap::TimingPoint();
 	point.offset = saturatingCast<int32_t>(std::round(time));

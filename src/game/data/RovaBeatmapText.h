@@ -9,7 +9,9 @@
 // The metadata parser and the full parser both read through it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,25 +27,25 @@ namespace RovaBeatmapText {
 // Longest text value of a key (the rest of a longer value is cut off).
 constexpr size_t MAX_VALUE_LENGTH = 1023;
 
-// A cursor over one line.
+// A cursor over one line. The scanner reads the line in place: no copy of it or of its fields is
+// made. The conversions nearly every line holds (blanks, literals, decimal integers, numbers
+// without a fraction) are inline here; the rarer forms go to out-of-line readers that take the
+// cursor by value and return where they stopped, so that a scanner on the stack can live in
+// registers.
 class LineScanner {
 public:
-	explicit LineScanner(std::string_view line) : m_line(line) {}
+	explicit LineScanner(std::string_view line) : m_cur(line.data()), m_end(line.data() + line.size()) {}
 
-	// A blank of the pattern: skips spaces, tabs, "\r", "\v", "\f" (never fails). Inline with the
-	// one-character literal: a timing line calls them some twenty times.
+	// A blank of the pattern: skips spaces, tabs, "\r", "\v", "\f" (never fails).
 	LineScanner &space() {
-		while (m_pos < m_line.size() && isSpace(m_line[m_pos])) m_pos++;
+		while (m_cur != m_end && isSpace(*m_cur)) m_cur++;
 		return *this;
 	}
 	// Literal text (no white-space skipping inside).
 	bool literal(std::string_view text) {
-		if (text.size() == 1) {
-			if (m_pos >= m_line.size() || m_line[m_pos] != text[0]) return false;
-			m_pos++;
-			return true;
-		}
-		return literalText(text);
+		if (static_cast<size_t>(m_end - m_cur) < text.size() || std::memcmp(m_cur, text.data(), text.size()) != 0) return false;
+		m_cur += text.size();
+		return true;
 	}
 	// A pattern's " text " between conversions: white space, the literal, white space.
 	bool separator(std::string_view text) {
@@ -58,30 +60,93 @@ public:
 		return true;
 	}
 
-	// Conversions; each skips leading white space like its scanf counterpart and fails without
-	// consuming anything when no number starts here.
-	bool readInt(int32_t &value);          // %i: sign, then 0x hexadecimal, leading 0 octal, or decimal
-	bool readDecimalLong(int32_t &value);  // %ld: decimal; 32-bit (saturating)
-	bool readFloat(float &value);          // %f: finite decimal float
-	bool readDouble(double &value);        // %lf
+	// Conversions; each skips leading white space like its scanf counterpart. When no number
+	// starts here, the integers keep the skipped blanks consumed, the reals consume nothing.
+	bool readInt(int32_t &value) { return readInteger(value, true); }          // %i: sign, then 0x hexadecimal, leading 0 octal, or decimal
+	bool readDecimalLong(int32_t &value) { return readInteger(value, false); }  // %ld: decimal; 32-bit (saturating)
+	bool readFloat(float &value) { return readReal(value); }                    // %f: finite decimal float
+	bool readDouble(double &value) { return readReal(value); }                  // %lf
+	// " %i , %i , ..." of count integers (each conversion skips the blanks after a comma itself).
+	bool readInts(int32_t *values, int count) {
+		for (int i = 0; i < count; i++) {
+			if (i > 0 && !space().literal(",")) return false;
+			if (!readInt(values[i])) return false;
+		}
+		return true;
+	}
 	// %1023[^c]: one or more characters up to c (or the end), at most MAX_VALUE_LENGTH kept; fails
 	// on an empty run. With stop 0, up to the end of the line.
 	bool readUntil(std::string &value, char stop = '\0');
 
-	std::string_view rest() const { return m_line.substr(m_pos); }
+	std::string_view rest() const { return std::string_view(m_cur, static_cast<size_t>(m_end - m_cur)); }
 
-	static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+	// ' ', or one of '\t', '\n', '\v', '\f', '\r' (9 to 13): all at most ' ', which rules out
+	// nearly every other character at once.
+	static bool isSpace(char c) {
+		return static_cast<unsigned char>(c) <= ' ' && (c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t');
+	}
+	static bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 private:
-	bool literalText(std::string_view text);
-	// %i with prefixedBases, else %ld.
-	bool readInteger(int32_t &value, bool prefixedBases);
-	bool readNumberToken(std::string_view &token);
-	template <typename T>
-	bool readReal(T &value);
+	// Magnitudes stop growing past this; far beyond 32 bits, so the value still saturates.
+	static constexpr int64_t MAX_MAGNITUDE = int64_t{1} << 40;
 
-	std::string_view m_line;
-	size_t m_pos = 0;
+	// %i with prefixedBases, else %ld. Decimal digits are read here; a leading zero followed by a
+	// digit or an x (octal or hexadecimal) goes to readPrefixedInteger.
+	bool readInteger(int32_t &value, bool prefixedBases) {
+		space();
+		const char *p = m_cur;
+		bool negative = false;
+		if (p != m_end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
+		if (p == m_end || !isDigit(*p)) return false;
+		if (prefixedBases && *p == '0' && p + 1 != m_end && (isDigit(p[1]) || p[1] == 'x' || p[1] == 'X')) {
+			m_cur = readPrefixedInteger(p, m_end, negative, value);
+			return true;
+		}
+		int64_t magnitude = 0;
+		for (unsigned digit = 0; p != m_end && (digit = static_cast<unsigned char>(*p) - '0') <= 9; p++)
+			magnitude = magnitude <= MAX_MAGNITUDE ? magnitude * 10 + digit : magnitude;
+		value = saturate(negative ? -magnitude : magnitude);
+		m_cur = p;
+		return true;
+	}
+	// From a '0' followed by more; returns the end of the number.
+	static const char *readPrefixedInteger(const char *digits, const char *end, bool negative, int32_t &value);
+	static int32_t saturate(int64_t value) {
+		return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+	}
+
+	// A number without fraction or exponent whose digits are few enough to be exact in T (seven
+	// for a float, fifteen for a double) is that integer: the full conversion would give the same
+	// bits. Anything else goes to readRealText.
+	template <typename T>
+	bool readReal(T &value) {
+		constexpr ptrdiff_t MAX_EXACT_DIGITS = sizeof(T) == sizeof(float) ? 7 : 15;
+		const char *p = m_cur;
+		while (p != m_end && isSpace(*p)) p++;
+		bool negative = false;
+		if (p != m_end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
+		const char *const digits = p;
+		const char *const limit = m_end - p > MAX_EXACT_DIGITS ? p + MAX_EXACT_DIGITS + 1 : m_end;
+		int64_t magnitude = 0;
+		while (p != limit && isDigit(*p)) magnitude = magnitude * 10 + (*p++ - '0');
+		if (p == digits || p - digits > MAX_EXACT_DIGITS || (p != m_end && (isDigit(*p) || *p == '.' || *p == 'e' || *p == 'E'))) {
+			const char *const after = readRealText(m_cur, m_end, value);
+			if (after == nullptr) return false;
+			m_cur = after;
+			return true;
+		}
+		const T converted = static_cast<T>(magnitude);
+		value = negative ? -converted : converted;
+		m_cur = p;
+		return true;
+	}
+	// Any real number from `from` on (blanks first); returns its end, or null when none starts here.
+	static const char *readRealText(const char *from, const char *end, float &value);
+	static const char *readRealText(const char *from, const char *end, double &value);
+
+	const char *m_cur;
+	const char *m_end;
 };
 
 // A beatmap's text: the path itself for an in-memory beatmap, else the whole file, whose bytes
@@ -109,6 +174,23 @@ void forEachLine(std::string_view text, bool stripCarriageReturn, OnLine &&onLin
 }
 
 bool isComment(std::string_view line);
+
+// Whether a line of the text holds a '[', as only such a line can name a section. Lines are asked
+// about in the text's order; the next bracket is looked up once for all the lines before it.
+class BracketLines {
+public:
+	explicit BracketLines(std::string_view text) : m_text(text), m_next(text.find('[')) {}
+
+	bool has(std::string_view line) {
+		const size_t start = static_cast<size_t>(line.data() - m_text.data());
+		if (m_next != std::string_view::npos && m_next < start) m_next = m_text.find('[', start);
+		return m_next != std::string_view::npos && m_next < start + line.size();
+	}
+
+private:
+	std::string_view m_text;
+	size_t m_next;
+};
 
 // The key patterns " Key : %1023[^\n]" (with or without the blank after the colon), " Key : %f"
 // and " Key : %i".

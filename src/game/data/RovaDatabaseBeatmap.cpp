@@ -255,6 +255,16 @@ Section sectionOf(std::string_view line, Section current) {
 	return current;
 }
 
+// The lines from the one starting at `from` up to the next line that starts with a bracket.
+size_t linesBeforeNextSection(std::string_view text, size_t from) {
+	size_t lines = 1;
+	for (size_t at = text.find('\n', from); at != std::string_view::npos; at = text.find('\n', at + 1)) {
+		if (at + 1 < text.size() && text[at + 1] == '[') break;
+		lines++;
+	}
+	return lines;
+}
+
 using RovaBeatmapText::keyFloat;
 using RovaBeatmapText::keyInt;
 using RovaBeatmapText::keyText;
@@ -285,9 +295,10 @@ bool RovaDatabaseBeatmap::loadMetadata() {
 	bool foundAR = false;
 	bool refused = false;
 	uint64_t timingLine = 0;
+	RovaBeatmapText::BracketLines brackets(text);
 	RovaBeatmapText::forEachLine(text, !filePathIsInMemoryBeatmap, [&](std::string_view line) {
 		if (RovaBeatmapText::isComment(line)) return true;
-		section = sectionOf(line, section);
+		if (brackets.has(line)) section = sectionOf(line, section);
 
 		std::string s;
 		float f = 0.0f;
@@ -347,13 +358,8 @@ bool RovaDatabaseBeatmap::loadMetadata() {
 				break;
 			case Section::TIMINGPOINTS:
 				// Room for every line up to the next section, counted once, instead of regrowing.
-				if (timingpoints.empty() && timingpoints.capacity() == 0) {
-					const size_t from = static_cast<size_t>(line.data() - text.data());
-					const size_t to = std::min(text.size(), text.find("\n[", from));
-					timingpoints.reserve(static_cast<size_t>(std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
-					                                                    text.begin() + static_cast<std::ptrdiff_t>(to), '\n')) +
-					                     1);
-				}
+				if (timingpoints.empty() && timingpoints.capacity() == 0)
+					timingpoints.reserve(linesBeforeNextSection(text, static_cast<size_t>(line.data() - text.data())));
 				if (TimingPoint tp; RovaBeatmapText::parseTimingPointLine(line, timingLine, tp)) {
 					timingpoints.push_back(tp);
 					timingLine++;
@@ -395,6 +401,7 @@ void RovaDatabaseBeatmap::computeTempoSummaryInListOrder() {
 	if (timingpoints.empty()) return;
 
 	std::vector<const TimingPoint *> taken;
+	taken.reserve(timingpoints.size());
 	float maxMs = 0.0f;
 	float minMs = std::numeric_limits<float>::max();
 	for (const TimingPoint &tp : timingpoints) {
@@ -410,6 +417,7 @@ void RovaDatabaseBeatmap::computeTempoSummaryInListOrder() {
 	struct Tempo {
 		double key;
 		int64_t duration;
+		float msPerBeat;  // the beat length the entry was made from: the same one has the same key
 	};
 	std::vector<Tempo> tempos;
 	const int64_t lastTime = timingpoints.back().offset;
@@ -421,13 +429,16 @@ void RovaDatabaseBeatmap::computeTempoSummaryInListOrder() {
 			const int64_t start = (k == 0) ? 0 : p.offset;
 			duration = std::max<int64_t>(0, end - start);
 		}
-		const double key = std::round(static_cast<double>(p.msPerBeat) * 1000.0) / 1000.0;
-		auto it = std::find_if(tempos.begin(), tempos.end(), [key](const Tempo &t) { return t.key == key; });
+		auto it = std::find_if(tempos.begin(), tempos.end(), [&p](const Tempo &t) { return t.msPerBeat == p.msPerBeat; });
 		if (it == tempos.end()) {
-			tempos.push_back({key, duration});
-		} else {
-			it->duration += duration;
+			const double key = std::round(static_cast<double>(p.msPerBeat) * 1000.0) / 1000.0;
+			it = std::find_if(tempos.begin(), tempos.end(), [key](const Tempo &t) { return t.key == key; });
+			if (it == tempos.end()) {
+				tempos.push_back({key, duration, p.msPerBeat});
+				continue;
+			}
 		}
+		it->duration += duration;
 	}
 
 	mostCommonBPM = 0;

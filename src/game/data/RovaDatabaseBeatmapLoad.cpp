@@ -68,29 +68,90 @@ long clampLong32(long value) {
 	return std::clamp<long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
 }
 
-float textToFloat(const std::string &text) { return text.empty() ? 0.0f : std::strtof(text.c_str(), nullptr); }
+// A text that is only a sign and at most maxDigits decimal digits (no blank, point or exponent).
+bool plainDecimal(std::string_view text, size_t maxDigits, bool &negative, int64_t &magnitude) {
+	negative = false;
+	if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+		negative = text[0] == '-';
+		text.remove_prefix(1);
+	}
+	if (text.empty() || text.size() > maxDigits) return false;
+	magnitude = 0;
+	for (char ch : text) {
+		if (!RovaBeatmapText::LineScanner::isDigit(ch)) return false;
+		magnitude = magnitude * 10 + (ch - '0');
+	}
+	return true;
+}
 
-int textToInt(const std::string &text) {
+// Runs f on the text as a C string: the piece of a line it is, up to a NUL byte it may hold.
+template <typename F>
+auto withCString(std::string_view text, F &&f) {
+	char buffer[64];
+	if (text.size() < sizeof(buffer)) {
+		std::memcpy(buffer, text.data(), text.size());
+		buffer[text.size()] = '\0';
+		return f(buffer);
+	}
+	const std::string copy(text);
+	return f(copy.c_str());
+}
+
+// strtof of the text, 0 for an empty one. A plain integer of up to seven digits (nearly every
+// coordinate) is exact in a float, so it is that value without the conversion.
+float textToFloat(std::string_view text) {
+	if (text.empty()) return 0.0f;
+	bool negative = false;
+	int64_t magnitude = 0;
+	if (plainDecimal(text, 7, negative, magnitude)) {
+		const float value = static_cast<float>(magnitude);
+		return negative ? -value : value;
+	}
+	return withCString(text, [](const char *c) { return std::strtof(c, nullptr); });
+}
+
+// strtol of the text in base 0 (hexadecimal, octal or decimal), saturated to 32 bits; 0 for an
+// empty text. A plain decimal of up to nine digits without a leading zero is read directly.
+int textToInt(std::string_view text) {
 	if (text.empty()) return 0;
-	const long value = std::strtol(text.c_str(), nullptr, 0);
+	const std::string_view digits = (text[0] == '+' || text[0] == '-') ? text.substr(1) : text;
+	bool negative = false;
+	int64_t magnitude = 0;
+	if ((digits.size() == 1 || (!digits.empty() && digits[0] != '0')) && plainDecimal(text, 9, negative, magnitude))
+		return static_cast<int>(negative ? -magnitude : magnitude);
+	const long value = withCString(text, [](const char *c) { return std::strtol(c, nullptr, 0); });
 	return static_cast<int>(clampLong32(value));
 }
 
-// Pieces between the delimiters, empty ones kept; an empty text gives no pieces.
-std::vector<std::string> split(const std::string &text, char delimiter) {
-	std::vector<std::string> pieces;
-	if (text.empty()) return pieces;
-	size_t start = 0;
-	for (;;) {
-		const size_t at = text.find(delimiter, start);
-		if (at == std::string::npos) {
-			pieces.push_back(text.substr(start));
-			return pieces;
+// The pieces of a text between the delimiters, empty ones kept; an empty text has none.
+class Pieces {
+public:
+	Pieces(std::string_view text, char delimiter) : m_text(text), m_delimiter(delimiter), m_done(text.empty()) {}
+
+	bool next(std::string_view &piece) {
+		if (m_done) return false;
+		const size_t at = m_text.find(m_delimiter, m_start);
+		if (at == std::string_view::npos) {
+			piece = m_text.substr(m_start);
+			m_done = true;
+		} else {
+			piece = m_text.substr(m_start, at - m_start);
+			m_start = at + 1;
 		}
-		pieces.push_back(text.substr(start, at - start));
-		start = at + 1;
+		return true;
 	}
-}
+
+	// How many pieces the whole text has.
+	static size_t count(std::string_view text, char delimiter) {
+		return text.empty() ? 0 : static_cast<size_t>(std::count(text.begin(), text.end(), delimiter)) + 1;
+	}
+
+private:
+	std::string_view m_text;
+	char m_delimiter;
+	size_t m_start = 0;
+	bool m_done;
+};
 
 // A slider multiplier, tick rate or stack leniency the file gives must be a usable number; else
 // the default stands (a zero or negative multiplier would make every slider endless).
@@ -101,15 +162,6 @@ uint32_t pcgHash(uint32_t input) {
 	const uint32_t state = input * 747796405u + 2891336453u;
 	const uint32_t word = ((state >> ((state >> 28u) + 4u)) ^ state) * 277803737u;
 	return (word >> 22u) ^ word;
-}
-
-// The line " %i , %i , ... " of count integers.
-bool readInts(RovaBeatmapText::LineScanner &s, int32_t *values, int count) {
-	for (int i = 0; i < count; i++) {
-		if (i > 0 && !s.separator(",")) return false;
-		if (!s.readInt(values[i])) return false;
-	}
-	return true;
 }
 
 }  // namespace
@@ -150,6 +202,7 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 	// Coordinates and lengths of sliders stay within the curve bound.
 	auto clampCoordinate = [maxLength](float v) { return std::trunc(std::clamp(v, -maxLength, maxLength)); };
 
+	RovaBeatmapText::BracketLines brackets(text);
 	RovaBeatmapText::forEachLine(text, !filePathIsInMemoryBeatmap, [&](std::string_view lineView) {
 		if (dead.load()) {
 			c.errorCode = LOAD_RESULT_INTERRUPTED;
@@ -159,7 +212,7 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 		if (RovaBeatmapText::isComment(lineView)) return true;
 
 		// Only a line with a bracket can name a section.
-		if (lineView.find('[') != std::string_view::npos) {
+		if (brackets.has(lineView)) {
 			using RovaBeatmapText::contains;
 			if (contains(lineView, "[General]"))
 				section = Section::GENERAL;
@@ -198,7 +251,7 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 			case Section::EVENTS: {
 				RovaBeatmapText::LineScanner scan(lineView);
 				int32_t v[3] = {};
-				if (readInts(scan, v, 3) && v[0] == 2) c.breaks.push_back(BreakData{v[1], v[2]});
+				if (scan.readInts(v, 3) && v[0] == 2) c.breaks.push_back(BreakData{v[1], v[2]});
 				break;
 			}
 
@@ -224,11 +277,11 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 				// x, y, time, type, hitSound; x and y may be written as decimals.
 				int32_t v[5] = {};
 				RovaBeatmapText::LineScanner ints(lineView);
-				if (!readInts(ints, v, 5)) {
+				if (!ints.readInts(v, 5)) {
 					RovaBeatmapText::LineScanner floats(lineView);
 					float fx = 0.0f, fy = 0.0f;
 					if (!(floats.readFloat(fx) && floats.separator(",") && floats.readFloat(fy) && floats.separator(",") &&
-					      readInts(floats, v + 2, 3)))
+					      floats.readInts(v + 2, 3)))
 						break;
 					v[0] = truncateToInt(fx);
 					v[1] = truncateToInt(fy);
@@ -252,33 +305,46 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 					c.hitcircles.push_back(HitCircleData{x, y, time, hitSound, comboNumber, colorCounter, colorOffset, false});
 					comboNumber++;
 				} else if (type & (0x2 | 0x8)) {
-					// Sliders and spinners read the rest of the line in pieces.
-					const std::string line(lineView);
-					const char *curLine = line.c_str();
-					const std::vector<std::string> tokens = split(line, ',');
+					// Sliders and spinners read the rest of the line in its comma-separated pieces, in place;
+					// the first nine are all they use.
+					const size_t tokenCount = Pieces::count(lineView, ',');
+					std::string_view tokens[9];
+					{
+						Pieces pieces(lineView, ',');
+						for (std::string_view &token : tokens)
+							if (!pieces.next(token)) break;
+					}
+					// A line that is refused is logged as a C string would print it.
+					const auto lineText = [lineView] { return std::string(lineView); };
 					if (type & 0x2) {
-						if (tokens.size() < 8) {
-							Engine::debugLog("Invalid slider in beatmap: %s\n\ncurLine = %s\n", filePath.c_str(), curLine);
+						if (tokenCount < 8) {
+							Engine::debugLog("Invalid slider in beatmap: %s\n\ncurLine = %s\n", filePath.c_str(), lineText().c_str());
 							break;
 						}
 
-						const std::vector<std::string> sliderTokens = split(tokens[5], '|');
-						if (sliderTokens.empty()) {
-							Engine::debugLog("Invalid slider tokens: %s\n\nIn beatmap: %s\n", curLine, filePath.c_str());
+						const std::string_view curve = tokens[5];
+						if (curve.empty()) {
+							Engine::debugLog("Invalid slider tokens: %s\n\nIn beatmap: %s\n", lineText().c_str(), filePath.c_str());
 							break;
 						}
 
+						// The curve type, then its points "x:y".
 						SliderData sd;
-						sd.type = sliderTokens[0].empty() ? '\0' : sliderTokens[0][0];
-						for (size_t i = 1; i < sliderTokens.size(); i++) {
-							const std::vector<std::string> xy = split(sliderTokens[i], ':');
-							const bool valid = xy.size() == 2 && xy[0].find_first_of("Ee") == std::string::npos &&
-							                   xy[1].find_first_of("Ee") == std::string::npos;
-							const float px = valid ? textToFloat(xy[0]) : 0.0f;
-							const float py = valid ? textToFloat(xy[1]) : 0.0f;
+						const size_t curvePieces = Pieces::count(curve, '|');
+						sd.points.reserve(curvePieces + 1);
+						Pieces pieces(curve, '|');
+						std::string_view piece;
+						pieces.next(piece);
+						sd.type = piece.empty() ? '\0' : piece[0];
+						while (pieces.next(piece)) {
+							const size_t colon = piece.find(':');
+							const bool valid = colon != std::string_view::npos && piece.find(':', colon + 1) == std::string_view::npos &&
+							                   piece.find_first_of("Ee") == std::string_view::npos;
+							const float px = valid ? textToFloat(piece.substr(0, colon)) : 0.0f;
+							const float py = valid ? textToFloat(piece.substr(colon + 1)) : 0.0f;
 							// Text that is no number is no coordinate either.
 							if (!valid || std::isnan(px) || std::isnan(py)) {
-								Engine::debugLog("Invalid slider positions: %s\n\nIn Beatmap: %s\n", curLine, filePath.c_str());
+								Engine::debugLog("Invalid slider positions: %s\n\nIn Beatmap: %s\n", lineText().c_str(), filePath.c_str());
 								continue;
 							}
 							sd.points.emplace_back(clampCoordinate(px), clampCoordinate(py));
@@ -290,7 +356,7 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 							sd.points.push_back(head);
 						else if (sd.points[0] != head)
 							sd.points.insert(sd.points.begin(), head);
-						if (sliderTokens.size() == 1) sd.points.push_back(sd.points[0]);
+						if (curvePieces == 1) sd.points.push_back(sd.points[0]);
 
 						sd.repeat = std::clamp(truncateToInt(textToFloat(tokens[6])), -maxRepeats, maxRepeats);
 						if (sd.repeat < 0) sd.repeat = 0;
@@ -298,8 +364,9 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 						const float pixelLength = textToFloat(tokens[7]);
 						sd.pixelLength = std::isnan(pixelLength) ? 0.0f : std::clamp(pixelLength, -maxLength, maxLength);
 
-						if (tokens.size() > 8) {
-							for (const std::string &edge : split(tokens[8], '|')) sd.hitSounds.push_back(textToInt(edge));
+						if (tokenCount > 8) {
+							Pieces edges(tokens[8], '|');
+							for (std::string_view edge; edges.next(edge);) sd.hitSounds.push_back(textToInt(edge));
 						}
 
 						sd.x = x;
@@ -311,8 +378,8 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 						sd.colorOffset = colorOffset;
 						c.sliders.push_back(std::move(sd));
 					} else {
-						if (tokens.size() < 6) {
-							Engine::debugLog("Invalid spinner in beatmap: %s\n\ncurLine = %s\n", filePath.c_str(), curLine);
+						if (tokenCount < 6) {
+							Engine::debugLog("Invalid spinner in beatmap: %s\n\ncurLine = %s\n", filePath.c_str(), lineText().c_str());
 							break;
 						}
 						const float endTime = textToFloat(tokens[5]);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -75,6 +76,58 @@ TEST(RovaDatabaseBeatmapParseTest, SliderAndSpinnerLinesAreCheckedPieceByPiece) 
 	EXPECT_TRUE(log.contains("Invalid spinner in beatmap: " + fixture("slider_lines.rova") + "\n\ncurLine = 256,192,7000,8,0"));
 	ASSERT_EQ(c.spinners.size(), 1u);
 	EXPECT_EQ(c.spinners[0].endTime, 9000);
+}
+
+// Each piece of a slider or spinner line is read as the C library reads that piece alone: blanks in
+// front, a line end kept by an in-memory text, hexadecimal forms, a NUL byte ending the number,
+// pieces longer than a short buffer, numbers too large for their field and words that are none.
+TEST(RovaDatabaseBeatmapParseTest, SliderAndSpinnerPiecesReadLikeTheirCText) {
+	struct Case {
+		std::string line;
+		std::vector<Vector2> points;  // empty: no slider
+		int repeat;
+		float pixelLength;
+		std::vector<int> hitSounds;
+		long spinnerEnd;  // -1: no spinner
+	};
+	const std::string longLength = "100." + std::string(70, '0') + "1";
+	const char nulInPoint[] = "100,100,1000,2,0,L|2\0" "00:100,1,100";
+	const std::vector<Case> cases = {
+	    {"100,100,1000,2,0,B|200:100,2,150.5", {{100, 100}, {200, 100}}, 2, 150.5f, {}, -1},
+	    {"100,100,1000,2,0,L|200:100,1,100\r", {{100, 100}, {200, 100}}, 1, 100.0f, {}, -1},
+	    {"100,100,1000,2,0,B| 200 : 50 ,1, 80", {{100, 100}, {200, 50}}, 1, 80.0f, {}, -1},
+	    {"100,100,1000,2,0,P|0x10:2.5|3:4,1,100", {{100, 100}, {16, 2}, {3, 4}}, 1, 100.0f, {}, -1},
+	    {"100,100,1000,2,0,L|99999999999:-99999999999,99999999999,99999999999", {{100, 100}, {32768, -32768}}, 9000, 32768.0f, {}, -1},
+	    {"100,100,1000,2,0,L|nan:5|inf:5|x:5|1:2:3,nan,nan", {{100, 100}, {32768, 5}, {0, 5}}, 0, 0.0f, {}, -1},
+	    {"100,100,1000,2,0,L|200:100,1,100,2|0x8|010||-1|99999999999|+3", {{100, 100}, {200, 100}}, 1, 100.0f, {2, 8, 8, 0, -1, INT32_MAX, 3}, -1},
+	    {"100,100,1000,2,0,B|,1,100", {{100, 100}}, 1, 100.0f, {}, -1},
+	    {"100,100,1000,2,0,L|-0:+7,-3,1e2", {{100, 100}, {0, 7}}, 0, 100.0f, {}, -1},
+	    {"100,100,1000,2,0,L|200:100,1," + longLength, {{100, 100}, {200, 100}}, 1, 100.0f, {}, -1},
+	    {std::string(nulInPoint, sizeof(nulInPoint) - 1), {{100, 100}, {2, 100}}, 1, 100.0f, {}, -1},
+	    {"100,100,1000,2,0,,1,100", {}, 0, 0.0f, {}, -1},
+	    {"100,100,1000,2,0,L|200:100,1", {}, 0, 0.0f, {}, -1},
+	    {"256,192,1000,12,0,5000.7", {}, 0, 0.0f, {}, 5000},
+	    {"256,192,1000,8,0,nan", {}, 0, 0.0f, {}, 1000},
+	    {"256,192,1000,8,0,-5e20,0:0:0:0:", {}, 0, 0.0f, {}, INT32_MIN},
+	    {"256,192,1000,8,0", {}, 0, 0.0f, {}, -1},
+	};
+	LogCapture log;
+	for (const Case &k : cases) {
+		SCOPED_TRACE(k.line);
+		const DB::ParsedObjects c = parseText(k.line + "\n");
+		ASSERT_EQ(c.errorCode, 0);
+		ASSERT_EQ(c.sliders.size(), k.points.empty() ? 0u : 1u);
+		if (!k.points.empty()) {
+			EXPECT_EQ(c.sliders[0].points, k.points);
+			EXPECT_EQ(c.sliders[0].repeat, k.repeat);
+			EXPECT_EQ(c.sliders[0].pixelLength, k.pixelLength);
+			EXPECT_EQ(c.sliders[0].hitSounds, k.hitSounds);
+		}
+		ASSERT_EQ(c.spinners.size(), k.spinnerEnd == -1 ? 0u : 1u);
+		if (k.spinnerEnd != -1) {
+			EXPECT_EQ(c.spinners[0].endTime, k.spinnerEnd);
+		}
+	}
 }
 
 TEST(RovaDatabaseBeatmapParseTest, ComboStateFollowsNewComboBitsAndSkips) {
