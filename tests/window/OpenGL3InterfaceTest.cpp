@@ -235,7 +235,7 @@ TEST_F(GL3Renderer, SetAlphaKeepsTheColourAndBlendsHalfway) {
 }
 
 // Sent to the program current at the call: the generic shader at first, the flat program after a
-// flat draw.
+// run of flat draws.
 TEST_F(GL3Renderer, ColourGoesToTheShaderOnEveryCall) {
 	auto sentColor = [&] {
 		const GLuint program = static_cast<GLuint>(integer(GL_CURRENT_PROGRAM));
@@ -251,7 +251,8 @@ TEST_F(GL3Renderer, ColourGoesToTheShaderOnEveryCall) {
 
 	for (const bool afterFlatDraw : {false, true}) {
 		SCOPED_TRACE(afterFlatDraw ? "flat program" : "generic shader");
-		if (afterFlatDraw) g->fillRect(0, 0, 1, 1);
+		if (afterFlatDraw)
+			for (int i = 0; i <= OpenGL3Interface::FLAT_RUN_BEFORE_SWITCH; i++) g->fillRect(0, 0, 1, 1);
 		ASSERT_GE(glGetUniformLocation(static_cast<GLuint>(integer(GL_CURRENT_PROGRAM)), "col"), 0);
 		g->setColor(RED);
 		EXPECT_EQ(sentColor(), RED);
@@ -297,7 +298,8 @@ TEST_F(GL3Renderer, ColourAndTransformSetUnderAnyProgramReachTheDrawsAfterIt) {
 		SCOPED_TRACE(static_cast<int>(under));
 		g->beginScene();
 		g->setColor(WHITE);
-		if (under == Under::FLAT) g->fillRect(0, 0, 1, 1);
+		if (under == Under::FLAT)
+			for (int i = 0; i <= OpenGL3Interface::FLAT_RUN_BEFORE_SWITCH; i++) g->fillRect(0, 0, 1, 1);
 		if (under == Under::GENERIC) g->fillGradient(0, 0, 1, 1, WHITE, WHITE, WHITE, WHITE);
 		if (under == Under::OWN) {
 			glUseProgram(own);

@@ -467,7 +467,9 @@ void OpenGL3Interface::useProgramFor(int type) {
 	// A type sent to a foreign program is one the generic shader missed.
 	if (current == Program::OTHER) m_bGenericStale = true;
 	setShaderType(type);
-	if (current == Program::GENERIC && type == 0 && m_iFlatProgram != 0) {
+	m_iFlatRun = type == 0 ? m_iFlatRun + 1 : 0;
+	if (current == Program::GENERIC && m_iFlatRun > FLAT_RUN_BEFORE_SWITCH && m_iFlatProgram != 0) {
+		m_iFlatRun = 0;
 		glUseProgram(m_iFlatProgram);
 		if (m_bFlatStale) resendFlatUniforms();
 	}

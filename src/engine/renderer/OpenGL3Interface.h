@@ -11,8 +11,11 @@
 // Flat draws (type 0: the filled rectangles, lines and pixels, uploaded arrays without texture
 // coordinates) run a second built-in program, the flat shader, which is the generic shader's type 0
 // alone: position times `mvp`, the fragment in `col`. With no interpolated inputs and no branch it
-// takes the rasteriser's quickest path, and it draws the same pixels. The renderer switches between
-// the two only while one of them is current; under a program of the caller's own every draw goes
+// takes the rasteriser's quickest path, and it draws the same pixels. A switch of programs costs
+// about what a dozen flat draws save, so a run of flat draws moves to the flat program only after
+// FLAT_RUN_BEFORE_SWITCH of them; the few flat draws between textured ones (a button's frame
+// around its label) stay on the generic shader. The renderer switches between the two only while
+// one of them is current; under a program of the caller's own every draw goes
 // through that program, as it always did. A colour or transform set while the other program (or a
 // foreign one) is current reaches each of the two when it is next used.
 //
@@ -31,6 +34,8 @@ class OpenGL3Interface : public Graphics {
 public:
 	// Vertices the streaming buffers hold at first; a larger immediate draw grows them.
 	static constexpr int STREAMING_BUFFER_VERTICES = 512;
+	// Consecutive flat draws on the generic shader after which the next goes to the flat program.
+	static constexpr int FLAT_RUN_BEFORE_SWITCH = 16;
 
 	OpenGL3Interface();
 	~OpenGL3Interface() override;
@@ -172,6 +177,8 @@ private:
 	// (and the generic shader the type) again when it is next used.
 	bool m_bGenericStale = false;
 	bool m_bFlatStale = false;
+	// Flat draws in a row on the generic shader.
+	int m_iFlatRun = 0;
 
 	unsigned int m_iVA = 0;
 	unsigned int m_iVBOPositions = 0;
