@@ -1,7 +1,8 @@
 // The OpenGL 3 renderer's drawing, state and device queries.
 //
-// Map: the generic shader; construction, frame and colour; primitives; images, text and vertex
-// arrays (the immediate path and the streaming buffers); clipping and stencil; render state;
+// Map: the generic and the flat shader's sources; construction, frame and colour; primitives;
+// images, text and vertex arrays (the immediate path and the streaming buffers); the generic and the
+// flat program (which one a draw runs, their uniforms); clipping and stencil; render state;
 // resolution and resource factories; init and transforms.
 #include "renderer/OpenGL3Interface.h"
 
