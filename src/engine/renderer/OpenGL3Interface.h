@@ -11,10 +11,11 @@
 // Flat draws (type 0: the filled rectangles, lines and pixels, uploaded arrays without texture
 // coordinates) run a second built-in program, the flat shader, which is the generic shader's type 0
 // alone: position times `mvp`, the fragment in `col`. With no interpolated inputs and no branch it
-// takes the rasteriser's quickest path, and it draws the same pixels. A switch of programs costs
-// about what a dozen flat draws save, so a run of flat draws moves to the flat program only after
-// FLAT_RUN_BEFORE_SWITCH of them; the few flat draws between textured ones (a button's frame
-// around its label) stay on the generic shader. The renderer switches between the two only while
+// takes the rasteriser's quickest path, and it draws the same pixels. A switch of programs and back
+// costs about what a few dozen flat draws save, so a run of flat draws moves to the flat program
+// only after FLAT_RUN_BEFORE_SWITCH of them; the flat draws between textured ones (a button's frame
+// around its label, a list's separators) stay on the generic shader, and a long run can lose no
+// more than a little to the switch. The renderer switches between the two only while
 // one of them is current; under a program of the caller's own every draw goes
 // through that program, as it always did. A colour or transform set while the other program (or a
 // foreign one) is current reaches each of the two when it is next used.
@@ -35,7 +36,7 @@ public:
 	// Vertices the streaming buffers hold at first; a larger immediate draw grows them.
 	static constexpr int STREAMING_BUFFER_VERTICES = 512;
 	// Consecutive flat draws on the generic shader after which the next goes to the flat program.
-	static constexpr int FLAT_RUN_BEFORE_SWITCH = 16;
+	static constexpr int FLAT_RUN_BEFORE_SWITCH = 64;
 
 	OpenGL3Interface();
 	~OpenGL3Interface() override;
