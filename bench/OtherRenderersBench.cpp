@@ -3,7 +3,8 @@
 // renderer: 10,000 small quads a frame through the streaming buffers, and a 200-character text
 // (1,200 vertices, past the buffers' first size) a frame. The quads print "vs_bare": the speed of
 // a bare GL loop drawing the same quads (one streaming buffer, a flat shader, no renderer) over
-// the renderer's; 1 is as fast as the bare loop.
+// the renderer's, the median of the two frames' ratio in each iteration; 1 is as fast as the bare
+// loop.
 //
 // The OpenGL 3 cases need a display: run under scripts/with-xvfb.sh.
 #include <benchmark/benchmark.h>
@@ -11,9 +12,11 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "platform/SDLGL3Interface.h"
 #include "platform/SDLGLContext.h"
@@ -139,29 +142,50 @@ struct BareLoop {
 };
 
 // Each iteration draws one frame through the renderer and one through the bare loop, so both
-// see the same machine load; only the renderer's frame is the benchmark's time.
+// see the same machine load; they take turns going first, and only the renderer's frame is the
+// benchmark's time. Neither frame swaps, and the renderer's scene is begun and its clear finished
+// before its clock starts, so both clocks hold the quads alone. The median of the per-iteration
+// ratios leaves out the frames a busy machine happened to interrupt.
 void BM_OpenGL3SmallQuads(benchmark::State &state) {
 	if (!gl3Ready(state)) return;
 	static const BareLoop bare;
 	SDLGL3Interface *g = gl3Scene()->renderer.get();
-	double rendererSeconds = 0.0, bareSeconds = 0.0;
+	const auto seconds = [](auto &&drawFrame) {
+		const auto t0 = std::chrono::steady_clock::now();
+		drawFrame();
+		return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+	};
+	std::vector<double> ratios;
+	ratios.reserve(4096);
+	bool bareFirst = false;
 	for (auto _ : state) {
-		auto t0 = std::chrono::steady_clock::now();
-		g->setColor(0xffffffff);
-		for (int i = 0; i < kQuads; i++) g->fillRect(quadX(i), quadY(i), 8, 8);
-		glFinish();
-		rendererSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-
 		state.PauseTiming();
-		t0 = std::chrono::steady_clock::now();
-		bare.frame();
-		bareSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+		double bareSeconds = bareFirst ? seconds([] { bare.frame(); }) : 0.0;
 		// The renderer's own shader and vertex array become current again with its next scene.
 		g->endScene();
 		g->beginScene();
+		glFinish();
+		state.ResumeTiming();
+
+		const double rendererSeconds = seconds([g] {
+			g->setColor(0xffffffff);
+			for (int i = 0; i < kQuads; i++) g->fillRect(quadX(i), quadY(i), 8, 8);
+			glFinish();
+		});
+
+		state.PauseTiming();
+		if (!bareFirst) bareSeconds = seconds([] { bare.frame(); });
+		if (rendererSeconds > 0.0) ratios.push_back(bareSeconds / rendererSeconds);
+		bareFirst = !bareFirst;
 		state.ResumeTiming();
 	}
-	state.counters["vs_bare"] = rendererSeconds > 0.0 ? bareSeconds / rendererSeconds : 0.0;
+	double median = 0.0;
+	if (!ratios.empty()) {
+		const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
+		std::nth_element(ratios.begin(), middle, ratios.end());
+		median = *middle;
+	}
+	state.counters["vs_bare"] = median;
 	state.SetItemsProcessed(state.iterations() * kQuads);
 }
 BENCHMARK(BM_OpenGL3SmallQuads)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -234,23 +234,104 @@ TEST_F(GL3Renderer, SetAlphaKeepsTheColourAndBlendsHalfway) {
 	g->endScene();
 }
 
+// Sent to the program current at the call: the generic shader at first, the flat program after a
+// run of flat draws.
 TEST_F(GL3Renderer, ColourGoesToTheShaderOnEveryCall) {
-	const auto *shader = dynamic_cast<const OpenGLShader *>(gl->getGenericShader());
-	ASSERT_NE(shader, nullptr);
-	const GLint location = glGetUniformLocation(shader->getProgram(), "col");
-	ASSERT_GE(location, 0);
 	auto sentColor = [&] {
+		const GLuint program = static_cast<GLuint>(integer(GL_CURRENT_PROGRAM));
+		const GLint location = glGetUniformLocation(program, "col");
 		GLfloat c[4] = {};
-		glGetUniformfv(shader->getProgram(), location, c);
+		glGetUniformfv(program, location, c);
 		auto byte = [](float f) { return static_cast<int>(f * 255.0f + 0.5f); };
 		return COLOR(byte(c[3]), byte(c[0]), byte(c[1]), byte(c[2]));
 	};
+	const auto *shader = dynamic_cast<const OpenGLShader *>(gl->getGenericShader());
+	ASSERT_NE(shader, nullptr);
+	EXPECT_EQ(static_cast<GLuint>(integer(GL_CURRENT_PROGRAM)), shader->getProgram());
 
-	g->setColor(RED);
-	EXPECT_EQ(sentColor(), RED);
-	glUniform4f(location, 0, 0, 1, 1);  // changed behind the renderer's back
-	g->setColor(RED);                   // the same colour is sent again
-	EXPECT_EQ(sentColor(), RED);
+	for (const bool afterFlatDraw : {false, true}) {
+		SCOPED_TRACE(afterFlatDraw ? "flat program" : "generic shader");
+		if (afterFlatDraw)
+			for (int i = 0; i <= OpenGL3Interface::FLAT_RUN_BEFORE_SWITCH; i++) g->fillRect(0, 0, 1, 1);
+		ASSERT_GE(glGetUniformLocation(static_cast<GLuint>(integer(GL_CURRENT_PROGRAM)), "col"), 0);
+		g->setColor(RED);
+		EXPECT_EQ(sentColor(), RED);
+		const GLuint program = static_cast<GLuint>(integer(GL_CURRENT_PROGRAM));
+		glUniform4f(glGetUniformLocation(program, "col"), 0, 0, 1, 1);  // changed behind the renderer's back
+		g->setColor(RED);                                                 // the same colour is sent again
+		EXPECT_EQ(sentColor(), RED);
+	}
+	EXPECT_NE(static_cast<GLuint>(integer(GL_CURRENT_PROGRAM)), shader->getProgram());
+}
+
+// Flat draws run a program of their own and the textured and vertex-coloured ones the generic
+// shader; a colour or transform set while either (or a program of the caller's) is current shows
+// in every draw after it, whichever program that draw runs.
+TEST_F(GL3Renderer, ColourAndTransformSetUnderAnyProgramReachTheDrawsAfterIt) {
+	Image *image = engine->getResourceManager()->createImage(2, 2);
+	image->setFilterMode(Image::FILTER_MODE_NONE);
+	for (int x = 0; x < 2; x++)
+		for (int y = 0; y < 2; y++) image->setPixel(x, y, WHITE);
+	image->load();
+	ASSERT_TRUE(image->isReady());
+
+	// A program of the caller's: green wherever the vertices are, in window pixels, no uniforms.
+	const auto compile = [](GLenum stage, const char *source) {
+		const GLuint shader = glCreateShader(stage);
+		glShaderSource(shader, 1, &source, nullptr);
+		glCompileShader(shader);
+		return shader;
+	};
+	const std::string vertex = "#version 130\nin vec3 position;\nvoid main() { gl_Position = vec4(position.x / " +
+	                           std::to_string(width / 2) + ".0 - 1.0, 1.0 - position.y / " + std::to_string(height / 2) +
+	                           ".0, 0.0, 1.0); }\n";
+	const GLuint own = glCreateProgram();
+	glAttachShader(own, compile(GL_VERTEX_SHADER, vertex.c_str()));
+	glAttachShader(own, compile(GL_FRAGMENT_SHADER, "#version 130\nvoid main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n"));
+	glBindAttribLocation(own, static_cast<GLuint>(gl->getShaderPositionLocation()), "position");
+	glLinkProgram(own);
+	const auto *generic = dynamic_cast<const OpenGLShader *>(gl->getGenericShader());
+	ASSERT_NE(generic, nullptr);
+
+	enum class Under { FLAT, GENERIC, OWN };
+	for (const Under under : {Under::FLAT, Under::GENERIC, Under::OWN}) {
+		SCOPED_TRACE(static_cast<int>(under));
+		g->beginScene();
+		g->setColor(WHITE);
+		if (under == Under::FLAT)
+			for (int i = 0; i <= OpenGL3Interface::FLAT_RUN_BEFORE_SWITCH; i++) g->fillRect(0, 0, 1, 1);
+		if (under == Under::GENERIC) g->fillGradient(0, 0, 1, 1, WHITE, WHITE, WHITE, WHITE);
+		if (under == Under::OWN) {
+			glUseProgram(own);
+			g->fillRect(300, 300, 4, 4);  // drawn by the caller's program, in its green
+			EXPECT_EQ(rgb(301, 301), 0x00ff00u);
+		}
+
+		g->setColor(BLUE);
+		g->pushTransform();
+		g->translate(100, 50);
+		if (under == Under::OWN) {
+			g->updateTransform();
+			glUseProgram(generic->getProgram());  // as the caller's Shader::disable gives it back
+			while (glGetError() != GL_NO_ERROR) {
+			}  // the renderer's uniforms had no place in that program
+		}
+		g->fillRect(0, 0, 4, 4);
+		g->translate(20, 0);
+		g->drawImage(image);
+		g->popTransform();
+		g->fillRect(200, 10, 2, 2);
+
+		std::set<Pixel> lit = box(100, 50, 104, 54);
+		lit.merge(box(119, 49, 121, 51));
+		EXPECT_EQ(litPixels(95, 45, 130, 60), lit);
+		EXPECT_EQ(rgb(101, 51), 0x0000ffu);
+		EXPECT_EQ(rgb(120, 50), 0x0000ffu);  // the white image tinted
+		EXPECT_EQ(rgb(201, 11), 0x0000ffu);
+		EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+		g->endScene();
+	}
+	glDeleteProgram(own);
 }
 
 // ---- transforms ---------------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The OpenGL 3 renderer's drawing, state and device queries.
 //
-// Map: the generic shader; construction, frame and colour; primitives; images, text and vertex
-// arrays (the immediate path and the streaming buffers); clipping and stencil; render state;
+// Map: the generic and the flat shader's sources; construction, frame and colour; primitives;
+// images, text and vertex arrays (the immediate path and the streaming buffers); the generic and the
+// flat program (which one a draw runs, their uniforms); clipping and stencil; render state;
 // resolution and resource factories; init and transforms.
 #include "renderer/OpenGL3Interface.h"
 
@@ -68,6 +69,27 @@ void main() {
 }
 )";
 
+// The flat program: the generic shader's type 0 with nothing else, so the same pixels.
+const char *const FLAT_VERTEX_SHADER = R"(#version 130
+
+in vec3 position;
+
+uniform mat4 mvp;
+
+void main() {
+	gl_Position = mvp * vec4(position, 1.0);
+}
+)";
+
+const char *const FLAT_FRAGMENT_SHADER = R"(#version 130
+
+uniform vec4 col;
+
+void main() {
+	gl_FragColor = col;
+}
+)";
+
 // Uniform names, made once: every colour change sets `col`.
 const EngineString &uniformType() {
 	static const EngineString name("type");
@@ -82,11 +104,19 @@ const EngineString &uniformMVP() {
 	return name;
 }
 
+// A colour as the shaders take it: red, green, blue, alpha, each byte over 255.
+struct ColorFloats {
+	float r, g, b, a;
+};
+
+ColorFloats toFloats(Color color) {
+	return {static_cast<float>(COLOR_GET_Ri(color)) / 255.0f, static_cast<float>(COLOR_GET_Gi(color)) / 255.0f,
+	        static_cast<float>(COLOR_GET_Bi(color)) / 255.0f, static_cast<float>(COLOR_GET_Ai(color)) / 255.0f};
+}
+
 void pushColorFloats(std::vector<float> &out, Color color) {
-	out.push_back(static_cast<float>(COLOR_GET_Ri(color)) / 255.0f);
-	out.push_back(static_cast<float>(COLOR_GET_Gi(color)) / 255.0f);
-	out.push_back(static_cast<float>(COLOR_GET_Bi(color)) / 255.0f);
-	out.push_back(static_cast<float>(COLOR_GET_Ai(color)) / 255.0f);
+	const ColorFloats c = toFloats(color);
+	out.insert(out.end(), {c.r, c.g, c.b, c.a});
 }
 
 // The texture corners of a quad drawn top left, bottom left, bottom right, top right.
@@ -109,6 +139,8 @@ OpenGL3Interface::~OpenGL3Interface() { destroyGLObjects(); }
 
 void OpenGL3Interface::destroyGLObjects() {
 	m_shader.reset();
+	if (m_iFlatProgram != 0) glDeleteProgram(m_iFlatProgram);
+	m_iFlatProgram = m_iGenericProgram = 0;
 	if (m_iVA != 0) {
 		const GLuint buffers[3] = {m_iVBOPositions, m_iVBOTexcoords, m_iVBOColors};
 		glDeleteBuffers(3, buffers);
@@ -143,9 +175,13 @@ void OpenGL3Interface::clearDepthBuffer() { glClear(GL_DEPTH_BUFFER_BIT); }
 void OpenGL3Interface::setColor(Color color) {
 	m_color = color;
 	if (m_shader == nullptr) return;
-	m_shader->setUniform4f(uniformColor(), static_cast<float>(COLOR_GET_Ri(color)) / 255.0f,
-	                       static_cast<float>(COLOR_GET_Gi(color)) / 255.0f, static_cast<float>(COLOR_GET_Bi(color)) / 255.0f,
-	                       static_cast<float>(COLOR_GET_Ai(color)) / 255.0f);
+	const ColorFloats c = toFloats(color);
+	const Program current = currentProgram();
+	if (current == Program::FLAT)
+		glUniform4f(m_iFlatColorLocation, c.r, c.g, c.b, c.a);
+	else
+		m_shader->setUniform4f(uniformColor(), c.r, c.g, c.b, c.a);
+	markOthersStale(current);
 }
 
 void OpenGL3Interface::setAlpha(float alpha) { setColor(RendererCommon::withAlpha(m_color, alpha)); }
@@ -268,7 +304,7 @@ void OpenGL3Interface::drawVAO(VertexArrayObject *vao) {
 
 	if (vao->isReady()) {
 		if (auto *uploaded = dynamic_cast<OpenGL3VertexArrayObject *>(vao)) {
-			setShaderType(uploaded->getNumTexcoords() > 0 ? 1 : 0);
+			useProgramFor(uploaded->getNumTexcoords() > 0 ? 1 : 0);
 			uploaded->draw();
 			return;
 		}
@@ -331,7 +367,7 @@ void OpenGL3Interface::drawImmediate(VertexArrayObject *vao) {
 		glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(m_colors.size() * sizeof(float)), m_colors.data());
 	}
 
-	setShaderType(!m_colors.empty() ? 2 : (!m_texcoords.empty() ? 1 : 0));
+	useProgramFor(!m_colors.empty() ? 2 : (!m_texcoords.empty() ? 1 : 0));
 	glDrawArrays(OpenGLCommon::primitiveToOpenGL(primitive), 0, count);
 	m_iLastImmediateCount = count;
 }
@@ -351,10 +387,11 @@ void OpenGL3Interface::drawQuadImmediate(const Vector2 (&corners)[4], const Vect
 			texcoords[k * 2 + 1] = uv[i].y;
 		}
 		if (colors != nullptr) {
-			colorFloats[k * 4] = static_cast<float>(COLOR_GET_Ri(colors[i])) / 255.0f;
-			colorFloats[k * 4 + 1] = static_cast<float>(COLOR_GET_Gi(colors[i])) / 255.0f;
-			colorFloats[k * 4 + 2] = static_cast<float>(COLOR_GET_Bi(colors[i])) / 255.0f;
-			colorFloats[k * 4 + 3] = static_cast<float>(COLOR_GET_Ai(colors[i])) / 255.0f;
+			const ColorFloats c = toFloats(colors[i]);
+			colorFloats[k * 4] = c.r;
+			colorFloats[k * 4 + 1] = c.g;
+			colorFloats[k * 4 + 2] = c.b;
+			colorFloats[k * 4 + 3] = c.a;
 		}
 	}
 
@@ -370,7 +407,7 @@ void OpenGL3Interface::drawQuadImmediate(const Vector2 (&corners)[4], const Vect
 		glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(colorFloats)), colorFloats);
 	}
 
-	setShaderType(colors != nullptr ? 2 : (uv != nullptr ? 1 : 0));
+	useProgramFor(colors != nullptr ? 2 : (uv != nullptr ? 1 : 0));
 	glDrawArrays(GL_TRIANGLES, 0, 6);
 	m_iLastImmediateCount = 6;
 }
@@ -397,6 +434,96 @@ void OpenGL3Interface::setShaderType(int type) {
 	if (type == m_iShaderType || m_shader == nullptr) return;
 	m_iShaderType = type;
 	m_shader->setUniform1i(uniformType(), type);
+}
+
+// ---- the generic and the flat program -----------------------------------------------------------
+
+OpenGL3Interface::Program OpenGL3Interface::currentProgram() const {
+	GLint current = 0;
+	glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+	const auto name = static_cast<GLuint>(current);
+	if (name != 0 && name == m_iGenericProgram) return Program::GENERIC;
+	if (name != 0 && name == m_iFlatProgram) return Program::FLAT;
+	return Program::OTHER;
+}
+
+void OpenGL3Interface::markOthersStale(Program current) {
+	m_bGenericStale = m_bGenericStale || current != Program::GENERIC;
+	m_bFlatStale = m_bFlatStale || current != Program::FLAT;
+}
+
+// The type goes to the generic shader before a flat draw too, so the shader type stays the type of
+// the last draw and the generic shader holds it for when it is used again.
+void OpenGL3Interface::useProgramFor(int type) {
+	Program current = currentProgram();
+	if (current == Program::FLAT) {
+		if (type == 0) {
+			if (m_bFlatStale) resendFlatUniforms();
+			return;
+		}
+		glUseProgram(m_iGenericProgram);
+		current = Program::GENERIC;
+	}
+	if (current == Program::GENERIC && m_bGenericStale) resendGenericUniforms();
+	// A type sent to a foreign program is one the generic shader missed.
+	if (current == Program::OTHER) m_bGenericStale = true;
+	setShaderType(type);
+	m_iFlatRun = type == 0 ? m_iFlatRun + 1 : 0;
+	if (current == Program::GENERIC && m_iFlatRun > FLAT_RUN_BEFORE_SWITCH && m_iFlatProgram != 0) {
+		m_iFlatRun = 0;
+		glUseProgram(m_iFlatProgram);
+		if (m_bFlatStale) resendFlatUniforms();
+	}
+}
+
+void OpenGL3Interface::resendGenericUniforms() {
+	m_bGenericStale = false;
+	const ColorFloats c = toFloats(m_color);
+	m_shader->setUniform4f(uniformColor(), c.r, c.g, c.b, c.a);
+	m_shader->setUniformMatrix4fv(uniformMVP(), m_MP);
+	m_shader->setUniform1i(uniformType(), m_iShaderType);
+}
+
+void OpenGL3Interface::resendFlatUniforms() {
+	m_bFlatStale = false;
+	const ColorFloats c = toFloats(m_color);
+	glUniform4f(m_iFlatColorLocation, c.r, c.g, c.b, c.a);
+	glUniformMatrix4fv(m_iFlatMVPLocation, 1, GL_FALSE, m_MP.get());
+}
+
+// Its position input is bound to the generic shader's, so every vertex array feeds both. Built
+// before anything is sent to either, it starts, as the generic shader does, with every uniform 0.
+// A program that fails to build leaves the flat draws to the generic shader.
+void OpenGL3Interface::createFlatProgram() {
+	if (m_iGenericProgram == 0 || m_iShaderAttribPosition < 0) return;
+	const auto compile = [](GLenum stage, const char *source) {
+		const GLuint shader = glCreateShader(stage);
+		glShaderSource(shader, 1, &source, nullptr);
+		glCompileShader(shader);
+		return shader;
+	};
+	const GLuint vertex = compile(GL_VERTEX_SHADER, FLAT_VERTEX_SHADER);
+	const GLuint fragment = compile(GL_FRAGMENT_SHADER, FLAT_FRAGMENT_SHADER);
+	const GLuint program = glCreateProgram();
+	glAttachShader(program, vertex);
+	glAttachShader(program, fragment);
+	glBindAttribLocation(program, static_cast<GLuint>(m_iShaderAttribPosition), "position");
+	glLinkProgram(program);
+	glDeleteShader(vertex);
+	glDeleteShader(fragment);
+
+	GLint linked = GL_FALSE;
+	glGetProgramiv(program, GL_LINK_STATUS, &linked);
+	const GLint color = glGetUniformLocation(program, "col");
+	const GLint mvp = glGetUniformLocation(program, "mvp");
+	if (linked != GL_TRUE || color < 0 || mvp < 0) {
+		Engine::debugLog("OpenGL: the flat program did not build, flat draws use the generic shader\n");
+		glDeleteProgram(program);
+		return;
+	}
+	m_iFlatProgram = program;
+	m_iFlatColorLocation = color;
+	m_iFlatMVPLocation = mvp;
 }
 
 // ---- clipping and stencil -----------------------------------------------------------------------
@@ -524,7 +651,9 @@ void OpenGL3Interface::init() {
 		m_iShaderAttribPosition = shader->getAttribLocation("position");
 		m_iShaderAttribUV = shader->getAttribLocation("uv");
 		m_iShaderAttribColor = shader->getAttribLocation("vcolor");
+		if (shader->isReady()) m_iGenericProgram = shader->getProgram();
 	}
+	createFlatProgram();
 
 	// The generic vertex array stays bound; all three inputs stay enabled, the shader reads only
 	// what its type needs.
@@ -552,5 +681,11 @@ void OpenGL3Interface::onTransformUpdate(Matrix4 &projectionMatrix, Matrix4 &wor
 	m_projectionMatrix = projectionMatrix;
 	m_worldMatrix = worldMatrix;
 	m_MP = m_projectionMatrix * m_worldMatrix;
-	if (m_shader != nullptr) m_shader->setUniformMatrix4fv(uniformMVP(), m_MP);
+	if (m_shader == nullptr) return;
+	const Program current = currentProgram();
+	if (current == Program::FLAT)
+		glUniformMatrix4fv(m_iFlatMVPLocation, 1, GL_FALSE, m_MP.get());
+	else
+		m_shader->setUniformMatrix4fv(uniformMVP(), m_MP);
+	markOthersStale(current);
 }

@@ -8,6 +8,18 @@
 // arrays are OpenGL3VertexArrayObject. The platform part (context, swap interval, buffer swap)
 // derives from it; `setVSync` is left to that part.
 //
+// Flat draws (type 0: the filled rectangles, lines and pixels, uploaded arrays without texture
+// coordinates) run a second built-in program, the flat shader, which is the generic shader's type 0
+// alone: position times `mvp`, the fragment in `col`. With no interpolated inputs and no branch it
+// takes the rasteriser's quickest path, and it draws the same pixels. A switch of programs and back
+// costs about what a few dozen flat draws save, so a run of flat draws moves to the flat program
+// only after FLAT_RUN_BEFORE_SWITCH of them; the flat draws between textured ones (a button's frame
+// around its label, a list's separators) stay on the generic shader, and a long run can lose no
+// more than a little to the switch. The renderer switches between the two only while
+// one of them is current; under a program of the caller's own every draw goes
+// through that program, as it always did. A colour or transform set while the other program (or a
+// foreign one) is current reaches each of the two when it is next used.
+//
 // The context must be a compatibility context of version 3.0 or later: ready vertex arrays may
 // draw quads, and the alpha test and one-channel (luminance) images are fixed-function state.
 #pragma once
@@ -23,6 +35,8 @@ class OpenGL3Interface : public Graphics {
 public:
 	// Vertices the streaming buffers hold at first; a larger immediate draw grows them.
 	static constexpr int STREAMING_BUFFER_VERTICES = 512;
+	// Consecutive flat draws on the generic shader after which the next goes to the flat program.
+	static constexpr int FLAT_RUN_BEFORE_SWITCH = 64;
 
 	OpenGL3Interface();
 	~OpenGL3Interface() override;
@@ -32,7 +46,7 @@ public:
 	void endScene() override;
 
 	void clearDepthBuffer() override;
-	// Sent to the shader on every call, also when the colour is unchanged.
+	// Sent on every call, also when the colour is unchanged, to the program current now.
 	void setColor(Color color) override;
 	void setAlpha(float alpha) override;
 
@@ -122,6 +136,19 @@ protected:
 private:
 	// Sets the shader's `type` only when it changes.
 	void setShaderType(int type);
+	// Which program is current in GL.
+	enum class Program { GENERIC, FLAT, OTHER };
+	Program currentProgram() const;
+	// Makes the program of a draw of the given type current (see the top of this file) and brings
+	// its uniforms up to date; sets the shader type.
+	void useProgramFor(int type);
+	// The colour, mvp and type again into the generic shader, or the colour and mvp into the flat
+	// one; each must be current.
+	void resendGenericUniforms();
+	void resendFlatUniforms();
+	// A uniform just went to the program current now: the other two programs miss it.
+	void markOthersStale(Program current);
+	void createFlatProgram();
 	// Draws a vertex array that was never uploaded, from its lists, through the streaming buffers.
 	void drawImmediate(VertexArrayObject *vao);
 	// One quad straight into the streaming buffers, without a vertex array: its corners in
@@ -140,6 +167,19 @@ private:
 	int m_iShaderAttribUV = 1;
 	int m_iShaderAttribColor = 2;
 	int m_iShaderType = 0;
+
+	// The generic shader's GL name; the flat program and where its two uniforms are (0 and -1
+	// when it could not be built: flat draws then use the generic shader).
+	unsigned int m_iGenericProgram = 0;
+	unsigned int m_iFlatProgram = 0;
+	int m_iFlatColorLocation = -1;
+	int m_iFlatMVPLocation = -1;
+	// A uniform went to another program since this one last had it: it gets the colour, the mvp
+	// (and the generic shader the type) again when it is next used.
+	bool m_bGenericStale = false;
+	bool m_bFlatStale = false;
+	// Flat draws in a row on the generic shader.
+	int m_iFlatRun = 0;
 
 	unsigned int m_iVA = 0;
 	unsigned int m_iVBOPositions = 0;
