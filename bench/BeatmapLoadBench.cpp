@@ -110,7 +110,7 @@ void BM_PlayParse40000Objects(benchmark::State &state) {
 	}
 	setVsBefore(state, seconds, PLAY_PARSE_BEFORE_SECONDS);
 }
-BENCHMARK(BM_PlayParse40000Objects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayParse40000Objects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DifficultyLoad40000Objects(benchmark::State &state) {
 	const std::string &path = fortyThousandObjectsPath();
@@ -122,7 +122,7 @@ void BM_DifficultyLoad40000Objects(benchmark::State &state) {
 	}
 	setVsBefore(state, seconds, DIFFICULTY_LOAD_BEFORE_SECONDS);
 }
-BENCHMARK(BM_DifficultyLoad40000Objects)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DifficultyLoad40000Objects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Slider timing of 20,000 sliders over 100,000 timing points (a 3.2 MB file): every slider looks
 // up the points that govern it.

@@ -181,9 +181,9 @@ void BM_OpenGL3SmallQuads(benchmark::State &state) {
 	}
 	double median = 0.0;
 	if (!ratios.empty()) {
-		const auto middle = ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2);
-		std::nth_element(ratios.begin(), middle, ratios.end());
-		median = *middle;
+		std::sort(ratios.begin(), ratios.end());
+		const size_t middle = ratios.size() / 2;
+		median = ratios.size() % 2 == 1 ? ratios[middle] : (ratios[middle - 1] + ratios[middle]) / 2.0;
 	}
 	state.counters["vs_bare"] = median;
 	state.SetItemsProcessed(state.iterations() * kQuads);

@@ -223,9 +223,10 @@ private:
 // How many objects a walk visits one by one before it jumps. Both ways visit the same objects in
 // the same order and stop at the same one (see the file's head), so where a walk switches changes
 // no level, only the cost. On an ordinary map the stack time holds a handful of objects and every
-// walk ends within these steps, so the grids and trees are never built. Where the stack time holds
-// more objects than this (the rule's stop test does not hold for the object this many steps away),
-// the walk jumps from its first step, as it would soon have to anyway.
+// walk ends within these steps, so the grids and trees are never built. A walk whose first object
+// looks crowded (the object this many places away still lies within the stack time by the walk's
+// own test) jumps from its first step, as it would soon have to anyway. That look is only a guess at
+// the cost (it ignores spinners, which the walk skips): it decides how the walk goes, never where.
 constexpr int PLAIN_STEPS = 16;
 
 // The jumps of the forward walk, built by the first walk that runs past its plain steps.
