@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <span>
 #include <utility>
 
 #include "ConVar.h"
@@ -238,7 +239,7 @@ const DecayTable &aimDecay() {
 // peaks as objects, so this runs over a few hundred values per skill; a radix sort over the bits
 // (turned so that unsigned order is numeric order, then reversed) is several times quicker there
 // than comparing. Equal values have equal bits, so the order is exactly that of a comparison sort.
-void sortDescending(std::vector<double> &values) {
+void sortDescending(std::span<double> values) {
 	const size_t n = values.size();
 	if (n < 64 || n > std::numeric_limits<uint32_t>::max()) {
 		std::sort(values.begin(), values.end(), std::greater<double>());
@@ -276,6 +277,10 @@ void sortDescending(std::vector<double> &values) {
 		values[i] = std::bit_cast<double>((key & SIGN) != 0 ? key ^ SIGN : ~key);
 	}
 }
+
+// A long map sorts only this many of its largest strain peaks, the rest only where they might
+// still count (see skillDifficulty).
+constexpr size_t SORTED_HEAD_PEAKS = 512;
 
 // The weighted difficulty of a skill value that came out of skillDifficulty: (5 x stars - 4)^3 / 1e5.
 double baseValue(double skill) {
@@ -712,12 +717,33 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 	// In descending order the full list is the positive peaks, the zero ones, then any negative
 	// ones (strains never are, but ranks and weights stay those of the full list). The hardest few
 	// sections count less, so that one spike cannot carry a whole map.
-	sortDescending(peaks);
-	const size_t positives = static_cast<size_t>(std::lower_bound(peaks.begin(), peaks.end(), 0.0, std::greater<double>()) - peaks.begin());
+	//
+	// Far down that order the weight has fallen so far that the peaks there no longer change the
+	// sum: a list of many positive peaks is split at its SORTED_HEAD_PEAKS largest (a head, every
+	// peak of it at least the largest of the rest), and only the head is sorted. The head's peaks
+	// no smaller than the largest of the rest are the first ones of the full order, and are summed
+	// in it. Every later peak of the order is at most that largest one, and its weight at most the
+	// weight reached: their product bounds every later term, all of them 0 or more. If adding the
+	// bound leaves the sum as it is, adding any of them does too (rounding keeps order), and the
+	// sum is final. Otherwise the rest is sorted and merged in and the whole order summed. That is
+	// only a safety net: the head's last known peak has at least 500 before it, its weight is below
+	// 1e-22, and the sum is at least three quarters of the largest peak, far more than 2^53 times
+	// the bound.
+	size_t head = peaks.size();
+	auto positiveAndFinite = [](double p) { return p > 0.0 && std::isfinite(p); };
+	if (peaks.size() > 2 * SORTED_HEAD_PEAKS && std::all_of(peaks.begin(), peaks.end(), positiveAndFinite)) {
+		head = SORTED_HEAD_PEAKS;
+		std::nth_element(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(head), peaks.end(), std::greater<double>());
+	}
+	const auto headEnd = peaks.begin() + static_cast<std::ptrdiff_t>(head);
+	sortDescending(std::span<double>(peaks.begin(), headEnd));
+	const size_t positives =
+	    head < peaks.size() ? peaks.size()
+	                        : static_cast<size_t>(std::lower_bound(peaks.begin(), peaks.end(), 0.0, std::greater<double>()) - peaks.begin());
 	auto rankOf = [&](size_t j) { return j < positives ? j : j + zeroPeaks; };
 	const size_t reducedSections = skill == SKILL_SPEED ? 5 : 10;
 	size_t reduced = 0;
-	for (; reduced < peaks.size() && rankOf(reduced) < reducedSections; reduced++) {
+	for (; reduced < head && rankOf(reduced) < reducedSections; reduced++) {
 		const double scale =
 		    std::log10(1.0 + 9.0 * std::min(1.0, static_cast<double>(rankOf(reduced)) / static_cast<double>(reducedSections)));
 		peaks[reduced] *= 0.75 + 0.25 * scale;
@@ -725,17 +751,34 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 	// Only the few reduced peaks moved: sort them and merge them back into the sorted rest.
 	const auto reducedEnd = peaks.begin() + static_cast<std::ptrdiff_t>(reduced);
 	std::sort(peaks.begin(), reducedEnd, std::greater<double>());
-	std::inplace_merge(peaks.begin(), reducedEnd, peaks.end(), std::greater<double>());
+	std::inplace_merge(peaks.begin(), reducedEnd, headEnd, std::greater<double>());
 
 	double value = 0.0;
 	double weight = 1.0;
-	for (size_t j = 0; j < peaks.size(); j++) {
-		if (j == positives) {
-			// The zero peaks pass their weights on (until the weight stops changing).
-			for (size_t z = 0; z < zeroPeaks && weight * 0.9 != weight; z++) weight *= 0.9;
+	auto addPeaks = [&](size_t end) {
+		for (size_t j = 0; j < end; j++) {
+			if (j == positives) {
+				// The zero peaks pass their weights on (until the weight stops changing).
+				for (size_t z = 0; z < zeroPeaks && weight * 0.9 != weight; z++) weight *= 0.9;
+			}
+			value += peaks[j] * weight;
+			weight *= 0.9;
 		}
-		value += peaks[j] * weight;
-		weight *= 0.9;
+	};
+	if (head == peaks.size()) {
+		addPeaks(peaks.size());
+	} else {
+		const double largestOfRest = peaks[head];
+		const size_t known =
+		    static_cast<size_t>(std::upper_bound(peaks.begin(), headEnd, largestOfRest, std::greater<double>()) - peaks.begin());
+		addPeaks(known);
+		if (value + largestOfRest * weight != value) {
+			sortDescending(std::span<double>(headEnd, peaks.end()));
+			std::inplace_merge(peaks.begin(), headEnd, peaks.end(), std::greater<double>());
+			value = 0.0;
+			weight = 1.0;
+			addPeaks(peaks.size());
+		}
 	}
 	return value * (skill == SKILL_SPEED ? 1.04 : 1.06);
 }
