@@ -178,13 +178,14 @@ private:
 // between two separate runs does not show as scaling. "scaling" is the four-thread rate per core
 // over the one-thread rate (1 is perfect), the median of the iterations' ratios: an iteration
 // that other work on a shared machine slowed on one side only is an outlier, not the figure.
-// "scaling (best)" pairs the fastest one-thread round with the fastest four-thread round instead.
+// "scaling (best)" pairs the fastest one-thread round with the fastest four-thread round instead,
+// and "objects/s/core 1 thread (best)" is the rate of that fastest one-thread round.
 // It reads low on a machine whose cores run at times slower for work outside this process: the
 // best of many one-thread rounds is one lucky core, the best four-thread round the average of four.
 void BM_StarsFourThreadScaling(benchmark::State &state) {
 	Library &lib = library();
 	RatingThreads threads(lib);
-	threads.rateLibrary(1);  // the travel paths are taken once, before the timing
+	threads.rateLibrary(RatingThreads::COUNT);  // the travel paths are taken and every thread warmed, before the timing
 
 	double bestOne = std::numeric_limits<double>::infinity(), bestFour = bestOne;
 	std::vector<double> ratios;
@@ -207,7 +208,7 @@ void BM_StarsFourThreadScaling(benchmark::State &state) {
 	const size_t n = ratios.size();
 	state.counters["scaling"] = n % 2 != 0 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2.0;
 	state.counters["scaling (best)"] = bestOne / (RatingThreads::COUNT * bestFour);
-	state.counters["objects/s/core 1 thread"] = static_cast<double>(lib.objects) / bestOne;
+	state.counters["objects/s/core 1 thread (best)"] = static_cast<double>(lib.objects) / bestOne;
 }
 BENCHMARK(BM_StarsFourThreadScaling)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 

@@ -662,8 +662,9 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 	constexpr double SECTION_LENGTH = 400.0;
 	double sectionEnd = std::ceil(static_cast<double>(objects[0].obj().time) / SECTION_LENGTH) * SECTION_LENGTH;
 
-	// The lists are reserved once: a section every 400 ms from the first object to the last, of
-	// which at most a few per object keep a peak above 0 (after a long break the peaks decay to 0).
+	// The lists are reserved once, from a guess at their size: a section every 400 ms from the first
+	// object to the last, but no more than four per object (a long break can add more, which the
+	// list then grows for).
 	const double sectionCount =
 	    std::max(0.0, std::ceil((static_cast<double>(objects.back().obj().time) - sectionEnd) / SECTION_LENGTH)) + 1.0;
 	std::vector<double> peaks;
