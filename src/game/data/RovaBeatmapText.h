@@ -160,7 +160,8 @@ private:
 		const auto readDigits = [&](ptrdiff_t room) {
 			const char *const first = p;
 			const char *const limit = m_end - p > room ? p + room : m_end;
-			while (limit - p >= 8) {
+			// The first eight at once where the line holds them (nearly every number has fewer).
+			if (limit - p >= 8) {
 				const DigitRun run = eightDigits(p);
 				magnitude = magnitude * DIGIT_SCALES[run.count] + run.value;
 				p += run.count;

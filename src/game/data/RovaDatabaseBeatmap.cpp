@@ -360,10 +360,11 @@ bool RovaDatabaseBeatmap::loadMetadata() {
 				// Room for every line up to the next section, counted once, instead of regrowing.
 				if (timingpoints.empty() && timingpoints.capacity() == 0)
 					timingpoints.reserve(linesBeforeNextSection(text, static_cast<size_t>(line.data() - text.data())));
-				if (TimingPoint tp; RovaBeatmapText::parseTimingPointLine(line, timingLine, tp)) {
-					timingpoints.push_back(tp);
+				// Read into its place in the list; a line that is no timing point gives it back.
+				if (RovaBeatmapText::parseTimingPointLine(line, timingLine, timingpoints.emplace_back()))
 					timingLine++;
-				}
+				else
+					timingpoints.pop_back();
 				break;
 			case Section::COLOURS:
 				break;
@@ -429,16 +430,28 @@ void RovaDatabaseBeatmap::computeTempoSummaryInListOrder() {
 			const int64_t start = (k == 0) ? 0 : p.offset;
 			duration = std::max<int64_t>(0, end - start);
 		}
-		auto it = std::find_if(tempos.begin(), tempos.end(), [&p](const Tempo &t) { return t.msPerBeat == p.msPerBeat; });
-		if (it == tempos.end()) {
+		// A map has few tempos: plain loops over them, the same beat length first.
+		Tempo *entry = nullptr;
+		for (Tempo &t : tempos) {
+			if (t.msPerBeat == p.msPerBeat) {
+				entry = &t;
+				break;
+			}
+		}
+		if (entry == nullptr) {
 			const double key = std::round(static_cast<double>(p.msPerBeat) * 1000.0) / 1000.0;
-			it = std::find_if(tempos.begin(), tempos.end(), [key](const Tempo &t) { return t.key == key; });
-			if (it == tempos.end()) {
+			for (Tempo &t : tempos) {
+				if (t.key == key) {
+					entry = &t;
+					break;
+				}
+			}
+			if (entry == nullptr) {
 				tempos.push_back({key, duration, p.msPerBeat});
 				continue;
 			}
 		}
-		it->duration += duration;
+		entry->duration += duration;
 	}
 
 	mostCommonBPM = 0;
