@@ -82,7 +82,9 @@ public:
 			uint32_t magnitude = 0;
 			for (unsigned digit = 0; p != m_end && (digit = static_cast<unsigned char>(*p) - '0') <= 9; p++)
 				magnitude = magnitude * 10 + digit;
-			if (p == digits || p - digits > 9 || startsPrefixedInteger(digits, m_end)) {
+			// None, or ten or more; or a leading zero before more digits or an x.
+			const ptrdiff_t length = p - digits;
+			if (static_cast<size_t>(length - 1) > 8 || (*digits == '0' && (length > 1 || (p != m_end && (*p == 'x' || *p == 'X'))))) {
 				p = digits - 1;
 				break;
 			}

@@ -296,13 +296,14 @@ bool RovaDatabaseBeatmap::loadMetadata() {
 	bool refused = false;
 	uint64_t timingLine = 0;
 	RovaBeatmapText::BracketLines brackets(text);
+	// What a key's value is read into; each is used only where its key matched.
+	std::string s;
+	float f = 0.0f;
+	int32_t i = 0;
 	RovaBeatmapText::forEachLine(text, !filePathIsInMemoryBeatmap, [&](std::string_view line) {
 		if (RovaBeatmapText::isComment(line)) return true;
 		if (brackets.has(line)) section = sectionOf(line, section);
 
-		std::string s;
-		float f = 0.0f;
-		int32_t i = 0;
 		switch (section) {
 			case Section::NONE:
 				if (int v = 0; RovaBeatmapText::parseVersionLine(line, v)) {
