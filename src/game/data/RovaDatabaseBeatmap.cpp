@@ -402,19 +402,6 @@ void RovaDatabaseBeatmap::computeTempoSummaryInListOrder() {
 	minBPM = maxBPM = mostCommonBPM = 0;
 	if (timingpoints.empty()) return;
 
-	std::vector<const TimingPoint *> taken;
-	taken.reserve(timingpoints.size());
-	float maxMs = 0.0f;
-	float minMs = std::numeric_limits<float>::max();
-	for (const TimingPoint &tp : timingpoints) {
-		if (!(tp.msPerBeat >= 0.0f)) continue;
-		taken.push_back(&tp);
-		maxMs = std::max(maxMs, tp.msPerBeat);
-		minMs = std::min(minMs, tp.msPerBeat);
-	}
-	minBPM = (maxMs == 0.0f) ? 0 : roundToInt(60000.0f / maxMs);
-	maxBPM = (minMs == 0.0f || taken.empty()) ? 0 : roundToInt(60000.0f / minMs);
-
 	// Total duration per beat length (to three decimals), in the order the lengths first appear.
 	struct Tempo {
 		double key;
@@ -423,37 +410,49 @@ void RovaDatabaseBeatmap::computeTempoSummaryInListOrder() {
 	};
 	std::vector<Tempo> tempos;
 	const int64_t lastTime = timingpoints.back().offset;
-	for (size_t k = 0; k < taken.size(); k++) {
-		const TimingPoint &p = *taken[k];
+	// An uninherited point lasts from its offset (the first one from 0) to the next one's, the last
+	// one to the offset of the last point.
+	const auto addTempo = [&](const TimingPoint &p, bool first, int64_t end) {
 		int64_t duration = 0;
 		if (p.offset <= lastTime) {
-			const int64_t end = (k + 1 < taken.size()) ? taken[k + 1]->offset : lastTime;
-			const int64_t start = (k == 0) ? 0 : p.offset;
+			const int64_t start = first ? 0 : p.offset;
 			duration = std::max<int64_t>(0, end - start);
 		}
 		// A map has few tempos: plain loops over them, the same beat length first.
-		Tempo *entry = nullptr;
 		for (Tempo &t : tempos) {
 			if (t.msPerBeat == p.msPerBeat) {
-				entry = &t;
-				break;
+				t.duration += duration;
+				return;
 			}
 		}
-		if (entry == nullptr) {
-			const double key = std::round(static_cast<double>(p.msPerBeat) * 1000.0) / 1000.0;
-			for (Tempo &t : tempos) {
-				if (t.key == key) {
-					entry = &t;
-					break;
-				}
-			}
-			if (entry == nullptr) {
-				tempos.push_back({key, duration, p.msPerBeat});
-				continue;
+		const double key = std::round(static_cast<double>(p.msPerBeat) * 1000.0) / 1000.0;
+		for (Tempo &t : tempos) {
+			if (t.key == key) {
+				t.duration += duration;
+				return;
 			}
 		}
-		entry->duration += duration;
+		tempos.push_back({key, duration, p.msPerBeat});
+	};
+
+	// One pass over the uninherited points: each is added once the next one is known.
+	float maxMs = 0.0f;
+	float minMs = std::numeric_limits<float>::max();
+	const TimingPoint *previous = nullptr;
+	bool previousIsFirst = true;
+	for (const TimingPoint &tp : timingpoints) {
+		if (!(tp.msPerBeat >= 0.0f)) continue;
+		maxMs = std::max(maxMs, tp.msPerBeat);
+		minMs = std::min(minMs, tp.msPerBeat);
+		if (previous != nullptr) {
+			addTempo(*previous, previousIsFirst, tp.offset);
+			previousIsFirst = false;
+		}
+		previous = &tp;
 	}
+	if (previous != nullptr) addTempo(*previous, previousIsFirst, lastTime);
+	minBPM = (maxMs == 0.0f) ? 0 : roundToInt(60000.0f / maxMs);
+	maxBPM = (minMs == 0.0f || previous == nullptr) ? 0 : roundToInt(60000.0f / minMs);
 
 	mostCommonBPM = 0;
 	const Tempo *winner = nullptr;
