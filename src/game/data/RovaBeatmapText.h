@@ -77,14 +77,18 @@ public:
 	int readCommaInts(int32_t *values, int count) {
 		int read = 0;
 		const char *p = m_cur;
-		while (read < count && p != m_end && *p == ',') {
+		while (read < count && m_end - p >= 2 && *p == ',') {
 			const char *const digits = ++p;
-			uint32_t magnitude = 0;
-			for (unsigned digit = 0; p != m_end && (digit = static_cast<unsigned char>(*p) - '0') <= 9; p++)
-				magnitude = magnitude * 10 + digit;
-			// None, or ten or more; or a leading zero before more digits or an x.
+			unsigned digit = static_cast<unsigned char>(*p) - '0';
+			if (digit > 9) {
+				p = digits - 1;
+				break;
+			}
+			uint32_t magnitude = digit;
+			for (p++; p != m_end && (digit = static_cast<unsigned char>(*p) - '0') <= 9; p++) magnitude = magnitude * 10 + digit;
+			// Ten digits or more; or a leading zero before more digits or an x.
 			const ptrdiff_t length = p - digits;
-			if (static_cast<size_t>(length - 1) > 8 || (*digits == '0' && (length > 1 || (p != m_end && (*p == 'x' || *p == 'X'))))) {
+			if (length > 9 || (*digits == '0' && (length > 1 || (p != m_end && (*p == 'x' || *p == 'X'))))) {
 				p = digits - 1;
 				break;
 			}
@@ -256,17 +260,16 @@ bool readBeatmapText(const std::string &filePath, bool filePathIsInMemoryBeatmap
 // The callback returns false to stop. A template, so the per-line call inlines.
 template <typename OnLine>
 void forEachLine(std::string_view text, bool stripCarriageReturn, OnLine &&onLine) {
-	size_t start = 0;
-	if (text.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
-	while (start < text.size()) {
-		size_t end = text.find('\n', start);
-		const bool last = (end == std::string_view::npos);
-		if (last) end = text.size();
-		std::string_view line = text.substr(start, end - start);
+	const char *start = text.data();
+	const char *const end = text.data() + text.size();
+	if (text.substr(0, 3) == "\xEF\xBB\xBF") start += 3;
+	while (start < end) {
+		const char *const newline = static_cast<const char *>(std::memchr(start, '\n', static_cast<size_t>(end - start)));
+		std::string_view line(start, static_cast<size_t>((newline != nullptr ? newline : end) - start));
 		if (stripCarriageReturn && !line.empty() && line.back() == '\r') line.remove_suffix(1);
 		if (!onLine(line)) return;
-		if (last) return;
-		start = end + 1;
+		if (newline == nullptr) return;
+		start = newline + 1;
 	}
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -258,8 +259,9 @@ Section sectionOf(std::string_view line, Section current) {
 // The lines from the one starting at `from` up to the next line that starts with a bracket.
 size_t linesBeforeNextSection(std::string_view text, size_t from) {
 	size_t lines = 1;
-	for (size_t at = text.find('\n', from); at != std::string_view::npos; at = text.find('\n', at + 1)) {
-		if (at + 1 < text.size() && text[at + 1] == '[') break;
+	const char *const end = text.data() + text.size();
+	for (const char *at = text.data() + from; (at = static_cast<const char *>(std::memchr(at, '\n', static_cast<size_t>(end - at)))) != nullptr; at++) {
+		if (at + 1 < end && at[1] == '[') break;
 		lines++;
 	}
 	return lines;
