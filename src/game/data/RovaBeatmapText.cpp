@@ -122,8 +122,6 @@ bool readBeatmapText(const std::string &filePath, bool filePathIsInMemoryBeatmap
 }
 
 
-bool isComment(std::string_view line) { return line.size() >= 2 && line[0] == '/' && line[1] == '/'; }
-
 bool keyText(std::string_view line, std::string_view name, bool spaceAfterColon, std::string &value) {
 	LineScanner s(line);
 	return s.key(name, spaceAfterColon) && s.readUntil(value);
@@ -151,19 +149,30 @@ bool parseVersionLine(std::string_view line, int &version) {
 	return true;
 }
 
+namespace {
+
+// saturatingCast of std::round (halves away from zero), without the library call for the times
+// of a file: below 2^52 a double's fraction, its distance from the truncated value, is exact.
+int32_t roundedMilliseconds(double time) {
+	if (!(std::fabs(time) < 2147483648.0)) return saturatingCast<int32_t>(std::round(time));
+	const double truncated = static_cast<double>(static_cast<int64_t>(time));
+	const double rounded = std::fabs(time - truncated) >= 0.5 ? truncated + (time < 0.0 ? -1.0 : 1.0) : truncated;
+	return saturatingCast<int32_t>(rounded);
+}
+
+}  // namespace
+
 bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabaseBeatmap::TimingPoint &point) {
 	LineScanner s(line);
 	double time = 0.0;
 	float msPerBeat = 0.0f;
 	int32_t fields[6] = {};  // meter, sample type, sample set, volume, uninherited, effects
 	// " , " before a conversion: the conversion skips the blanks after the comma itself.
-	const auto comma = [&s] { return s.space().literal(","); };
-	if (!s.readDouble(time) || !comma() || !s.readFloat(msPerBeat)) return false;
-	int count = 2;
-	while (count < 8 && comma() && s.readInt(fields[count - 2])) count++;
+	if (!s.readDouble(time) || !s.space().literal(",") || !s.readFloat(msPerBeat)) return false;
+	const int count = 2 + s.readCommaInts(fields, 6);
 
 	point = RovaDatabaseBeatmap::TimingPoint();
-	point.offset = saturatingCast<int32_t>(std::round(time));
+	point.offset = roundedMilliseconds(time);
 	point.msPerBeat = msPerBeat;
 	point.sortHack = sortHack;
 	if (count >= 7) {

@@ -9,6 +9,7 @@
 // The metadata parser and the full parser both read through it.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -61,18 +62,45 @@ public:
 	}
 
 	// Conversions; each skips leading white space like its scanf counterpart. When no number
-	// starts here, the integers keep the skipped blanks consumed, the reals consume nothing.
+	// starts here, the integers keep the skipped blanks consumed, the reals consume nothing. The
+	// reals are always inlined: called out of line they would keep the cursor in memory for the
+	// whole line.
 	bool readInt(int32_t &value) { return readInteger(value, true); }          // %i: sign, then 0x hexadecimal, leading 0 octal, or decimal
 	bool readDecimalLong(int32_t &value) { return readInteger(value, false); }  // %ld: decimal; 32-bit (saturating)
-	bool readFloat(float &value) { return readReal(value); }                    // %f: finite decimal float
-	bool readDouble(double &value) { return readReal(value); }                  // %lf
-	// " %i , %i , ..." of count integers (each conversion skips the blanks after a comma itself).
-	bool readInts(int32_t *values, int count) {
-		for (int i = 0; i < count; i++) {
-			if (i > 0 && !space().literal(",")) return false;
-			if (!readInt(values[i])) return false;
+	[[gnu::always_inline]] bool readFloat(float &value) { return readReal(value); }                    // %f: finite decimal float
+	[[gnu::always_inline]] bool readDouble(double &value) { return readReal(value); }                  // %lf
+	// Up to count more fields " , %i" (each conversion skips the blanks after a comma itself);
+	// returns how many were read, as the pattern stops at the first that does not match. The usual
+	// field, a bare comma before one to nine decimal digits without a base prefix (too few to
+	// saturate), is read in one step; from the first other one on, the blanks, the literal and
+	// readInt take over, to the same result.
+	int readCommaInts(int32_t *values, int count) {
+		int read = 0;
+		const char *p = m_cur;
+		while (read < count && m_end - p >= 2 && *p == ',') {
+			const char *const digits = ++p;
+			unsigned digit = static_cast<unsigned char>(*p) - '0';
+			if (digit > 9) {
+				p = digits - 1;
+				break;
+			}
+			uint32_t magnitude = digit;
+			for (p++; p != m_end && (digit = static_cast<unsigned char>(*p) - '0') <= 9; p++) magnitude = magnitude * 10 + digit;
+			// Ten digits or more; or a leading zero before more digits or an x.
+			const ptrdiff_t length = p - digits;
+			if (length > 9 || (*digits == '0' && (length > 1 || (p != m_end && (*p == 'x' || *p == 'X'))))) {
+				p = digits - 1;
+				break;
+			}
+			values[read++] = static_cast<int32_t>(magnitude);
 		}
-		return true;
+		m_cur = p;
+		while (read < count && space().literal(",") && readInt(values[read])) read++;
+		return read;
+	}
+	// " %i , %i , ..." of count integers.
+	bool readInts(int32_t *values, int count) {
+		return count == 0 || (readInt(values[0]) && readCommaInts(values + 1, count - 1) == count - 1);
 	}
 	// %1023[^c]: one or more characters up to c (or the end), at most MAX_VALUE_LENGTH kept; fails
 	// on an empty run. With stop 0, up to the end of the line.
@@ -99,7 +127,7 @@ private:
 		bool negative = false;
 		if (p != m_end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
 		if (p == m_end || !isDigit(*p)) return false;
-		if (prefixedBases && *p == '0' && p + 1 != m_end && (isDigit(p[1]) || p[1] == 'x' || p[1] == 'X')) {
+		if (prefixedBases && startsPrefixedInteger(p, m_end)) {
 			m_cur = readPrefixedInteger(p, m_end, negative, value);
 			return true;
 		}
@@ -110,36 +138,109 @@ private:
 		m_cur = p;
 		return true;
 	}
+	// A leading zero followed by a digit or an x: octal or hexadecimal for %i.
+	static bool startsPrefixedInteger(const char *digits, const char *end) {
+		return *digits == '0' && digits + 1 != end && (isDigit(digits[1]) || digits[1] == 'x' || digits[1] == 'X');
+	}
 	// From a '0' followed by more; returns the end of the number.
 	static const char *readPrefixedInteger(const char *digits, const char *end, bool negative, int32_t &value);
 	static int32_t saturate(int64_t value) {
 		return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
 	}
 
-	// A number without fraction or exponent whose digits are few enough to be exact in T (seven
-	// for a float, fifteen for a double) is that integer: the full conversion would give the same
-	// bits. Anything else goes to readRealText.
+	// A number of at most fifteen digits without an exponent is worked out here; anything else
+	// goes to readRealText. Its digits as one integer and the power of ten of its fraction are
+	// both exact in a double, so their quotient is the correctly rounded double of the number:
+	// the full conversion's bits. A float is that double rounded once more, which can only land
+	// elsewhere than the direct rounding when the double lies exactly halfway between two floats;
+	// such a number goes to readRealText too.
 	template <typename T>
-	bool readReal(T &value) {
-		constexpr ptrdiff_t MAX_EXACT_DIGITS = sizeof(T) == sizeof(float) ? 7 : 15;
+	[[gnu::always_inline]] bool readReal(T &value) {
+		constexpr ptrdiff_t MAX_EXACT_DIGITS = 15;
 		const char *p = m_cur;
 		while (p != m_end && isSpace(*p)) p++;
 		bool negative = false;
 		if (p != m_end && (*p == '+' || *p == '-')) negative = (*p++ == '-');
-		const char *const digits = p;
-		const char *const limit = m_end - p > MAX_EXACT_DIGITS ? p + MAX_EXACT_DIGITS + 1 : m_end;
+		// Digits are read up to one past the limit, so that a longer number is told apart.
 		int64_t magnitude = 0;
-		while (p != limit && isDigit(*p)) magnitude = magnitude * 10 + (*p++ - '0');
-		if (p == digits || p - digits > MAX_EXACT_DIGITS || (p != m_end && (isDigit(*p) || *p == '.' || *p == 'e' || *p == 'E'))) {
-			const char *const after = readRealText(m_cur, m_end, value);
-			if (after == nullptr) return false;
-			m_cur = after;
-			return true;
+		const auto readDigits = [&](ptrdiff_t room) {
+			const char *const first = p;
+			const char *const limit = m_end - p > room ? p + room : m_end;
+			// The first eight at once where the line holds them (nearly every number has fewer).
+			if (limit - p >= 8) {
+				const DigitRun run = eightDigits(p);
+				magnitude = magnitude * DIGIT_SCALES[run.count] + run.value;
+				p += run.count;
+				if (run.count < 8) return p - first;
+			}
+			while (p != limit && isDigit(*p)) magnitude = magnitude * 10 + (*p++ - '0');
+			return p - first;
+		};
+		ptrdiff_t digitCount = readDigits(MAX_EXACT_DIGITS + 1);
+		ptrdiff_t fractionDigits = 0;
+		if (digitCount != 0 && p != m_end && *p == '.') {
+			p++;
+			fractionDigits = readDigits(MAX_EXACT_DIGITS + 1 - digitCount);
+			digitCount += fractionDigits;
 		}
-		const T converted = static_cast<T>(magnitude);
+		if (digitCount == 0 || digitCount > MAX_EXACT_DIGITS ||
+		    (p != m_end && (isDigit(*p) || *p == '.' || *p == 'e' || *p == 'E')))
+			return readRealSlowly(value);
+		T converted;
+		if (fractionDigits == 0) {
+			converted = static_cast<T>(magnitude);
+		} else {
+			const double quotient = static_cast<double>(magnitude) / POWERS_OF_TEN[fractionDigits];
+			if constexpr (sizeof(T) == sizeof(float)) {
+				if (isHalfwayBetweenFloats(quotient)) return readRealSlowly(value);
+			}
+			converted = static_cast<T>(quotient);
+		}
 		value = negative ? -converted : converted;
 		m_cur = p;
 		return true;
+	}
+	// The digits at the start of eight bytes of the text, read as one word (the first byte lowest):
+	// how many there are and their value.
+	struct DigitRun {
+		int count;
+		uint32_t value;
+	};
+	static DigitRun eightDigits(const char *text) {
+		static_assert(std::endian::native == std::endian::little, "the first byte of the text is the word's lowest");
+		uint64_t word;
+		std::memcpy(&word, text, sizeof word);
+		// A byte is a digit when its high half is 3 and stays 3 with 6 added (the carry out of a
+		// byte of 0xFA or more only reaches bytes after it).
+		constexpr uint64_t HIGH_HALVES = 0xF0F0F0F0F0F0F0F0;
+		const uint64_t notDigits = ((word & HIGH_HALVES) | ((word + 0x0606060606060606) & HIGH_HALVES) >> 4) ^ 0x3333333333333333;
+		const int count = notDigits == 0 ? 8 : std::countr_zero(notDigits) / 8;
+		if (count == 0) return {0, 0};
+		// The digits' values moved up to the top bytes, the bytes after them pushed out; then
+		// neighbouring pairs of digits, of pairs and of quads combined, each with one multiplication.
+		uint64_t digits = (word - 0x3030303030303030) << (8 * (8 - count));
+		digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+		digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
+		digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
+		return {count, static_cast<uint32_t>(digits)};
+	}
+	static constexpr int64_t DIGIT_SCALES[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+	template <typename T>
+	bool readRealSlowly(T &value) {
+		const char *const after = readRealText(m_cur, m_end, value);
+		if (after == nullptr) return false;
+		m_cur = after;
+		return true;
+	}
+	static constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+	                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+	// A float has 29 bits fewer than a double; a double halfway between two floats of the normal
+	// range (where every number read here that is not zero lies) ends in a one and 28 zeros.
+	static bool isHalfwayBetweenFloats(double value) {
+		uint64_t bits;
+		std::memcpy(&bits, &value, sizeof bits);
+		constexpr uint64_t LOW_BITS = (uint64_t{1} << 29) - 1;
+		return (bits & LOW_BITS) == uint64_t{1} << 28;
 	}
 	// Any real number from `from` on (blanks first); returns its end, or null when none starts here.
 	static const char *readRealText(const char *from, const char *end, float &value);
@@ -159,21 +260,20 @@ bool readBeatmapText(const std::string &filePath, bool filePathIsInMemoryBeatmap
 // The callback returns false to stop. A template, so the per-line call inlines.
 template <typename OnLine>
 void forEachLine(std::string_view text, bool stripCarriageReturn, OnLine &&onLine) {
-	size_t start = 0;
-	if (text.substr(0, 3) == "\xEF\xBB\xBF") start = 3;
-	while (start < text.size()) {
-		size_t end = text.find('\n', start);
-		const bool last = (end == std::string_view::npos);
-		if (last) end = text.size();
-		std::string_view line = text.substr(start, end - start);
+	const char *start = text.data();
+	const char *const end = text.data() + text.size();
+	if (text.substr(0, 3) == "\xEF\xBB\xBF") start += 3;
+	while (start < end) {
+		const char *const newline = static_cast<const char *>(std::memchr(start, '\n', static_cast<size_t>(end - start)));
+		std::string_view line(start, static_cast<size_t>((newline != nullptr ? newline : end) - start));
 		if (stripCarriageReturn && !line.empty() && line.back() == '\r') line.remove_suffix(1);
 		if (!onLine(line)) return;
-		if (last) return;
-		start = end + 1;
+		if (newline == nullptr) return;
+		start = newline + 1;
 	}
 }
 
-bool isComment(std::string_view line);
+inline bool isComment(std::string_view line) { return line.size() >= 2 && line[0] == '/' && line[1] == '/'; }
 
 // Whether a line of the text holds a '[', as only such a line can name a section. Lines are asked
 // about in the text's order; the next bracket is looked up once for all the lines before it.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -258,8 +259,9 @@ Section sectionOf(std::string_view line, Section current) {
 // The lines from the one starting at `from` up to the next line that starts with a bracket.
 size_t linesBeforeNextSection(std::string_view text, size_t from) {
 	size_t lines = 1;
-	for (size_t at = text.find('\n', from); at != std::string_view::npos; at = text.find('\n', at + 1)) {
-		if (at + 1 < text.size() && text[at + 1] == '[') break;
+	const char *const end = text.data() + text.size();
+	for (const char *at = text.data() + from; (at = static_cast<const char *>(std::memchr(at, '\n', static_cast<size_t>(end - at)))) != nullptr; at++) {
+		if (at + 1 < end && at[1] == '[') break;
 		lines++;
 	}
 	return lines;
@@ -296,13 +298,14 @@ bool RovaDatabaseBeatmap::loadMetadata() {
 	bool refused = false;
 	uint64_t timingLine = 0;
 	RovaBeatmapText::BracketLines brackets(text);
+	// What a key's value is read into; each is used only where its key matched.
+	std::string s;
+	float f = 0.0f;
+	int32_t i = 0;
 	RovaBeatmapText::forEachLine(text, !filePathIsInMemoryBeatmap, [&](std::string_view line) {
 		if (RovaBeatmapText::isComment(line)) return true;
 		if (brackets.has(line)) section = sectionOf(line, section);
 
-		std::string s;
-		float f = 0.0f;
-		int32_t i = 0;
 		switch (section) {
 			case Section::NONE:
 				if (int v = 0; RovaBeatmapText::parseVersionLine(line, v)) {
@@ -360,10 +363,11 @@ bool RovaDatabaseBeatmap::loadMetadata() {
 				// Room for every line up to the next section, counted once, instead of regrowing.
 				if (timingpoints.empty() && timingpoints.capacity() == 0)
 					timingpoints.reserve(linesBeforeNextSection(text, static_cast<size_t>(line.data() - text.data())));
-				if (TimingPoint tp; RovaBeatmapText::parseTimingPointLine(line, timingLine, tp)) {
-					timingpoints.push_back(tp);
+				// Read into its place in the list; a line that is no timing point gives it back.
+				if (RovaBeatmapText::parseTimingPointLine(line, timingLine, timingpoints.emplace_back()))
 					timingLine++;
-				}
+				else
+					timingpoints.pop_back();
 				break;
 			case Section::COLOURS:
 				break;
@@ -400,19 +404,6 @@ void RovaDatabaseBeatmap::computeTempoSummaryInListOrder() {
 	minBPM = maxBPM = mostCommonBPM = 0;
 	if (timingpoints.empty()) return;
 
-	std::vector<const TimingPoint *> taken;
-	taken.reserve(timingpoints.size());
-	float maxMs = 0.0f;
-	float minMs = std::numeric_limits<float>::max();
-	for (const TimingPoint &tp : timingpoints) {
-		if (!(tp.msPerBeat >= 0.0f)) continue;
-		taken.push_back(&tp);
-		maxMs = std::max(maxMs, tp.msPerBeat);
-		minMs = std::min(minMs, tp.msPerBeat);
-	}
-	minBPM = (maxMs == 0.0f) ? 0 : roundToInt(60000.0f / maxMs);
-	maxBPM = (minMs == 0.0f || taken.empty()) ? 0 : roundToInt(60000.0f / minMs);
-
 	// Total duration per beat length (to three decimals), in the order the lengths first appear.
 	struct Tempo {
 		double key;
@@ -421,25 +412,49 @@ void RovaDatabaseBeatmap::computeTempoSummaryInListOrder() {
 	};
 	std::vector<Tempo> tempos;
 	const int64_t lastTime = timingpoints.back().offset;
-	for (size_t k = 0; k < taken.size(); k++) {
-		const TimingPoint &p = *taken[k];
+	// An uninherited point lasts from its offset (the first one from 0) to the next one's, the last
+	// one to the offset of the last point.
+	const auto addTempo = [&](const TimingPoint &p, bool first, int64_t end) {
 		int64_t duration = 0;
 		if (p.offset <= lastTime) {
-			const int64_t end = (k + 1 < taken.size()) ? taken[k + 1]->offset : lastTime;
-			const int64_t start = (k == 0) ? 0 : p.offset;
+			const int64_t start = first ? 0 : p.offset;
 			duration = std::max<int64_t>(0, end - start);
 		}
-		auto it = std::find_if(tempos.begin(), tempos.end(), [&p](const Tempo &t) { return t.msPerBeat == p.msPerBeat; });
-		if (it == tempos.end()) {
-			const double key = std::round(static_cast<double>(p.msPerBeat) * 1000.0) / 1000.0;
-			it = std::find_if(tempos.begin(), tempos.end(), [key](const Tempo &t) { return t.key == key; });
-			if (it == tempos.end()) {
-				tempos.push_back({key, duration, p.msPerBeat});
-				continue;
+		// A map has few tempos: plain loops over them, the same beat length first.
+		for (Tempo &t : tempos) {
+			if (t.msPerBeat == p.msPerBeat) {
+				t.duration += duration;
+				return;
 			}
 		}
-		it->duration += duration;
+		const double key = std::round(static_cast<double>(p.msPerBeat) * 1000.0) / 1000.0;
+		for (Tempo &t : tempos) {
+			if (t.key == key) {
+				t.duration += duration;
+				return;
+			}
+		}
+		tempos.push_back({key, duration, p.msPerBeat});
+	};
+
+	// One pass over the uninherited points: each is added once the next one is known.
+	float maxMs = 0.0f;
+	float minMs = std::numeric_limits<float>::max();
+	const TimingPoint *previous = nullptr;
+	bool previousIsFirst = true;
+	for (const TimingPoint &tp : timingpoints) {
+		if (!(tp.msPerBeat >= 0.0f)) continue;
+		maxMs = std::max(maxMs, tp.msPerBeat);
+		minMs = std::min(minMs, tp.msPerBeat);
+		if (previous != nullptr) {
+			addTempo(*previous, previousIsFirst, tp.offset);
+			previousIsFirst = false;
+		}
+		previous = &tp;
 	}
+	if (previous != nullptr) addTempo(*previous, previousIsFirst, lastTime);
+	minBPM = (maxMs == 0.0f) ? 0 : roundToInt(60000.0f / maxMs);
+	maxBPM = (minMs == 0.0f || previous == nullptr) ? 0 : roundToInt(60000.0f / minMs);
 
 	mostCommonBPM = 0;
 	const Tempo *winner = nullptr;

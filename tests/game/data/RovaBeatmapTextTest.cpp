@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
+#include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 
 using RovaBeatmapText::LineScanner;
@@ -69,6 +73,43 @@ TEST(RovaBeatmapText, FloatForms) {
 	}
 }
 
+// Decimals short enough to be worked out directly must give the bits of a full conversion,
+// floats included where the double of the text lies halfway between two floats.
+TEST(RovaBeatmapText, RealsMatchTheFullConversionToTheBit) {
+	const auto expectSameBits = [](const std::string &text) {
+		SCOPED_TRACE(text);
+		const char *const end = text.data() + text.size();
+		float expectedFloat = 0.0f, readFloat = -1.0f;
+		double expectedDouble = 0.0, readDouble = -1.0;
+		const char *const from = text[0] == '+' ? text.data() + 1 : text.data();
+		ASSERT_EQ(std::from_chars(from, end, expectedFloat).ec, std::errc());
+		ASSERT_EQ(std::from_chars(from, end, expectedDouble).ec, std::errc());
+		LineScanner floats(text), doubles(text);
+		ASSERT_TRUE(floats.readFloat(readFloat));
+		ASSERT_TRUE(doubles.readDouble(readDouble));
+		EXPECT_EQ(std::memcmp(&readFloat, &expectedFloat, sizeof(float)), 0) << readFloat << " != " << expectedFloat;
+		EXPECT_EQ(std::memcmp(&readDouble, &expectedDouble, sizeof(double)), 0) << readDouble << " != " << expectedDouble;
+		EXPECT_TRUE(floats.rest().empty());
+		EXPECT_TRUE(doubles.rest().empty());
+	};
+	// The two after the first: their doubles lie exactly halfway between two floats, which the
+	// texts themselves do not.
+	for (const char *text : {"333.333333333333", "1.06985741853714", "-1.17369943857193", "8388608.5", "8388609.5", "16777217", "-0.0", "-0",
+	                         "0.1", "123456789012345", "1234567890123456", "99999999.9999999", "0.000000000000001", "5.",
+	                         "+2.75", "-1234.5714285714"})
+		expectSameBits(text);
+
+	std::mt19937 random(7);
+	for (int i = 0; i < 20000; i++) {
+		std::string text = (random() % 4 == 0) ? "-" : "";
+		const unsigned integerDigits = 1 + random() % 12, fractionDigits = random() % 10;
+		for (unsigned d = 0; d < integerDigits; d++) text += static_cast<char>('0' + random() % 10);
+		if (fractionDigits > 0) text += '.';
+		for (unsigned d = 0; d < fractionDigits; d++) text += static_cast<char>('0' + random() % 10);
+		expectSameBits(text);
+	}
+}
+
 TEST(RovaBeatmapText, TimingLineShapes) {
 	struct Case {
 		const char *line;
@@ -86,6 +127,14 @@ TEST(RovaBeatmapText, TimingLineShapes) {
 	    {"0,500", true, 0, 500, 100, true, false},
 	    {"2.5,500,4,2,1,60,2,0", true, 3, 500, 60, false, false},  // uninherited only for exactly 1
 	    {"-2.5,300", true, -3, 300, 100, true, false},
+	    {"0.49999999999999994,300", true, 0, 300, 100, true, false},  // halves round away from zero, nothing less
+	    {"-1.4999999,300", true, -1, 300, 100, true, false},
+	    {"2147483647.5,300", true, INT32_MAX, 300, 100, true, false},  // saturating
+	    {"-2147483648.5,300", true, INT32_MIN, 300, 100, true, false},
+	    {"1e300,300", true, INT32_MAX, 300, 100, true, false},
+	    {"12345678,333.333333333333,4,2,1,60,1,0", true, 12345678, 333.333333333333f, 60, true, false},
+	    {"0,500,4,2,1,060,1,0", true, 0, 500, 48, true, false},  // octal, as %i reads it
+	    {"0,500,4,2,1,9999999999,1,0", true, 0, 500, INT32_MAX, true, false},
 	    {"0", false, 0, 0, 0, false, false},
 	    {"0,nan", false, 0, 0, 0, false, false},
 	    {"x,500", false, 0, 0, 0, false, false},
