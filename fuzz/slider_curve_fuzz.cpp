@@ -53,17 +53,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	bool inputFinite = !rawPoints && std::isfinite(separation);
 	for (const Vector2 &p : points) inputFinite = inputFinite && finite(p);
 
-	// The path without a curve gives the curve's positions to the bit, stacked or not.
-	RovaSliderCurvePath path;
-	path.build(type, points, pixelLength, separation);
 	const bool hr = (mode & 1) != 0;
 	constexpr float PROGRESSES[] = {0.0f, 0.25f, 0.5f, 1.0f, -1.0f, 2.0f, NAN};
 	for (float t : PROGRESSES) {
 		const Vector2 a = curve->pointAt(t);
 		const Vector2 b = curve->originalPointAt(t);
 		if (inputFinite && std::isfinite(t)) FUZZ_CHECK(finite(a) && finite(b));
-		FUZZ_CHECK(sameBits(path.pointAt(t, 0.0f), a));
 	}
+
+	// The path without a curve gives the positions of the curve stacked by the same offset to the
+	// bit, an offset of 0 included (as the star rating stacks every slider). Against the unstacked
+	// curve the bits can differ: where denormals are flushed, subtracting 0 turns a denormal point
+	// into 0, and the unstacked curve hands its points back untouched.
+	RovaSliderCurvePath path;
+	path.build(type, points, pixelLength, separation);
+	curve->updateStackPosition(0.0f, false);
+	for (float t : PROGRESSES) FUZZ_CHECK(sameBits(path.pointAt(t, 0.0f), curve->pointAt(t)));
 	curve->updateStackPosition(-6.4f, hr);
 	if (inputFinite) {
 		for (const Vector2 &p : curve->getPoints()) FUZZ_CHECK(finite(p));
