@@ -117,42 +117,19 @@ protected:
 	void destroy() override;
 };
 
-// Never becomes ready, so drawing one draws nothing.
-class SWRenderTarget : public RenderTarget {
+// The null renderer's render target that never becomes ready, so drawing one draws nothing.
+class SWRenderTarget : public NullRenderTarget {
 public:
-	SWRenderTarget(int x, int y, int width, int height, Graphics::MULTISAMPLE_TYPE multiSampleType)
-	    : RenderTarget(x, y, width, height, multiSampleType) {}
-
-	void enable() override {}
-	void disable() override {}
-	void bind(unsigned int) override {}
-	void unbind() override {}
+	using NullRenderTarget::NullRenderTarget;
 
 protected:
 	void init() override {}
 	void initAsync() override {}
-	void destroy() override {}
 };
 
-// Never becomes ready; every uniform is dropped.
-class SWShader : public Shader {
-public:
-	void enable() override {}
-	void disable() override {}
-
-	void setUniform1f(const EngineString &, float) override {}
-	void setUniform1fv(const EngineString &, int, float *) override {}
-	void setUniform1i(const EngineString &, int) override {}
-	void setUniform2f(const EngineString &, float, float) override {}
-	void setUniform2fv(const EngineString &, int, float *) override {}
-	void setUniform3f(const EngineString &, float, float, float) override {}
-	void setUniform3fv(const EngineString &, int, float *) override {}
-	void setUniform4f(const EngineString &, float, float, float, float) override {}
-	void setUniformMatrix4fv(const EngineString &, Matrix4 &) override {}
-	void setUniformMatrix4fv(const EngineString &, float *) override {}
-
+// The null renderer's shader that never becomes ready; every uniform is dropped.
+class SWShader : public NullShader {
 protected:
 	void init() override {}
 	void initAsync() override {}
-	void destroy() override {}
 };
