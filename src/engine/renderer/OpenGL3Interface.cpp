@@ -10,14 +10,10 @@
 
 #include <algorithm>
 
-#include "Camera.h"
-#include "ConVar.h"
 #include "Engine.h"
 #include "renderer/Image.h"
 #include "renderer/OpenGL3VertexArrayObject.h"
 #include "renderer/OpenGLCommon.h"
-#include "renderer/OpenGLImage.h"
-#include "renderer/OpenGLRenderTarget.h"
 #include "renderer/OpenGLShader.h"
 #include "renderer/RendererCommon.h"
 #include "renderer/Shader.h"

@@ -10,16 +10,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "Camera.h"
 #include "ConVar.h"
 #include "Engine.h"
 #include "renderer/Image.h"
 #include "renderer/OpenGLCommon.h"
-#include "renderer/OpenGLImage.h"
-#include "renderer/OpenGLRenderTarget.h"
-#include "renderer/OpenGLShader.h"
 #include "renderer/OpenGLVertexArrayObject.h"
-#include "renderer/RendererCommon.h"
 #include "renderer/VertexArrayObject.h"
 #include "resources/KlFont.h"
 
