@@ -7,6 +7,10 @@
 
 #include "Engine.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Output points one Bezier piece may use when no curve-wide budget is given.
@@ -149,6 +153,121 @@ void flattenFixed(std::span<const Vector2> controlPoints, long long &budget, std
 	flatten<N>(controlPoints, budget, output, buffers);
 }
 
+#if defined(__SSE2__)
+// ---- Bezier flattening of four-point pieces, packed ----------------------------------------
+//
+// A four-point piece lies in two SSE2 registers, two points (x, y, x, y) in each, and every step
+// works on two points at once. Each lane does exactly the float operations the plain form above
+// does for its coordinate, in the same order (the adds, multiplies and compares of SSE2 are the
+// IEEE ones of scalar floats, and nothing is contracted into fused multiply-adds), so the points
+// are the same to the bit; a test compares the two forms. The midpoint of the middle two points
+// is worked out twice, by the same operations on the same inputs.
+
+struct PackedPiece {
+	__m128 front;  // p0, p1
+	__m128 back;   // p2, p3
+};
+
+PackedPiece loadPiece(const Vector2 *points) {
+	return {_mm_loadu_ps(&points[0].x), _mm_loadu_ps(&points[2].x)};
+}
+
+// The lanes (a0, a1, b2, b3): the low point of a and the high point of b.
+__m128 lowHigh(__m128 a, __m128 b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 1, 0)); }
+
+// p1, p2: the middle two points.
+__m128 middle(const PackedPiece &piece) { return _mm_shuffle_ps(piece.front, piece.back, _MM_SHUFFLE(1, 0, 3, 2)); }
+
+// isFlatEnough<4>: the second differences p0 - p1 * 2 + p2 and p1 - p2 * 2 + p3 side by side,
+// each squared length x * x + y * y in the low lane of its pair.
+bool isFlatEnoughPacked(const PackedPiece &piece) {
+	const __m128 v = _mm_add_ps(_mm_sub_ps(piece.front, _mm_mul_ps(middle(piece), _mm_set1_ps(2.0f))), piece.back);
+	const __m128 squares = _mm_mul_ps(v, v);
+	const __m128 lengths = _mm_add_ps(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(2, 3, 0, 1)));
+	return (_mm_movemask_ps(_mm_cmpgt_ps(lengths, _mm_set1_ps(FLATNESS_TOLERANCE_SQ))) & 0b0101) == 0;
+}
+
+// The midpoints of one de Casteljau subdivision at t = 1/2, level by level: (m01, m12),
+// (m12, m23), (m012, m123), and m0123 in the low half of the last register.
+struct PackedMidpoints {
+	__m128 first, second, third, fourth;
+};
+
+PackedMidpoints midpointsOf(const PackedPiece &piece) {
+	const __m128 half = _mm_set1_ps(0.5f);
+	const __m128 mid = middle(piece);
+	PackedMidpoints m;
+	m.first = _mm_mul_ps(_mm_add_ps(piece.front, mid), half);
+	m.second = _mm_mul_ps(_mm_add_ps(mid, piece.back), half);
+	m.third = _mm_mul_ps(_mm_add_ps(m.first, m.second), half);
+	m.fourth = _mm_mul_ps(_mm_add_ps(m.third, _mm_movehl_ps(m.third, m.third)), half);
+	return m;
+}
+
+// subdivide<4>: the left half (p0, m01, m012, m0123) and the right half (m0123, m123, m23, p3).
+void subdividePacked(const PackedPiece &piece, PackedPiece &left, PackedPiece &right) {
+	const PackedMidpoints m = midpointsOf(piece);
+	right = {lowHigh(m.fourth, m.third), _mm_shuffle_ps(m.second, piece.back, _MM_SHUFFLE(3, 2, 3, 2))};
+	left = {_mm_movelh_ps(piece.front, m.first), _mm_movelh_ps(m.third, m.fourth)};
+}
+
+// approximate<4>: p0, then (l[i - 1] + l[i] * 2 + l[i + 1]) * 0.25 for the two interior points of
+// the joined halves l = (p0, m01, m012, m0123, m123, m23, p3), both at once.
+void approximatePacked(const PackedPiece &piece, Vector2 *out) {
+	const PackedMidpoints m = midpointsOf(piece);
+	const __m128 before = _mm_movelh_ps(m.first, m.fourth);  // m01, m0123
+	const __m128 after = lowHigh(m.fourth, m.second);        // m0123, m23
+	const __m128 smoothed = _mm_mul_ps(_mm_add_ps(_mm_add_ps(before, _mm_mul_ps(m.third, _mm_set1_ps(2.0f))), after), _mm_set1_ps(0.25f));
+	_mm_storel_pi(reinterpret_cast<__m64 *>(&out[0].x), piece.front);
+	_mm_storeu_ps(&out[1].x, smoothed);
+}
+
+// flatten<4> on packed pieces: the same stack, budget and output. The points are gathered in a
+// run on the stack and added to output a run at a time.
+void flattenPacked(std::span<const Vector2> controlPoints, long long &budget, std::vector<Vector2> &output) {
+	PackedPiece pieces[MAX_STACKED_PIECES];
+	int halvings[MAX_STACKED_PIECES];
+	constexpr int RUN = 96;
+	Vector2 run[RUN + 1];  // and the last control point
+	int filled = 0;
+
+	pieces[0] = loadPiece(controlPoints.data());
+	halvings[0] = 0;
+	int top = 0;
+	while (top >= 0) {
+		if (filled > RUN - 3) {
+			output.insert(output.end(), run, run + filled);
+			filled = 0;
+		}
+		const PackedPiece &parent = pieces[top];
+		const int depth = halvings[top];
+
+		if (budget <= 0) {
+			_mm_storel_pi(reinterpret_cast<__m64 *>(&run[filled++].x), parent.front);
+			top--;
+			continue;
+		}
+
+		if (depth >= MAX_BEZIER_HALVINGS || isFlatEnoughPacked(parent)) {
+			approximatePacked(parent, run + filled);
+			filled += 3;
+			budget -= 3;
+			top--;
+			continue;
+		}
+
+		PackedPiece left, right;
+		subdividePacked(parent, left, right);
+		pieces[top] = right;
+		pieces[top + 1] = left;
+		halvings[top] = depth + 1;
+		halvings[++top] = depth + 1;
+	}
+	run[filled++] = controlPoints[3];
+	output.insert(output.end(), run, run + filled);
+}
+#endif
+
 // A piece of any size.
 void flattenAny(std::span<const Vector2> controlPoints, long long &budget, std::vector<Vector2> &output) {
 	thread_local std::vector<Vector2> midpoints, halves;
@@ -273,6 +392,20 @@ std::vector<Vector2> RovaSliderBezierApproximator::createBezier(long long &budge
 }
 
 void RovaSliderBezierApproximator::appendBezier(long long &budget, std::vector<Vector2> &output) const {
+	switch (m_controlPoints.size()) {
+	case 0: return;
+	case 2: return flattenFixed<2>(m_controlPoints, budget, output);
+	case 3: return flattenFixed<3>(m_controlPoints, budget, output);
+#if defined(__SSE2__)
+	case 4: return flattenPacked(m_controlPoints, budget, output);
+#else
+	case 4: return flattenFixed<4>(m_controlPoints, budget, output);
+#endif
+	default: return flattenAny(m_controlPoints, budget, output);
+	}
+}
+
+void RovaSliderBezierApproximator::appendBezierPlain(long long &budget, std::vector<Vector2> &output) const {
 	switch (m_controlPoints.size()) {
 	case 0: return;
 	case 2: return flattenFixed<2>(m_controlPoints, budget, output);

@@ -105,6 +105,9 @@ public:
 	std::vector<Vector2> createBezier(long long &budget);
 	// The same points, added to the end of output.
 	void appendBezier(long long &budget, std::vector<Vector2> &output) const;
+	// The same points by plain float arithmetic throughout: what appendBezier does where the
+	// target has no SSE2, and what its packed form of four-point pieces must give to the bit.
+	void appendBezierPlain(long long &budget, std::vector<Vector2> &output) const;
 
 private:
 	std::span<const Vector2> m_controlPoints;

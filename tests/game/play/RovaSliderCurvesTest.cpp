@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -221,6 +222,45 @@ TEST(RovaSliderCurveTypeTest, QuadraticBezierIsFlattenedWithinTolerance) {
 		EXPECT_NEAR(points[i].y, 2.0f * x - x * x / 50.0f, 0.5f) << i;
 		if (i > 0) {
 			EXPECT_GT(points[i].x, points[i - 1].x);
+		}
+	}
+}
+
+// Four-point pieces are flattened with two points to a register where the target allows; the
+// points and the budget left must be those of the plain arithmetic to the bit, for every kind of
+// coordinate and with the budget running out anywhere in the piece.
+TEST(RovaSliderCurveTypeTest, FourPointBezierGivesThePlainArithmeticsBits) {
+	std::mt19937 rng(64);
+	auto within = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+	struct Kind {
+		const char *name;
+		std::function<Vector2()> point;
+	};
+	const Kind kinds[] = {
+	    {"playfield", [&] { return Vector2(std::round(within(-50, 560)), std::round(within(-50, 430))); }},
+	    {"fractional far out", [&] { return Vector2(within(-1e5f, 1e5f), within(-1e5f, 1e5f)); }},
+	    {"never flat (1e9)", [&] { return Vector2(within(1e9f, 2e9f), within(-2e9f, 2e9f)); }},
+	    {"denormal", [&] { return Vector2(within(-1e-38f, 1e-38f), within(-1e-38f, 1e-38f)); }},
+	    {"signed zeros and one", [&] { return Vector2(within(0, 1) < 0.5f ? -0.0f : 1.0f, within(0, 1) < 0.5f ? 0.0f : -1.0f); }},
+	    {"infinite", [&] { return Vector2(within(0, 1) < 0.3f ? -INFINITY : within(0, 512), within(0, 384)); }},
+	    {"not a number", [&] { return Vector2(within(0, 1) < 0.3f ? NAN : within(0, 512), within(0, 384)); }},
+	};
+	for (const Kind &kind : kinds) {
+		SCOPED_TRACE(kind.name);
+		for (int c = 0; c < 300; c++) {
+			std::vector<Vector2> points(4);
+			for (Vector2 &p : points) p = kind.point();
+			if (c % 7 == 0) points[2] = points[1];  // a repeated middle point
+			const long long budgets[] = {1LL << 20, std::uniform_int_distribution<long long>(-2, 200)(rng)};
+			for (long long start : budgets) {
+				long long packedBudget = start, plainBudget = start;
+				std::vector<Vector2> packed = {{7, 7}}, plain = {{7, 7}};  // appended after what is there
+				RovaSliderBezierApproximator(points).appendBezier(packedBudget, packed);
+				RovaSliderBezierApproximator(points).appendBezierPlain(plainBudget, plain);
+				ASSERT_EQ(packedBudget, plainBudget) << "piece " << c << ", budget " << start;
+				ASSERT_EQ(packed.size(), plain.size()) << "piece " << c << ", budget " << start;
+				for (size_t i = 0; i < plain.size(); i++) ASSERT_TRUE(sameBits(packed[i], plain[i])) << "piece " << c << ", point " << i;
+			}
 		}
 	}
 }
