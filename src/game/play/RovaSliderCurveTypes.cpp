@@ -161,26 +161,27 @@ void flattenFixed(std::span<const Vector2> controlPoints, long long &budget, std
 // does for its coordinate, in the same order (the adds, multiplies and compares of SSE2 are the
 // IEEE ones of scalar floats, and nothing is contracted into fused multiply-adds), so the points
 // are the same to the bit; a test compares the two forms. The midpoint of the middle two points
-// is worked out twice, by the same operations on the same inputs.
+// is worked out twice, by the same operations on the same inputs. The helpers are forced inline:
+// as calls they would pass their registers through memory.
 
 struct PackedPiece {
 	__m128 front;  // p0, p1
 	__m128 back;   // p2, p3
 };
 
-PackedPiece loadPiece(const Vector2 *points) {
+[[gnu::always_inline]] inline PackedPiece loadPiece(const Vector2 *points) {
 	return {_mm_loadu_ps(&points[0].x), _mm_loadu_ps(&points[2].x)};
 }
 
 // The lanes (a0, a1, b2, b3): the low point of a and the high point of b.
-__m128 lowHigh(__m128 a, __m128 b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 1, 0)); }
+[[gnu::always_inline]] inline __m128 lowHigh(__m128 a, __m128 b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 1, 0)); }
 
 // p1, p2: the middle two points.
-__m128 middle(const PackedPiece &piece) { return _mm_shuffle_ps(piece.front, piece.back, _MM_SHUFFLE(1, 0, 3, 2)); }
+[[gnu::always_inline]] inline __m128 middle(const PackedPiece &piece) { return _mm_shuffle_ps(piece.front, piece.back, _MM_SHUFFLE(1, 0, 3, 2)); }
 
 // isFlatEnough<4>: the second differences p0 - p1 * 2 + p2 and p1 - p2 * 2 + p3 side by side,
 // each squared length x * x + y * y in the low lane of its pair.
-bool isFlatEnoughPacked(const PackedPiece &piece) {
+[[gnu::always_inline]] inline bool isFlatEnoughPacked(const PackedPiece &piece) {
 	const __m128 v = _mm_add_ps(_mm_sub_ps(piece.front, _mm_mul_ps(middle(piece), _mm_set1_ps(2.0f))), piece.back);
 	const __m128 squares = _mm_mul_ps(v, v);
 	const __m128 lengths = _mm_add_ps(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -193,7 +194,7 @@ struct PackedMidpoints {
 	__m128 first, second, third, fourth;
 };
 
-PackedMidpoints midpointsOf(const PackedPiece &piece) {
+[[gnu::always_inline]] inline PackedMidpoints midpointsOf(const PackedPiece &piece) {
 	const __m128 half = _mm_set1_ps(0.5f);
 	const __m128 mid = middle(piece);
 	PackedMidpoints m;
@@ -205,7 +206,7 @@ PackedMidpoints midpointsOf(const PackedPiece &piece) {
 }
 
 // subdivide<4>: the left half (p0, m01, m012, m0123) and the right half (m0123, m123, m23, p3).
-void subdividePacked(const PackedPiece &piece, PackedPiece &left, PackedPiece &right) {
+[[gnu::always_inline]] inline void subdividePacked(const PackedPiece &piece, PackedPiece &left, PackedPiece &right) {
 	const PackedMidpoints m = midpointsOf(piece);
 	right = {lowHigh(m.fourth, m.third), _mm_shuffle_ps(m.second, piece.back, _MM_SHUFFLE(3, 2, 3, 2))};
 	left = {_mm_movelh_ps(piece.front, m.first), _mm_movelh_ps(m.third, m.fourth)};
@@ -213,22 +214,23 @@ void subdividePacked(const PackedPiece &piece, PackedPiece &left, PackedPiece &r
 
 // approximate<4>: p0, then (l[i - 1] + l[i] * 2 + l[i + 1]) * 0.25 for the two interior points of
 // the joined halves l = (p0, m01, m012, m0123, m123, m23, p3), both at once.
-void approximatePacked(const PackedPiece &piece, Vector2 *out) {
+[[gnu::always_inline]] inline void approximatePacked(const PackedPiece &piece, float *out) {
 	const PackedMidpoints m = midpointsOf(piece);
 	const __m128 before = _mm_movelh_ps(m.first, m.fourth);  // m01, m0123
 	const __m128 after = lowHigh(m.fourth, m.second);        // m0123, m23
 	const __m128 smoothed = _mm_mul_ps(_mm_add_ps(_mm_add_ps(before, _mm_mul_ps(m.third, _mm_set1_ps(2.0f))), after), _mm_set1_ps(0.25f));
-	_mm_storel_pi(reinterpret_cast<__m64 *>(&out[0].x), piece.front);
-	_mm_storeu_ps(&out[1].x, smoothed);
+	_mm_storel_pi(reinterpret_cast<__m64 *>(out), piece.front);
+	_mm_storeu_ps(out + 2, smoothed);
 }
 
-// flatten<4> on packed pieces: the same stack, budget and output. The points are gathered in a
-// run on the stack and added to output a run at a time.
-void flattenPacked(std::span<const Vector2> controlPoints, long long &budget, std::vector<Vector2> &output) {
+// flatten<4> on packed pieces: the same stack, budget and points. They are gathered in a run on
+// the stack, as x, y pairs, and handed to take(run, count) a run at a time.
+template <class Take>
+void flattenPacked(std::span<const Vector2> controlPoints, long long &budget, Take take) {
 	PackedPiece pieces[MAX_STACKED_PIECES];
 	int halvings[MAX_STACKED_PIECES];
 	constexpr int RUN = 96;
-	Vector2 run[RUN + 1];  // and the last control point
+	float run[2 * (RUN + 1)];  // and the last control point; each point is written before it is read
 	int filled = 0;
 
 	pieces[0] = loadPiece(controlPoints.data());
@@ -236,20 +238,20 @@ void flattenPacked(std::span<const Vector2> controlPoints, long long &budget, st
 	int top = 0;
 	while (top >= 0) {
 		if (filled > RUN - 3) {
-			output.insert(output.end(), run, run + filled);
+			take(run, filled);
 			filled = 0;
 		}
 		const PackedPiece &parent = pieces[top];
 		const int depth = halvings[top];
 
 		if (budget <= 0) {
-			_mm_storel_pi(reinterpret_cast<__m64 *>(&run[filled++].x), parent.front);
+			_mm_storel_pi(reinterpret_cast<__m64 *>(run + 2 * filled++), parent.front);
 			top--;
 			continue;
 		}
 
 		if (depth >= MAX_BEZIER_HALVINGS || isFlatEnoughPacked(parent)) {
-			approximatePacked(parent, run + filled);
+			approximatePacked(parent, run + 2 * filled);
 			filled += 3;
 			budget -= 3;
 			top--;
@@ -263,8 +265,9 @@ void flattenPacked(std::span<const Vector2> controlPoints, long long &budget, st
 		halvings[top] = depth + 1;
 		halvings[++top] = depth + 1;
 	}
-	run[filled++] = controlPoints[3];
-	output.insert(output.end(), run, run + filled);
+	run[2 * filled] = controlPoints[3].x;
+	run[2 * filled + 1] = controlPoints[3].y;
+	take(run, filled + 1);
 }
 #endif
 
@@ -298,36 +301,101 @@ void RovaSliderCurvePieces::clear() {
 }
 
 void RovaSliderCurvePieces::addBezier(std::span<const Vector2> controlPoints, long long &budget) {
-	const size_t first = points.size();
+	startPiece();
+#if defined(__SSE2__)
+	if (controlPoints.size() == 4) {
+		// Each run of flattened points is measured as it arrives, while it is still at hand.
+		flattenPacked(controlPoints, budget, [this](const float *run, int count) { addMeasured(run, static_cast<size_t>(count)); });
+		endPiece();
+		return;
+	}
+#endif
 	RovaSliderBezierApproximator(controlPoints).appendBezier(budget, points);
-	endPiece(first);
+	measureFrom(m_pieceFirst);
+	endPiece();
 }
 
 void RovaSliderCurvePieces::addCatmullRom(std::span<const Vector2, 4> span) {
-	const size_t first = points.size();
+	startPiece();
 	const int samples = RovaSliderCurveTypeCentripetalCatmullRom::sampleCount(span);
 	for (int i = 0; i < samples; i++)
 		points.push_back(RovaSliderCurveTypeCentripetalCatmullRom::pointOnSpan(span, static_cast<float>(i) / static_cast<float>(samples - 1)));
-	endPiece(first);
+	measureFrom(m_pieceFirst);
+	endPiece();
 }
 
-void RovaSliderCurvePieces::endPiece(size_t first) {
+void RovaSliderCurvePieces::startPiece() {
+	m_pieceFirst = points.size();
+	m_pieceDistance = 0.0f;
+}
+
+void RovaSliderCurvePieces::measureFrom(size_t from) {
 	const size_t end = points.size();
-	if (first >= end) return;
 	walked.resize(end);
 	// A piece's first point is 0 from the point before: it adds nothing to either sum (which are
 	// never -0, where adding 0 would change a bit).
-	float pieceDistance = 0.0f;
-	float walkedSoFar = first > 0 ? walked[first - 1] : 0.0f;
-	walked[first] = walkedSoFar;
-	for (size_t i = first + 1; i < end; i++) {
-		const float d = points[i].distance(points[i - 1]);
-		pieceDistance += d;
-		walkedSoFar += d;
+	float walkedSoFar = from > 0 ? walked[from - 1] : 0.0f;
+	for (size_t i = from; i < end; i++) {
+		if (i > m_pieceFirst) {
+			const float d = points[i].distance(points[i - 1]);
+			m_pieceDistance += d;
+			walkedSoFar += d;
+		}
 		walked[i] = walkedSoFar;
 	}
-	totalDistance += pieceDistance;
-	ends.push_back(end);
+}
+
+#if defined(__SSE2__)
+void RovaSliderCurvePieces::addMeasured(const float *run, size_t count) {
+	// measureFrom of the points once added, copying and measuring in one loop, two points at a
+	// time: the differences from the point before each side by side, their squared lengths in the
+	// low lane of each pair and both roots at once (the SSE2 root is the correctly rounded one, as
+	// std::sqrt's), then added to the two sums one point after the other, as measureFrom does.
+	const size_t from = points.size();
+	points.resize(from + count);
+	walked.resize(from + count);
+	Vector2 *to = points.data() + from;
+	float *walkedTo = walked.data() + from;
+	float pieceDistance = m_pieceDistance;
+	float walkedSoFar = from > 0 ? walked[from - 1] : 0.0f;
+	size_t i = 0;
+	if (from == m_pieceFirst) {
+		to[0] = Vector2(run[0], run[1]);
+		walkedTo[0] = walkedSoFar;
+		i = 1;
+	}
+	__m128 before = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double *>(&to[static_cast<std::ptrdiff_t>(i) - 1].x)));
+	for (; i + 1 < count; i += 2) {
+		const __m128 next = _mm_loadu_ps(run + 2 * i);  // p[i], p[i + 1]
+		_mm_storeu_ps(&to[i].x, next);
+		const __m128 difference = _mm_sub_ps(next, _mm_movelh_ps(before, next));
+		const __m128 squares = _mm_mul_ps(difference, difference);
+		const __m128 lengths = _mm_sqrt_ps(_mm_add_ps(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(2, 3, 0, 1))));
+		const float first = _mm_cvtss_f32(lengths);
+		const float second = _mm_cvtss_f32(_mm_movehl_ps(lengths, lengths));
+		pieceDistance += first;
+		walkedSoFar += first;
+		walkedTo[i] = walkedSoFar;
+		pieceDistance += second;
+		walkedSoFar += second;
+		walkedTo[i + 1] = walkedSoFar;
+		before = _mm_movehl_ps(next, next);
+	}
+	if (i < count) {
+		to[i] = Vector2(run[2 * i], run[2 * i + 1]);
+		const float d = to[i].distance(to[static_cast<std::ptrdiff_t>(i) - 1]);
+		pieceDistance += d;
+		walkedSoFar += d;
+		walkedTo[i] = walkedSoFar;
+	}
+	m_pieceDistance = pieceDistance;
+}
+#endif
+
+void RovaSliderCurvePieces::endPiece() {
+	if (points.size() <= m_pieceFirst) return;
+	totalDistance += m_pieceDistance;
+	ends.push_back(points.size());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -397,7 +465,9 @@ void RovaSliderBezierApproximator::appendBezier(long long &budget, std::vector<V
 	case 2: return flattenFixed<2>(m_controlPoints, budget, output);
 	case 3: return flattenFixed<3>(m_controlPoints, budget, output);
 #if defined(__SSE2__)
-	case 4: return flattenPacked(m_controlPoints, budget, output);
+	case 4: return flattenPacked(m_controlPoints, budget, [&](const float *run, int count) {
+		for (int i = 0; i < count; i++) output.emplace_back(run[2 * i], run[2 * i + 1]);
+	});
 #else
 	case 4: return flattenFixed<4>(m_controlPoints, budget, output);
 #endif

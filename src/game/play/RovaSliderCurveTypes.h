@@ -31,8 +31,16 @@ struct RovaSliderCurvePieces {
 	void addCatmullRom(std::span<const Vector2, 4> points);
 
 private:
-	// The points from first on become the last piece: measured and counted in.
-	void endPiece(size_t first);
+	// A piece is gathered in three steps: started at the end of the points, its points measured
+	// as they are added (possibly a few at a time), and ended, when it is counted in.
+	void startPiece();
+	void measureFrom(size_t from);
+	// Points given as x, y pairs added to the piece and measured, in one pass.
+	void addMeasured(const float *run, size_t count);
+	void endPiece();
+
+	size_t m_pieceFirst = 0;  // the first point of the piece being gathered
+	float m_pieceDistance = 0.0f;  // its own distances summed so far
 };
 
 class RovaSliderCurveType {
