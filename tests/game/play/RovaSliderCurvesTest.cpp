@@ -251,7 +251,7 @@ TEST(RovaSliderCurveTypeTest, FourPointBezierGivesThePlainArithmeticsBits) {
 			std::vector<Vector2> points(4);
 			for (Vector2 &p : points) p = kind.point();
 			if (c % 7 == 0) points[2] = points[1];  // a repeated middle point
-			const long long budgets[] = {1LL << 20, std::uniform_int_distribution<long long>(-2, 200)(rng)};
+			const long long budgets[] = {1LL << 14, std::uniform_int_distribution<long long>(-2, 200)(rng)};
 			for (long long start : budgets) {
 				long long packedBudget = start, plainBudget = start;
 				std::vector<Vector2> packed = {{7, 7}}, plain = {{7, 7}};  // appended after what is there
@@ -263,6 +263,55 @@ TEST(RovaSliderCurveTypeTest, FourPointBezierGivesThePlainArithmeticsBits) {
 			}
 		}
 	}
+}
+
+// Chained pieces keep each piece's flattened points in order, and the distance walked at every
+// point is the plain sum of the distances from the point before (none at a piece's start), added
+// one after another; the total is the sum of each piece's own sum. Four-point pieces are measured
+// as they are flattened, a run at a time (the far-out pieces below give several runs).
+TEST(RovaSliderCurveTypeTest, PiecesWalkThePlainSumsOfTheirDistances) {
+	const std::vector<std::vector<Vector2>> chain = {
+	    {{0, 0}, {40, 90}, {120, -30}, {160, 40}},
+	    {{160, 40}, {200, 0}, {240, 80}},
+	    {{240, 80}, {1e4f, 3e4f}, {-2e4f, 1.5e4f}, {5e3f, -1e4f}},  // hundreds of points
+	    {{5e3f, -1e4f}, {5e3f, -1e4f}, {5e3f, -1e4f}, {5e3f, -1e4f}},  // all four the same
+	    {{5e3f, -1e4f}, {0.5f, 0.25f}},
+	    {{0.5f, 0.25f}, {1.0f, 3.0f}, {2.0f, -1.0f}, {7.0f, 7.0f}, {9.0f, 0.0f}},
+	};
+	RovaSliderCurvePieces pieces;
+	pieces.points.push_back({1, 1});  // left over from an earlier path: cleared first
+	pieces.clear();
+	long long budget = 1 << 17;
+	std::vector<Vector2> expectedPoints;
+	std::vector<float> expectedWalked;
+	float walkedSoFar = 0.0f, total = 0.0f;
+	for (const std::vector<Vector2> &controlPoints : chain) {
+		pieces.addBezier(controlPoints, budget);
+		long long plainBudget = 1 << 17;
+		std::vector<Vector2> flat;
+		RovaSliderBezierApproximator(controlPoints).appendBezierPlain(plainBudget, flat);
+		float pieceSum = 0.0f;
+		for (size_t i = 0; i < flat.size(); i++) {
+			if (i > 0) {
+				const float d = flat[i].distance(flat[i - 1]);
+				pieceSum += d;
+				walkedSoFar += d;
+			}
+			expectedPoints.push_back(flat[i]);
+			expectedWalked.push_back(walkedSoFar);
+		}
+		total += pieceSum;
+		ASSERT_EQ(pieces.ends.back(), expectedPoints.size());
+	}
+	ASSERT_GT(expectedPoints.size(), 400u);
+	ASSERT_EQ(pieces.ends.size(), chain.size());
+	ASSERT_EQ(pieces.points.size(), expectedPoints.size());
+	ASSERT_EQ(pieces.walked.size(), expectedWalked.size());
+	for (size_t i = 0; i < expectedPoints.size(); i++) {
+		ASSERT_TRUE(sameBits(pieces.points[i], expectedPoints[i])) << i;
+		ASSERT_EQ(std::bit_cast<uint32_t>(pieces.walked[i]), std::bit_cast<uint32_t>(expectedWalked[i])) << i;
+	}
+	EXPECT_EQ(std::bit_cast<uint32_t>(pieces.totalDistance), std::bit_cast<uint32_t>(total));
 }
 
 TEST(RovaSliderCurveTypeTest, CatmullRomSpanRunsFromSecondToThirdPoint) {
