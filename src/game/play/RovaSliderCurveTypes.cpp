@@ -233,37 +233,35 @@ void flattenPacked(std::span<const Vector2> controlPoints, long long &budget, Ta
 	float run[2 * (RUN + 1)];  // and the last control point; each point is written before it is read
 	int filled = 0;
 
-	pieces[0] = loadPiece(controlPoints.data());
-	halvings[0] = 0;
-	int top = 0;
-	while (top >= 0) {
+	// The piece at hand stays in registers: a piece that is not flat yet leaves its right half on
+	// the stack and goes on with its left half, as flatten<4> takes its left half off the top next.
+	PackedPiece piece = loadPiece(controlPoints.data());
+	int depth = 0;
+	int top = -1;  // the piece on top of the stack
+	for (;;) {
+		if (budget > 0 && depth < MAX_BEZIER_HALVINGS && !isFlatEnoughPacked(piece)) {
+			PackedPiece left;
+			subdividePacked(piece, left, pieces[++top]);
+			halvings[top] = ++depth;
+			piece = left;
+			continue;
+		}
+
 		if (filled > RUN - 3) {
 			take(run, filled);
 			filled = 0;
 		}
-		const PackedPiece &parent = pieces[top];
-		const int depth = halvings[top];
-
 		if (budget <= 0) {
-			_mm_storel_pi(reinterpret_cast<__m64 *>(run + 2 * filled++), parent.front);
-			top--;
-			continue;
-		}
-
-		if (depth >= MAX_BEZIER_HALVINGS || isFlatEnoughPacked(parent)) {
-			approximatePacked(parent, run + 2 * filled);
+			_mm_storel_pi(reinterpret_cast<__m64 *>(run + 2 * filled++), piece.front);
+		} else {
+			approximatePacked(piece, run + 2 * filled);
 			filled += 3;
 			budget -= 3;
-			top--;
-			continue;
 		}
 
-		PackedPiece left, right;
-		subdividePacked(parent, left, right);
-		pieces[top] = right;
-		pieces[top + 1] = left;
-		halvings[top] = depth + 1;
-		halvings[++top] = depth + 1;
+		if (top < 0) break;
+		piece = pieces[top];
+		depth = halvings[top--];
 	}
 	run[2 * filled] = controlPoints[3].x;
 	run[2 * filled + 1] = controlPoints[3].y;
