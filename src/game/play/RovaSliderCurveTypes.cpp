@@ -315,9 +315,7 @@ void RovaSliderCurvePieces::addBezier(std::span<const Vector2> controlPoints, lo
 
 void RovaSliderCurvePieces::addCatmullRom(std::span<const Vector2, 4> span) {
 	startPiece();
-	const int samples = RovaSliderCurveTypeCentripetalCatmullRom::sampleCount(span);
-	for (int i = 0; i < samples; i++)
-		points.push_back(RovaSliderCurveTypeCentripetalCatmullRom::pointOnSpan(span, static_cast<float>(i) / static_cast<float>(samples - 1)));
+	RovaSliderCurveTypeCentripetalCatmullRom::appendSamples(span, points);
 	measureFrom(m_pieceFirst);
 	endPiece();
 }
@@ -493,12 +491,13 @@ RovaSliderCurveTypeCentripetalCatmullRom::RovaSliderCurveTypeCentripetalCatmullR
 		return;
 	}
 	m_points = points;
-	const std::span<const Vector2, 4> span(m_points.data(), 4);
-
-	const int samples = sampleCount(span);
-	m_curvePoints.reserve(static_cast<size_t>(samples));
-	for (int i = 0; i < samples; i++) m_curvePoints.push_back(pointOnSpan(span, static_cast<float>(i) / static_cast<float>(samples - 1)));
+	appendSamples(std::span<const Vector2, 4>(m_points.data(), 4), m_curvePoints);
 	calculateCurveDistances();
+}
+
+void RovaSliderCurveTypeCentripetalCatmullRom::appendSamples(std::span<const Vector2, 4> points, std::vector<Vector2> &output) {
+	const int samples = sampleCount(points);
+	for (int i = 0; i < samples; i++) output.push_back(pointOnSpan(points, static_cast<float>(i) / static_cast<float>(samples - 1)));
 }
 
 int RovaSliderCurveTypeCentripetalCatmullRom::sampleCount(std::span<const Vector2, 4> points) {

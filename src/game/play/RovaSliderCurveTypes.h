@@ -93,12 +93,15 @@ public:
 	// Samples of one span never exceed this, whatever coordinates a caller passes.
 	static constexpr int MAX_SAMPLES = 65536;
 
-	// The span's samples (evenly spaced t from 0 to 1, their count from the span's rough length)
-	// and its position at t, as the segment computes them.
-	static int sampleCount(std::span<const Vector2, 4> points);
+	// The span's samples, evenly spaced t from 0 to 1 (their count from the span's rough length),
+	// added to the end of output: the segment's points, and a chain's piece.
+	static void appendSamples(std::span<const Vector2, 4> points, std::vector<Vector2> &output);
+	// The span's position at t.
 	static Vector2 pointOnSpan(std::span<const Vector2, 4> points, float t);
 
 private:
+	static int sampleCount(std::span<const Vector2, 4> points);
+
 	std::vector<Vector2> m_points;
 };
 
