@@ -223,6 +223,14 @@ struct PackedMidpoints {
 	_mm_storeu_ps(out + 2, smoothed);
 }
 
+// Which of two different NaNs an operation hands on depends on the order the compiler puts its
+// operands in, in either form; only the NaN the arithmetic makes itself (from infinities) is always
+// the same one. A piece with a coordinate that is not a number is left to the plain form.
+bool packable(std::span<const Vector2> controlPoints) {
+	return controlPoints.size() == 4 &&
+	       std::none_of(controlPoints.begin(), controlPoints.end(), [](const Vector2 &p) { return std::isnan(p.x) || std::isnan(p.y); });
+}
+
 // flatten<4> on packed pieces: the same stack, budget and points. They are gathered in a run on
 // the stack, as x, y pairs, and handed to take(run, count) a run at a time.
 template <class Take>
@@ -301,7 +309,7 @@ void RovaSliderCurvePieces::clear() {
 void RovaSliderCurvePieces::addBezier(std::span<const Vector2> controlPoints, long long &budget) {
 	startPiece();
 #if defined(__SSE2__)
-	if (controlPoints.size() == 4) {
+	if (packable(controlPoints)) {
 		// Each run of flattened points is measured as it arrives, while it is still at hand.
 		flattenPacked(controlPoints, budget, [this](const float *run, int count) { addMeasured(run, static_cast<size_t>(count)); });
 		endPiece();
@@ -460,13 +468,15 @@ void RovaSliderBezierApproximator::appendBezier(long long &budget, std::vector<V
 	case 0: return;
 	case 2: return flattenFixed<2>(m_controlPoints, budget, output);
 	case 3: return flattenFixed<3>(m_controlPoints, budget, output);
+	case 4:
 #if defined(__SSE2__)
-	case 4: return flattenPacked(m_controlPoints, budget, [&](const float *run, int count) {
-		for (int i = 0; i < count; i++) output.emplace_back(run[2 * i], run[2 * i + 1]);
-	});
-#else
-	case 4: return flattenFixed<4>(m_controlPoints, budget, output);
+		if (packable(m_controlPoints)) {
+			return flattenPacked(m_controlPoints, budget, [&](const float *run, int count) {
+				for (int i = 0; i < count; i++) output.emplace_back(run[2 * i], run[2 * i + 1]);
+			});
+		}
 #endif
+		return flattenFixed<4>(m_controlPoints, budget, output);
 	default: return flattenAny(m_controlPoints, budget, output);
 	}
 }

@@ -228,8 +228,10 @@ TEST(RovaSliderCurveTypeTest, QuadraticBezierIsFlattenedWithinTolerance) {
 
 // Four-point pieces are flattened with two points to a register where the target allows; the
 // points and the budget left must be those of the plain arithmetic to the bit, for every kind of
-// coordinate and with the budget running out anywhere in the piece.
+// coordinate and with the budget running out anywhere in the piece. Only a NaN may be another
+// NaN: which of two NaNs an operation hands on is the compiler's choice of operand order.
 TEST(RovaSliderCurveTypeTest, FourPointBezierGivesThePlainArithmeticsBits) {
+	auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (std::isnan(a) && std::isnan(b)); };
 	std::mt19937 rng(64);
 	auto within = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
 	struct Kind {
@@ -244,6 +246,11 @@ TEST(RovaSliderCurveTypeTest, FourPointBezierGivesThePlainArithmeticsBits) {
 	    {"signed zeros and one", [&] { return Vector2(within(0, 1) < 0.5f ? -0.0f : 1.0f, within(0, 1) < 0.5f ? 0.0f : -1.0f); }},
 	    {"infinite", [&] { return Vector2(within(0, 1) < 0.3f ? -INFINITY : within(0, 512), within(0, 384)); }},
 	    {"not a number", [&] { return Vector2(within(0, 1) < 0.3f ? NAN : within(0, 512), within(0, 384)); }},
+	    {"not a number of other signs and payloads",
+	     [&] {
+		     const uint32_t nan = 0x7f800001u | std::uniform_int_distribution<uint32_t>(0, 0x807fffffu)(rng);
+		     return Vector2(within(0, 1) < 0.5f ? std::bit_cast<float>(nan) : within(0, 512), within(0, 1) < 0.5f ? -NAN : within(0, 384));
+	     }},
 	};
 	for (const Kind &kind : kinds) {
 		SCOPED_TRACE(kind.name);
@@ -259,7 +266,8 @@ TEST(RovaSliderCurveTypeTest, FourPointBezierGivesThePlainArithmeticsBits) {
 				RovaSliderBezierApproximator(points).appendBezierPlain(plainBudget, plain);
 				ASSERT_EQ(packedBudget, plainBudget) << "piece " << c << ", budget " << start;
 				ASSERT_EQ(packed.size(), plain.size()) << "piece " << c << ", budget " << start;
-				for (size_t i = 0; i < plain.size(); i++) ASSERT_TRUE(sameBits(packed[i], plain[i])) << "piece " << c << ", point " << i;
+				for (size_t i = 0; i < plain.size(); i++)
+					ASSERT_TRUE(same(packed[i].x, plain[i].x) && same(packed[i].y, plain[i].y)) << "piece " << c << ", point " << i;
 			}
 		}
 	}
