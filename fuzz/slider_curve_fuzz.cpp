@@ -78,11 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	if (!hr)
 		for (float t : PROGRESSES) FUZZ_CHECK(sameBits(path.pointAt(t, -6.4f), curve->pointAt(t)));
 
-	// The first four points flattened as one Bezier piece: the packed arithmetic gives the plain
-	// one's points and budget to the bit, with a budget that may run out on the way. Only a NaN may
-	// be another NaN: which of two NaNs an operation hands on is the compiler's choice.
-	if (points.size() >= 4) {
-		const std::span<const Vector2> piece(points.data(), 4);
+	// The first three and four points flattened as one Bezier piece each: the packed arithmetic
+	// gives the plain one's points and budget to the bit, with a budget that may run out on the
+	// way. Only a NaN may be another NaN: which of two NaNs an operation hands on is the
+	// compiler's choice.
+	for (size_t count = 3; count <= 4 && count <= points.size(); count++) {
+		const std::span<const Vector2> piece(points.data(), count);
 		const long long start = 1 + static_cast<long long>(std::bit_cast<uint32_t>(pixelLength) % 4096);
 		long long packedBudget = start, plainBudget = start;
 		std::vector<Vector2> packed, plain;

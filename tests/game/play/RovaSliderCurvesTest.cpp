@@ -226,11 +226,12 @@ TEST(RovaSliderCurveTypeTest, QuadraticBezierIsFlattenedWithinTolerance) {
 	}
 }
 
-// Four-point pieces are flattened with two points to a register where the target allows; the
-// points and the budget left must be those of the plain arithmetic to the bit, for every kind of
-// coordinate and with the budget running out anywhere in the piece. Only a NaN may be another
-// NaN: which of two NaNs an operation hands on is the compiler's choice of operand order.
-TEST(RovaSliderCurveTypeTest, FourPointBezierGivesThePlainArithmeticsBits) {
+// Three- and four-point pieces are flattened with two points to a register where the target
+// allows; the points and the budget left must be those of the plain arithmetic to the bit, for
+// every kind of coordinate and with the budget running out anywhere in the piece. Only a NaN may
+// be another NaN: which of two NaNs an operation hands on is the compiler's choice of operand
+// order.
+TEST(RovaSliderCurveTypeTest, PackedBezierGivesThePlainArithmeticsBits) {
 	auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (std::isnan(a) && std::isnan(b)); };
 	std::mt19937 rng(64);
 	auto within = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -255,7 +256,7 @@ TEST(RovaSliderCurveTypeTest, FourPointBezierGivesThePlainArithmeticsBits) {
 	for (const Kind &kind : kinds) {
 		SCOPED_TRACE(kind.name);
 		for (int c = 0; c < 300; c++) {
-			std::vector<Vector2> points(4);
+			std::vector<Vector2> points(c % 2 == 0 ? 4 : 3);
 			for (Vector2 &p : points) p = kind.point();
 			if (c % 7 == 0) points[2] = points[1];  // a repeated middle point
 			const long long budgets[] = {1LL << 14, std::uniform_int_distribution<long long>(-2, 200)(rng)};
