@@ -35,7 +35,7 @@ private:
 	// as they are added (possibly a few at a time), and ended, when it is counted in.
 	void startPiece();
 	void measureFrom(size_t from);
-	// Points given as x, y pairs added to the piece and measured, in one pass.
+	// Points given as x, y pairs added to the piece and measured, in one pass (SSE2 targets).
 	void addMeasured(const float *run, size_t count);
 	void endPiece();
 
