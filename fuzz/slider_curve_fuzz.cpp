@@ -1,13 +1,15 @@
 // Slider curves from fuzzed control points, type letters, pixel lengths and point separations,
-// then the positions and stacking the gameplay asks of them, and the same positions from the path
-// without a curve. Lengths stay within the default rova_slider_curve_max_length, as the beatmap
-// loader clamps them; points may be anything a beatmap line can spell, from small playfield
-// numbers to huge and non-finite values.
+// then the positions and stacking the gameplay asks of them, the same positions from the path
+// without a curve, and the two forms of the Bezier flattening. Lengths stay within the default
+// rova_slider_curve_max_length, as the beatmap loader clamps them; points may be anything a
+// beatmap line can spell, from small playfield numbers to huge and non-finite values.
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "play/RovaSliderCurveTypes.h"
 #include "play/RovaSliderCurves.h"
 #include "support/FuzzSupport.h"
 
@@ -75,5 +77,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	}
 	if (!hr)
 		for (float t : PROGRESSES) FUZZ_CHECK(sameBits(path.pointAt(t, -6.4f), curve->pointAt(t)));
+
+	// The first three and four points flattened as one Bezier piece each: the packed arithmetic
+	// gives the plain one's points and budget to the bit, with a budget that may run out on the
+	// way. Only a NaN may be another NaN: which of two NaNs an operation hands on is the
+	// compiler's choice.
+	for (size_t count = 3; count <= 4 && count <= points.size(); count++) {
+		const std::span<const Vector2> piece(points.data(), count);
+		const long long start = 1 + static_cast<long long>(std::bit_cast<uint32_t>(pixelLength) % 4096);
+		long long packedBudget = start, plainBudget = start;
+		std::vector<Vector2> packed, plain;
+		RovaSliderBezierApproximator(piece).appendBezier(packedBudget, packed);
+		RovaSliderBezierApproximator(piece).appendBezierPlain(plainBudget, plain);
+		FUZZ_CHECK(packedBudget == plainBudget && packed.size() == plain.size());
+		auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (std::isnan(a) && std::isnan(b)); };
+		for (size_t i = 0; i < plain.size(); i++) FUZZ_CHECK(same(packed[i].x, plain[i].x) && same(packed[i].y, plain[i].y));
+	}
 	return 0;
 }

@@ -7,6 +7,10 @@
 
 #include "Engine.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Output points one Bezier piece may use when no curve-wide budget is given.
@@ -149,6 +153,162 @@ void flattenFixed(std::span<const Vector2> controlPoints, long long &budget, std
 	flatten<N>(controlPoints, budget, output, buffers);
 }
 
+#if defined(__SSE2__)
+// ---- Bezier flattening of three- and four-point pieces, packed ----------------------------
+//
+// A piece lies in two SSE2 registers, two points (x, y, x, y) in each (a three-point piece has its
+// last point twice), and every step works on two points at once. Each lane does exactly the float
+// operations the plain form above does for its coordinate, in the same order (the adds,
+// multiplies and compares of SSE2 are the IEEE ones of scalar floats, and nothing is contracted
+// into fused multiply-adds), so the points are the same to the bit; a test compares the two
+// forms. Some midpoints are worked out twice, by the same operations on the same inputs, and the
+// lanes nothing reads hold whatever those operations give. The helpers are forced inline: as calls
+// they would pass their registers through memory.
+
+struct PackedPiece {
+	__m128 front;  // p0, p1
+	__m128 back;   // p2, p3 (p2, p2 for three points)
+};
+
+// One point into the low half.
+[[gnu::always_inline]] inline __m128 loadPoint(const Vector2 *point) {
+	return _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64 *>(&point->x));
+}
+
+template <int N>
+[[gnu::always_inline]] inline PackedPiece loadPiece(const Vector2 *points) {
+	if constexpr (N == 4) return {_mm_loadu_ps(&points[0].x), _mm_loadu_ps(&points[2].x)};
+	const __m128 last = loadPoint(&points[2]);
+	return {_mm_loadu_ps(&points[0].x), _mm_movelh_ps(last, last)};
+}
+
+// The lanes (a0, a1, b2, b3): the low point of a and the high point of b.
+[[gnu::always_inline]] inline __m128 lowHigh(__m128 a, __m128 b) { return _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 2, 1, 0)); }
+
+// p1, p2.
+[[gnu::always_inline]] inline __m128 middle(const PackedPiece &piece) { return _mm_shuffle_ps(piece.front, piece.back, _MM_SHUFFLE(1, 0, 3, 2)); }
+
+// isFlatEnough<N>: the second differences p0 - p1 * 2 + p2 and (four points) p1 - p2 * 2 + p3
+// side by side, each squared length x * x + y * y in the low lane of its pair.
+template <int N>
+[[gnu::always_inline]] inline bool isFlatEnoughPacked(const PackedPiece &piece) {
+	const __m128 v = _mm_add_ps(_mm_sub_ps(piece.front, _mm_mul_ps(middle(piece), _mm_set1_ps(2.0f))), piece.back);
+	const __m128 squares = _mm_mul_ps(v, v);
+	const __m128 lengths = _mm_add_ps(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(2, 3, 0, 1)));
+	return (_mm_movemask_ps(_mm_cmpgt_ps(lengths, _mm_set1_ps(FLATNESS_TOLERANCE_SQ))) & (N == 4 ? 0b0101 : 0b0001)) == 0;
+}
+
+// The midpoints of one de Casteljau subdivision at t = 1/2, level by level. Four points: (m01,
+// m12), (m12, m23), (m012, m123) and m0123 in the low half of last. Three points: (m01, m12) and
+// m012 in the low half of last.
+struct PackedMidpoints {
+	__m128 first, second, third, last;
+};
+
+template <int N>
+[[gnu::always_inline]] inline PackedMidpoints midpointsOf(const PackedPiece &piece) {
+	const __m128 half = _mm_set1_ps(0.5f);
+	const __m128 mid = middle(piece);
+	PackedMidpoints m;
+	m.first = _mm_mul_ps(_mm_add_ps(piece.front, mid), half);
+	if constexpr (N == 4) {
+		m.second = _mm_mul_ps(_mm_add_ps(mid, piece.back), half);
+		m.third = _mm_mul_ps(_mm_add_ps(m.first, m.second), half);
+		m.last = _mm_mul_ps(_mm_add_ps(m.third, _mm_movehl_ps(m.third, m.third)), half);
+	} else {
+		m.second = m.third = m.first;
+		m.last = _mm_mul_ps(_mm_add_ps(m.first, _mm_movehl_ps(m.first, m.first)), half);
+	}
+	return m;
+}
+
+// subdivide<N>: four points, the left half (p0, m01, m012, m0123) and the right half (m0123,
+// m123, m23, p3); three points, (p0, m01, m012) and (m012, m12, p2).
+template <int N>
+[[gnu::always_inline]] inline void subdividePacked(const PackedPiece &piece, PackedPiece &left, PackedPiece &right) {
+	const PackedMidpoints m = midpointsOf<N>(piece);
+	if constexpr (N == 4) {
+		right = {lowHigh(m.last, m.third), _mm_shuffle_ps(m.second, piece.back, _MM_SHUFFLE(3, 2, 3, 2))};
+		left = {_mm_movelh_ps(piece.front, m.first), _mm_movelh_ps(m.third, m.last)};
+	} else {
+		right = {lowHigh(m.last, m.first), piece.back};
+		left = {_mm_movelh_ps(piece.front, m.first), _mm_movelh_ps(m.last, m.last)};
+	}
+}
+
+// approximate<N>: p0, then (l[i - 1] + l[i] * 2 + l[i + 1]) * 0.25 for the interior points of the
+// joined halves, l = (p0, m01, m012, m0123, m123, m23, p3) for four points (two interior points,
+// both at once) and l = (p0, m01, m012, m12, p2) for three (one). Writes N - 1 points to out.
+template <int N>
+[[gnu::always_inline]] inline void approximatePacked(const PackedPiece &piece, float *out) {
+	const PackedMidpoints m = midpointsOf<N>(piece);
+	_mm_storel_pi(reinterpret_cast<__m64 *>(out), piece.front);
+	if constexpr (N == 4) {
+		const __m128 before = _mm_movelh_ps(m.first, m.last);  // m01, m0123
+		const __m128 after = lowHigh(m.last, m.second);        // m0123, m23
+		const __m128 smoothed = _mm_mul_ps(_mm_add_ps(_mm_add_ps(before, _mm_mul_ps(m.third, _mm_set1_ps(2.0f))), after), _mm_set1_ps(0.25f));
+		_mm_storeu_ps(out + 2, smoothed);
+	} else {
+		const __m128 after = _mm_movehl_ps(m.first, m.first);  // m12
+		const __m128 smoothed = _mm_mul_ps(_mm_add_ps(_mm_add_ps(m.first, _mm_mul_ps(m.last, _mm_set1_ps(2.0f))), after), _mm_set1_ps(0.25f));
+		_mm_storel_pi(reinterpret_cast<__m64 *>(out + 2), smoothed);
+	}
+}
+
+// Which of two different NaNs an operation hands on depends on the order the compiler puts its
+// operands in, in either form; only the NaN the arithmetic makes itself (from infinities) is always
+// the same one. A piece with a coordinate that is not a number is left to the plain form.
+bool packable(std::span<const Vector2> controlPoints) {
+	return (controlPoints.size() == 3 || controlPoints.size() == 4) &&
+	       std::none_of(controlPoints.begin(), controlPoints.end(), [](const Vector2 &p) { return std::isnan(p.x) || std::isnan(p.y); });
+}
+
+// flatten<N> on packed pieces: the same stack, budget and points. They are gathered in a run on
+// the stack, as x, y pairs, and handed to take(run, count) a run at a time.
+template <int N, class Take>
+void flattenPacked(std::span<const Vector2> controlPoints, long long &budget, Take take) {
+	PackedPiece pieces[MAX_STACKED_PIECES];
+	int halvings[MAX_STACKED_PIECES];
+	constexpr int RUN = 96;
+	float run[2 * (RUN + 1)];  // and the last control point; each point is written before it is read
+	int filled = 0;
+
+	// The piece at hand stays in registers: a piece that is not flat yet leaves its right half on
+	// the stack and goes on with its left half, as flatten<4> takes its left half off the top next.
+	PackedPiece piece = loadPiece<N>(controlPoints.data());
+	int depth = 0;
+	int top = -1;  // the piece on top of the stack
+	for (;;) {
+		if (budget > 0 && depth < MAX_BEZIER_HALVINGS && !isFlatEnoughPacked<N>(piece)) {
+			PackedPiece left;
+			subdividePacked<N>(piece, left, pieces[++top]);
+			halvings[top] = ++depth;
+			piece = left;
+			continue;
+		}
+
+		if (filled > RUN - 3) {
+			take(run, filled);
+			filled = 0;
+		}
+		if (budget <= 0) {
+			_mm_storel_pi(reinterpret_cast<__m64 *>(run + 2 * filled++), piece.front);
+		} else {
+			approximatePacked<N>(piece, run + 2 * filled);
+			filled += N - 1;
+			budget -= N - 1;
+		}
+
+		if (top < 0) break;
+		piece = pieces[top];
+		depth = halvings[top--];
+	}
+	run[2 * filled] = controlPoints[N - 1].x;
+	run[2 * filled + 1] = controlPoints[N - 1].y;
+	take(run, filled + 1);
+}
+#endif
+
 // A piece of any size.
 void flattenAny(std::span<const Vector2> controlPoints, long long &budget, std::vector<Vector2> &output) {
 	thread_local std::vector<Vector2> midpoints, halves;
@@ -179,36 +339,103 @@ void RovaSliderCurvePieces::clear() {
 }
 
 void RovaSliderCurvePieces::addBezier(std::span<const Vector2> controlPoints, long long &budget) {
-	const size_t first = points.size();
+	startPiece();
+#if defined(__SSE2__)
+	if (packable(controlPoints)) {
+		// Each run of flattened points is measured as it arrives, while it is still at hand.
+		auto take = [this](const float *run, int count) { addMeasured(run, static_cast<size_t>(count)); };
+		if (controlPoints.size() == 4)
+			flattenPacked<4>(controlPoints, budget, take);
+		else
+			flattenPacked<3>(controlPoints, budget, take);
+		endPiece();
+		return;
+	}
+#endif
 	RovaSliderBezierApproximator(controlPoints).appendBezier(budget, points);
-	endPiece(first);
+	measureFrom(m_pieceFirst);
+	endPiece();
 }
 
 void RovaSliderCurvePieces::addCatmullRom(std::span<const Vector2, 4> span) {
-	const size_t first = points.size();
-	const int samples = RovaSliderCurveTypeCentripetalCatmullRom::sampleCount(span);
-	for (int i = 0; i < samples; i++)
-		points.push_back(RovaSliderCurveTypeCentripetalCatmullRom::pointOnSpan(span, static_cast<float>(i) / static_cast<float>(samples - 1)));
-	endPiece(first);
+	startPiece();
+	RovaSliderCurveTypeCentripetalCatmullRom::appendSamples(span, points);
+	measureFrom(m_pieceFirst);
+	endPiece();
 }
 
-void RovaSliderCurvePieces::endPiece(size_t first) {
+void RovaSliderCurvePieces::startPiece() {
+	m_pieceFirst = points.size();
+	m_pieceDistance = 0.0f;
+}
+
+void RovaSliderCurvePieces::measureFrom(size_t from) {
 	const size_t end = points.size();
-	if (first >= end) return;
 	walked.resize(end);
 	// A piece's first point is 0 from the point before: it adds nothing to either sum (which are
 	// never -0, where adding 0 would change a bit).
-	float pieceDistance = 0.0f;
-	float walkedSoFar = first > 0 ? walked[first - 1] : 0.0f;
-	walked[first] = walkedSoFar;
-	for (size_t i = first + 1; i < end; i++) {
-		const float d = points[i].distance(points[i - 1]);
-		pieceDistance += d;
-		walkedSoFar += d;
+	float walkedSoFar = from > 0 ? walked[from - 1] : 0.0f;
+	for (size_t i = from; i < end; i++) {
+		if (i > m_pieceFirst) {
+			const float d = points[i].distance(points[i - 1]);
+			m_pieceDistance += d;
+			walkedSoFar += d;
+		}
 		walked[i] = walkedSoFar;
 	}
-	totalDistance += pieceDistance;
-	ends.push_back(end);
+}
+
+#if defined(__SSE2__)
+void RovaSliderCurvePieces::addMeasured(const float *run, size_t count) {
+	// measureFrom of the points once added, copying and measuring in one loop, two points at a
+	// time: the differences from the point before each side by side, their squared lengths in the
+	// low lane of each pair and both roots at once (the SSE2 root is the correctly rounded one, as
+	// std::sqrt's), then added to the two sums one point after the other, as measureFrom does.
+	const size_t from = points.size();
+	points.resize(from + count);
+	walked.resize(from + count);
+	Vector2 *to = points.data() + from;
+	float *walkedTo = walked.data() + from;
+	float pieceDistance = m_pieceDistance;
+	float walkedSoFar = from > 0 ? walked[from - 1] : 0.0f;
+	size_t i = 0;
+	if (from == m_pieceFirst) {
+		to[0] = Vector2(run[0], run[1]);
+		walkedTo[0] = walkedSoFar;
+		i = 1;
+	}
+	__m128 before = loadPoint(&to[static_cast<std::ptrdiff_t>(i) - 1]);
+	for (; i + 1 < count; i += 2) {
+		const __m128 next = _mm_loadu_ps(run + 2 * i);  // p[i], p[i + 1]
+		_mm_storeu_ps(&to[i].x, next);
+		const __m128 difference = _mm_sub_ps(next, _mm_movelh_ps(before, next));
+		const __m128 squares = _mm_mul_ps(difference, difference);
+		const __m128 lengths = _mm_sqrt_ps(_mm_add_ps(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(2, 3, 0, 1))));
+		const float first = _mm_cvtss_f32(lengths);
+		const float second = _mm_cvtss_f32(_mm_movehl_ps(lengths, lengths));
+		pieceDistance += first;
+		walkedSoFar += first;
+		walkedTo[i] = walkedSoFar;
+		pieceDistance += second;
+		walkedSoFar += second;
+		walkedTo[i + 1] = walkedSoFar;
+		before = _mm_movehl_ps(next, next);
+	}
+	if (i < count) {
+		to[i] = Vector2(run[2 * i], run[2 * i + 1]);
+		const float d = to[i].distance(to[static_cast<std::ptrdiff_t>(i) - 1]);
+		pieceDistance += d;
+		walkedSoFar += d;
+		walkedTo[i] = walkedSoFar;
+	}
+	m_pieceDistance = pieceDistance;
+}
+#endif
+
+void RovaSliderCurvePieces::endPiece() {
+	if (points.size() <= m_pieceFirst) return;
+	totalDistance += m_pieceDistance;
+	ends.push_back(points.size());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -276,6 +503,28 @@ void RovaSliderBezierApproximator::appendBezier(long long &budget, std::vector<V
 	switch (m_controlPoints.size()) {
 	case 0: return;
 	case 2: return flattenFixed<2>(m_controlPoints, budget, output);
+#if defined(__SSE2__)
+	case 3:
+	case 4:
+		if (packable(m_controlPoints)) {
+			auto take = [&](const float *run, int count) {
+				for (int i = 0; i < count; i++) output.emplace_back(run[2 * i], run[2 * i + 1]);
+			};
+			return m_controlPoints.size() == 4 ? flattenPacked<4>(m_controlPoints, budget, take) : flattenPacked<3>(m_controlPoints, budget, take);
+		}
+		return m_controlPoints.size() == 4 ? flattenFixed<4>(m_controlPoints, budget, output) : flattenFixed<3>(m_controlPoints, budget, output);
+#else
+	case 3: return flattenFixed<3>(m_controlPoints, budget, output);
+	case 4: return flattenFixed<4>(m_controlPoints, budget, output);
+#endif
+	default: return flattenAny(m_controlPoints, budget, output);
+	}
+}
+
+void RovaSliderBezierApproximator::appendBezierPlain(long long &budget, std::vector<Vector2> &output) const {
+	switch (m_controlPoints.size()) {
+	case 0: return;
+	case 2: return flattenFixed<2>(m_controlPoints, budget, output);
 	case 3: return flattenFixed<3>(m_controlPoints, budget, output);
 	case 4: return flattenFixed<4>(m_controlPoints, budget, output);
 	default: return flattenAny(m_controlPoints, budget, output);
@@ -292,12 +541,13 @@ RovaSliderCurveTypeCentripetalCatmullRom::RovaSliderCurveTypeCentripetalCatmullR
 		return;
 	}
 	m_points = points;
-	const std::span<const Vector2, 4> span(m_points.data(), 4);
-
-	const int samples = sampleCount(span);
-	m_curvePoints.reserve(static_cast<size_t>(samples));
-	for (int i = 0; i < samples; i++) m_curvePoints.push_back(pointOnSpan(span, static_cast<float>(i) / static_cast<float>(samples - 1)));
+	appendSamples(std::span<const Vector2, 4>(m_points.data(), 4), m_curvePoints);
 	calculateCurveDistances();
+}
+
+void RovaSliderCurveTypeCentripetalCatmullRom::appendSamples(std::span<const Vector2, 4> points, std::vector<Vector2> &output) {
+	const int samples = sampleCount(points);
+	for (int i = 0; i < samples; i++) output.push_back(pointOnSpan(points, static_cast<float>(i) / static_cast<float>(samples - 1)));
 }
 
 int RovaSliderCurveTypeCentripetalCatmullRom::sampleCount(std::span<const Vector2, 4> points) {

@@ -31,8 +31,16 @@ struct RovaSliderCurvePieces {
 	void addCatmullRom(std::span<const Vector2, 4> points);
 
 private:
-	// The points from first on become the last piece: measured and counted in.
-	void endPiece(size_t first);
+	// A piece is gathered in three steps: started at the end of the points, its points measured
+	// as they are added (possibly a few at a time), and ended, when it is counted in.
+	void startPiece();
+	void measureFrom(size_t from);
+	// Points given as x, y pairs added to the piece and measured, in one pass (SSE2 targets).
+	void addMeasured(const float *run, size_t count);
+	void endPiece();
+
+	size_t m_pieceFirst = 0;  // the first point of the piece being gathered
+	float m_pieceDistance = 0.0f;  // its own distances summed so far
 };
 
 class RovaSliderCurveType {
@@ -85,12 +93,15 @@ public:
 	// Samples of one span never exceed this, whatever coordinates a caller passes.
 	static constexpr int MAX_SAMPLES = 65536;
 
-	// The span's samples (evenly spaced t from 0 to 1, their count from the span's rough length)
-	// and its position at t, as the segment computes them.
-	static int sampleCount(std::span<const Vector2, 4> points);
+	// The span's samples, evenly spaced t from 0 to 1 (their count from the span's rough length),
+	// added to the end of output: the segment's points, and a chain's piece.
+	static void appendSamples(std::span<const Vector2, 4> points, std::vector<Vector2> &output);
+	// The span's position at t.
 	static Vector2 pointOnSpan(std::span<const Vector2, 4> points, float t);
 
 private:
+	static int sampleCount(std::span<const Vector2, 4> points);
+
 	std::vector<Vector2> m_points;
 };
 
@@ -105,6 +116,10 @@ public:
 	std::vector<Vector2> createBezier(long long &budget);
 	// The same points, added to the end of output.
 	void appendBezier(long long &budget, std::vector<Vector2> &output) const;
+	// The same points by plain float arithmetic throughout: what appendBezier does where the
+	// target has no SSE2, and what its packed form of three- and four-point pieces must give to
+	// the bit.
+	void appendBezierPlain(long long &budget, std::vector<Vector2> &output) const;
 
 private:
 	std::span<const Vector2> m_controlPoints;

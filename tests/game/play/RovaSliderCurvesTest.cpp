@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -223,6 +224,103 @@ TEST(RovaSliderCurveTypeTest, QuadraticBezierIsFlattenedWithinTolerance) {
 			EXPECT_GT(points[i].x, points[i - 1].x);
 		}
 	}
+}
+
+// Three- and four-point pieces are flattened with two points to a register where the target
+// allows; the points and the budget left must be those of the plain arithmetic to the bit, for
+// every kind of coordinate and with the budget running out anywhere in the piece. Only a NaN may
+// be another NaN: which of two NaNs an operation hands on is the compiler's choice of operand
+// order.
+TEST(RovaSliderCurveTypeTest, PackedBezierGivesThePlainArithmeticsBits) {
+	auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (std::isnan(a) && std::isnan(b)); };
+	std::mt19937 rng(64);
+	auto within = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+	struct Kind {
+		const char *name;
+		std::function<Vector2()> point;
+	};
+	const Kind kinds[] = {
+	    {"playfield", [&] { return Vector2(std::round(within(-50, 560)), std::round(within(-50, 430))); }},
+	    {"fractional far out", [&] { return Vector2(within(-1e5f, 1e5f), within(-1e5f, 1e5f)); }},
+	    {"never flat (1e9)", [&] { return Vector2(within(1e9f, 2e9f), within(-2e9f, 2e9f)); }},
+	    {"denormal", [&] { return Vector2(within(-1e-38f, 1e-38f), within(-1e-38f, 1e-38f)); }},
+	    {"signed zeros and one", [&] { return Vector2(within(0, 1) < 0.5f ? -0.0f : 1.0f, within(0, 1) < 0.5f ? 0.0f : -1.0f); }},
+	    {"infinite", [&] { return Vector2(within(0, 1) < 0.3f ? -INFINITY : within(0, 512), within(0, 384)); }},
+	    {"not a number", [&] { return Vector2(within(0, 1) < 0.3f ? NAN : within(0, 512), within(0, 384)); }},
+	    {"not a number of other signs and payloads",
+	     [&] {
+		     const uint32_t nan = 0x7f800001u | std::uniform_int_distribution<uint32_t>(0, 0x807fffffu)(rng);
+		     return Vector2(within(0, 1) < 0.5f ? std::bit_cast<float>(nan) : within(0, 512), within(0, 1) < 0.5f ? -NAN : within(0, 384));
+	     }},
+	};
+	for (const Kind &kind : kinds) {
+		SCOPED_TRACE(kind.name);
+		for (int c = 0; c < 300; c++) {
+			std::vector<Vector2> points(c % 2 == 0 ? 4 : 3);
+			for (Vector2 &p : points) p = kind.point();
+			if (c % 7 == 0) points[2] = points[1];  // a repeated middle point
+			const long long budgets[] = {1LL << 14, std::uniform_int_distribution<long long>(-2, 200)(rng)};
+			for (long long start : budgets) {
+				long long packedBudget = start, plainBudget = start;
+				std::vector<Vector2> packed = {{7, 7}}, plain = {{7, 7}};  // appended after what is there
+				RovaSliderBezierApproximator(points).appendBezier(packedBudget, packed);
+				RovaSliderBezierApproximator(points).appendBezierPlain(plainBudget, plain);
+				ASSERT_EQ(packedBudget, plainBudget) << "piece " << c << ", budget " << start;
+				ASSERT_EQ(packed.size(), plain.size()) << "piece " << c << ", budget " << start;
+				for (size_t i = 0; i < plain.size(); i++)
+					ASSERT_TRUE(same(packed[i].x, plain[i].x) && same(packed[i].y, plain[i].y)) << "piece " << c << ", point " << i;
+			}
+		}
+	}
+}
+
+// Chained pieces keep each piece's flattened points in order, and the distance walked at every
+// point is the plain sum of the distances from the point before (none at a piece's start), added
+// one after another; the total is the sum of each piece's own sum. Four-point pieces are measured
+// as they are flattened, a run at a time (the far-out pieces below give several runs).
+TEST(RovaSliderCurveTypeTest, PiecesWalkThePlainSumsOfTheirDistances) {
+	const std::vector<std::vector<Vector2>> chain = {
+	    {{0, 0}, {40, 90}, {120, -30}, {160, 40}},
+	    {{160, 40}, {200, 0}, {240, 80}},
+	    {{240, 80}, {1e4f, 3e4f}, {-2e4f, 1.5e4f}, {5e3f, -1e4f}},  // hundreds of points
+	    {{5e3f, -1e4f}, {5e3f, -1e4f}, {5e3f, -1e4f}, {5e3f, -1e4f}},  // all four the same
+	    {{5e3f, -1e4f}, {0.5f, 0.25f}},
+	    {{0.5f, 0.25f}, {1.0f, 3.0f}, {2.0f, -1.0f}, {7.0f, 7.0f}, {9.0f, 0.0f}},
+	};
+	RovaSliderCurvePieces pieces;
+	pieces.points.push_back({1, 1});  // left over from an earlier path: cleared first
+	pieces.clear();
+	long long budget = 1 << 17;
+	std::vector<Vector2> expectedPoints;
+	std::vector<float> expectedWalked;
+	float walkedSoFar = 0.0f, total = 0.0f;
+	for (const std::vector<Vector2> &controlPoints : chain) {
+		pieces.addBezier(controlPoints, budget);
+		long long plainBudget = 1 << 17;
+		std::vector<Vector2> flat;
+		RovaSliderBezierApproximator(controlPoints).appendBezierPlain(plainBudget, flat);
+		float pieceSum = 0.0f;
+		for (size_t i = 0; i < flat.size(); i++) {
+			if (i > 0) {
+				const float d = flat[i].distance(flat[i - 1]);
+				pieceSum += d;
+				walkedSoFar += d;
+			}
+			expectedPoints.push_back(flat[i]);
+			expectedWalked.push_back(walkedSoFar);
+		}
+		total += pieceSum;
+		ASSERT_EQ(pieces.ends.back(), expectedPoints.size());
+	}
+	ASSERT_GT(expectedPoints.size(), 400u);
+	ASSERT_EQ(pieces.ends.size(), chain.size());
+	ASSERT_EQ(pieces.points.size(), expectedPoints.size());
+	ASSERT_EQ(pieces.walked.size(), expectedWalked.size());
+	for (size_t i = 0; i < expectedPoints.size(); i++) {
+		ASSERT_TRUE(sameBits(pieces.points[i], expectedPoints[i])) << i;
+		ASSERT_EQ(std::bit_cast<uint32_t>(pieces.walked[i]), std::bit_cast<uint32_t>(expectedWalked[i])) << i;
+	}
+	EXPECT_EQ(std::bit_cast<uint32_t>(pieces.totalDistance), std::bit_cast<uint32_t>(total));
 }
 
 TEST(RovaSliderCurveTypeTest, CatmullRomSpanRunsFromSecondToThirdPoint) {
