@@ -50,6 +50,34 @@ bool relaxNerfDisabled() { return rova_stars_and_pp_zirra_relax_autopilot_nerf_d
 
 double finiteOr(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
 
+// A working list that its thread keeps from rating to rating, so that a rating writes into memory
+// its caches may still hold instead of fresh blocks. Cleared when taken; one grown past a few
+// megabytes (a map of some tens of thousands of objects) is let go again when the rating ends.
+template <typename T>
+class KeptList {
+public:
+	explicit KeptList(std::vector<T> &list) : m_list(list) { m_list.clear(); }
+	~KeptList() {
+		if (m_list.capacity() * sizeof(T) > MAX_KEPT_BYTES) std::vector<T>().swap(m_list);
+	}
+	KeptList(const KeptList &) = delete;
+	KeptList &operator=(const KeptList &) = delete;
+
+	std::vector<T> &operator*() const { return m_list; }
+
+private:
+	static constexpr size_t MAX_KEPT_BYTES = size_t{4} << 20;
+	std::vector<T> &m_list;
+};
+
+// Starts fetching what the movement pass reads of a slider beside its record: the scoring times
+// and the travel path's points, which live wherever the load allocated them.
+void prefetchSliderLists(const DiffObject &o) {
+	if (!o.isSlider()) return;
+	__builtin_prefetch(o.scoringTimes.data());
+	if (o.travelPath) __builtin_prefetch(o.travelPath->atScoringTimes.data());
+}
+
 // The position where a slider ends on its path: its tail on an odd span count, its head on an even.
 Vector2 sliderTail(const DiffObject &o) {
 	if (o.travelPath) return o.travelPath->tail;
@@ -246,7 +274,11 @@ void sortDescending(std::span<double> values) {
 		return;
 	}
 	constexpr uint64_t SIGN = uint64_t{1} << 63;
-	std::vector<uint64_t> keys(n), scratch(n);
+	thread_local std::vector<uint64_t> keptKeys, keptScratch;
+	const KeptList<uint64_t> keysList(keptKeys), scratchList(keptScratch);
+	std::vector<uint64_t> &keys = *keysList, &scratch = *scratchList;
+	keys.resize(n);
+	scratch.resize(n);
 	// The keys keep their bytes from pass to pass, only their order changes: the bytes of all
 	// eight places are counted while the keys are made.
 	std::array<std::array<uint32_t, 256>, 8> counts{};
@@ -344,7 +376,9 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 		scalingFactor *= smallCircleBonus;
 	}
 
-	std::vector<StrainObject> objects;
+	thread_local std::vector<StrainObject> keptObjects;
+	const KeptList<StrainObject> objectsList(keptObjects);
+	std::vector<StrainObject> &objects = *objectsList;
 	objects.reserve(numObjects);
 	for (size_t i = 0; i < numObjects; i++) {
 		if (dead.load()) return 0.0;
@@ -357,12 +391,16 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 		objects.push_back(o);
 	}
 
-	// Movement: jumps from where the cursor left the previous object, slider travel and angles.
+	// Movement: jumps from where the cursor left the previous object, slider travel and angles. The
+	// lists of the slider a few objects ahead are fetched meanwhile (a rating takes some hundred
+	// nanoseconds per object, time enough for memory to answer).
+	constexpr size_t SLIDER_PREFETCH_AHEAD = 4;
 	if (newAlgorithm) {
 		for (size_t i = 1; i < objects.size(); i++) {
 			if (dead.load()) return 0.0;
 			StrainObject &cur = objects[i];
 			StrainObject &prev = objects[i - 1];
+			if (i + SLIDER_PREFETCH_AHEAD < objects.size()) prefetchSliderLists(*objects[i + SLIDER_PREFETCH_AHEAD].record);
 
 			// A lazily built curve is made (and its travel path taken) when its slider is the previous
 			// object.
@@ -415,7 +453,10 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 	const DecayTable &aimDecayOf = aimDecay();
 	RhythmRatios rhythmRatios;
 	const double rhythmWindow = 0.3 * fullWindow;
-	std::vector<RhythmStep> rhythmSteps(objects.size());
+	thread_local std::vector<RhythmStep> keptRhythmSteps;
+	const KeptList<RhythmStep> rhythmStepsList(keptRhythmSteps);
+	std::vector<RhythmStep> &rhythmSteps = *rhythmStepsList;
+	rhythmSteps.resize(objects.size());
 	for (size_t i = 0; i < std::min<size_t>(2, objects.size()); i++) rhythmSteps[i].time = objects[i].obj().time;
 	for (size_t i = 1; i < objects.size(); i++) {
 		StrainObject &cur = objects[i];
@@ -667,10 +708,11 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 	// list then grows for).
 	const double sectionCount =
 	    std::max(0.0, std::ceil((static_cast<double>(objects.back().obj().time) - sectionEnd) / SECTION_LENGTH)) + 1.0;
-	std::vector<double> peaks;
+	thread_local std::vector<double> keptPeaks, keptNoteStrains;
+	const KeptList<double> peaksList(keptPeaks), noteStrainsList(keptNoteStrains);
+	std::vector<double> &peaks = *peaksList, &noteStrains = *noteStrainsList;
 	peaks.reserve(static_cast<size_t>(std::min(sectionCount, 4.0 * static_cast<double>(objects.size()))));
 	size_t zeroPeaks = 0;
-	std::vector<double> noteStrains;
 	if (outRelevantNotes) noteStrains.reserve(objects.size());
 	if (outStrains) {
 		outStrains->clear();

@@ -8,7 +8,8 @@
 // combo and mods.
 //
 // Everything here is a static function without state between calls, so several loader threads may
-// compute at once (each on its own record list). A long calculation stops early when its job's
+// compute at once (each on its own record list); each thread keeps its working lists for its next
+// calculation. A long calculation stops early when its job's
 // atomic dead flag is set. No result is ever NaN or infinite.
 #pragma once
 

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ConVar.h"
@@ -496,6 +498,43 @@ TEST(RovaDifficultyCalculatorTest, ThreadsComputeTheSameResult) {
 	}
 	for (auto &t : threads) t.join();
 	for (double g : got) EXPECT_EQ(g, expected);
+}
+
+// A thread keeps its working lists from rating to rating and lets go of those grown past a few
+// megabytes: whatever the thread rated before, small or large, and however the lists were left,
+// each rating gives the bits a fresh thread gives, strain peaks included.
+TEST(RovaDifficultyCalculatorTest, ARatingOwesNothingToTheRatingsBeforeItOnItsThread) {
+	auto ratedOnAFreshThread = [](unsigned seed, int count) {
+		Result r;
+		std::thread([&] {
+			std::vector<Obj> objs = generatedMap(seed, count);
+			r = stars(objs);
+		}).join();
+		return r;
+	};
+	auto sameBits = [](const Result &a, const Result &b) {
+		for (auto [x, y] : {std::pair{a.stars, b.stars}, {a.aim, b.aim}, {a.factor, b.factor}, {a.speed, b.speed}, {a.notes, b.notes}})
+			if (std::bit_cast<uint64_t>(x) != std::bit_cast<uint64_t>(y)) return false;
+		return a.aimPeaks == b.aimPeaks && a.speedPeaks == b.speedPeaks;
+	};
+	// 30,000 objects keep more than 4 MB of working records, which the thread lets go afterwards.
+	const std::vector<std::pair<unsigned, int>> sequence = {{5, 300}, {6, 30000}, {5, 300}, {7, 40}, {6, 30000}, {8, 1200}, {7, 40}};
+	std::vector<Result> expected;
+	for (auto [seed, count] : sequence) expected.push_back(ratedOnAFreshThread(seed, count));
+
+	std::thread([&] {
+		for (size_t i = 0; i < sequence.size(); i++) {
+			std::vector<Obj> objs = generatedMap(sequence[i].first, sequence[i].second);
+			EXPECT_TRUE(sameBits(stars(objs), expected[i])) << "rating " << i << " of " << sequence[i].second << " objects";
+		}
+		// A rating the dead flag stops returns 0, and the next one starts afresh all the same.
+		std::atomic<bool> dead{true};
+		std::vector<Obj> objs = generatedMap(6, 30000);
+		double aim, factor, speed, notes;
+		EXPECT_EQ(Calc::calculateStars(objs, 5, 5, 1, false, false, &aim, &factor, &speed, &notes, -1, nullptr, nullptr, dead), 0.0);
+		std::vector<Obj> small = generatedMap(5, 300);
+		EXPECT_TRUE(sameBits(stars(small), expected[0]));
+	}).join();
 }
 
 // ---- performance points ------------------------------------------------------------------------
