@@ -25,9 +25,9 @@ protected:
 	void TearDown() override {
 		delete app;
 		app = nullptr;
-		onAppDeleted();
 		// The window's resizable flag is process-wide; the game turned it off.
 		engine->getEnvironment()->setWindowResizable(true);
+		onAppDeleted();
 		settings.reset();
 		EngineWindowTest::TearDown();
 	}
@@ -48,15 +48,16 @@ protected:
 		app->update();
 	}
 
-	// One frame of the whole game over black, saved as that PNG; the screenshot, top row first.
-	std::vector<unsigned char> drawGame(const char *png) {
+	// One frame of the whole game over black, saved as that PNG (none without a name); the
+	// screenshot, top row first.
+	std::vector<unsigned char> drawGame(const char *png = nullptr) {
 		g->beginScene();
 		g->setColor(0xff000000);
 		g->fillRect(0, 0, width, height);
 		app->draw(g);
 		std::vector<unsigned char> shot = g->getScreenshot();
 		g->endScene();
-		Image::saveToImage(shot.data(), width, height, png);
+		if (png != nullptr) Image::saveToImage(shot.data(), width, height, png);
 		return shot;
 	}
 

@@ -143,7 +143,7 @@ TEST_F(RovaModSelectorInPlayWindowTest, DuringAPlayTheGridStandsOnADarkBandAtThe
 	ASSERT_TRUE(selector->isVisible());
 	ASSERT_FLOAT_EQ(selector->getSlideAnimation(), 1.0f);
 
-	const std::vector<unsigned char> shot = drawFrame();
+	const std::vector<unsigned char> shot = drawGame();
 	Image::saveToImage(shot.data(), width, height, "mod_selector_play.png");
 
 	// The band's translucent black over the play's white stands above the grid; the top half

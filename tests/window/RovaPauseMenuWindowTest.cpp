@@ -3,7 +3,7 @@
 // the middle and the selection arrows beside the selected one.
 #include <memory>
 
-#include "GameWindowFixture.h"
+#include "RovaWindowFixture.h"
 #include "KeyboardEvent.h"
 #include "Rova.h"
 #include "screens/RovaPauseMenu.h"
@@ -18,29 +18,20 @@ public:
 	bool failed = false;
 };
 
-class RovaPauseMenuWindowTest : public GameWindowTest {
+class RovaPauseMenuWindowTest : public RovaAppWindowTest<FailablePlay> {
 protected:
 	void SetUp() override {
-		GameWindowTest::SetUp();
+		RovaAppWindowTest::SetUp();
 		if (HasFatalFailure()) return;
-		beatmap = std::make_unique<FailablePlay>(app);
 		beatmap->fill = 0xffe0e0e0;  // a light play, so the dimming shows
 		beatmap->paused = true;
-		app->getSongBrowser()->setSelectedBeatmap(beatmap.get());
-		app->getSongBrowser()->setHasSelectedAndIsPlaying(true);
 		menu = app->getPauseMenu();
 	}
-	// The song browser lets go of the play; the play itself goes after the application.
 	void TearDown() override {
-		if (app != nullptr) {
-			app->getSongBrowser()->setSelectedBeatmap(nullptr);
-			app->getSongBrowser()->setHasSelectedAndIsPlaying(false);
-		}
-		GameWindowTest::TearDown();
+		if (app != nullptr) app->getSongBrowser()->setHasSelectedAndIsPlaying(false);
+		RovaAppWindowTest::TearDown();
 	}
-	void onAppDeleted() override { beatmap.reset(); }
 
-	std::unique_ptr<FailablePlay> beatmap;
 	RovaPauseMenu *menu = nullptr;
 };
 
