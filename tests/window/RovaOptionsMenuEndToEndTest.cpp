@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "OptionsMenuEndToEndFixture.h"
-#include "support/WrittenPicture.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "OptionsMenuEndToEndFixture.h"
-#include "support/WrittenPicture.h"
 
 namespace {
 
@@ -17,14 +16,6 @@ struct Shot {
 	const unsigned char *at(unsigned x, unsigned y) const { return &rgb[(y * width + x) * 3]; }
 };
 
-// F12 and the picture it saved as screenshots/screenshot<n>.png.
-bool screenshot(GameProcess &game, int n, Shot &shot) {
-	if (xdotool("key F12") != 0) return false;
-	if (!game.waitForOutput("Saving image to screenshots/screenshot" + std::to_string(n) + ".png", 5000)) return false;
-	const std::string file = game.workingFolder() + "/screenshots/screenshot" + std::to_string(n) + ".png";
-	return decodeWrittenPicture(file, shot.rgb, shot.width, shot.height);
-}
-
 using RovaOptionsMenuKeyBindingEndToEnd = OptionsMenuEndToEndTest;
 
 TEST_F(RovaOptionsMenuKeyBindingEndToEnd, AClickOnTheBindingButtonAndAKeyShowTheKeyInItsLabel) {
@@ -32,7 +23,7 @@ TEST_F(RovaOptionsMenuKeyBindingEndToEnd, AClickOnTheBindingButtonAndAKeyShowThe
 	ASSERT_NO_FATAL_FAILURE(openSettingsAndSearch("rova-key-binding-end-to-end.log", "aus"));
 	const int x = window.x, y = window.y, w = window.w, h = window.h;
 	Shot before;
-	ASSERT_TRUE(screenshot(*game, 0, before));
+	ASSERT_TRUE(screenshot(before, 0));
 	std::error_code ignored;
 
 	// The row's key label is the gold text on the screen; the binding button ends just left of it.
@@ -64,7 +55,7 @@ TEST_F(RovaOptionsMenuKeyBindingEndToEnd, AClickOnTheBindingButtonAndAKeyShowThe
 	pause(600);
 
 	Shot after;
-	ASSERT_TRUE(screenshot(*game, 1, after));
+	ASSERT_TRUE(screenshot(after, 0));
 	std::filesystem::copy_file(game->workingFolder() + "/screenshots/screenshot1.png", "options-key-binding.png",
 	                           std::filesystem::copy_options::overwrite_existing, ignored);
 	// The label right of the button now names the new key: fewer gold pixels than "Escape".
