@@ -37,3 +37,18 @@ inline RovaDatabase::Score playedScore(const Md5HexDigest &md5, const char *play
 	s.speedMultiplier = 1.0f;
 	return s;
 }
+
+// A full-combo play of a circle stream of that many circles (see circleStream) by the player, at
+// the stream's AR 8, CS 4, OD 7 and normal speed.
+inline RovaDatabase::Score fullComboScore(const char *player, uint64_t timestamp, int circles) {
+	RovaDatabase::Score s;
+	s.playerName = player;
+	s.unixTimestamp = timestamp;
+	s.num300s = circles;
+	s.comboMax = circles;
+	s.AR = 8.0f;
+	s.CS = 4.0f;
+	s.OD = 7.0f;
+	s.speedMultiplier = 1.0f;
+	return s;
+}
