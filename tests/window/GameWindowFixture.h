@@ -48,11 +48,11 @@ protected:
 		app->update();
 	}
 
-	// One frame of the whole game over black, saved as that PNG (none without a name); the
-	// screenshot, top row first.
-	std::vector<unsigned char> drawGame(const char *png = nullptr) {
+	// One frame of the whole game over the backdrop (black unless named), saved as that PNG (none
+	// without a name); the screenshot, top row first.
+	std::vector<unsigned char> drawGame(const char *png = nullptr, Color backdrop = 0xff000000) {
 		g->beginScene();
-		g->setColor(0xff000000);
+		g->setColor(backdrop);
 		g->fillRect(0, 0, width, height);
 		app->draw(g);
 		std::vector<unsigned char> shot = g->getScreenshot();
