@@ -143,8 +143,7 @@ TEST_F(RovaModSelectorInPlayWindowTest, DuringAPlayTheGridStandsOnADarkBandAtThe
 	ASSERT_TRUE(selector->isVisible());
 	ASSERT_FLOAT_EQ(selector->getSlideAnimation(), 1.0f);
 
-	const std::vector<unsigned char> shot = drawGame();
-	Image::saveToImage(shot.data(), width, height, "mod_selector_play.png");
+	const std::vector<unsigned char> shot = drawGame("mod_selector_play.png");
 
 	// The band's translucent black over the play's white stands above the grid; the top half
 	// of the screen shows the play untouched.

@@ -55,8 +55,7 @@ TEST_F(RovaWindowTest, TheInternalResolutionIsLetterboxedIntoTheMiddleOfTheWindo
 	app->rebuildRenderTargets();
 	beatmap->cursor = Vector2(-100, -100);
 
-	const std::vector<unsigned char> shot = drawGame();
-	Image::saveToImage(shot.data(), width, height, "rova_letterboxed.png");
+	const std::vector<unsigned char> shot = drawGame("rova_letterboxed.png");
 	RovaTestAccess::setInternalResolution(Vector2(1280, 720));
 
 	// The white 800 x 600 frame sits at (240, 60); around it the window stays black.
@@ -77,8 +76,7 @@ TEST_F(RovaWindowTest, OutsideAPlayTheFrameShowsTheFrameRateAndTheCursor) {
 	ScriptedMouse(engine->getMouse()).moveTo(300, 200);
 	engine->setFrameTime(1.0 / 60.0);
 
-	const std::vector<unsigned char> shot = drawGame();
-	Image::saveToImage(shot.data(), width, height, "rova_menu_frame.png");
+	const std::vector<unsigned char> shot = drawGame("rova_menu_frame.png");
 
 	int counterPixels = 0;
 	for (int y = height - 30; y < height; y++)
