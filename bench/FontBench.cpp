@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchWindow.h"
 #include "Engine.h"
 #include "platform/NullEnvironment.h"
 #include "platform/SDLEnvironment.h"
@@ -57,22 +58,13 @@ BENCHMARK(BM_DefaultFontAtlasBuild)->Arg(96)->Arg(192)->Unit(benchmark::kMillise
 // One line of 64 characters drawn 100 times a frame, then glFinish, so the rate includes the
 // rasteriser's work on the quads.
 void BM_DrawStringGL(benchmark::State &state) {
-	if (std::getenv("DISPLAY") == nullptr) {
-		state.SkipWithError("no display: run under scripts/with-xvfb.sh");
-		return;
-	}
 	const std::string path = defaultFontPath();
-	if (path.empty() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-		state.SkipWithError("no font or no video");
+	if (path.empty()) {
+		state.SkipWithError("no font");
 		return;
 	}
-	SDL_Window *window = SDLMain::createWindow();
-	if (window == nullptr) {
-		state.SkipWithError("could not open a window");
-		SDL_Quit();
-		return;
-	}
-	new Engine(new SDLEnvironment(window, true), "");
+	const BenchWindowEngine bench(state);
+	if (!bench.ok()) return;
 	Graphics *g = engine->getGraphics();
 	KlFont *font = engine->getResourceManager()->loadFont(path.c_str(), "BENCH_TEXT", 15, true, 96);
 
@@ -90,11 +82,6 @@ void BM_DrawStringGL(benchmark::State &state) {
 	}
 	g->endScene();
 	state.SetItemsProcessed(state.iterations() * LINES * text.length());
-
-	delete engine;
-	SDL_DestroyWindow(window);
-	SDLMain::resetWindowState();
-	SDL_Quit();
 }
 BENCHMARK(BM_DrawStringGL)->Unit(benchmark::kMillisecond);
 

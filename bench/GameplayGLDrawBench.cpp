@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "BenchWindow.h"
 #include "ConVar.h"
 #include "Engine.h"
 #include "Graphics.h"
@@ -29,25 +30,8 @@
 namespace {
 
 void BM_GameplayDrawLegacyGL(benchmark::State &state) {
-	if (std::getenv("DISPLAY") == nullptr) {
-		state.SkipWithError("no display: run under scripts/with-xvfb.sh");
-		return;
-	}
-	if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-		state.SkipWithError("no video");
-		return;
-	}
-	SDL_Window *window = SDLMain::createWindow();
-	if (window == nullptr) {
-		state.SkipWithError("could not open a GL window");
-		return;
-	}
-	g_bRunning = true;
-	Engine::setAppFactory([]() -> App * { return new Rova(0); });
-	new Engine(new SDLEnvironment(window, true), "");
-	engine->loadApp();
-	SDLMain::FrameLoop loop(window, false);
-	for (int i = 0; i < 3; i++) loop.iterate();  // the loading screen, then the application
+	const BenchWindowEngine bench(state, []() -> App * { return new Rova(0); });
+	if (!bench.ok()) return;
 	{
 		Rova *app = dynamic_cast<Rova *>(engine->getApp());
 		convar->getConVarByName("rova_mods")->setValue("auto");
@@ -70,13 +54,6 @@ void BM_GameplayDrawLegacyGL(benchmark::State &state) {
 		beatmap.reset();
 		convar->getConVarByName("rova_mods")->setValue("");
 	}
-	delete engine;
-	Engine::setAppFactory(nullptr);
-	Console::commandQueue.clear();
-	g_bRunning = true;
-	SDL_DestroyWindow(window);
-	SDLMain::resetWindowState();
-	SDL_Quit();
 }
 BENCHMARK(BM_GameplayDrawLegacyGL)->Iterations(600)->Unit(benchmark::kMillisecond);
 

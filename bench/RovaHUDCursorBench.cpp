@@ -14,9 +14,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "ConVar.h"
 #include "Engine.h"
 #include "Rova.h"
@@ -88,26 +90,15 @@ void drawBare(const std::vector<float> &vertices, const std::vector<float> &texc
 }
 
 void BM_RovaHUDSmoothTrailGL(benchmark::State &state) {
-	if (std::getenv("DISPLAY") == nullptr) {
-		state.SkipWithError("no display: run under scripts/with-xvfb.sh");
-		return;
-	}
 	const std::filesystem::path previous = std::filesystem::current_path();
 	std::filesystem::current_path(folderWithDefaultSkin());
-	if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-		state.SkipWithError("no video");
+	// Gone before the folder is left: the engine writes its data folders where it runs.
+	std::optional<BenchWindowEngine> bench;
+	bench.emplace(state);
+	if (!bench->ok()) {
 		std::filesystem::current_path(previous);
 		return;
 	}
-	SDL_Window *window = SDLMain::createWindow();
-	if (window == nullptr) {
-		state.SkipWithError("could not open a GL window");
-		SDL_Quit();
-		std::filesystem::current_path(previous);
-		return;
-	}
-	SDLMain::resetWindowState();
-	new Engine(new SDLEnvironment(window, true), "");
 	Graphics *g = engine->getGraphics();
 	{
 		ConVarSnapshot settings;
@@ -147,10 +138,7 @@ void BM_RovaHUDSmoothTrailGL(benchmark::State &state) {
 		state.counters["rate_vs_bare"] = trailSeconds > 0.0 ? bareSeconds / trailSeconds : 0.0;
 		delete app;
 	}
-	delete engine;
-	SDL_DestroyWindow(window);
-	SDLMain::resetWindowState();
-	SDL_Quit();
+	bench.reset();
 	std::filesystem::current_path(previous);
 }
 BENCHMARK(BM_RovaHUDSmoothTrailGL)->Unit(benchmark::kMillisecond)->UseRealTime();

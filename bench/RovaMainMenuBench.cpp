@@ -16,8 +16,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "BenchWindow.h"
 #include "ConVar.h"
 #include "Engine.h"
 #include "Graphics.h"
@@ -96,10 +98,6 @@ void BM_MainMenuUpdateAndDraw(benchmark::State &state) {
 BENCHMARK(BM_MainMenuUpdateAndDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_MainMenuFrameInWindow(benchmark::State &state) {
-	if (std::getenv("DISPLAY") == nullptr) {
-		state.SkipWithError("no display: run under scripts/with-xvfb.sh");
-		return;
-	}
 	const std::filesystem::path previous = std::filesystem::current_path();
 	std::filesystem::current_path(folderWithDefaultSkin());
 	if (!std::filesystem::exists("materials/default/skin.ini")) {
@@ -107,20 +105,14 @@ void BM_MainMenuFrameInWindow(benchmark::State &state) {
 		std::filesystem::current_path(previous);
 		return;
 	}
-	if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-		state.SkipWithError("no video");
+	// Gone before the folder is left: the engine writes its data folders where it runs.
+	std::optional<BenchWindowEngine> bench;
+	bench.emplace(state);
+	if (!bench->ok()) {
 		std::filesystem::current_path(previous);
 		return;
 	}
-	SDL_Window *window = SDLMain::createWindow();
-	if (window == nullptr) {
-		state.SkipWithError("could not open a window");
-		SDL_Quit();
-		std::filesystem::current_path(previous);
-		return;
-	}
-	SDL_ShowWindow(window);
-	new Engine(new SDLEnvironment(window, true), "");
+	SDL_ShowWindow(bench->window());
 	{
 		ConVarSnapshot settings;
 		convar->getConVarByName("rova_main_menu_use_slider_text")->setValue(static_cast<float>(state.range(0)));
@@ -144,11 +136,7 @@ void BM_MainMenuFrameInWindow(benchmark::State &state) {
 		state.counters["slider_text"] = app->getMainMenu()->hasSliderText() ? 1.0 : 0.0;
 		delete app;
 	}
-	delete engine;
-	Console::commandQueue.clear();
-	SDL_DestroyWindow(window);
-	SDLMain::resetWindowState();
-	SDL_Quit();
+	bench.reset();
 	std::filesystem::current_path(previous);
 }
 BENCHMARK(BM_MainMenuFrameInWindow)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

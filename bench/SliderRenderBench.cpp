@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "BenchEngine.h"
+#include "BenchWindow.h"
 #include "ConVar.h"
 #include "Engine.h"
 #include "Graphics.h"
@@ -53,25 +54,8 @@ BENCHMARK(BM_GenerateSliderVAO)->Arg(100)->Arg(1000)->Arg(9999)->Unit(benchmark:
 
 // Argument 0: the mesh path; 1: the legacy path; 2: no bodies at all (what the rest of the frame costs).
 void BM_SliderDenseFrameGL(benchmark::State &state) {
-	if (std::getenv("DISPLAY") == nullptr) {
-		state.SkipWithError("no display: run under scripts/with-xvfb.sh");
-		return;
-	}
-	if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-		state.SkipWithError("no video");
-		return;
-	}
-	SDL_Window *window = SDLMain::createWindow();
-	if (window == nullptr) {
-		state.SkipWithError("could not open a GL window");
-		return;
-	}
-	g_bRunning = true;
-	Engine::setAppFactory([]() -> App * { return new Rova(0); });
-	new Engine(new SDLEnvironment(window, true), "");
-	engine->loadApp();
-	SDLMain::FrameLoop loop(window, false);
-	for (int i = 0; i < 3; i++) loop.iterate();
+	const BenchWindowEngine bench(state, []() -> App * { return new Rova(0); });
+	if (!bench.ok()) return;
 	{
 		Rova *app = dynamic_cast<Rova *>(engine->getApp());
 		convar->getConVarByName("rova_mods")->setValue("auto");
@@ -104,13 +88,6 @@ void BM_SliderDenseFrameGL(benchmark::State &state) {
 		convar->getConVarByName("rova_force_legacy_slider_renderer")->setValue(0.0f);
 		convar->getConVarByName("rova_slider_draw_body")->setValue(1.0f);
 	}
-	delete engine;
-	Engine::setAppFactory(nullptr);
-	Console::commandQueue.clear();
-	g_bRunning = true;
-	SDL_DestroyWindow(window);
-	SDLMain::resetWindowState();
-	SDL_Quit();
 }
 BENCHMARK(BM_SliderDenseFrameGL)->Arg(0)->Arg(1)->Arg(2)->Iterations(300)->Unit(benchmark::kMillisecond);
 

@@ -239,39 +239,30 @@ Matrix4 &Matrix4::rotate(float degrees, float x, float y, float z) {
 }
 
 Matrix4 &Matrix4::rotateX(float degrees) {
-	const float c = std::cos(degrees * DEG2RAD);
-	const float s = std::sin(degrees * DEG2RAD);
-	for (int col = 0; col < 4; col++) {
-		const float r1 = m[4 * col + 1];
-		const float r2 = m[4 * col + 2];
-		m[4 * col + 1] = c * r1 - s * r2;
-		m[4 * col + 2] = s * r1 + c * r2;
-	}
+	rotateRows(1, 2, degrees);
 	return *this;
 }
 
 Matrix4 &Matrix4::rotateY(float degrees) {
-	const float c = std::cos(degrees * DEG2RAD);
-	const float s = std::sin(degrees * DEG2RAD);
-	for (int col = 0; col < 4; col++) {
-		const float r0 = m[4 * col + 0];
-		const float r2 = m[4 * col + 2];
-		m[4 * col + 0] = c * r0 + s * r2;
-		m[4 * col + 2] = -s * r0 + c * r2;
-	}
+	rotateRows(2, 0, degrees);
 	return *this;
 }
 
 Matrix4 &Matrix4::rotateZ(float degrees) {
+	rotateRows(0, 1, degrees);
+	return *this;
+}
+
+// Row a turns towards row b: a' = c a - s b, b' = s a + c b, in every column.
+void Matrix4::rotateRows(int a, int b, float degrees) {
 	const float c = std::cos(degrees * DEG2RAD);
 	const float s = std::sin(degrees * DEG2RAD);
 	for (int col = 0; col < 4; col++) {
-		const float r0 = m[4 * col + 0];
-		const float r1 = m[4 * col + 1];
-		m[4 * col + 0] = c * r0 - s * r1;
-		m[4 * col + 1] = s * r0 + c * r1;
+		const float ra = m[4 * col + a];
+		const float rb = m[4 * col + b];
+		m[4 * col + a] = c * ra - s * rb;
+		m[4 * col + b] = s * ra + c * rb;
 	}
-	return *this;
 }
 
 Matrix4 &Matrix4::transpose() {

@@ -122,6 +122,9 @@ public:
 	Matrix4 &invertProjective();
 
 private:
+	// A rotation about the axis that is neither a nor b, rows a and b of the top three mixed.
+	void rotateRows(int a, int b, float degrees);
+
 	float m[16];
 	float tm[16];  // scratch for getTranspose()
 };

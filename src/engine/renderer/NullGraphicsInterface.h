@@ -77,7 +77,6 @@ public:
 protected:
 	void onTransformUpdate(Matrix4 &, Matrix4 &) override {}
 
-private:
 	Vector2 m_vResolution;
 };
 

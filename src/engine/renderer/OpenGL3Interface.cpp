@@ -2,22 +2,18 @@
 //
 // Map: the generic and the flat shader's sources; construction, frame and colour; primitives;
 // images, text and vertex arrays (the immediate path and the streaming buffers); the generic and the
-// flat program (which one a draw runs, their uniforms); clipping and stencil; render state;
-// resolution and resource factories; init and transforms.
+// flat program (which one a draw runs, their uniforms); the vertex array factory; init and
+// transforms. Clipping, stencil, render state and the other factories are OpenGLInterfaceBase's.
 #include "renderer/OpenGL3Interface.h"
 
 #include <GL/glew.h>
 
 #include <algorithm>
 
-#include "Camera.h"
-#include "ConVar.h"
 #include "Engine.h"
 #include "renderer/Image.h"
 #include "renderer/OpenGL3VertexArrayObject.h"
 #include "renderer/OpenGLCommon.h"
-#include "renderer/OpenGLImage.h"
-#include "renderer/OpenGLRenderTarget.h"
 #include "renderer/OpenGLShader.h"
 #include "renderer/RendererCommon.h"
 #include "renderer/Shader.h"
@@ -126,14 +122,7 @@ const Vector2 QUAD_UV[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
 
 // ---- construction, frame and colour -------------------------------------------------------------
 
-OpenGL3Interface::OpenGL3Interface() {
-	if (engine != nullptr) m_vResolution = engine->getScreenSize();
-
-	m_globalOffsetX = convar->getConVarByName("r_globaloffset_x");
-	m_globalOffsetY = convar->getConVarByName("r_globaloffset_y");
-	m_disableClipRect = convar->getConVarByName("r_debug_disable_cliprect");
-	m_debugDrawImage = convar->getConVarByName("r_debug_drawimage");
-}
+OpenGL3Interface::OpenGL3Interface() = default;
 
 OpenGL3Interface::~OpenGL3Interface() { destroyGLObjects(); }
 
@@ -152,25 +141,9 @@ void OpenGL3Interface::destroyGLObjects() {
 // The generic shader is made current before the scene's transform goes to it: a uniform set while
 // another program is current would land there, and the first frame would draw without its mvp.
 void OpenGL3Interface::beginScene() {
-	m_bInScene = true;
 	if (m_shader != nullptr) m_shader->enable();
-
-	Matrix4 projection = Camera::buildMatrixOrtho(0, m_vResolution.x, m_vResolution.y, 0, -1, 1);
-	pushTransform();
-	setProjectionMatrix(projection);
-	translate(m_globalOffsetX->getFloat(), m_globalOffsetY->getFloat(), 0);
-	updateTransform(false);
-	OpenGLCommon::clearScene();
+	OpenGLInterfaceBase::beginScene();
 }
-
-void OpenGL3Interface::endScene() {
-	popTransform();
-	checkStackLeaks();
-	RendererCommon::checkClipRectStackLeak(m_clipRectStack);
-	m_bInScene = false;
-}
-
-void OpenGL3Interface::clearDepthBuffer() { glClear(GL_DEPTH_BUFFER_BIT); }
 
 void OpenGL3Interface::setColor(Color color) {
 	m_color = color;
@@ -183,8 +156,6 @@ void OpenGL3Interface::setColor(Color color) {
 		m_shader->setUniform4f(uniformColor(), c.r, c.g, c.b, c.a);
 	markOthersStale(current);
 }
-
-void OpenGL3Interface::setAlpha(float alpha) { setColor(RendererCommon::withAlpha(m_color, alpha)); }
 
 // ---- primitives ---------------------------------------------------------------------------------
 
@@ -210,23 +181,10 @@ void OpenGL3Interface::drawLine(Vector2 pos1, Vector2 pos2) {
 	drawLine(static_cast<int>(pos1.x), static_cast<int>(pos1.y), static_cast<int>(pos2.x), static_cast<int>(pos2.y));
 }
 
-// A line leaves out its last pixel, so the bottom edge runs one pixel further to close the corner.
-void OpenGL3Interface::drawRect(int x, int y, int width, int height) {
-	drawLine(x, y, x + width, y);
-	drawLine(x, y, x, y + height);
-	drawLine(x, y + height, x + width + 1, y + height);
-	drawLine(x + width, y, x + width, y + height);
-}
+void OpenGL3Interface::drawRect(int x, int y, int width, int height) { RendererCommon::drawRectOutline(*this, x, y, width, height); }
 
 void OpenGL3Interface::drawRect(int x, int y, int width, int height, Color top, Color right, Color bottom, Color left) {
-	setColor(top);
-	drawLine(x, y, x + width, y);
-	setColor(left);
-	drawLine(x, y, x, y + height);
-	setColor(bottom);
-	drawLine(x, y + height, x + width + 1, y + height);
-	setColor(right);
-	drawLine(x + width, y, x + width, y + height);
+	RendererCommon::drawRectOutline(*this, x, y, width, height, top, right, bottom, left);
 }
 
 void OpenGL3Interface::fillRect(int x, int y, int width, int height) {
@@ -286,7 +244,7 @@ void OpenGL3Interface::drawImage(Image *image) {
 	drawQuadImmediate({{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}}, QUAD_UV, nullptr);
 	image->unbind();
 
-	if (m_debugDrawImage->getBool()) {
+	if (debugDrawImage()) {
 		setColor(0xbbff00ff);
 		drawRect(static_cast<int>(x0), static_cast<int>(y0), width, height);
 	}
@@ -526,92 +484,7 @@ void OpenGL3Interface::createFlatProgram() {
 	m_iFlatMVPLocation = mvp;
 }
 
-// ---- clipping and stencil -----------------------------------------------------------------------
-
-void OpenGL3Interface::setClipRect(Rect clipRect) {
-	if (m_disableClipRect->getBool()) return;
-	OpenGLCommon::scissorToClipRect(clipRect);
-}
-
-void OpenGL3Interface::pushClipRect(Rect clipRect) { setClipRect(RendererCommon::pushClipRect(m_clipRectStack, clipRect)); }
-
-void OpenGL3Interface::popClipRect() {
-	if (m_clipRectStack.empty()) return;
-	m_clipRectStack.pop_back();
-	if (m_clipRectStack.empty())
-		setClipping(false);
-	else
-		setClipRect(m_clipRectStack.back());
-}
-
-void OpenGL3Interface::pushStencil() { OpenGLCommon::beginStencilMask(); }
-
-void OpenGL3Interface::fillStencil(bool inside) { OpenGLCommon::drawThroughStencilMask(inside); }
-
-void OpenGL3Interface::popStencil() { glDisable(GL_STENCIL_TEST); }
-
-// ---- render state -------------------------------------------------------------------------------
-
-void OpenGL3Interface::setClipping(bool enabled) {
-	if (enabled) {
-		if (!m_clipRectStack.empty()) glEnable(GL_SCISSOR_TEST);
-	} else {
-		glDisable(GL_SCISSOR_TEST);
-	}
-}
-
-void OpenGL3Interface::setAlphaTesting(bool enabled) { OpenGLCommon::enableCapability(GL_ALPHA_TEST, enabled); }
-
-void OpenGL3Interface::setAlphaTestFunc(Graphics::COMPARE_FUNC alphaFunc, float ref) {
-	glAlphaFunc(OpenGLCommon::compareFuncToOpenGL(alphaFunc), ref);
-}
-
-void OpenGL3Interface::setBlending(bool enabled) { OpenGLCommon::enableCapability(GL_BLEND, enabled); }
-
-void OpenGL3Interface::setBlendMode(Graphics::BLEND_MODE blendMode) { OpenGLCommon::setBlendMode(blendMode); }
-
-void OpenGL3Interface::setDepthBuffer(bool enabled) { OpenGLCommon::enableCapability(GL_DEPTH_TEST, enabled); }
-
-void OpenGL3Interface::setCulling(bool culling) { OpenGLCommon::enableCapability(GL_CULL_FACE, culling); }
-
-void OpenGL3Interface::setAntialiasing(bool aa) { OpenGLCommon::enableCapability(GL_MULTISAMPLE, aa); }
-
-void OpenGL3Interface::setWireframe(bool enabled) { glPolygonMode(GL_FRONT_AND_BACK, enabled ? GL_LINE : GL_FILL); }
-
-void OpenGL3Interface::flush() { glFlush(); }
-
-// ---- resolution and resource factories ----------------------------------------------------------
-
-void OpenGL3Interface::onResolutionChange(Vector2 newResolution) {
-	m_vResolution = newResolution;
-	glViewport(0, 0, static_cast<GLsizei>(newResolution.x), static_cast<GLsizei>(newResolution.y));
-	if (m_bInScene) {
-		Matrix4 projection = Camera::buildMatrixOrtho(0, m_vResolution.x, m_vResolution.y, 0, -1, 1);
-		m_projectionTransformStack.back() = projection;
-		m_bTransformUpToDate = false;
-	}
-}
-
-Image *OpenGL3Interface::createImage(std::string filePath, bool mipmapped, bool keepInSystemMemory) {
-	return new OpenGLImage(std::move(filePath), mipmapped, keepInSystemMemory);
-}
-
-Image *OpenGL3Interface::createImage(int width, int height, bool mipmapped, bool keepInSystemMemory) {
-	return new OpenGLImage(width, height, mipmapped, keepInSystemMemory);
-}
-
-RenderTarget *OpenGL3Interface::createRenderTarget(int x, int y, int width, int height,
-                                                   Graphics::MULTISAMPLE_TYPE multiSampleType) {
-	return new OpenGLRenderTarget(x, y, width, height, multiSampleType);
-}
-
-Shader *OpenGL3Interface::createShaderFromFile(std::string vertexShaderFilePath, std::string fragmentShaderFilePath) {
-	return new OpenGLShader(std::move(vertexShaderFilePath), std::move(fragmentShaderFilePath), false);
-}
-
-Shader *OpenGL3Interface::createShaderFromSource(std::string vertexShader, std::string fragmentShader) {
-	return new OpenGLShader(std::move(vertexShader), std::move(fragmentShader), true);
-}
+// ---- resource factories -------------------------------------------------------------------------
 
 VertexArrayObject *OpenGL3Interface::createVertexArrayObject(Graphics::PRIMITIVE primitive, Graphics::USAGE_TYPE usage,
                                                              bool keepInSystemMemory) {

@@ -3,8 +3,8 @@
 // function and immediate mode.
 //
 // The shader's `type` uniform picks how a draw is coloured: 0 flat in the current colour, 1 the
-// bound texture tinted by it, 2 per-vertex colours. Clipping, stencil and render state are set as
-// the legacy renderer sets them. Images, render targets and shaders are the OpenGL ones; vertex
+// bound texture tinted by it, 2 per-vertex colours. Clipping, stencil and render state are the
+// legacy renderer's (OpenGLInterfaceBase). Images, render targets and shaders are the OpenGL ones; vertex
 // arrays are OpenGL3VertexArrayObject. The platform part (context, swap interval, buffer swap)
 // derives from it; `setVSync` is left to that part.
 //
@@ -27,11 +27,9 @@
 #include <memory>
 #include <vector>
 
-#include "Graphics.h"
+#include "renderer/OpenGLInterfaceBase.h"
 
-class ConVar;
-
-class OpenGL3Interface : public Graphics {
+class OpenGL3Interface : public OpenGLInterfaceBase {
 public:
 	// Vertices the streaming buffers hold at first; a larger immediate draw grows them.
 	static constexpr int STREAMING_BUFFER_VERTICES = 512;
@@ -41,14 +39,12 @@ public:
 	OpenGL3Interface();
 	~OpenGL3Interface() override;
 
-	// ---- frame --------------------------------------------------------------------------------
+	// ---- frame and colour -----------------------------------------------------------------------
+	// The generic shader made current, then the shared start of a frame.
 	void beginScene() override;
-	void endScene() override;
 
-	void clearDepthBuffer() override;
 	// Sent on every call, also when the colour is unchanged, to the program current now.
 	void setColor(Color color) override;
-	void setAlpha(float alpha) override;
 
 	// ---- primitives -----------------------------------------------------------------------------
 	void drawPixels(int, int, int, int, Graphics::DRAWPIXELS_TYPE, const void *) override {}
@@ -69,44 +65,16 @@ public:
 	void drawString(KlFont *font, EngineString text) override;
 	void drawVAO(VertexArrayObject *vao) override;
 
-	// ---- clipping and stencil -------------------------------------------------------------------
-	void setClipRect(Rect clipRect) override;
-	void pushClipRect(Rect clipRect) override;
-	void popClipRect() override;
-	void pushStencil() override;
-	void fillStencil(bool inside) override;
-	void popStencil() override;
-
-	// ---- render state ---------------------------------------------------------------------------
-	void setClipping(bool enabled) override;
-	void setAlphaTesting(bool enabled) override;
-	void setAlphaTestFunc(Graphics::COMPARE_FUNC alphaFunc, float ref) override;
-	void setBlending(bool enabled) override;
-	void setBlendMode(Graphics::BLEND_MODE blendMode) override;
-	void setDepthBuffer(bool enabled) override;
-	void setCulling(bool culling) override;
-	void setAntialiasing(bool aa) override;
-	void setWireframe(bool enabled) override;
-	void flush() override;
-
 	// ---- device information ---------------------------------------------------------------------
 	// Not read back by this renderer: always empty.
 	std::vector<unsigned char> getScreenshot() override { return {}; }
-	Vector2 getResolution() const override { return m_vResolution; }
 	EngineString getVendor() override { return "TODO"; }
 	EngineString getModel() override { return "TODO"; }
 	EngineString getVersion() override { return "-1"; }
 	int getVRAMTotal() override { return -1; }
 	int getVRAMRemaining() override { return -1; }
 
-	void onResolutionChange(Vector2 newResolution) override;
-
 	// ---- resource factories ---------------------------------------------------------------------
-	Image *createImage(std::string filePath, bool mipmapped, bool keepInSystemMemory) override;
-	Image *createImage(int width, int height, bool mipmapped, bool keepInSystemMemory) override;
-	RenderTarget *createRenderTarget(int x, int y, int width, int height, Graphics::MULTISAMPLE_TYPE multiSampleType) override;
-	Shader *createShaderFromFile(std::string vertexShaderFilePath, std::string fragmentShaderFilePath) override;
-	Shader *createShaderFromSource(std::string vertexShader, std::string fragmentShader) override;
 	VertexArrayObject *createVertexArrayObject(Graphics::PRIMITIVE primitive, Graphics::USAGE_TYPE usage, bool keepInSystemMemory) override;
 
 	// GLEW, the version check, the default state, the generic shader and the streaming buffers.
@@ -117,9 +85,6 @@ public:
 	int getShaderUVLocation() const { return m_iShaderAttribUV; }
 	int getShaderColorLocation() const { return m_iShaderAttribColor; }
 
-	bool isInScene() const { return m_bInScene; }
-	Color getColor() const { return m_color; }
-	size_t getClipRectStackSize() const { return m_clipRectStack.size(); }
 	int getShaderType() const { return m_iShaderType; }
 	Shader *getGenericShader() const { return m_shader.get(); }
 	// Vertices the streaming buffers hold now.
@@ -156,8 +121,6 @@ private:
 	void drawQuadImmediate(const Vector2 (&corners)[4], const Vector2 *uv, const Color *colors);
 	void growStreamingBuffers(int vertices);
 
-	bool m_bInScene = false;
-	Vector2 m_vResolution;
 	Matrix4 m_projectionMatrix;
 	Matrix4 m_worldMatrix;
 	Matrix4 m_MP;
@@ -188,17 +151,8 @@ private:
 	int m_iStreamingCapacity = STREAMING_BUFFER_VERTICES;
 	int m_iLastImmediateCount = 0;
 
-	Color m_color = 0xffffffff;
-	std::vector<Rect> m_clipRectStack;
-
 	// The lists of an immediate draw, kept between draws so streaming allocates nothing.
 	std::vector<float> m_positions;
 	std::vector<float> m_texcoords;
 	std::vector<float> m_colors;
-
-	// Settings of the renderer interface, looked up once.
-	ConVar *m_globalOffsetX;
-	ConVar *m_globalOffsetY;
-	ConVar *m_disableClipRect;
-	ConVar *m_debugDrawImage;
 };

@@ -1,7 +1,8 @@
 // The legacy OpenGL renderer's drawing, state and device queries.
 //
-// Map: frame and colour; primitives; images, text and vertex arrays; clipping and stencil;
-// render state; device information; resource factories; init and transforms.
+// Map: colour; primitives; images, text and vertex arrays; device information; the vertex array
+// factory; init and transforms. Frame, clipping, stencil, render state and the other factories are
+// OpenGLInterfaceBase's.
 #include "renderer/OpenGLLegacyInterface.h"
 
 #include <GL/glew.h>
@@ -9,16 +10,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "Camera.h"
 #include "ConVar.h"
 #include "Engine.h"
 #include "renderer/Image.h"
 #include "renderer/OpenGLCommon.h"
-#include "renderer/OpenGLImage.h"
-#include "renderer/OpenGLRenderTarget.h"
-#include "renderer/OpenGLShader.h"
 #include "renderer/OpenGLVertexArrayObject.h"
-#include "renderer/RendererCommon.h"
 #include "renderer/VertexArrayObject.h"
 #include "resources/KlFont.h"
 
@@ -36,36 +32,10 @@ constexpr GLenum TEXTURE_FREE_MEMORY = 0x87FC;
 }  // namespace
 
 OpenGLLegacyInterface::OpenGLLegacyInterface() {
-	if (engine != nullptr) m_vResolution = engine->getScreenSize();
-
-	m_globalOffsetX = convar->getConVarByName("r_globaloffset_x");
-	m_globalOffsetY = convar->getConVarByName("r_globaloffset_y");
-	m_disableClipRect = convar->getConVarByName("r_debug_disable_cliprect");
 	m_flushDrawString = convar->getConVarByName("r_debug_flush_drawstring");
-	m_debugDrawImage = convar->getConVarByName("r_debug_drawimage");
 }
 
-// ---- frame and colour ---------------------------------------------------------------------------
-
-void OpenGLLegacyInterface::beginScene() {
-	m_bInScene = true;
-
-	Matrix4 projection = Camera::buildMatrixOrtho(0, m_vResolution.x, m_vResolution.y, 0, -1, 1);
-	pushTransform();
-	setProjectionMatrix(projection);
-	translate(m_globalOffsetX->getFloat(), m_globalOffsetY->getFloat(), 0);
-	updateTransform(false);
-	OpenGLCommon::clearScene();
-}
-
-void OpenGLLegacyInterface::endScene() {
-	popTransform();
-	checkStackLeaks();
-	RendererCommon::checkClipRectStackLeak(m_clipRectStack);
-	m_bInScene = false;
-}
-
-void OpenGLLegacyInterface::clearDepthBuffer() { glClear(GL_DEPTH_BUFFER_BIT); }
+// ---- colour -------------------------------------------------------------------------------------
 
 void OpenGLLegacyInterface::setColor(Color color) {
 	if (color == m_color && m_bColorKnown) return;
@@ -74,8 +44,6 @@ void OpenGLLegacyInterface::setColor(Color color) {
 	glColor4ub(static_cast<GLubyte>(COLOR_GET_Ri(color)), static_cast<GLubyte>(COLOR_GET_Gi(color)),
 	           static_cast<GLubyte>(COLOR_GET_Bi(color)), static_cast<GLubyte>(COLOR_GET_Ai(color)));
 }
-
-void OpenGLLegacyInterface::setAlpha(float alpha) { setColor(RendererCommon::withAlpha(m_color, alpha)); }
 
 // ---- primitives ---------------------------------------------------------------------------------
 
@@ -257,7 +225,7 @@ void OpenGLLegacyInterface::drawImage(Image *image) {
 
 	if (r_image_unbind_after_drawimage.getBool()) image->unbind();
 
-	if (m_debugDrawImage->getBool()) {
+	if (debugDrawImage()) {
 		setColor(0xbbff00ff);
 		drawRect(static_cast<int>(x0), static_cast<int>(y0), width, height);
 	}
@@ -315,63 +283,6 @@ void OpenGLLegacyInterface::drawVAO(VertexArrayObject *vao) {
 	glEnd();
 }
 
-// ---- clipping and stencil -----------------------------------------------------------------------
-
-void OpenGLLegacyInterface::setClipRect(Rect clipRect) {
-	if (m_disableClipRect->getBool()) return;
-	OpenGLCommon::scissorToClipRect(clipRect);
-}
-
-void OpenGLLegacyInterface::pushClipRect(Rect clipRect) { setClipRect(RendererCommon::pushClipRect(m_clipRectStack, clipRect)); }
-
-void OpenGLLegacyInterface::popClipRect() {
-	if (m_clipRectStack.empty()) return;
-	m_clipRectStack.pop_back();
-	if (m_clipRectStack.empty())
-		setClipping(false);
-	else
-		setClipRect(m_clipRectStack.back());
-}
-
-void OpenGLLegacyInterface::pushStencil() { OpenGLCommon::beginStencilMask(); }
-
-void OpenGLLegacyInterface::fillStencil(bool inside) { OpenGLCommon::drawThroughStencilMask(inside); }
-
-void OpenGLLegacyInterface::popStencil() { glDisable(GL_STENCIL_TEST); }
-
-// ---- render state -------------------------------------------------------------------------------
-
-void OpenGLLegacyInterface::setClipping(bool enabled) {
-	if (enabled) {
-		if (!m_clipRectStack.empty()) glEnable(GL_SCISSOR_TEST);
-	} else {
-		glDisable(GL_SCISSOR_TEST);
-	}
-}
-
-void OpenGLLegacyInterface::setAlphaTesting(bool enabled) { OpenGLCommon::enableCapability(GL_ALPHA_TEST, enabled); }
-
-void OpenGLLegacyInterface::setAlphaTestFunc(Graphics::COMPARE_FUNC alphaFunc, float ref) {
-	glAlphaFunc(OpenGLCommon::compareFuncToOpenGL(alphaFunc), ref);
-}
-
-void OpenGLLegacyInterface::setBlending(bool enabled) { OpenGLCommon::enableCapability(GL_BLEND, enabled); }
-
-void OpenGLLegacyInterface::setBlendMode(Graphics::BLEND_MODE blendMode) { OpenGLCommon::setBlendMode(blendMode); }
-
-void OpenGLLegacyInterface::setDepthBuffer(bool enabled) { OpenGLCommon::enableCapability(GL_DEPTH_TEST, enabled); }
-
-void OpenGLLegacyInterface::setCulling(bool culling) { OpenGLCommon::enableCapability(GL_CULL_FACE, culling); }
-
-void OpenGLLegacyInterface::setAntialiasing(bool aa) {
-	m_bAntiAliasing = aa;
-	OpenGLCommon::enableCapability(GL_MULTISAMPLE, aa);
-}
-
-void OpenGLLegacyInterface::setWireframe(bool enabled) { glPolygonMode(GL_FRONT_AND_BACK, enabled ? GL_LINE : GL_FILL); }
-
-void OpenGLLegacyInterface::flush() { glFlush(); }
-
 // ---- device information -------------------------------------------------------------------------
 
 // RGB rows, top row first.
@@ -415,39 +326,7 @@ int OpenGLLegacyInterface::getVRAMTotal() { return queryVRAM(GPU_MEMORY_INFO_TOT
 
 int OpenGLLegacyInterface::getVRAMRemaining() { return queryVRAM(GPU_MEMORY_INFO_CURRENT); }
 
-void OpenGLLegacyInterface::onResolutionChange(Vector2 newResolution) {
-	m_vResolution = newResolution;
-	glViewport(0, 0, static_cast<GLsizei>(newResolution.x), static_cast<GLsizei>(newResolution.y));
-
-	if (m_bInScene) {
-		Matrix4 projection = Camera::buildMatrixOrtho(0, m_vResolution.x, m_vResolution.y, 0, -1, 1);
-		m_projectionTransformStack.back() = projection;
-		m_bTransformUpToDate = false;
-	}
-}
-
 // ---- resource factories -------------------------------------------------------------------------
-
-Image *OpenGLLegacyInterface::createImage(std::string filePath, bool mipmapped, bool keepInSystemMemory) {
-	return new OpenGLImage(std::move(filePath), mipmapped, keepInSystemMemory);
-}
-
-Image *OpenGLLegacyInterface::createImage(int width, int height, bool mipmapped, bool keepInSystemMemory) {
-	return new OpenGLImage(width, height, mipmapped, keepInSystemMemory);
-}
-
-RenderTarget *OpenGLLegacyInterface::createRenderTarget(int x, int y, int width, int height,
-                                                        Graphics::MULTISAMPLE_TYPE multiSampleType) {
-	return new OpenGLRenderTarget(x, y, width, height, multiSampleType);
-}
-
-Shader *OpenGLLegacyInterface::createShaderFromFile(std::string vertexShaderFilePath, std::string fragmentShaderFilePath) {
-	return new OpenGLShader(std::move(vertexShaderFilePath), std::move(fragmentShaderFilePath), false);
-}
-
-Shader *OpenGLLegacyInterface::createShaderFromSource(std::string vertexShader, std::string fragmentShader) {
-	return new OpenGLShader(std::move(vertexShader), std::move(fragmentShader), true);
-}
 
 VertexArrayObject *OpenGLLegacyInterface::createVertexArrayObject(Graphics::PRIMITIVE primitive,
                                                                   Graphics::USAGE_TYPE usage,

@@ -1,5 +1,6 @@
-// The legacy OpenGL renderer: fixed-function matrices, immediate-mode primitives, the scissor box
-// for clip rectangles and the stencil buffer for masks.
+// The legacy OpenGL renderer: fixed-function matrices and immediate-mode primitives; the scissor
+// box for clip rectangles, the stencil buffer for masks and the render state are shared with the
+// OpenGL 3 renderer (OpenGLInterfaceBase).
 //
 // OpenGL 1.1 is called directly; later entry points (texture units, separate blend functions,
 // the blend equation) come through GLEW, which `init` initialises. Everything runs on the main
@@ -9,23 +10,18 @@
 
 #include <vector>
 
-#include "Graphics.h"
+#include "renderer/OpenGLInterfaceBase.h"
 
 class ConVar;
 
-class OpenGLLegacyInterface : public Graphics {
+class OpenGLLegacyInterface : public OpenGLInterfaceBase {
 public:
 	OpenGLLegacyInterface();
 	~OpenGLLegacyInterface() override = default;
 
-	// ---- frame --------------------------------------------------------------------------------
-	void beginScene() override;
-	void endScene() override;
-
-	void clearDepthBuffer() override;
+	// ---- colour ---------------------------------------------------------------------------------
 	// Skips the device call when the colour is the one last sent.
 	void setColor(Color color) override;
-	void setAlpha(float alpha) override;
 
 	// ---- primitives -----------------------------------------------------------------------------
 	void drawPixels(int x, int y, int width, int height, Graphics::DRAWPIXELS_TYPE type, const void *pixels) override;
@@ -46,70 +42,27 @@ public:
 	void drawString(KlFont *font, EngineString text) override;
 	void drawVAO(VertexArrayObject *vao) override;
 
-	// ---- clipping and stencil -------------------------------------------------------------------
-	void setClipRect(Rect clipRect) override;
-	void pushClipRect(Rect clipRect) override;
-	void popClipRect() override;
-	void pushStencil() override;
-	void fillStencil(bool inside) override;
-	void popStencil() override;
-
-	// ---- render state ---------------------------------------------------------------------------
-	void setClipping(bool enabled) override;
-	void setAlphaTesting(bool enabled) override;
-	void setAlphaTestFunc(Graphics::COMPARE_FUNC alphaFunc, float ref) override;
-	void setBlending(bool enabled) override;
-	void setBlendMode(Graphics::BLEND_MODE blendMode) override;
-	void setDepthBuffer(bool enabled) override;
-	void setCulling(bool culling) override;
-	void setAntialiasing(bool aa) override;
-	void setWireframe(bool enabled) override;
-	void flush() override;
-
 	// ---- device information ---------------------------------------------------------------------
 	std::vector<unsigned char> getScreenshot() override;
-	Vector2 getResolution() const override { return m_vResolution; }
 	EngineString getVendor() override;
 	EngineString getModel() override;
 	EngineString getVersion() override;
 	int getVRAMTotal() override;
 	int getVRAMRemaining() override;
 
-	void onResolutionChange(Vector2 newResolution) override;
-
 	// ---- resource factories ---------------------------------------------------------------------
-	Image *createImage(std::string filePath, bool mipmapped, bool keepInSystemMemory) override;
-	Image *createImage(int width, int height, bool mipmapped, bool keepInSystemMemory) override;
-	RenderTarget *createRenderTarget(int x, int y, int width, int height, Graphics::MULTISAMPLE_TYPE multiSampleType) override;
-	Shader *createShaderFromFile(std::string vertexShaderFilePath, std::string fragmentShaderFilePath) override;
-	Shader *createShaderFromSource(std::string vertexShader, std::string fragmentShader) override;
 	VertexArrayObject *createVertexArrayObject(Graphics::PRIMITIVE primitive, Graphics::USAGE_TYPE usage, bool keepInSystemMemory) override;
 
 	// GLEW, the version check and the default render state.
 	void init() override;
 
-	bool isInScene() const { return m_bInScene; }
-	bool isAntialiasing() const { return m_bAntiAliasing; }
-	Color getColor() const { return m_color; }
-	size_t getClipRectStackSize() const { return m_clipRectStack.size(); }
-
 protected:
 	void onTransformUpdate(Matrix4 &projectionMatrix, Matrix4 &worldMatrix) override;
-
-	bool m_bInScene = false;
-	Vector2 m_vResolution;
-	bool m_bAntiAliasing = true;
-	Color m_color = 0xffffffff;
-	std::vector<Rect> m_clipRectStack;
 
 private:
 	// The device colour can no longer be trusted to equal m_color (a colour array was drawn).
 	bool m_bColorKnown = true;
 
-	// Settings of the renderer interface, looked up once.
-	ConVar *m_globalOffsetX;
-	ConVar *m_globalOffsetY;
-	ConVar *m_disableClipRect;
+	// A setting of the renderer interface, looked up once.
 	ConVar *m_flushDrawString;
-	ConVar *m_debugDrawImage;
 };

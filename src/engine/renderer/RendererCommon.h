@@ -1,11 +1,14 @@
 // Small rules every renderer follows alike: how setAlpha turns a fraction into the colour's alpha
-// byte, how nested clip rectangles combine, and what a fatal renderer error does.
+// byte, how nested clip rectangles combine, what a fatal renderer error does, and the outline of a
+// rectangle for the renderers that draw it from lines.
 #pragma once
 
 #include <vector>
 
 #include "Color.h"
 #include "Rect.h"
+
+class Graphics;
 
 namespace RendererCommon {
 
@@ -29,5 +32,10 @@ void fatalError(const char *title, const char *message);
 
 // endScene's check: a clip rectangle pushed in the frame and never popped is fatal.
 void checkClipRectStackLeak(const std::vector<Rect> &clipRectStack);
+
+// A rectangle's outline as four of the renderer's lines, the second with one colour an edge. A
+// line leaves out its last pixel, so the bottom edge runs one pixel further to close the corner.
+void drawRectOutline(Graphics &g, int x, int y, int width, int height);
+void drawRectOutline(Graphics &g, int x, int y, int width, int height, Color top, Color right, Color bottom, Color left);
 
 }  // namespace RendererCommon

@@ -134,22 +134,10 @@ void SWGraphicsInterface::drawLine(Vector2 pos1, Vector2 pos2) {
 
 // ---- rectangles ---------------------------------------------------------------------------------
 
-void SWGraphicsInterface::drawRect(int x, int y, int width, int height) {
-	drawLine(x, y, x + width, y);
-	drawLine(x, y, x, y + height);
-	drawLine(x, y + height, x + width + 1, y + height);
-	drawLine(x + width, y, x + width, y + height);
-}
+void SWGraphicsInterface::drawRect(int x, int y, int width, int height) { RendererCommon::drawRectOutline(*this, x, y, width, height); }
 
 void SWGraphicsInterface::drawRect(int x, int y, int width, int height, Color top, Color right, Color bottom, Color left) {
-	setColor(top);
-	drawLine(x, y, x + width, y);
-	setColor(left);
-	drawLine(x, y, x, y + height);
-	setColor(bottom);
-	drawLine(x, y + height, x + width + 1, y + height);
-	setColor(right);
-	drawLine(x + width, y, x + width, y + height);
+	RendererCommon::drawRectOutline(*this, x, y, width, height, top, right, bottom, left);
 }
 
 void SWGraphicsInterface::fillRect(int x, int y, int width, int height) {

@@ -2,20 +2,18 @@
 // pixel, and leaves showing the frame to the window-system part (SDLSWGraphicsInterface).
 //
 // It rasterises pixels, lines, filled rectangles and images; everything else (text, quads,
-// gradients, vertex arrays, clipping, stencil, render state) is accepted and ignored. Drawing is
-// limited only by the back buffer's bounds. Useful where no GL context can be had, and as the
-// reference for what a primitive covers pixel by pixel.
+// gradients, vertex arrays, clipping, stencil, render state) is accepted and ignored; what it
+// ignores without a trace it takes from the null renderer. Drawing is limited only by the back
+// buffer's bounds. Useful where no GL context can be had, and as the reference for what a
+// primitive covers pixel by pixel.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "Graphics.h"
-#include "renderer/Image.h"
-#include "renderer/RenderTarget.h"
-#include "renderer/Shader.h"
+#include "renderer/NullGraphicsInterface.h"
 
-class SWGraphicsInterface : public Graphics {
+class SWGraphicsInterface : public NullGraphicsInterface {
 public:
 	// A back buffer of more pixels than this is refused (it stays empty and nothing is drawn).
 	static constexpr uint64_t MAX_PIXELS = 0x1FFFFFFF;
@@ -27,13 +25,11 @@ public:
 	void beginScene() override;
 	void endScene() override;
 
-	// ---- depth buffer and colour ----------------------------------------------------------------
-	void clearDepthBuffer() override {}
+	// ---- colour ---------------------------------------------------------------------------------
 	void setColor(Color color) override { m_color = color; }
 	void setAlpha(float alpha) override;
 
 	// ---- primitives -----------------------------------------------------------------------------
-	void drawPixels(int, int, int, int, Graphics::DRAWPIXELS_TYPE, const void *) override {}
 	// Back-buffer coordinates: the transform is not applied.
 	void drawPixel(int x, int y) override;
 	void drawLine(int x1, int y1, int x2, int y2) override;
@@ -51,35 +47,16 @@ public:
 	void drawString(KlFont *font, EngineString text) override;
 	void drawVAO(VertexArrayObject *) override { updateTransform(); }
 
-	// ---- clipping and stencil (kept, never applied) ---------------------------------------------
-	void setClipRect(Rect) override {}
+	// ---- clip rectangles (kept, never applied) --------------------------------------------------
 	void pushClipRect(Rect clipRect) override;
 	void popClipRect() override;
-	void pushStencil() override {}
-	void fillStencil(bool) override {}
-	void popStencil() override {}
-
-	// ---- render state (no effect on drawing) ----------------------------------------------------
-	void setClipping(bool) override {}
-	void setAlphaTesting(bool) override {}
-	void setAlphaTestFunc(Graphics::COMPARE_FUNC, float) override {}
-	void setBlending(bool) override {}
-	void setBlendMode(Graphics::BLEND_MODE) override {}
-	void setDepthBuffer(bool) override {}
-	void setCulling(bool) override {}
-	void setAntialiasing(bool) override {}
-	void setWireframe(bool) override {}
-	void flush() override {}
 
 	// ---- device information ---------------------------------------------------------------------
 	// The back buffer's red, green and blue bytes, rows top first.
 	std::vector<unsigned char> getScreenshot() override;
-	Vector2 getResolution() const override { return m_vResolution; }
 	EngineString getVendor() override { return "Kelbrin"; }
 	EngineString getModel() override { return "SW Rasterizer"; }
 	EngineString getVersion() override { return "0.0"; }
-	int getVRAMTotal() override { return -1; }
-	int getVRAMRemaining() override { return -1; }
 
 	// A new back buffer of the new size, not cleared until the next beginScene.
 	void onResolutionChange(Vector2 newResolution) override;
@@ -92,8 +69,6 @@ public:
 	Shader *createShaderFromFile(std::string vertexShaderFilePath, std::string fragmentShaderFilePath) override;
 	Shader *createShaderFromSource(std::string vertexShader, std::string fragmentShader) override;
 	VertexArrayObject *createVertexArrayObject(Graphics::PRIMITIVE primitive, Graphics::USAGE_TYPE usage, bool keepInSystemMemory) override;
-
-	void init() override {}
 
 	// ---- the back buffer ------------------------------------------------------------------------
 	// Pixels laid out like Color (ARGB), row by row, top row first; empty when the size was refused.
@@ -117,7 +92,6 @@ private:
 	void transformPoint(float x, float y, int &outX, int &outY) const;
 	void allocateBackBuffer();
 
-	Vector2 m_vResolution;
 	std::vector<uint32_t> m_backBuffer;
 	int m_iBufferWidth = 0;
 	int m_iBufferHeight = 0;
@@ -143,42 +117,19 @@ protected:
 	void destroy() override;
 };
 
-// Never becomes ready, so drawing one draws nothing.
-class SWRenderTarget : public RenderTarget {
+// The null renderer's render target that never becomes ready, so drawing one draws nothing.
+class SWRenderTarget : public NullRenderTarget {
 public:
-	SWRenderTarget(int x, int y, int width, int height, Graphics::MULTISAMPLE_TYPE multiSampleType)
-	    : RenderTarget(x, y, width, height, multiSampleType) {}
-
-	void enable() override {}
-	void disable() override {}
-	void bind(unsigned int) override {}
-	void unbind() override {}
+	using NullRenderTarget::NullRenderTarget;
 
 protected:
 	void init() override {}
 	void initAsync() override {}
-	void destroy() override {}
 };
 
-// Never becomes ready; every uniform is dropped.
-class SWShader : public Shader {
-public:
-	void enable() override {}
-	void disable() override {}
-
-	void setUniform1f(const EngineString &, float) override {}
-	void setUniform1fv(const EngineString &, int, float *) override {}
-	void setUniform1i(const EngineString &, int) override {}
-	void setUniform2f(const EngineString &, float, float) override {}
-	void setUniform2fv(const EngineString &, int, float *) override {}
-	void setUniform3f(const EngineString &, float, float, float) override {}
-	void setUniform3fv(const EngineString &, int, float *) override {}
-	void setUniform4f(const EngineString &, float, float, float, float) override {}
-	void setUniformMatrix4fv(const EngineString &, Matrix4 &) override {}
-	void setUniformMatrix4fv(const EngineString &, float *) override {}
-
+// The null renderer's shader that never becomes ready; every uniform is dropped.
+class SWShader : public NullShader {
 protected:
 	void init() override {}
 	void initAsync() override {}
-	void destroy() override {}
 };

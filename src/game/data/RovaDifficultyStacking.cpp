@@ -381,26 +381,44 @@ private:
 		return *builtJumps;
 	}
 
-	// Walks back from circle i, ending at the first earlier object that ended before the stack time.
-	void fromCircle(int i) {
-		int cur = i;
+	// What a plain step decides at an earlier object: the walk ends, follows it (it goes one level
+	// above the object the walk follows, and the walk goes on from it) or passes it over.
+	enum class Step { END, FOLLOW, PASS };
+
+	// A walk's plain steps back from object i, unless its first object looks crowded: spinners are
+	// skipped, an object whose timeOf lies before the stack time ends the walk, and decide says
+	// what happens at the others. Returns the object the jumps go on from, or -1 where the walk
+	// has ended; cur is the object the walk follows.
+	template <typename TimeOf, typename Decide>
+	[[gnu::always_inline]] int plainSteps(int i, int &cur, TimeOf timeOf, Decide decide) {
 		float stackTimeStart = stackTimeStartOf(cur);
-		const bool crowded = i >= PLAIN_STEPS && !(stackTimeStart > static_cast<float>(object(i - PLAIN_STEPS).endTime));
+		const bool crowded = i >= PLAIN_STEPS && !(stackTimeStart > static_cast<float>(timeOf(object(i - PLAIN_STEPS))));
 		int k = i - 1;
 		for (; !crowded && k >= 0 && i - k <= PLAIN_STEPS; k--) {
 			const DiffObject &n = object(k);
 			if (n.isSpinner()) continue;
-			if (stackTimeStart > static_cast<float>(n.endTime)) return;
-			if (hasDuration(n) && isNear(endOf(k), startOf(cur))) {
-				pushDownAfter(k, object(cur).stack - n.stack + 1, i);
-				return;
-			}
-			if (isNear(startOf(k), startOf(cur))) {
+			if (stackTimeStart > static_cast<float>(timeOf(n))) return -1;
+			const Step step = decide(k, n);
+			if (step == Step::END) return -1;
+			if (step == Step::FOLLOW) {
 				object(k).stack = object(cur).stack + 1;
 				cur = k;
 				stackTimeStart = stackTimeStartOf(cur);
 			}
 		}
+		return k;
+	}
+
+	// Walks back from circle i, ending at the first earlier object that ended before the stack time.
+	void fromCircle(int i) {
+		int cur = i;
+		const int k = plainSteps(i, cur, [](const DiffObject &n) { return n.endTime; }, [&](int at, const DiffObject &n) {
+			if (hasDuration(n) && isNear(endOf(at), startOf(cur))) {
+				pushDownAfter(at, object(cur).stack - n.stack + 1, i);
+				return Step::END;
+			}
+			return isNear(startOf(at), startOf(cur)) ? Step::FOLLOW : Step::PASS;
+		});
 		if (k < 0) return;
 
 		const BackwardJumps &j = jumps();
@@ -436,19 +454,9 @@ private:
 	// Walks back from slider i, ending at the first earlier object that started before the stack time.
 	void fromSlider(int i) {
 		int cur = i;
-		float stackTimeStart = stackTimeStartOf(cur);
-		const bool crowded = i >= PLAIN_STEPS && !(stackTimeStart > static_cast<float>(object(i - PLAIN_STEPS).time));
-		int k = i - 1;
-		for (; !crowded && k >= 0 && i - k <= PLAIN_STEPS; k--) {
-			const DiffObject &n = object(k);
-			if (n.isSpinner()) continue;
-			if (stackTimeStart > static_cast<float>(n.time)) return;
-			if (isNear(hasDuration(n) ? endOf(k) : startOf(k), startOf(cur))) {
-				object(k).stack = object(cur).stack + 1;
-				cur = k;
-				stackTimeStart = stackTimeStartOf(cur);
-			}
-		}
+		const int k = plainSteps(i, cur, [](const DiffObject &n) { return n.time; }, [&](int at, const DiffObject &n) {
+			return isNear(hasDuration(n) ? endOf(at) : startOf(at), startOf(cur)) ? Step::FOLLOW : Step::PASS;
+		});
 		if (k < 0) return;
 
 		const BackwardJumps &j = jumps();
