@@ -15,6 +15,21 @@
 #include "support/FolderEnvironment.h"
 #include "support/RovaTestSupport.h"
 
+// A pointer member of the current skin (an image, an element) swapped for another while the test
+// runs.
+template <class T>
+class ScopedSkinMember {
+public:
+	ScopedSkinMember(T *&member, T *replacement) : member(member), original(member) { member = replacement; }
+	~ScopedSkinMember() { member = original; }
+	ScopedSkinMember(const ScopedSkinMember &) = delete;
+	ScopedSkinMember &operator=(const ScopedSkinMember &) = delete;
+
+private:
+	T *&member;
+	T *original;
+};
+
 // The live score's values, set as the judging would have left them.
 class RovaScoreTestAccess {
 public:

@@ -1,17 +1,11 @@
 // The loopback server child process and its command pipe.
 #include "support/ParloTestServer.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-
-extern char **environ;
 
 namespace {
 
@@ -56,44 +50,16 @@ std::vector<std::string> splitOn(const std::string &text, char separator) {
 ParloTestServer::ParloTestServer(const std::string &workFolder, int lifetimeSeconds) {
 	std::error_code ignored;
 	std::filesystem::create_directories(workFolder, ignored);
-	int in[2], out[2];
-	if (pipe2(in, O_CLOEXEC) != 0) return;
-	if (pipe2(out, O_CLOEXEC) != 0) {
-		close(in[0]), close(in[1]);
-		return;
-	}
-	const std::string script = std::string(ROVA_SOURCE_DIR) + "/tests/support/parlo_server.py";
-	const std::string lifetime = std::to_string(lifetimeSeconds);
-	const char *argv[] = {"python3", script.c_str(), "--lifetime", lifetime.c_str(), nullptr};
-
-	posix_spawn_file_actions_t actions;
-	posix_spawn_file_actions_init(&actions);
-	posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-	posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-	posix_spawn_file_actions_addchdir_np(&actions, workFolder.c_str());
-	if (posix_spawnp(&pid, "python3", &actions, nullptr, const_cast<char *const *>(argv), environ) != 0) pid = -1;
-	posix_spawn_file_actions_destroy(&actions);
-	close(in[0]);
-	close(out[1]);
-	toServer = in[1];
-	fromServer = out[0];
-	if (pid <= 0) return;
+	child = startScript("parlo_server.py", workFolder, lifetimeSeconds);
+	if (child.pid <= 0) return;
 
 	const std::string line = readLine();
 	if (line.rfind("PORT ", 0) == 0) port = std::atoi(line.c_str() + 5);
 }
 
 ParloTestServer::~ParloTestServer() {
-	if (toServer >= 0) close(toServer);  // the server ends when its input does
-	if (pid > 0) {
-		int status = 0;
-		for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; i++) usleep(20000);
-		if (waitpid(pid, &status, WNOHANG) == 0) {
-			kill(pid, SIGKILL);
-			waitpid(pid, &status, 0);
-		}
-	}
-	if (fromServer >= 0) close(fromServer);
+	endScript(child);
+	if (child.fromChild >= 0) close(child.fromChild);
 }
 
 std::string ParloTestServer::readLine() {
@@ -105,7 +71,7 @@ std::string ParloTestServer::readLine() {
 			return line;
 		}
 		char buffer[4096];
-		const ssize_t got = read(fromServer, buffer, sizeof(buffer));
+		const ssize_t got = read(child.fromChild, buffer, sizeof(buffer));
 		if (got <= 0) return {};
 		pending.append(buffer, static_cast<size_t>(got));
 	}
@@ -116,9 +82,9 @@ void ParloTestServer::mirrorSet(uint32_t setId, const std::string &folder) {
 }
 
 std::string ParloTestServer::command(const std::string &json) {
-	if (pid <= 0) return {};
+	if (child.pid <= 0) return {};
 	const std::string line = json + "\n";
-	if (write(toServer, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return {};
+	if (write(child.toChild, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return {};
 	return readLine();
 }
 

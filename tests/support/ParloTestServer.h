@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include <sys/types.h>
+#include "support/ScriptChild.h"
 
 class ParloTestServer {
 public:
@@ -94,9 +94,7 @@ private:
 	std::string command(const std::string &json);
 	std::string readLine();
 
-	pid_t pid = -1;
-	int toServer = -1;
-	int fromServer = -1;
+	ScriptChild child;
 	int port = 0;
 	std::string pending;
 };

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/types.h>
+#include "support/ScriptChild.h"
 
 class UpdateTestServer {
 public:
@@ -25,7 +25,6 @@ public:
 
 private:
 	std::string folder;
-	pid_t pid = -1;
-	int toServer = -1;
+	ScriptChild child;
 	int port = 0;
 };

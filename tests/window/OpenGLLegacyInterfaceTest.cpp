@@ -12,7 +12,7 @@
 
 #include "ConVar.h"
 #include "Engine.h"
-#include "EngineWindowFixture.h"
+#include "RendererWindowFixture.h"
 #include "platform/MessageBoxSink.h"
 #include "platform/SDLGLLegacyInterface.h"
 #include "renderer/Image.h"
@@ -24,65 +24,9 @@
 
 namespace {
 
-using Pixel = std::pair<int, int>;
-
-constexpr Color RED = 0xffff0000;
-constexpr Color GREEN = 0xff00ff00;
-constexpr Color BLUE = 0xff0000ff;
-constexpr Color WHITE = 0xffffffff;
-
-// The main window with the engine on it, as the process entry builds them; `g` is the engine's
-// renderer and `gl` the same object as its own class. Each test draws inside one scene and reads
-// back before ending it.
-class GLRenderer : public EngineWindowTest {
+// The renderer the process entry builds when nothing else is named.
+class GLRenderer : public RendererWindowTest<SDLGLLegacyInterface> {
 protected:
-	void SetUp() override {
-		EngineWindowTest::SetUp();
-		if (HasFatalFailure()) return;
-		gl = dynamic_cast<SDLGLLegacyInterface *>(g);
-		ASSERT_NE(gl, nullptr);
-	}
-
-	// The colour of a window pixel (top-left origin) in the back buffer, as ARGB.
-	Color pixel(int x, int y) {
-		unsigned char rgba[4] = {};
-		glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-		return COLOR(rgba[3], rgba[0], rgba[1], rgba[2]);
-	}
-	// The colour without its alpha (the window's back buffer has no alpha bits and reads opaque).
-	Color rgb(int x, int y) { return pixel(x, y) & 0x00ffffff; }
-
-	// Every pixel of the region that is not black.
-	std::set<Pixel> litPixels(int x0, int y0, int x1, int y1) {
-		std::set<Pixel> lit;
-		for (int y = y0; y < y1; y++)
-			for (int x = x0; x < x1; x++)
-				if (rgb(x, y) != 0) lit.insert({x, y});
-		return lit;
-	}
-
-	static std::set<Pixel> box(int x0, int y0, int x1, int y1) {
-		std::set<Pixel> pixels;
-		for (int y = y0; y < y1; y++)
-			for (int x = x0; x < x1; x++) pixels.insert({x, y});
-		return pixels;
-	}
-
-	// Every channel within tolerance steps.
-	static bool near(Color a, Color b, int tolerance = 8) {
-		for (int shift = 0; shift < 24; shift += 8) {
-			const int d = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
-			if (d > tolerance || d < -tolerance) return false;
-		}
-		return true;
-	}
-
-	bool enabled(GLenum cap) { return glIsEnabled(cap) == GL_TRUE; }
-	GLint integer(GLenum name) {
-		GLint value = 0;
-		glGetIntegerv(name, &value);
-		return value;
-	}
 	// The device's current colour as ARGB.
 	Color deviceColor() {
 		GLfloat c[4] = {};
@@ -90,8 +34,6 @@ protected:
 		auto byte = [](float f) { return static_cast<int>(f * 255.0f + 0.5f); };
 		return COLOR(byte(c[3]), byte(c[0]), byte(c[1]), byte(c[2]));
 	}
-
-	SDLGLLegacyInterface *gl = nullptr;
 };
 
 TEST_F(GLRenderer, InitLeavesTheDefaultRenderState) {
@@ -154,16 +96,7 @@ TEST_F(GLRenderer, OutlineIsItsFourSegmentsThroughPixelCentres) {
 	rawLines({11.5f, 10.5f, 20.5f, 10.5f, 10.5f, 10.5f, 10.5f, 15.5f, 10.5f, 15.5f, 21.5f, 15.5f, 20.5f, 10.5f, 20.5f, 15.5f});
 	EXPECT_EQ(outline, litPixels(5, 5, 30, 25));
 
-	// It stays on the (width + 1) x (height + 1) ring and closes every side; only the corner
-	// pixels, where the segments meet end to end, are up to the rasteriser.
-	std::set<Pixel> ring = box(10, 10, 21, 16);
-	for (const Pixel &inner : box(11, 11, 20, 15)) ring.erase(inner);
-	for (const Pixel &p : outline) EXPECT_TRUE(ring.count(p)) << "off the ring: " << p.first << "," << p.second;
-	const std::set<Pixel> corners = {{10, 10}, {20, 10}, {10, 15}, {20, 15}};
-	for (const Pixel &p : ring)
-		if (!corners.count(p)) {
-			EXPECT_TRUE(outline.count(p)) << "missing: " << p.first << "," << p.second;
-		}
+	expectOutlineOnItsRing(outline);
 	g->endScene();
 }
 
@@ -212,19 +145,7 @@ TEST_F(GLRenderer, LinesAndPointsGoThroughTheGivenPixels) {
 
 TEST_F(GLRenderer, PerSideAndPerCornerColours) {
 	g->beginScene();
-	g->drawRect(10, 10, 20, 20, RED, GREEN, BLUE, WHITE);
-	EXPECT_EQ(rgb(20, 10), 0xff0000u);  // top
-	EXPECT_EQ(rgb(30, 20), 0x00ff00u);  // right
-	EXPECT_EQ(rgb(20, 30), 0x0000ffu);  // bottom
-	EXPECT_EQ(rgb(10, 20), 0xffffffu);  // left
-	EXPECT_EQ(gl->getColor(), GREEN);    // the last colour set
-
-	// Each corner pixel is within a few steps of its corner's colour.
-	g->fillGradient(50, 10, 100, 100, RED, GREEN, BLUE, WHITE);
-	EXPECT_TRUE(near(rgb(50, 10), 0xff0000u)) << std::hex << rgb(50, 10);
-	EXPECT_TRUE(near(rgb(149, 10), 0x00ff00u)) << std::hex << rgb(149, 10);
-	EXPECT_TRUE(near(rgb(50, 109), 0x0000ffu)) << std::hex << rgb(50, 109);
-	EXPECT_TRUE(near(rgb(149, 109), 0xffffffu)) << std::hex << rgb(149, 109);
+	expectPerSideAndPerCornerColours();
 	EXPECT_TRUE(near(rgb(100, 10), 0x808000u, 4)) << std::hex << rgb(100, 10);  // half way along the top
 
 	// The free quad: one colour per corner, the current colour ends as the last set (top right).
@@ -262,22 +183,12 @@ TEST_F(GLRenderer, SetAlphaTruncatesAndClampsToAByte) {
 
 TEST_F(GLRenderer, ClipRectangleMapsToTheScissorBox) {
 	g->beginScene();
-	g->pushClipRect(Rect(10, 20, 100, 50));
+	expectClipRectOnTheScissorBox();
 	EXPECT_TRUE(enabled(GL_SCISSOR_TEST));
-	GLint scissor[4] = {};
-	glGetIntegerv(GL_SCISSOR_BOX, scissor);
-	EXPECT_EQ(scissor[0], 10);
-	EXPECT_EQ(scissor[1], height - 50 - 20 + 1);
-	EXPECT_EQ(scissor[2], 100);
-	EXPECT_EQ(scissor[3], 50);
-
-	// Drawing lands in the box, which lies one row above the exact flip.
-	g->setColor(WHITE);
-	g->fillRect(0, 0, width, height);
-	EXPECT_EQ(litPixels(0, 0, 130, 90), box(10, 19, 110, 69));
 
 	// A disjoint rectangle intersects to nothing: an empty box, nothing drawn.
 	g->pushClipRect(Rect(500, 500, 10, 10));
+	GLint scissor[4] = {};
 	glGetIntegerv(GL_SCISSOR_BOX, scissor);
 	EXPECT_EQ(scissor[2], 0);
 	EXPECT_EQ(scissor[3], 0);
@@ -311,36 +222,15 @@ TEST_F(GLRenderer, DisabledClipRectsStillKeepTheStackBalanced) {
 }
 
 TEST_F(GLRenderer, ALeakedClipRectIsReportedAndTheSceneStillEnds) {
-	g->beginScene();
-	g->pushClipRect(Rect(0, 0, 10, 10));
-	g->endScene();
-	EXPECT_FALSE(gl->isInScene());
-	const auto boxes = MessageBoxSink::boxes();
+	const auto boxes = expectALeakedClipRectReported();
 	ASSERT_EQ(boxes.size(), 1u);
-	EXPECT_EQ(boxes[0].title, "ClipRect Stack Leak");
 	EXPECT_EQ(boxes[0].message, "Make sure all push*() have a pop*()!");
-	g->popClipRect();
 }
 
 TEST_F(GLRenderer, StencilMaskLimitsDrawingInsideOrOutsideTheShape) {
 	for (const bool inside : {true, false}) {
-		g->beginScene();
-		g->pushStencil();
-		g->setColor(RED);
-		g->fillRect(10, 10, 20, 20);
-		EXPECT_EQ(rgb(15, 15), 0u) << "the mask itself draws no colour";
-		g->fillStencil(inside);
-		g->setColor(WHITE);
-		g->fillRect(0, 0, 40, 40);
-		g->popStencil();
-
-		const std::set<Pixel> shape = box(10, 10, 30, 30);
-		std::set<Pixel> expected = shape;
-		if (!inside) {
-			expected = box(0, 0, 40, 40);
-			for (const Pixel &p : shape) expected.erase(p);
-		}
-		EXPECT_EQ(litPixels(0, 0, 45, 45), expected) << (inside ? "inside" : "outside");
+		drawThroughStencil(inside);
+		EXPECT_EQ(litPixels(0, 0, 45, 45), throughStencil(inside)) << (inside ? "inside" : "outside");
 		EXPECT_FALSE(enabled(GL_STENCIL_TEST));
 		g->endScene();
 	}
@@ -425,16 +315,7 @@ TEST_F(GLRenderer, TransformsMoveDrawingAndPopRestoresIt) {
 	EXPECT_TRUE(MessageBoxSink::boxes().empty());
 }
 
-TEST_F(GLRenderer, GlobalOffsetShiftsTheWholeFrame) {
-	ConVar *offsetX = convar->getConVarByName("r_globaloffset_x");
-	offsetX->setValue(7.0f);
-	g->beginScene();
-	g->setColor(WHITE);
-	g->fillRect(0, 0, 1, 1);
-	EXPECT_EQ(litPixels(0, 0, 12, 3), (std::set<Pixel>{{7, 0}}));
-	g->endScene();
-	offsetX->setValue(0.0f);
-}
+TEST_F(GLRenderer, GlobalOffsetShiftsTheWholeFrame) { expectGlobalOffsetShiftsTheWholeFrame(); }
 
 TEST_F(GLRenderer, UnbalancedTransformsAreReportedOncePerStack) {
 	g->beginScene();
@@ -465,23 +346,7 @@ TEST_F(GLRenderer, UntouchedThreeDSceneDrawsWhereTwoDWould) {
 	EXPECT_TRUE(g->isIn3DScene());
 	g->pop3DScene();
 	EXPECT_FALSE(g->isIn3DScene());
-
-	// Perspective rounding may move an edge by a pixel, no more.
-	for (const Pixel &p : box(301, 201, 339, 219)) EXPECT_EQ(rgb(p.first, p.second), 0xffffffu) << p.first << "," << p.second;
-	for (const Pixel &p : {Pixel{298, 210}, Pixel{341, 210}, Pixel{320, 198}, Pixel{320, 221}})
-		EXPECT_EQ(rgb(p.first, p.second), 0u) << p.first << "," << p.second;
-
-	// Turned half way about its vertical axis, the region's rectangle gets narrower.
-	g->push3DScene(Rect(200, 100, 400, 300));
-	g->rotate3DScene(0, 60, 0);
-	g->setColor(RED);
-	g->fillRect(300, 200, 200, 100);
-	g->pop3DScene();
-	EXPECT_EQ(rgb(400, 250), 0xff0000u);  // the region's centre stays put
-	EXPECT_EQ(rgb(310, 250), 0u);  // both side edges moved in
-	EXPECT_EQ(rgb(490, 250), 0u);
-	g->endScene();
-	EXPECT_TRUE(MessageBoxSink::boxes().empty());
+	expectUntouchedThenTurnedThreeDScene();
 }
 
 TEST_F(GLRenderer, ImmediateVertexArrayKeepsTheLastListedColour) {
@@ -603,36 +468,17 @@ TEST_F(GLRenderer, ScreenshotHasTheTopRowFirstAndIsSavedAsPNG) {
 
 TEST_F(GLRenderer, ResolutionChangeMovesTheViewportAndTheSceneProjection) {
 	g->onResolutionChange(Vector2(640, 480));
-	GLint viewport[4] = {};
-	glGetIntegerv(GL_VIEWPORT, viewport);
-	EXPECT_EQ(viewport[2], 640);
-	EXPECT_EQ(viewport[3], 480);
+	expectViewport(640, 480);
 
-	// Inside a scene the new projection applies at once: a pixel still lands on one pixel.
+	// Inside a scene the new projection applies at once.
 	g->onResolutionChange(Vector2(static_cast<float>(width), static_cast<float>(height)));
 	g->beginScene();
 	g->onResolutionChange(Vector2(640, 480));
-	g->setColor(WHITE);
-	g->fillRect(10, 10, 1, 1);
-	// The viewport is the window's bottom-left 640 x 480: window row = height - 480 + 10.
-	EXPECT_EQ(litPixels(0, height - 480, 20, height - 480 + 20), (std::set<Pixel>{{10, height - 480 + 10}}));
-	g->endScene();
+	expectOnePixelInTheSmallerViewport();
 }
 
 TEST_F(GLRenderer, ErrorsLeftFromTheLastFrameAreLoggedOnceAtTheNextScene) {
-	glEnable(0x7fff);  // not a capability: GL_INVALID_ENUM
-	{
-		LogCapture log;
-		g->beginScene();
-		g->endScene();
-		g->beginScene();
-		g->endScene();
-		const std::string expected = "OpenGL Error: " + std::to_string(GL_INVALID_ENUM) + " on frame ";
-		int count = 0;
-		for (const std::string &line : log.lines())
-			if (line.find(expected) != std::string::npos) count++;
-		EXPECT_EQ(count, 1) << log.text();
-	}
+	expectALeftErrorLoggedOnce();
 
 	// Memory queries the driver does not know leave no error behind.
 	const int total = g->getVRAMTotal();
@@ -665,40 +511,15 @@ TEST_F(GLRenderer, VSyncRequestIsAnsweredOrLogged) {
 TEST_F(GLRenderer, ImageIsDrawnCentredOnTheTransformOrigin) {
 	Image *image = g->createImage(4, 2, false, false);
 	engine->getResourceManager()->loadResource(image, false);
-	image->setFilterMode(Image::FILTER_MODE_NONE);
-	// Top row red, bottom row blue; the right column green.
-	for (int x = 0; x < 4; x++) {
-		image->setPixel(x, 0, x == 3 ? GREEN : RED);
-		image->setPixel(x, 1, x == 3 ? GREEN : BLUE);
-	}
+	paintTestImage(image);
 	image->load();
 	ASSERT_TRUE(image->isReady());
 
-	g->beginScene();
-	g->setColor(WHITE);
-	g->pushTransform();
-	g->translate(100, 50);
-	g->drawImage(image);
-	g->popTransform();
-	EXPECT_EQ(litPixels(90, 40, 110, 60), box(98, 49, 102, 51));
-	EXPECT_EQ(rgb(98, 49), 0xff0000u);
-	EXPECT_EQ(rgb(98, 50), 0x0000ffu);
-	EXPECT_EQ(rgb(101, 49), 0x00ff00u);
-
-	// Scaled first, then placed.
-	g->pushTransform();
-	g->scale(2, 2);
-	g->translate(200, 50);
-	g->drawImage(image);
-	g->popTransform();
-	EXPECT_EQ(litPixels(190, 40, 210, 60), box(196, 48, 204, 52));
+	expectTestImageCentred(image);
+	expectScaledTestImage(image);
 
 	// Null is one warning line; the outline debug view frames the image in magenta.
-	{
-		LogCapture log;
-		g->drawImage(nullptr);
-		EXPECT_TRUE(log.contains("WARNING: Tried to draw image with NULL texture!"));
-	}
+	expectNullImageWarns();
 	ConVar *outline = convar->getConVarByName("r_debug_drawimage");
 	outline->setValue(1.0f);
 	g->pushTransform();

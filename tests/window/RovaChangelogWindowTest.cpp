@@ -16,20 +16,10 @@ class RovaChangelogWindowTest : public GameWindowTest {};
 TEST_F(RovaChangelogWindowTest, TheCurrentVersionStandsInGreenAndWhiteAboveTheGreyHistory) {
 	ScopedConVar noFps("rova_draw_fps", 0.0f);
 	app->toggleChangelog();
-	for (int i = 0; i < 3; i++) {
-		engine->setFrameTime(1.0 / 30.0);
-		engine->onUpdate();
-		app->update();
-	}
+	runFrames(3);
 	ASSERT_TRUE(app->getChangelog()->isVisible());
 
-	g->beginScene();
-	g->setColor(0xff000000);
-	g->fillRect(0, 0, width, height);
-	app->draw(g);
-	const std::vector<unsigned char> shot = g->getScreenshot();
-	g->endScene();
-	Image::saveToImage(shot.data(), width, height, "changelog.png");
+	const std::vector<unsigned char> shot = drawGame("changelog.png");
 
 	int green = 0, white = 0, grey = 0;
 	for (int y = 0; y < height; y++)

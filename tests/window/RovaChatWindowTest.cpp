@@ -20,16 +20,7 @@ protected:
 		if (HasFatalFailure()) return;
 		chat = app->getChat();
 	}
-	std::vector<unsigned char> shoot(const char *file) {
-		g->beginScene();
-		g->setColor(0xff406080);
-		g->fillRect(0, 0, width, height);
-		app->draw(g);
-		std::vector<unsigned char> shot = g->getScreenshot();
-		g->endScene();
-		Image::saveToImage(shot.data(), width, height, file);
-		return shot;
-	}
+	std::vector<unsigned char> shoot(const char *file) { return drawGame(file, 0xff406080); }
 	ChatMessage line(int32_t author, const char *name, const char *text) {
 		ChatMessage message;
 		message.time = 1700000000;

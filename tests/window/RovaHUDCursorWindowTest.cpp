@@ -21,8 +21,6 @@ namespace {
 
 using Trail = std::vector<RovaHUD::CURSORTRAIL>;
 
-int brightness(Color c) { return (COLOR_GET_Ri(c) + COLOR_GET_Gi(c) + COLOR_GET_Bi(c)) / 3; }
-
 class RovaHUDCursorWindowTest : public RovaAppWindowTest<RecordingHUDBeatmap> {
 protected:
 	void SetUp() override {

@@ -68,8 +68,7 @@ TEST_F(RovaHUDWindowTest, TheHUDLightsScoreAccuracyComboAndScoreBarWhereTheyBelo
 	engine->setFrameTime(1.0 / 60.0);
 	for (int i = 0; i < 120; i++) app->getHUD()->update(nullptr);
 
-	const std::vector<unsigned char> shot = drawFrame();
-	Image::saveToImage(shot.data(), width, height, "play_hud.png");
+	const std::vector<unsigned char> shot = drawGame("play_hud.png");
 
 	// Score: top right; accuracy: below it; combo: bottom left; bar: top left; skip: lower right.
 	EXPECT_GT(brightIn(shot, 1000, 0, 1280, 40), 200) << "the score";
@@ -155,9 +154,8 @@ TEST_F(RovaHUDWindowTest, APlayShowsTheScoreboardAndTheTargetHeatMap) {
 	engine->setFrameTime(1.0 / 60.0);
 	hud->update(nullptr);
 
-	drawFrame();  // the pie follows the accuracy's place of the frame before
-	const std::vector<unsigned char> shot = drawFrame();
-	Image::saveToImage(shot.data(), width, height, "play_hud_scoreboard.png");
+	drawGame();  // the pie follows the accuracy's place of the frame before
+	const std::vector<unsigned char> shot = drawGame("play_hud_scoreboard.png");
 	stored.clear();
 	beatmap->setDifficulty(nullptr);
 
@@ -197,8 +195,7 @@ TEST_F(RovaHUDWindowTest, WhileSeekingTheTimelineShowsTheBreakThePositionTheTime
 	RovaTestAccess::setQuickSaveTime(app, 0.3f);
 	engine->getMouse()->onPosChange(Vector2(900, 650));
 
-	const std::vector<unsigned char> shot = drawFrame();
-	Image::saveToImage(shot.data(), width, height, "scrubbing_timeline.png");
+	const std::vector<unsigned char> shot = drawGame("scrubbing_timeline.png");
 	RovaTestAccess::setQuickSaveTime(app, 0.0f);
 	calc->kill();
 

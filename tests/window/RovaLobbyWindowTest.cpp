@@ -40,13 +40,7 @@ TEST_F(RovaLobbyWindowTest, RoomsOnTheRightAndTheChatOnTheLeft) {
 	run(0.5);
 	ASSERT_TRUE(app->getChat()->isVisible());
 
-	g->beginScene();
-	g->setColor(0xff203040);
-	g->fillRect(0, 0, width, height);
-	app->draw(g);
-	const std::vector<unsigned char> shot = g->getScreenshot();
-	g->endScene();
-	Image::saveToImage(shot.data(), width, height, "lobby.png");
+	const std::vector<unsigned char> shot = drawGame("lobby.png", 0xff203040);
 
 	// The chat takes the left 60 %, the room list the right 40 %.
 	EXPECT_EQ(app->getChat()->getSize().x, static_cast<float>(static_cast<int>(width * 0.6f + 0.5f)));

@@ -1,58 +1,22 @@
 // The main menu on a real window with the generated default skin and the game's fonts: the cube
 // at rest with the title written as sliders, and the cube mid-turn with the friend on its face.
-#include <memory>
-
 #include "AnimationHandler.h"
-#include "EngineWindowFixture.h"
-#include "Environment.h"
+#include "GameWindowFixture.h"
 #include "Keyboard.h"
 #include "Rova.h"
 #include "screens/RovaMainMenu.h"
-#include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
 
 namespace {
 
-class RovaMainMenuWindowTest : public EngineWindowTest {
+class RovaMainMenuWindowTest : public GameWindowTest {
 protected:
 	void SetUp() override {
-		EngineWindowTest::SetUp();
+		GameWindowTest::SetUp();
 		if (HasFatalFailure()) return;
-		settings = std::make_unique<ConVarSnapshot>();
-		app = new Rova(0);
 		menu = app->getMainMenu();
 	}
-	void TearDown() override {
-		delete app;
-		engine->getEnvironment()->setWindowResizable(true);
-		settings.reset();
-		EngineWindowTest::TearDown();
-	}
 
-	// Engine frames of the menu (the application is not the engine's, so it is updated here).
-	void run(double seconds, double frameTime = 1.0 / 30.0) {
-		for (double t = 0.0; t < seconds; t += frameTime) {
-			engine->setFrameTime(frameTime);
-			engine->onUpdate();
-			app->update();
-		}
-	}
-
-	std::vector<unsigned char> drawFrame(const char *png) {
-		g->beginScene();
-		g->setColor(0xff000000);
-		g->fillRect(0, 0, width, height);
-		app->draw(g);
-		std::vector<unsigned char> shot = g->getScreenshot();
-		g->endScene();
-		Image::saveToImage(shot.data(), width, height, png);
-		return shot;
-	}
-
-	int brightness(Color c) const { return (COLOR_GET_Ri(c) + COLOR_GET_Gi(c) + COLOR_GET_Bi(c)) / 3; }
-
-	std::unique_ptr<ConVarSnapshot> settings;
-	Rova *app = nullptr;
 	RovaMainMenu *menu = nullptr;
 };
 
@@ -65,7 +29,7 @@ TEST_F(RovaMainMenuWindowTest, TheCubeAtRestShowsTheTitleAsSlidersWithTheSubtitl
 	run(3.0 + engine->getTimeRunning());
 	ASSERT_FLOAT_EQ(menu->getStartupAnimation(), 1.0f);
 
-	const std::vector<unsigned char> shot = drawFrame("main_menu_rest.png");
+	const std::vector<unsigned char> shot = drawGame("main_menu_rest.png");
 	const Rect cube = menu->getCubeRect();
 	ASSERT_GT(cube.getWidth(), 300.0f);
 	// A white outline around a black face; the letters light up its middle row.
@@ -91,7 +55,7 @@ TEST_F(RovaMainMenuWindowTest, TheCubeMidTurnWithTheFriendForced) {
 	EXPECT_LT(menu->getIdleAnimationProgress(), 1.0f);
 	ASSERT_TRUE(menu->isFriendShown());
 
-	const std::vector<unsigned char> shot = drawFrame("main_menu.png");
+	const std::vector<unsigned char> shot = drawGame("main_menu.png");
 	// The friend's light blue fills much of the screen's middle.
 	int blue = 0;
 	for (int y = height / 4; y < height * 3 / 4; y += 4)

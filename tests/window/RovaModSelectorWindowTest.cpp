@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "EngineWindowFixture.h"
+#include "GameWindowFixture.h"
 #include "RovaWindowFixture.h"
 #include "Rova.h"
 #include "data/RovaDatabaseBeatmap.h"
@@ -22,32 +22,20 @@
 
 namespace {
 
-class RovaModSelectorWindowTest : public EngineWindowTest {
+class RovaModSelectorWindowTest : public GameWindowTest {
 protected:
 	void SetUp() override {
-		EngineWindowTest::SetUp();
+		GameWindowTest::SetUp();
 		if (HasFatalFailure()) return;
-		settings = std::make_unique<ConVarSnapshot>();
-		app = new Rova(0);
 		selector = app->getModSelector();
 	}
+	// The song browser lets go of the play before the play goes, both before the application.
 	void TearDown() override {
 		if (beatmap != nullptr) app->getSongBrowser()->setSelectedBeatmap(nullptr);
 		beatmap.reset();
-		delete app;
-		settings.reset();
-		EngineWindowTest::TearDown();
+		GameWindowTest::TearDown();
 	}
 
-	void run(double seconds, double frameTime = 1.0 / 30.0) {
-		for (double t = 0.0; t < seconds; t += frameTime) {
-			engine->setFrameTime(frameTime);
-			engine->onUpdate();
-			app->update();
-		}
-	}
-
-	int brightness(Color c) const { return (COLOR_GET_Ri(c) + COLOR_GET_Gi(c) + COLOR_GET_Bi(c)) / 3; }
 	// The brightest pixel of a cell's middle third.
 	int cellBrightness(const std::vector<unsigned char> &shot, const RovaUIModSelectorModButton *cell) const {
 		int best = 0;
@@ -59,8 +47,6 @@ protected:
 		return best;
 	}
 
-	std::unique_ptr<ConVarSnapshot> settings;
-	Rova *app = nullptr;
 	RovaModSelector *selector = nullptr;
 	std::unique_ptr<RovaDatabaseBeatmap> difficulty;
 	std::unique_ptr<RecordingBeatmap> beatmap;
@@ -93,13 +79,7 @@ TEST_F(RovaModSelectorWindowTest, TheGridShowsItsIconsWithTheChosenModsTiltedAnd
 	rows[1].lock->onClicked();                     // AR kept at 9 through the speed change
 	run(0.3);
 
-	g->beginScene();
-	g->setColor(0xff000000);
-	g->fillRect(0, 0, width, height);
-	app->draw(g);
-	const std::vector<unsigned char> shot = g->getScreenshot();
-	g->endScene();
-	Image::saveToImage(shot.data(), width, height, "mod_selector.png");
+	const std::vector<unsigned char> shot = drawGame("mod_selector.png");
 
 	// Every mod's icon lights its cell; the two empty cells stay dark.
 	for (int x = 0; x < 6; x++) {
@@ -163,8 +143,7 @@ TEST_F(RovaModSelectorInPlayWindowTest, DuringAPlayTheGridStandsOnADarkBandAtThe
 	ASSERT_TRUE(selector->isVisible());
 	ASSERT_FLOAT_EQ(selector->getSlideAnimation(), 1.0f);
 
-	const std::vector<unsigned char> shot = drawFrame();
-	Image::saveToImage(shot.data(), width, height, "mod_selector_play.png");
+	const std::vector<unsigned char> shot = drawGame("mod_selector_play.png");
 
 	// The band's translucent black over the play's white stands above the grid; the top half
 	// of the screen shows the play untouched.

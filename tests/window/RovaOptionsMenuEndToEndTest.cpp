@@ -1,51 +1,22 @@
 // The settings screen in the real game on an X server of the test's own: Ctrl+O swings it in,
 // typing "vsync" leaves the VSync row under its section and subsection, and a screenshot shows it
 // (kept as options-vsync-search.png in the tests' working folder, to look at).
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "support/ConsoleKeys.h"
-#include "support/GameProcess.h"
-#include "support/PrivateXServer.h"
-#include "support/WrittenPicture.h"
+#include "OptionsMenuEndToEndFixture.h"
 
 namespace {
 
-void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+using RovaOptionsMenuEndToEnd = OptionsMenuEndToEndTest;
 
-TEST(RovaOptionsMenuEndToEnd, TypingVsyncLeavesTheVSyncRowUnderItsSectionAndSubsection) {
-	PrivateXServer xserver;
-	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
-	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
-	GameProcess game("rova-options-end-to-end.log", "rova_options_save_on_back 0", {}, GameProcess::Library::EMPTY);
-	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
-
-	WindowGeometry window;
-	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
-	const int x = window.x, y = window.y, w = window.w, h = window.h;
-
-	// Without a window manager the keys go to the window under the pointer: keep it over the
-	// right half, away from the settings panel.
-	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + w * 3 / 4) + " " + std::to_string(y + h / 2)), 0);
-	pause(500);
-	EXPECT_EQ(xdotool("key ctrl+o"), 0);
-	pause(800);
-	EXPECT_EQ(xdotool("type --delay 60 vsync"), 0);
-	pause(800);
+TEST_F(RovaOptionsMenuEndToEnd, TypingVsyncLeavesTheVSyncRowUnderItsSectionAndSubsection) {
+	ASSERT_NO_FATAL_FAILURE(openSettingsAndSearch("rova-options-end-to-end.log", "vsync"));
 	EXPECT_EQ(xdotool("key F12"), 0);
-	ASSERT_TRUE(game.waitForOutput("Saving image to screenshots/screenshot0.png", 5000)) << game.output();
-	const std::string shot = game.workingFolder() + "/screenshots/screenshot0.png";
+	ASSERT_TRUE(game->waitForOutput("Saving image to screenshots/screenshot0.png", 5000)) << game->output();
+	const std::string shot = game->workingFolder() + "/screenshots/screenshot0.png";
 
 	std::vector<unsigned char> rgb;
 	unsigned width = 0, height = 0;
@@ -72,39 +43,22 @@ TEST(RovaOptionsMenuEndToEnd, TypingVsyncLeavesTheVSyncRowUnderItsSectionAndSubs
 	EXPECT_GT(brightRowsIn(0, height / 2), 20);
 	EXPECT_EQ(brightRowsIn(height * 3 / 5, height - height / 6), 0);
 
-	const int status = game.terminate();
-	ASSERT_NE(status, -1);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 0);
+	expectCleanExit();
 }
 
 // Searching "skin" leaves the Skin section; scrolled down, the screenshot (kept as
 // options-previews.png) shows the slider preview drawn with the default skin, its body mesh built.
-TEST(RovaOptionsMenuEndToEnd, SearchingSkinAndScrollingDownShowsTheSliderPreviewDrawn) {
-	PrivateXServer xserver;
-	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
-	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
-	GameProcess game("rova-options-previews-end-to-end.log", "rova_options_save_on_back 0", {}, GameProcess::Library::EMPTY);
-	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
-
-	WindowGeometry window;
-	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
-	EXPECT_EQ(xdotool("mousemove " + std::to_string(window.x + window.w * 3 / 4) + " " + std::to_string(window.y + window.h / 2)), 0);
-	pause(500);
-	EXPECT_EQ(xdotool("key ctrl+o"), 0);
-	pause(800);
-	EXPECT_EQ(xdotool("type --delay 60 skin"), 0);
-	pause(800);
+TEST_F(RovaOptionsMenuEndToEnd, SearchingSkinAndScrollingDownShowsTheSliderPreviewDrawn) {
+	ASSERT_NO_FATAL_FAILURE(openSettingsAndSearch("rova-options-previews-end-to-end.log", "skin"));
 	// The slider preview sits below the skin rows: the wheel over the panel brings it in.
 	EXPECT_EQ(xdotool("mousemove " + std::to_string(window.x + window.w / 4) + " " + std::to_string(window.y + window.h / 2)), 0);
 	pause(200);
 	EXPECT_EQ(xdotool("click --repeat 8 --delay 80 5"), 0);
 	pause(800);
 	EXPECT_EQ(xdotool("key F12"), 0);
-	ASSERT_TRUE(game.waitForOutput("Saving image to screenshots/screenshot0.png", 5000)) << game.output();
-	EXPECT_TRUE(game.waitForOutput("Regenerating options menu slider preview vao ...", 2000)) << game.output();
-	const std::string shot = game.workingFolder() + "/screenshots/screenshot0.png";
+	ASSERT_TRUE(game->waitForOutput("Saving image to screenshots/screenshot0.png", 5000)) << game->output();
+	EXPECT_TRUE(game->waitForOutput("Regenerating options menu slider preview vao ...", 2000)) << game->output();
+	const std::string shot = game->workingFolder() + "/screenshots/screenshot0.png";
 
 	std::vector<unsigned char> rgb;
 	unsigned width = 0, height = 0;
@@ -122,10 +76,7 @@ TEST(RovaOptionsMenuEndToEnd, SearchingSkinAndScrollingDownShowsTheSliderPreview
 		}
 	EXPECT_GT(coloured, 2000);
 
-	const int status = game.terminate();
-	ASSERT_NE(status, -1);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 0);
+	expectCleanExit();
 }
 
 }  // namespace

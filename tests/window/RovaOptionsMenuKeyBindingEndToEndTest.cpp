@@ -1,26 +1,14 @@
 // A key binding set in the real game on an X server of the test's own: the settings open with
 // Ctrl+O, the search "aus" leaves the "Game Pause" row, a click on its binding button and a key press
 // store the key, and the row's label shows it (the screenshot is kept as options-key-binding.png).
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "support/ConsoleKeys.h"
-#include "support/GameProcess.h"
-#include "support/PrivateXServer.h"
-#include "support/WrittenPicture.h"
+#include "OptionsMenuEndToEndFixture.h"
 
 namespace {
-
-void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 struct Shot {
 	std::vector<unsigned char> rgb;
@@ -28,35 +16,14 @@ struct Shot {
 	const unsigned char *at(unsigned x, unsigned y) const { return &rgb[(y * width + x) * 3]; }
 };
 
-// F12 and the picture it saved as screenshots/screenshot<n>.png.
-bool screenshot(GameProcess &game, int n, Shot &shot) {
-	if (xdotool("key F12") != 0) return false;
-	if (!game.waitForOutput("Saving image to screenshots/screenshot" + std::to_string(n) + ".png", 5000)) return false;
-	const std::string file = game.workingFolder() + "/screenshots/screenshot" + std::to_string(n) + ".png";
-	return decodeWrittenPicture(file, shot.rgb, shot.width, shot.height);
-}
+using RovaOptionsMenuKeyBindingEndToEnd = OptionsMenuEndToEndTest;
 
-TEST(RovaOptionsMenuKeyBindingEndToEnd, AClickOnTheBindingButtonAndAKeyShowTheKeyInItsLabel) {
-	PrivateXServer xserver;
-	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
-	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
-	GameProcess game("rova-key-binding-end-to-end.log", "rova_options_save_on_back 0", {}, GameProcess::Library::EMPTY);
-	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
-	WindowGeometry window;
-	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
-	const int x = window.x, y = window.y, w = window.w, h = window.h;
-
-	// The keys go to the window under the pointer: keep it over the right half.
-	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + w * 3 / 4) + " " + std::to_string(y + h / 2)), 0);
-	pause(500);
-	EXPECT_EQ(xdotool("key ctrl+o"), 0);
-	pause(800);
+TEST_F(RovaOptionsMenuKeyBindingEndToEnd, AClickOnTheBindingButtonAndAKeyShowTheKeyInItsLabel) {
 	// Letters the main menu behind reads as its own keys (P, E, X, C, O) stay out of the search.
-	EXPECT_EQ(xdotool("type --delay 60 aus"), 0);
-	pause(800);
+	ASSERT_NO_FATAL_FAILURE(openSettingsAndSearch("rova-key-binding-end-to-end.log", "aus"));
+	const int x = window.x, y = window.y, w = window.w, h = window.h;
 	Shot before;
-	ASSERT_TRUE(screenshot(game, 0, before));
+	ASSERT_TRUE(screenshot(before, 0));
 	std::error_code ignored;
 
 	// The row's key label is the gold text on the screen; the binding button ends just left of it.
@@ -84,12 +51,12 @@ TEST(RovaOptionsMenuKeyBindingEndToEnd, AClickOnTheBindingButtonAndAKeyShowTheKe
 	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + w * 3 / 4) + " " + std::to_string(y + h / 2)), 0);
 	pause(300);
 	EXPECT_EQ(xdotool("key k"), 0);
-	ASSERT_TRUE(game.waitForOutput("keyCode = ", 5000)) << game.output();
+	ASSERT_TRUE(game->waitForOutput("keyCode = ", 5000)) << game->output();
 	pause(600);
 
 	Shot after;
-	ASSERT_TRUE(screenshot(game, 1, after));
-	std::filesystem::copy_file(game.workingFolder() + "/screenshots/screenshot1.png", "options-key-binding.png",
+	ASSERT_TRUE(screenshot(after, 0));
+	std::filesystem::copy_file(game->workingFolder() + "/screenshots/screenshot1.png", "options-key-binding.png",
 	                           std::filesystem::copy_options::overwrite_existing, ignored);
 	// The label right of the button now names the new key: fewer gold pixels than "Escape".
 	long goldAfter = 0;
@@ -99,10 +66,7 @@ TEST(RovaOptionsMenuKeyBindingEndToEnd, AClickOnTheBindingButtonAndAKeyShowTheKe
 	EXPECT_GT(goldAfter, 10);
 	EXPECT_LT(goldAfter, count);
 
-	const int status = game.terminate();
-	ASSERT_NE(status, -1);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 0);
+	expectCleanExit();
 }
 
 }  // namespace

@@ -4,41 +4,26 @@
 #include <memory>
 #include <vector>
 
-#include "EngineWindowFixture.h"
+#include "GameWindowFixture.h"
 #include "Rova.h"
 #include "gui/CBaseUIScrollView.h"
 #include "options/RovaOptionsMenu.h"
 #include "options/RovaOptionsMenuSkinPreview.h"
 #include "options/RovaOptionsMenuSliderPreview.h"
 #include "screens/RovaMainMenu.h"
-#include "support/RovaTestSupport.h"
 #include "support/LogCapture.h"
 #include "support/ScopedConVar.h"
 
 namespace {
 
-class RovaOptionsMenuWindowTest : public EngineWindowTest {
+class RovaOptionsMenuWindowTest : public GameWindowTest {
 protected:
 	void SetUp() override {
-		EngineWindowTest::SetUp();
+		GameWindowTest::SetUp();
 		if (HasFatalFailure()) return;
-		settings = std::make_unique<ConVarSnapshot>();
-		app = new Rova(0);
 		menu = app->getOptionsMenu();
 	}
-	void TearDown() override {
-		delete app;
-		settings.reset();
-		EngineWindowTest::TearDown();
-	}
 
-	void run(double seconds, double frameTime) {
-		for (double t = 0.0; t < seconds - 1e-9; t += frameTime) {
-			engine->setFrameTime(frameTime);
-			engine->onUpdate();
-			app->update();
-		}
-	}
 	// The settings screen alone over white.
 	std::vector<unsigned char> drawMenu(const char *file) {
 		g->beginScene();
@@ -52,8 +37,6 @@ protected:
 	}
 	bool dark(const std::vector<unsigned char> &shot, int x, int y) const { return COLOR_GET_Ri(shotPixel(shot, x, y)) < 100; }
 
-	std::unique_ptr<ConVarSnapshot> settings;
-	Rova *app = nullptr;
 	RovaOptionsMenu *menu = nullptr;
 };
 
@@ -61,11 +44,11 @@ TEST_F(RovaOptionsMenuWindowTest, ItSwingsInFromTheLeftTurnedAwayAndFlatOnceShow
 	ScopedConVar noSave("rova_options_save_on_back", 0.0f);
 	app->getMainMenu()->setVisible(false);
 	menu->setVisible(true);
-	run(0.05, 0.025);
+	runFrames(2, 0.025);
 	ASSERT_GT(menu->getAnimation(), 0.0f);
 	ASSERT_LT(menu->getAnimation(), 0.9f);
 	const std::vector<unsigned char> swinging = drawMenu("options_menu_swing.png");
-	run(0.5, 0.05);
+	runFrames(10, 0.05);
 	ASSERT_FLOAT_EQ(menu->getAnimation(), 1.0f);
 	const std::vector<unsigned char> shown = drawMenu("options_menu.png");
 
@@ -187,10 +170,10 @@ TEST_F(RovaOptionsMenuWindowTest, TheScreenDrawsTheSliderBodyOnlyWhileShownAndSt
 	ASSERT_NE(preview, nullptr);
 	app->getMainMenu()->setVisible(false);
 	menu->setVisible(true);
-	run(0.05, 0.025);
+	runFrames(2, 0.025);
 	drawMenu("options_menu_swing.png");
 	EXPECT_FALSE(preview->getDrawSliderHack());
-	run(0.5, 0.05);
+	runFrames(10, 0.05);
 	drawMenu("options_menu.png");
 	EXPECT_TRUE(preview->getDrawSliderHack());
 }

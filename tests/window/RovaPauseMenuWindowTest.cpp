@@ -3,11 +3,10 @@
 // the middle and the selection arrows beside the selected one.
 #include <memory>
 
-#include "EngineWindowFixture.h"
+#include "RovaWindowFixture.h"
 #include "KeyboardEvent.h"
 #include "Rova.h"
 #include "screens/RovaPauseMenu.h"
-#include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
 
 namespace {
@@ -19,53 +18,20 @@ public:
 	bool failed = false;
 };
 
-class RovaPauseMenuWindowTest : public EngineWindowTest {
+class RovaPauseMenuWindowTest : public RovaAppWindowTest<FailablePlay> {
 protected:
 	void SetUp() override {
-		EngineWindowTest::SetUp();
+		RovaAppWindowTest::SetUp();
 		if (HasFatalFailure()) return;
-		settings = std::make_unique<ConVarSnapshot>();
-		app = new Rova(0);
-		beatmap = std::make_unique<FailablePlay>(app);
 		beatmap->fill = 0xffe0e0e0;  // a light play, so the dimming shows
 		beatmap->paused = true;
-		app->getSongBrowser()->setSelectedBeatmap(beatmap.get());
-		app->getSongBrowser()->setHasSelectedAndIsPlaying(true);
 		menu = app->getPauseMenu();
 	}
 	void TearDown() override {
-		if (app != nullptr) {
-			app->getSongBrowser()->setSelectedBeatmap(nullptr);
-			app->getSongBrowser()->setHasSelectedAndIsPlaying(false);
-		}
-		delete app;
-		beatmap.reset();
-		settings.reset();
-		EngineWindowTest::TearDown();
+		if (app != nullptr) app->getSongBrowser()->setHasSelectedAndIsPlaying(false);
+		RovaAppWindowTest::TearDown();
 	}
 
-	void run(double seconds, double frameTime = 1.0 / 30.0) {
-		for (double t = 0.0; t < seconds; t += frameTime) {
-			engine->setFrameTime(frameTime);
-			engine->onUpdate();
-			app->update();
-		}
-	}
-	std::vector<unsigned char> drawFrame(const char *png) {
-		g->beginScene();
-		g->setColor(0xff000000);
-		g->fillRect(0, 0, width, height);
-		app->draw(g);
-		std::vector<unsigned char> shot = g->getScreenshot();
-		g->endScene();
-		Image::saveToImage(shot.data(), width, height, png);
-		return shot;
-	}
-	static int brightness(Color c) { return (COLOR_GET_Ri(c) + COLOR_GET_Gi(c) + COLOR_GET_Bi(c)) / 3; }
-
-	std::unique_ptr<ConVarSnapshot> settings;
-	std::unique_ptr<FailablePlay> beatmap;
-	Rova *app = nullptr;
 	RovaPauseMenu *menu = nullptr;
 };
 
@@ -80,7 +46,7 @@ TEST_F(RovaPauseMenuWindowTest, ThePausedPlayIsDimmedUnderTheOverlayWithTheButto
 	run(0.6);
 	ASSERT_EQ(menu->getSelectedButton(), menu->getButtons()[1]);
 
-	const std::vector<unsigned char> shot = drawFrame("pause_menu.png");
+	const std::vector<unsigned char> shot = drawGame("pause_menu.png");
 	// The light play is dark at the corners: dimmed, then shaded by the overlay.
 	EXPECT_LT(brightness(shotPixel(shot, 4, 4)), 120);
 	EXPECT_LT(brightness(shotPixel(shot, width - 5, height - 5)), 120);
@@ -120,7 +86,7 @@ TEST_F(RovaPauseMenuWindowTest, AfterAFailTheFailBackgroundShowsWithRetryAndBack
 	run(0.5);
 	ASSERT_FALSE(menu->getButtons()[0]->isVisible());
 
-	const std::vector<unsigned char> shot = drawFrame("pause_menu_failed.png");
+	const std::vector<unsigned char> shot = drawGame("pause_menu_failed.png");
 	// The fail background is red-tinted where the pause overlay is blue-tinted.
 	const Color corner = shotPixel(shot, width / 2, 8);
 	EXPECT_GT(COLOR_GET_Ri(corner), COLOR_GET_Bi(corner));

@@ -45,8 +45,7 @@ TEST_F(RovaPlayLoadingWindowTest, WhileTheStarCacheComputesThePlayShowsItsProgre
 
 	// The cursor stands wherever the X pointer was left: keep it at the right edge, out of the way.
 	engine->getMouse()->onPosChange(Vector2(static_cast<float>(width - 40), static_cast<float>(height / 2)));
-	const std::vector<unsigned char> shot = drawFrame();
-	Image::saveToImage(shot.data(), width, height, "play_loading.png");
+	const std::vector<unsigned char> shot = drawGame("play_loading.png");
 	EXPECT_TRUE(beatmap->isStarCacheLoading()) << "the picture shows the wait";
 	// The two lines, centred near the bottom; no circle shows above them. The HUD's columns at the
 	// sides (statistics and scoreboard at the left, the key overlay and the cursor at the right)

@@ -53,13 +53,7 @@ TEST_F(RovaRoomWindowTest, SettingsOnTheRightAndPlayersAboveTheChat) {
 	run(0.5);
 	ASSERT_TRUE(app->getChat()->isVisible());
 
-	g->beginScene();
-	g->setColor(0xff203040);
-	g->fillRect(0, 0, width, height);
-	app->draw(g);
-	const std::vector<unsigned char> shot = g->getScreenshot();
-	g->endScene();
-	Image::saveToImage(shot.data(), width, height, "room.png");
+	const std::vector<unsigned char> shot = drawGame("room.png", 0xff203040);
 
 	// The settings panel darkens the right 40 %; the top left corner stays the backdrop.
 	EXPECT_EQ(screen->getSettingsPanel()->getPos().x, static_cast<float>(static_cast<int>(width * 0.6f + 0.5f)));

@@ -2,33 +2,21 @@
 // by the library itself) that holds two plays of every demo difficulty: once a click on a set has
 // selected a difficulty, its plays stand at the left edge under the info panel, the better one
 // first. Saves scores.png.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "GameEndToEndFixture.h"
 #include "Md5.h"
 #include "data/RovaDatabase.h"
-#include "support/ConsoleKeys.h"
-#include "support/GameProcess.h"
-#include "support/PrivateXServer.h"
-#include "support/WrittenPicture.h"
 #include "support/ScoreRecords.h"
 #include "support/WorkFolder.h"
 
 namespace {
-
-void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 struct Picture {
 	unsigned width = 0, height = 0;
@@ -52,8 +40,6 @@ struct Picture {
 		return n;
 	}
 };
-
-bool load(const std::string &path, Picture &out) { return decodeWrittenPicture(path, out.rgb, out.width, out.height); }
 
 struct DemoBeatmap {
 	std::string md5;  // as the library keys its scores
@@ -84,9 +70,11 @@ std::vector<DemoBeatmap> demoBeatmaps() {
 	return beatmaps;
 }
 
+using RovaScoreListEndToEnd = GameEndToEndTest;
+
 }  // namespace
 
-TEST(RovaScoreListEndToEnd, TheSelectedDemoDifficultysStoredPlaysListAtTheLeftEdge) {
+TEST_F(RovaScoreListEndToEnd, TheSelectedDemoDifficultysStoredPlaysListAtTheLeftEdge) {
 	const std::vector<DemoBeatmap> beatmaps = demoBeatmaps();
 	ASSERT_FALSE(beatmaps.empty()) << "the demo songs are generated with the build";
 	{
@@ -121,35 +109,20 @@ TEST(RovaScoreListEndToEnd, TheSelectedDemoDifficultysStoredPlaysListAtTheLeftEd
 		std::filesystem::copy_file(folder.root / "scores.db", folder.home / "score_list_end_to_end.db", std::filesystem::copy_options::overwrite_existing);
 	}
 
-	PrivateXServer xserver;
-	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
-	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
-	GameProcess game("rova-score-list-end-to-end.log", {}, {"score_list_end_to_end.db:scores.db"}, GameProcess::Library::DEMO_SONGS);
-	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS)) << game.output();
-	WindowGeometry window;
-	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+	ASSERT_NO_FATAL_FAILURE(startGame("rova-score-list-end-to-end.log", {}, {"score_list_end_to_end.db:scores.db"}, GameProcess::Library::DEMO_SONGS, GameProcess::STARTUP_MS));
 	ASSERT_GT(window.w, 0);
 	ASSERT_TRUE(openSongBrowser(window));
 
-	int number = 0;
-	auto screenshot = [&](Picture &shot) {
-		pause(700);
-		if (xdotool("key F12") != 0) return false;
-		const std::string name = "screenshots/screenshot" + std::to_string(number) + ".png";
-		if (!game.waitForOutput("Saving image to " + name, 5000)) return false;
-		return load(game.workingFolder() + "/" + name, shot) && (number++, true);
-	};
 
 	// A click on the first set in the carousel selects one of its difficulties.
 	Picture shot;
 	int setRow = -1;
 	for (int attempt = 0; attempt < 10 && setRow < 0; attempt++) {
-		ASSERT_TRUE(screenshot(shot)) << game.output();
+		ASSERT_TRUE(screenshot(shot)) << game->output();
 		for (int row = 0; row < static_cast<int>(shot.height) && setRow < 0; row++)
 			if (shot.pink(static_cast<int>(shot.width) * 3 / 4, row, static_cast<int>(shot.width), row + 1) > static_cast<int>(shot.width) / 8) setRow = row + 20;
 	}
-	ASSERT_GE(setRow, 0) << "the demo sets in the carousel\n" << game.output();
+	ASSERT_GE(setRow, 0) << "the demo sets in the carousel\n" << game->output();
 	EXPECT_EQ(xdotool("mousemove " + std::to_string(window.x + window.w * 7 / 8) + " " + std::to_string(window.y + setRow)), 0);
 	pause(300);
 	EXPECT_EQ(xdotool("mousedown 1"), 0);
@@ -163,20 +136,17 @@ TEST(RovaScoreListEndToEnd, TheSelectedDemoDifficultysStoredPlaysListAtTheLeftEd
 	const int sw = static_cast<int>(window.w), sh = static_cast<int>(window.h);
 	bool listed = false;
 	for (int attempt = 0; attempt < 10 && !listed; attempt++) {
-		ASSERT_TRUE(screenshot(shot)) << game.output();
+		ASSERT_TRUE(screenshot(shot)) << game->output();
 		const int top = sh * 17 / 72;  // the lower edge of the top bar with its info label and sort button
 		const int firstRow = shot.bright(0, top, sw / 4, top + sh / 14);
 		const int secondRow = shot.bright(0, top + sh / 14, sw / 4, top + 2 * sh / 14);
 		const int below = shot.bright(0, top + 3 * sh / 14, sw / 4, sh * 2 / 3);
 		listed = firstRow > 150 && secondRow > 150 && below < 50;
 	}
-	std::rename((game.workingFolder() + "/screenshots/screenshot" + std::to_string(number - 1) + ".png").c_str(), "scores.png");
-	EXPECT_TRUE(listed) << "two rows at the left edge\n" << game.output();
-	EXPECT_NE(game.output().find("RovaSongBrowser::onDatabaseLoadingFinished()"), std::string::npos);
+	std::rename(lastScreenshot().c_str(), "scores.png");
+	EXPECT_TRUE(listed) << "two rows at the left edge\n" << game->output();
+	EXPECT_NE(game->output().find("RovaSongBrowser::onDatabaseLoadingFinished()"), std::string::npos);
 
-	const int status = game.terminate();
-	ASSERT_NE(status, -1);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 0);
+	expectCleanExit();
 	std::filesystem::remove("score_list_end_to_end.db");
 }

@@ -113,7 +113,7 @@ TEST_F(RovaSliderWindowTest, AutoPlaysASliderFixtureTo300sDrawnThroughBothBodyPa
 		bool savedSnake = false, savedPlay = false;
 		for (long t = 300; t <= 10300; t += 16) {
 			beatmap->judgeAt(t);
-			const std::vector<unsigned char> shot = drawFrame();
+			const std::vector<unsigned char> shot = drawGame();
 			if (std::string(legacy) == "0" && !savedSnake && t >= 500) {
 				savedSnake = true;
 				Image::saveToImage(shot.data(), width, height, "slider_snaking.png");

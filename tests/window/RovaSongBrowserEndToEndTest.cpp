@@ -2,26 +2,16 @@
 // folder: P opens the main menu, P again the song browser, and the screenshot key's picture shows
 // the bars, the selection buttons and the red and green message about the library. Saves
 // songbrowser_empty.png.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "support/ConsoleKeys.h"
-#include "support/GameProcess.h"
-#include "support/PrivateXServer.h"
-#include "support/WrittenPicture.h"
+#include "GameEndToEndFixture.h"
 
 namespace {
 
-void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+using RovaSongBrowserEndToEnd = GameEndToEndTest;
 
 struct Picture {
 	unsigned width = 0, height = 0;
@@ -48,30 +38,22 @@ bool load(const std::string &path, Picture &out) { return decodeWrittenPicture(p
 
 std::vector<std::pair<int, int>> bandsOf(const Picture &shot, char kind, int x0, int minCount);
 
-TEST(RovaSongBrowserEndToEnd, TheMainMenuOpensTheSongBrowserWhichShowsTheEmptyLibraryMessage) {
-	PrivateXServer xserver;
-	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
-	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
-	GameProcess game("rova-songbrowser-end-to-end.log", {}, {}, GameProcess::Library::EMPTY);
-	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
-
-	WindowGeometry window;
-	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+TEST_F(RovaSongBrowserEndToEnd, TheMainMenuOpensTheSongBrowserWhichShowsTheEmptyLibraryMessage) {
+	ASSERT_NO_FATAL_FAILURE(startGame("rova-songbrowser-end-to-end.log", {}, {}, GameProcess::Library::EMPTY));
 	EXPECT_TRUE(openSongBrowser(window));
 
 	// The empty library loads at once; the message shows once it has.
-	const std::string folder = game.workingFolder() + "/screenshots/";
+	const std::string folder = game->workingFolder() + "/screenshots/";
 	Picture shot;
 	int number = 0;
 	for (; number < 10; number++) {
 		pause(500);
 		ASSERT_EQ(xdotool("key F12"), 0);
-		ASSERT_TRUE(game.waitForOutput("Saving image to screenshots/screenshot" + std::to_string(number) + ".png", 5000)) << game.output();
+		ASSERT_TRUE(game->waitForOutput("Saving image to screenshots/screenshot" + std::to_string(number) + ".png", 5000)) << game->output();
 		ASSERT_TRUE(load(folder + "screenshot" + std::to_string(number) + ".png", shot));
 		if (shot.count('r', 0, static_cast<int>(shot.height) / 2, static_cast<int>(shot.width), static_cast<int>(shot.height) * 2 / 3) > 200) break;
 	}
-	ASSERT_LT(number, 10) << "no song browser message\n" << game.output();
+	ASSERT_LT(number, 10) << "no song browser message\n" << game->output();
 	std::rename((folder + "screenshot" + std::to_string(number) + ".png").c_str(), "songbrowser_empty.png");
 
 	const int sw = static_cast<int>(shot.width), sh = static_cast<int>(shot.height);
@@ -85,37 +67,17 @@ TEST(RovaSongBrowserEndToEnd, TheMainMenuOpensTheSongBrowserWhichShowsTheEmptyLi
 	EXPECT_GT(shot.count('w', sw / 8, barTop, sw / 2, sh), 300) << "the selection buttons";
 	EXPECT_GT(shot.count('w', 0, barTop - sh / 20, sw / 10, sh), 100) << "the back button";
 
-	const int status = game.terminate();
-	ASSERT_NE(status, -1);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 0);
+	expectCleanExit();
 }
 
 // The real game over the demo songs: the song browser lists the two demo sets as pink bars; a
 // click on the one of three difficulties opens it, two of them blue and the hardest selected.
 // Saves carousel.png.
-TEST(RovaSongBrowserEndToEnd, TheDemoSetsStandInTheCarouselAndAClickOpensOneIntoItsDifficulties) {
-	PrivateXServer xserver;
-	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
-	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
-	GameProcess game("rova-carousel-end-to-end.log", {}, {}, GameProcess::Library::DEMO_SONGS);
-	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
-
-	WindowGeometry window;
-	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+TEST_F(RovaSongBrowserEndToEnd, TheDemoSetsStandInTheCarouselAndAClickOpensOneIntoItsDifficulties) {
+	ASSERT_NO_FATAL_FAILURE(startGame("rova-carousel-end-to-end.log", {}, {}, GameProcess::Library::DEMO_SONGS));
 	const int x = window.x, y = window.y;
 	EXPECT_TRUE(openSongBrowser(window));
 
-	const std::string folder = game.workingFolder() + "/screenshots/";
-	int number = 0;
-	auto screenshot = [&](Picture &shot) {
-		pause(700);
-		if (xdotool("key F12") != 0) return false;
-		const std::string name = "screenshots/screenshot" + std::to_string(number) + ".png";
-		if (!game.waitForOutput("Saving image to " + name, 5000)) return false;
-		return load(game.workingFolder() + "/" + name, shot) && (number++, true);
-	};
 	// The bands of pink rows down the right part of the picture: the closed sets.
 	auto pinkBands = [](const Picture &shot) {
 		std::vector<std::pair<int, int>> bands;
@@ -138,14 +100,14 @@ TEST(RovaSongBrowserEndToEnd, TheDemoSetsStandInTheCarouselAndAClickOpensOneInto
 	std::vector<std::pair<int, int>> bands;
 	bool openedByThePick = false;
 	for (int attempt = 0; attempt < 10; attempt++) {
-		ASSERT_TRUE(screenshot(shot)) << game.output();
+		ASSERT_TRUE(screenshot(shot)) << game->output();
 		bands = pinkBands(shot);
 		if (!bands.empty() && bands.front().second - bands.back().first > 100) break;
 		openedByThePick = bandsOf(shot, 'b', static_cast<int>(shot.width) * 3 / 4, static_cast<int>(shot.width) / 8).size() == 2;
 		if (openedByThePick) break;
 	}
-	if (bands.empty() && !openedByThePick) std::rename((folder + "screenshot" + std::to_string(number - 1) + ".png").c_str(), "carousel.png");
-	ASSERT_TRUE(!bands.empty() || openedByThePick) << "the demo sets in the carousel\n" << game.output();
+	if (bands.empty() && !openedByThePick) std::rename(lastScreenshot().c_str(), "carousel.png");
+	ASSERT_TRUE(!bands.empty() || openedByThePick) << "the demo sets in the carousel\n" << game->output();
 	if (bands.empty()) bands.emplace_back(0, 0);
 	const int regionTop = bands.front().first, regionBottom = bands.back().second;
 	bands = {{regionTop, (regionTop + regionBottom) / 2}, {(regionTop + regionBottom) / 2, regionBottom}};
@@ -168,7 +130,7 @@ TEST(RovaSongBrowserEndToEnd, TheDemoSetsStandInTheCarouselAndAClickOpensOneInto
 		EXPECT_EQ(xdotool("mousedown 1"), 0);
 		pause(150);
 		EXPECT_EQ(xdotool("mouseup 1"), 0);
-		ASSERT_TRUE(screenshot(shot)) << game.output();
+		ASSERT_TRUE(screenshot(shot)) << game->output();
 		std::vector<std::pair<int, int>> blue;
 		int start = -1;
 		for (int row = 0; row < sh; row++) {
@@ -181,13 +143,10 @@ TEST(RovaSongBrowserEndToEnd, TheDemoSetsStandInTheCarouselAndAClickOpensOneInto
 		}
 		if (blue.size() == 2) opened = true;
 	}
-	EXPECT_TRUE(opened) << "no set opened into two blue difficulties and a selected one\n" << game.output();
-	std::rename((folder + "screenshot" + std::to_string(number - 1) + ".png").c_str(), "carousel.png");
+	EXPECT_TRUE(opened) << "no set opened into two blue difficulties and a selected one\n" << game->output();
+	std::rename(lastScreenshot().c_str(), "carousel.png");
 
-	const int status = game.terminate();
-	ASSERT_NE(status, -1);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 0);
+	expectCleanExit();
 }
 
 }  // namespace
@@ -225,36 +184,21 @@ std::vector<std::pair<int, int>> bandsOf(const Picture &shot, char kind, int x0,
 // The main road from selection to play in the real game over the demo songs: the set of three
 // opens, a click selects its Normal difficulty, and a second click with Control held starts the
 // play with autoplay. A screenshot a few seconds in is saved as demo_play.png.
-TEST(RovaSongBrowserEndToEnd, TheDemosNormalDifficultyClickedTwiceWithControlHeldPlaysItselfWithTheHUD) {
-	PrivateXServer xserver;
-	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
-	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
+TEST_F(RovaSongBrowserEndToEnd, TheDemosNormalDifficultyClickedTwiceWithControlHeldPlaysItselfWithTheHUD) {
 	// The library walk logs each difficulty it rates.
-	GameProcess game("rova-play-start-end-to-end.log", "rova_debug_background_star_calc 1\n", {}, GameProcess::Library::DEMO_SONGS);
-	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS)) << game.output();
-	WindowGeometry window;
-	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+	ASSERT_NO_FATAL_FAILURE(startGame("rova-play-start-end-to-end.log", "rova_debug_background_star_calc 1\n", {}, GameProcess::Library::DEMO_SONGS, GameProcess::STARTUP_MS));
 	ASSERT_TRUE(openSongBrowser(window));
 	// The library walk rates the four demo difficulties first, so that an opened set lists them by stars.
-	const auto rated = [&game] {
-		const std::string out = game.output();
+	const auto rated = [this] {
+		const std::string out = game->output();
 		int n = 0;
 		for (size_t at = out.find("diffToCalc = "); at != std::string::npos; at = out.find("diffToCalc = ", at + 1)) n++;
 		return n;
 	};
 	for (int i = 0; i < 200 && rated() < 4; i++) pause(50);
-	ASSERT_GE(rated(), 4) << game.output();
+	ASSERT_GE(rated(), 4) << game->output();
 	pause(500);
 
-	int number = 0;
-	auto screenshot = [&](Picture &shot) {
-		pause(700);
-		if (xdotool("key F12") != 0) return false;
-		const std::string name = "screenshots/screenshot" + std::to_string(number) + ".png";
-		if (!game.waitForOutput("Saving image to " + name, 5000)) return false;
-		return load(game.workingFolder() + "/" + name, shot) && (number++, true);
-	};
 	auto click = [&](int x, int y, bool control) {
 		EXPECT_EQ(xdotool("mousemove " + std::to_string(window.x + x) + " " + std::to_string(window.y + y)), 0);
 		pause(300);
@@ -276,7 +220,7 @@ TEST(RovaSongBrowserEndToEnd, TheDemosNormalDifficultyClickedTwiceWithControlHel
 	std::vector<std::pair<int, int>> pink, blue;
 	int sw = 0;
 	for (int attempt = 0; attempt < 10; attempt++) {
-		ASSERT_TRUE(screenshot(shot)) << game.output();
+		ASSERT_TRUE(screenshot(shot)) << game->output();
 		sw = static_cast<int>(shot.width);
 		pink = bandsOf(shot, 'p', sw * 3 / 4, sw / 8);
 		blue = bandsOf(shot, 'b', sw * 3 / 4, sw / 8);
@@ -287,8 +231,8 @@ TEST(RovaSongBrowserEndToEnd, TheDemosNormalDifficultyClickedTwiceWithControlHel
 		pause(200);
 		EXPECT_EQ(xdotool("click --repeat 3 4"), 0);
 	}
-	if (pink.empty()) std::rename((game.workingFolder() + "/screenshots/screenshot" + std::to_string(number - 1) + ".png").c_str(), "demo_play.png");
-	ASSERT_FALSE(pink.empty()) << game.output();
+	if (pink.empty()) std::rename(lastScreenshot().c_str(), "demo_play.png");
+	ASSERT_FALSE(pink.empty()) << game->output();
 	// A selected single difficulty turns white and moves (and a set opened before the walk closes),
 	// so the set still pink is looked for again after every click, and opened by one; the two
 	// closed sets stand as one pink region at first.
@@ -296,41 +240,41 @@ TEST(RovaSongBrowserEndToEnd, TheDemosNormalDifficultyClickedTwiceWithControlHel
 	for (int attempt = 0; attempt < 3 && blue.size() != 2 && !pink.empty(); attempt++) {
 		const auto [top, bottom] = pink.back();
 		click(sw * 7 / 8, attempt == 0 ? (top + 3 * bottom) / 4 : (top + bottom) / 2, false);
-		ASSERT_TRUE(screenshot(shot)) << game.output();
+		ASSERT_TRUE(screenshot(shot)) << game->output();
 		blue = bandsOf(shot, 'b', sw * 3 / 4, sw / 8);
 		pink = bandsOf(shot, 'p', sw * 3 / 4, sw / 8);
 	}
-	ASSERT_EQ(blue.size(), 2u) << "no set opened into its difficulties\n" << game.output();
+	ASSERT_EQ(blue.size(), 2u) << "no set opened into its difficulties\n" << game->output();
 
 	// The three rows of the open set go up in stars; Normal, the middle one, becomes the selection.
 	std::vector<std::pair<int, int>> rows = bandsOf(shot, 'W', sw * 3 / 4, sw / 8);
 	rows.insert(rows.end(), blue.begin(), blue.end());
 	std::sort(rows.begin(), rows.end());
-	ASSERT_EQ(rows.size(), 3u) << game.output();
+	ASSERT_EQ(rows.size(), 3u) << game->output();
 	click(sw * 7 / 8, (rows[1].first + rows[1].second) / 2, false);
 	std::vector<std::pair<int, int>> white;
 	for (int attempt = 0; attempt < 5; attempt++) {
-		ASSERT_TRUE(screenshot(shot)) << game.output();
+		ASSERT_TRUE(screenshot(shot)) << game->output();
 		white = bandsOf(shot, 'W', sw * 3 / 4, sw / 8);
 		blue = bandsOf(shot, 'b', sw * 3 / 4, sw / 8);
 		if (white.size() == 1 && blue.size() == 2 && white[0].first > blue[0].second && white[0].second < blue[1].first) break;
 	}
-	ASSERT_EQ(white.size(), 1u) << game.output();
+	ASSERT_EQ(white.size(), 1u) << game->output();
 	ASSERT_EQ(blue.size(), 2u);
 	EXPECT_TRUE(white[0].first > blue[0].second && white[0].second < blue[1].first) << "the middle row is the selected one";
-	EXPECT_EQ(game.output().find("Rova::onPlayStart()"), std::string::npos) << "a first click only previews";
+	EXPECT_EQ(game->output().find("Rova::onPlayStart()"), std::string::npos) << "a first click only previews";
 
 	// The second click, with Control held: the play starts, played by the autoplay.
 	click(sw * 7 / 8, (white[0].first + white[0].second) / 2, true);
-	ASSERT_TRUE(game.waitForOutput("Rova::onPlayStart()", 10000)) << game.output();
+	ASSERT_TRUE(game->waitForOutput("Rova::onPlayStart()", 10000)) << game->output();
 	// The first circle is due almost ten seconds into the song.
 	const int sh = static_cast<int>(shot.height);
 	pause(6000);
 	for (int attempt = 0; attempt < 12; attempt++) {
-		ASSERT_TRUE(screenshot(shot)) << game.output();
+		ASSERT_TRUE(screenshot(shot)) << game->output();
 		if (shot.count('w', sw / 5, sh / 8, sw * 4 / 5, sh * 7 / 8) > 500) break;
 	}
-	std::rename((game.workingFolder() + "/screenshots/screenshot" + std::to_string(number - 1) + ".png").c_str(), "demo_play.png");
+	std::rename(lastScreenshot().c_str(), "demo_play.png");
 
 	// The browser is gone (no pink back button at the bottom left); the score stands at the top
 	// right, and the playfield holds circles.
@@ -338,61 +282,40 @@ TEST(RovaSongBrowserEndToEnd, TheDemosNormalDifficultyClickedTwiceWithControlHel
 	EXPECT_GT(shot.count('w', sw * 3 / 4, 0, sw, sh / 10), 100) << "the score";
 	EXPECT_GT(shot.count('w', sw / 5, sh / 8, sw * 4 / 5, sh * 7 / 8), 500) << "the circles";
 
-	const int status = game.terminate();
-	ASSERT_NE(status, -1);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 0);
+	expectCleanExit();
 }
 
 // Typing in the real game over the demo songs: "hard" narrows the carousel to the one Hard
 // difficulty, selected (a single result is), and no set bar is left. Saves search.png.
-TEST(RovaSongBrowserEndToEnd, TypingHardLeavesOnlyTheHardDifficultyInTheCarousel) {
-	PrivateXServer xserver;
-	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
-	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
-	GameProcess game("rova-search-end-to-end.log", {}, {}, GameProcess::Library::DEMO_SONGS);
-	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS)) << game.output();
-	WindowGeometry window;
-	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+TEST_F(RovaSongBrowserEndToEnd, TypingHardLeavesOnlyTheHardDifficultyInTheCarousel) {
+	ASSERT_NO_FATAL_FAILURE(startGame("rova-search-end-to-end.log", {}, {}, GameProcess::Library::DEMO_SONGS, GameProcess::STARTUP_MS));
 	ASSERT_TRUE(openSongBrowser(window));
 
-	int number = 0;
-	auto screenshot = [&](Picture &shot) {
-		pause(700);
-		if (xdotool("key F12") != 0) return false;
-		const std::string name = "screenshots/screenshot" + std::to_string(number) + ".png";
-		if (!game.waitForOutput("Saving image to " + name, 5000)) return false;
-		return load(game.workingFolder() + "/" + name, shot) && (number++, true);
-	};
 	// The library is in once the closed sets stand in the carousel as pink bars (or the main
 	// menu's pick has opened one into blue rows).
 	Picture shot;
 	int sw = 0;
 	for (int attempt = 0; attempt < 10; attempt++) {
-		ASSERT_TRUE(screenshot(shot)) << game.output();
+		ASSERT_TRUE(screenshot(shot)) << game->output();
 		sw = static_cast<int>(shot.width);
 		if (!bandsOf(shot, 'p', sw * 3 / 4, sw / 8).empty() || !bandsOf(shot, 'b', sw * 3 / 4, sw / 8).empty()) break;
 	}
-	ASSERT_FALSE(bandsOf(shot, 'p', sw * 3 / 4, sw / 8).empty() && bandsOf(shot, 'b', sw * 3 / 4, sw / 8).empty()) << game.output();
+	ASSERT_FALSE(bandsOf(shot, 'p', sw * 3 / 4, sw / 8).empty() && bandsOf(shot, 'b', sw * 3 / 4, sw / 8).empty()) << game->output();
 
 	ASSERT_EQ(xdotool("type --delay 80 hard"), 0);
 	// The search starts half a second after the last key.
 	std::vector<std::pair<int, int>> pink, blue, white;
 	for (int attempt = 0; attempt < 8; attempt++) {
-		ASSERT_TRUE(screenshot(shot)) << game.output();
+		ASSERT_TRUE(screenshot(shot)) << game->output();
 		pink = bandsOf(shot, 'p', sw * 3 / 4, sw / 8);
 		blue = bandsOf(shot, 'b', sw * 3 / 4, sw / 8);
 		white = bandsOf(shot, 'W', sw * 3 / 4, sw / 8);
 		if (pink.empty() && blue.empty() && white.size() == 1) break;
 	}
-	std::rename((game.workingFolder() + "/screenshots/screenshot" + std::to_string(number - 1) + ".png").c_str(), "search.png");
+	std::rename(lastScreenshot().c_str(), "search.png");
 	EXPECT_TRUE(pink.empty()) << "no set is left";
 	EXPECT_TRUE(blue.empty()) << "no other difficulty is left";
-	EXPECT_EQ(white.size(), 1u) << "the Hard difficulty, selected\n" << game.output();
+	EXPECT_EQ(white.size(), 1u) << "the Hard difficulty, selected\n" << game->output();
 
-	const int status = game.terminate();
-	ASSERT_NE(status, -1);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 0);
+	expectCleanExit();
 }

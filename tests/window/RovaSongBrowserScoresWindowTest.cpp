@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "EngineWindowFixture.h"
+#include "SongBrowserWindowFixture.h"
 #include "Environment.h"
 #include "Rova.h"
 #include "gui/CBaseUIContainer.h"
@@ -28,54 +28,32 @@
 
 namespace {
 
-class RovaSongBrowserScoresWindowTest : public EngineWindowTest {
+class RovaSongBrowserScoresWindowTest : public SongBrowserWindowTest {
 protected:
+	RovaSongBrowserScoresWindowTest() : SongBrowserWindowTest("songbrowser_scores_window_") {}
+
 	void SetUp() override {
-		EngineWindowTest::SetUp();
-		settings = std::make_unique<ConVarSnapshot>();
-		// A folder of each test's own: the tests of this fixture run side by side.
-		songs = std::filesystem::current_path() / (std::string("songbrowser_scores_window_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-		std::filesystem::remove_all(songs);
-		std::filesystem::create_directories(songs / "Songs");
-		app = new Rova(0);
-		folder = std::make_unique<ScopedConVar>("rova_folder", songs.string() + "/");
-		for (int i = 0; i < 5000 && !app->getSkin()->isReady(); i++) engine->getResourceManager()->update();
+		SongBrowserWindowTest::SetUp();
+		if (HasFatalFailure()) return;
 		noSave = std::make_unique<ScopedConVar>("rova_scores_save_immediately", 0.0f);
 		player = std::make_unique<ScopedConVar>("name", "Alice");
 	}
 	void TearDown() override {
-		app->getSongBrowser()->setSelectedDifficulty(nullptr);
-		delete app;
+		if (app != nullptr) app->getSongBrowser()->setSelectedDifficulty(nullptr);
+		SongBrowserWindowTest::TearDown();
+	}
+	void onAppDeleted() override {
 		player.reset();
 		noSave.reset();
-		folder.reset();
-		std::filesystem::remove_all(songs);
-		settings.reset();
-		EngineWindowTest::TearDown();
+		SongBrowserWindowTest::onAppDeleted();
 	}
 
-	void runUntilLoaded() {
-		engine->setFrameTime(1.0 / 60.0);
-		for (int i = 0; i < 5000; i++) {
-			engine->getResourceManager()->update();
-			app->update();
-			if (app->getSongBrowser()->isVisible() && !app->getSongBrowser()->isLoadingBeatmaps()) return;
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		}
-	}
 	void frames(int n) {
 		for (int i = 0; i < n; i++) {
 			engine->onUpdate();
 			app->update();
 			std::this_thread::sleep_for(std::chrono::milliseconds(16));
 		}
-	}
-	std::vector<unsigned char> drawFrame() {
-		g->beginScene();
-		app->draw(g);
-		std::vector<unsigned char> shot = g->getScreenshot();
-		g->endScene();
-		return shot;
 	}
 	int bright(const std::vector<unsigned char> &shot, int x0, int y0, int x1, int y1) const {
 		int n = 0;
@@ -104,10 +82,7 @@ protected:
 		return browser;
 	}
 
-	std::unique_ptr<ConVarSnapshot> settings;
-	std::filesystem::path songs;
-	std::unique_ptr<ScopedConVar> folder, noSave, player;
-	Rova *app = nullptr;
+	std::unique_ptr<ScopedConVar> noSave, player;
 	RovaDatabaseBeatmap *difficulty = nullptr;
 	SyntheticLibrary library;
 };

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "EngineWindowFixture.h"
+#include "SongBrowserWindowFixture.h"
 #include "Environment.h"
 #include "Rova.h"
 #include "play/skin/RovaSkin.h"
@@ -28,51 +28,16 @@
 
 namespace {
 
-class RovaSongBrowserWindowTest : public EngineWindowTest {
+class RovaSongBrowserWindowTest : public SongBrowserWindowTest {
 protected:
-	void SetUp() override {
-		EngineWindowTest::SetUp();
-		settings = std::make_unique<ConVarSnapshot>();
-		// A folder of each test's own: the tests of this fixture run side by side.
-		songs = std::filesystem::current_path() / (std::string("songbrowser_window_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-		std::filesystem::remove_all(songs);
-		std::filesystem::create_directories(songs / "Songs");
-		app = new Rova(0);
-		// After the application, which sets the folder from the player's home.
-		folder = std::make_unique<ScopedConVar>("rova_folder", songs.string() + "/");
-		for (int i = 0; i < 5000 && !app->getSkin()->isReady(); i++) engine->getResourceManager()->update();
-	}
+	RovaSongBrowserWindowTest() : SongBrowserWindowTest("songbrowser_window_") {}
+
 	void TearDown() override {
 		// The carousel only borrows the buttons.
-		app->getSongBrowser()->getCarousel()->getContainer()->empty();
+		if (app != nullptr) app->getSongBrowser()->getCarousel()->getContainer()->empty();
 		folders.clear();
 		maps.clear();
-		// The game first: its library may still be loading on a loader thread that reads the folder.
-		delete app;
-		folder.reset();
-		engine->getEnvironment()->setWindowResizable(true);
-		std::filesystem::remove_all(songs);
-		settings.reset();
-		EngineWindowTest::TearDown();
-	}
-
-	// Application frames (with the loader threads' work picked up) until the library has loaded.
-	void runUntilLoaded() {
-		engine->setFrameTime(1.0 / 60.0);
-		for (int i = 0; i < 5000; i++) {
-			engine->getResourceManager()->update();
-			app->update();
-			if (app->getSongBrowser()->isVisible() && !app->getSongBrowser()->isLoadingBeatmaps()) return;
-			std::this_thread::sleep_for(std::chrono::milliseconds(1));
-		}
-	}
-
-	std::vector<unsigned char> drawFrame() {
-		g->beginScene();
-		app->draw(g);
-		std::vector<unsigned char> shot = g->getScreenshot();
-		g->endScene();
-		return shot;
+		SongBrowserWindowTest::TearDown();
 	}
 
 	// Pixels in the rectangle that are mostly the one channel: 'r' red, 'g' green; 'w' counts
@@ -90,12 +55,8 @@ protected:
 		return n;
 	}
 
-	std::unique_ptr<ConVarSnapshot> settings;
 	std::vector<std::unique_ptr<RovaUISongBrowserButton>> maps;
 	std::vector<std::unique_ptr<RovaUISongBrowserCollectionButton>> folders;
-	std::filesystem::path songs;
-	std::unique_ptr<ScopedConVar> folder;
-	Rova *app = nullptr;
 	// Declared after nothing the application needs: it outlives the application, deleted in TearDown.
 	SyntheticLibrary library;
 };

@@ -71,7 +71,7 @@ TEST_F(RovaSpinnerWindowTest, TheClassicAndTheNewerStyleDrawTheSpinnerItsApproac
 
 	// Before the first turn: "spinner-spin" below the centre.
 	turnUntil(1200, 0.0f);
-	const std::vector<unsigned char> before = drawFrame();
+	const std::vector<unsigned char> before = drawGame();
 	EXPECT_GT(brightIn(before, static_cast<int>(c.x) - 60, static_cast<int>(c.y + H * 0.3f) - 10, static_cast<int>(c.x) + 60,
 	                   static_cast<int>(c.y + H * 0.3f) + 10),
 	          20)
@@ -81,8 +81,7 @@ TEST_F(RovaSpinnerWindowTest, TheClassicAndTheNewerStyleDrawTheSpinnerItsApproac
 	turnUntil(3000, 0.02f);
 	ASSERT_LT(spinner->getPercent(), 1.0f);
 	ASSERT_GT(spinner->getRPM(), 150.0f);
-	const std::vector<unsigned char> classic = drawFrame();
-	Image::saveToImage(classic.data(), width, height, "spinner_classic.png");
+	const std::vector<unsigned char> classic = drawGame("spinner_classic.png");
 	EXPECT_GT(brightIn(classic, static_cast<int>(c.x) - 100, static_cast<int>(c.y) - 100, static_cast<int>(c.x) + 100,
 	                   static_cast<int>(c.y) + 100),
 	          500)
@@ -95,8 +94,7 @@ TEST_F(RovaSpinnerWindowTest, TheClassicAndTheNewerStyleDrawTheSpinnerItsApproac
 	const float version = skin->version;
 	skin->spinnerBackground = RovaSkin::missingTexture;
 	skin->version = 2.5f;
-	const std::vector<unsigned char> newer = drawFrame();
-	Image::saveToImage(newer.data(), width, height, "spinner_newer.png");
+	const std::vector<unsigned char> newer = drawGame("spinner_newer.png");
 	EXPECT_GT(brightIn(newer, static_cast<int>(c.x) - 100, static_cast<int>(c.y) - 100, static_cast<int>(c.x) + 100,
 	                   static_cast<int>(c.y) + 100),
 	          100)
@@ -105,8 +103,7 @@ TEST_F(RovaSpinnerWindowTest, TheClassicAndTheNewerStyleDrawTheSpinnerItsApproac
 	// Past the requirement: "spinner-clear" above the centre.
 	turnUntil(4800, 0.05f);
 	ASSERT_GE(spinner->getPercent(), 1.0f);
-	const std::vector<unsigned char> clear = drawFrame();
-	Image::saveToImage(clear.data(), width, height, "spinner_clear.png");
+	const std::vector<unsigned char> clear = drawGame("spinner_clear.png");
 	EXPECT_GT(brightIn(clear, static_cast<int>(c.x) - 80, static_cast<int>(c.y - H * 0.25f) - 12, static_cast<int>(c.x) + 80,
 	                   static_cast<int>(c.y - H * 0.25f) + 12),
 	          50)

@@ -40,22 +40,12 @@ TEST_F(RovaUserStatsScreenWindowTest, TheRankedScoresStandInTheDarkListUnderTheP
 		db->addScoreRaw(s.md5hash, s);
 	}
 	app->showUserStatsScreen();
-	for (int i = 0; i < 3; i++) {
-		engine->setFrameTime(1.0 / 30.0);
-		engine->onUpdate();
-		app->update();
-	}
+	runFrames(3);
 	RovaUserStatsScreen *screen = app->getUserStatsScreen();
 	ASSERT_TRUE(screen->isVisible());
 	ASSERT_EQ(screen->getScoreButtons().size(), 12u);
 
-	g->beginScene();
-	g->setColor(0xff000000);
-	g->fillRect(0, 0, width, height);
-	app->draw(g);
-	const std::vector<unsigned char> shot = g->getScreenshot();
-	g->endScene();
-	Image::saveToImage(shot.data(), width, height, "userstats.png");
+	const std::vector<unsigned char> shot = drawGame("userstats.png");
 
 	// The list: centred, 60 % wide, the bottom 80 % of the window, its dark grey background.
 	const int listLeft = width / 2 - static_cast<int>(width * 0.6) / 2, listTop = height - static_cast<int>(height * 0.8);

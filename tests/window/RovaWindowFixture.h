@@ -1,48 +1,28 @@
-// The game's application on a real window with a recording beatmap selected and playing, and a
-// frame of the application drawn over black and read back.
+// The game's application on a real window with a recording beatmap selected and playing.
 #pragma once
 
 #include <memory>
-#include <vector>
 
-#include "EngineWindowFixture.h"
-#include "Environment.h"
+#include "GameWindowFixture.h"
 #include "Rova.h"
 #include "songbrowser/RovaSongBrowser.h"
-#include "support/RovaTestSupport.h"
 
 template <class Beatmap>
-class RovaAppWindowTest : public EngineWindowTest {
+class RovaAppWindowTest : public GameWindowTest {
 protected:
 	void SetUp() override {
-		EngineWindowTest::SetUp();
-		settings = std::make_unique<ConVarSnapshot>();
-		app = new Rova(0);
+		GameWindowTest::SetUp();
+		if (HasFatalFailure()) return;
 		beatmap = std::make_unique<Beatmap>(app);
 		app->getSongBrowser()->setSelectedBeatmap(beatmap.get());
 		app->getSongBrowser()->setHasSelectedAndIsPlaying(true);
 	}
+	// The song browser lets go of the play; the play itself goes after the application.
 	void TearDown() override {
-		app->getSongBrowser()->setSelectedBeatmap(nullptr);
-		delete app;
-		// The window's resizable flag is process-wide; the game turned it off.
-		engine->getEnvironment()->setWindowResizable(true);
-		beatmap.reset();
-		settings.reset();
-		EngineWindowTest::TearDown();
+		if (app != nullptr) app->getSongBrowser()->setSelectedBeatmap(nullptr);
+		GameWindowTest::TearDown();
 	}
+	void onAppDeleted() override { beatmap.reset(); }
 
-	std::vector<unsigned char> drawFrame() {
-		g->beginScene();
-		g->setColor(0xff000000);
-		g->fillRect(0, 0, width, height);
-		app->draw(g);
-		std::vector<unsigned char> shot = g->getScreenshot();
-		g->endScene();
-		return shot;
-	}
-
-	std::unique_ptr<ConVarSnapshot> settings;
-	Rova *app = nullptr;
 	std::unique_ptr<Beatmap> beatmap;
 };

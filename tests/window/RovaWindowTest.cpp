@@ -23,8 +23,6 @@ protected:
 	}
 };
 
-int brightness(Color c) { return (COLOR_GET_Ri(c) + COLOR_GET_Gi(c) + COLOR_GET_Bi(c)) / 3; }
-
 TEST_F(RovaWindowTest, TheFlashlightLeavesADiscAroundTheCursorAndDarkensTheRest) {
 	ASSERT_EQ(width, 1280);
 	ASSERT_EQ(height, 720);
@@ -35,7 +33,7 @@ TEST_F(RovaWindowTest, TheFlashlightLeavesADiscAroundTheCursorAndDarkensTheRest)
 	ASSERT_TRUE(app->getModFlashlight());
 	beatmap->cursor = Vector2(400, 300);
 
-	const std::vector<unsigned char> shot = drawFrame();
+	const std::vector<unsigned char> shot = drawGame();
 	ASSERT_EQ(shot.size(), static_cast<size_t>(width) * height * 3);
 	Image::saveToImage(shot.data(), width, height, "rova_flashlight.png");
 
@@ -57,8 +55,7 @@ TEST_F(RovaWindowTest, TheInternalResolutionIsLetterboxedIntoTheMiddleOfTheWindo
 	app->rebuildRenderTargets();
 	beatmap->cursor = Vector2(-100, -100);
 
-	const std::vector<unsigned char> shot = drawFrame();
-	Image::saveToImage(shot.data(), width, height, "rova_letterboxed.png");
+	const std::vector<unsigned char> shot = drawGame("rova_letterboxed.png");
 	RovaTestAccess::setInternalResolution(Vector2(1280, 720));
 
 	// The white 800 x 600 frame sits at (240, 60); around it the window stays black.
@@ -79,8 +76,7 @@ TEST_F(RovaWindowTest, OutsideAPlayTheFrameShowsTheFrameRateAndTheCursor) {
 	ScriptedMouse(engine->getMouse()).moveTo(300, 200);
 	engine->setFrameTime(1.0 / 60.0);
 
-	const std::vector<unsigned char> shot = drawFrame();
-	Image::saveToImage(shot.data(), width, height, "rova_menu_frame.png");
+	const std::vector<unsigned char> shot = drawGame("rova_menu_frame.png");
 
 	int counterPixels = 0;
 	for (int y = height - 30; y < height; y++)

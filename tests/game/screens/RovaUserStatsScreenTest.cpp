@@ -304,16 +304,7 @@ TEST(RovaUserStatsScreenShutdown, QuittingDuringARecalculationLeavesTheScoreFile
 			std::unique_ptr<RovaDatabaseBeatmap> written = writeTestBeatmap(game.app, "userstats_large_" + std::to_string(m), circleStream(4000));
 			RovaDatabaseBeatmap *set = db->addBeatmap(written->folder);
 			ASSERT_NE(set, nullptr);
-			RovaDatabase::Score s;
-			s.playerName = "Ana";
-			s.unixTimestamp = static_cast<uint64_t>(m + 1);
-			s.num300s = 4000;
-			s.comboMax = 4000;
-			s.AR = 8.0f;
-			s.CS = 4.0f;
-			s.OD = 7.0f;
-			s.speedMultiplier = 1.0f;
-			db->addScoreRaw(set->getDifficulties().front()->md5hash, s);
+			db->addScoreRaw(set->getDifficulties().front()->md5hash, fullComboScore("Ana", static_cast<uint64_t>(m + 1), 4000));
 		}
 		RovaUserStatsScreen *screen = game.app->getUserStatsScreen();
 		screen->setVisible(true);

@@ -97,18 +97,7 @@ private:
 	Graphics::BLEND_MODE blend = Graphics::BLEND_MODE_ALPHA;
 };
 
-// An image member of the current skin swapped for another while the test runs.
-class ScopedImage {
-public:
-	ScopedImage(Image *&member, Image *replacement) : member(member), original(member) { member = replacement; }
-	~ScopedImage() { member = original; }
-	ScopedImage(const ScopedImage &) = delete;
-	ScopedImage &operator=(const ScopedImage &) = delete;
-
-private:
-	Image *&member;
-	Image *original;
-};
+using ScopedImage = ScopedSkinMember<Image>;
 
 class RovaHUDCursorTest : public ::testing::Test {
 protected:

@@ -123,18 +123,7 @@ protected:
 	ImageGraphics g;
 };
 
-// An element of the current skin swapped for another while the test runs.
-class ScopedElement {
-public:
-	ScopedElement(RovaSkinImage *&member, RovaSkinImage *replacement) : member(member), original(member) { member = replacement; }
-	~ScopedElement() { member = original; }
-	ScopedElement(const ScopedElement &) = delete;
-	ScopedElement &operator=(const ScopedElement &) = delete;
-
-private:
-	RovaSkinImage *&member;
-	RovaSkinImage *original;
-};
+using ScopedElement = ScopedSkinMember<RovaSkinImage>;
 
 TEST_F(RovaHUDTest, TheDefaultSkinIsLoadedWithItsTwoTimesDigits) {
 	ASSERT_NE(skin(), nullptr);

@@ -1,0 +1,66 @@
+// The real game on an X server of the test's own, driven from outside: started as a player starts
+// it, its window found, its screenshot key's pictures read back, and asked to quit at the end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/ConsoleKeys.h"
+#include "support/GameProcess.h"
+#include "support/PrivateXServer.h"
+#include "support/WrittenPicture.h"
+
+class GameEndToEndTest : public ::testing::Test {
+protected:
+	static void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
+	// Starts the game (see GameProcess for what the arguments put in its folder), waits up to
+	// startupMs for it to have loaded, and finds its window.
+	void startGame(const std::string &log, const std::string &extraConfig, const std::vector<std::string> &copyIn,
+	               GameProcess::Library library, int startupMs = 15000) {
+		ASSERT_TRUE(xserver.isRunning()) << xserver.error();
+		ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
+		game = std::make_unique<GameProcess>(log, extraConfig, copyIn, library);
+		ASSERT_TRUE(game->isRunning());
+		ASSERT_TRUE(game->waitForOutput("Engine: Loading app done.", startupMs)) << game->output();
+		ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+	}
+
+	// The screenshot key after a pause, and the picture it saved as the next
+	// screenshots/screenshot<n>.png, decoded into a picture with rgb, width and height.
+	template <class Picture>
+	bool screenshot(Picture &shot, int pauseMs = 700) {
+		pause(pauseMs);
+		if (xdotool("key F12") != 0) return false;
+		const std::string name = "screenshots/screenshot" + std::to_string(screenshots) + ".png";
+		if (!game->waitForOutput("Saving image to " + name, 5000)) return false;
+		if (!decodeWrittenPicture(game->workingFolder() + "/" + name, shot.rgb, shot.width, shot.height)) return false;
+		screenshots++;
+		return true;
+	}
+	// The file of the last screenshot read back.
+	std::string lastScreenshot() const {
+		return game->workingFolder() + "/screenshots/screenshot" + std::to_string(screenshots - 1) + ".png";
+	}
+
+	// Asks the game to quit: it ends by itself, with status 0.
+	void expectCleanExit() {
+		const int status = game->terminate();
+		ASSERT_NE(status, -1);
+		ASSERT_TRUE(WIFEXITED(status));
+		EXPECT_EQ(WEXITSTATUS(status), 0);
+	}
+
+	PrivateXServer xserver;
+	std::unique_ptr<GameProcess> game;
+	WindowGeometry window;
+	int screenshots = 0;
+};
