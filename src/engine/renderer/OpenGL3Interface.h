@@ -3,10 +3,10 @@
 // function and immediate mode.
 //
 // The shader's `type` uniform picks how a draw is coloured: 0 flat in the current colour, 1 the
-// bound texture tinted by it, 2 per-vertex colours. Clipping, stencil and render state are the
-// legacy renderer's (OpenGLInterfaceBase). Images, render targets and shaders are the OpenGL ones; vertex
-// arrays are OpenGL3VertexArrayObject. The platform part (context, swap interval, buffer swap)
-// derives from it; `setVSync` is left to that part.
+// bound texture tinted by it, 2 per-vertex colours. Clipping, stencil and render state are shared
+// with the legacy renderer (OpenGLInterfaceBase). Images, render targets and shaders are the
+// OpenGL ones; vertex arrays are OpenGL3VertexArrayObject. The platform part (context, swap
+// interval, buffer swap) derives from it; `setVSync` is left to that part.
 //
 // Flat draws (type 0: the filled rectangles, lines and pixels, uploaded arrays without texture
 // coordinates) run a second built-in program, the flat shader, which is the generic shader's type 0

@@ -7,10 +7,10 @@
 // The pp of a play come from those skill values, the beatmap's object counts, the play's hit counts,
 // combo and mods.
 //
-// Everything here is a static function without state between calls, so several loader threads may
-// compute at once (each on its own record list); each thread keeps its working lists for its next
-// calculation. A long calculation stops early when its job's
-// atomic dead flag is set. No result is ever NaN or infinite.
+// Everything here is a static function whose results owe nothing to earlier calls, so several
+// loader threads may compute at once (each on its own record list). Each thread keeps its working
+// lists for its next calculation, cleared before use. A long calculation stops early when its
+// job's atomic dead flag is set. No result is ever NaN or infinite.
 #pragma once
 
 #include <atomic>
@@ -73,9 +73,11 @@ public:
 
 	// The total stars of the objects 0..upToObjectIndex (all with -1) with CS and OD as played and
 	// the playback speed; the skill results go to aim, aimSliderFactor, speed and speedNotes, the
-	// 400 ms strain peaks of aim (with sliders) and speed to the optional lists. The sliders' travel
-	// paths are taken into the records (lazily built curves are created and freed again), so a
-	// list must not be used by two calls at once. With the dead flag set the result is 0 and the outputs keep their values.
+	// 400 ms strain peaks of aim (with sliders) and speed to the optional lists. The first call on
+	// a list takes the sliders' travel paths into its records (lazily built curves are created and
+	// freed again), so a list must not be used by two calls at once until one call over all of it
+	// (no prefix, not stopped by the dead flag) has run to its end; after that a call only reads
+	// it. With the dead flag set the result is 0 and the outputs keep their values.
 	static double calculateStars(std::vector<RovaDifficultyHitObject> &difficultyHitObjects, float CS, float OD, float speedMultiplier,
 	                             bool relax, bool touchDevice, double *aim, double *aimSliderFactor, double *speed, double *speedNotes,
 	                             int upToObjectIndex, std::vector<double> *outAimStrains, std::vector<double> *outSpeedStrains,

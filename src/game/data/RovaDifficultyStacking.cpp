@@ -385,7 +385,8 @@ private:
 	// above the object the walk follows, and the walk goes on from it) or passes it over.
 	enum class Step { END, FOLLOW, PASS };
 
-	// A walk's plain steps back from object i, unless its first object looks crowded: spinners are
+	// A walk's plain steps back from object i, unless the stack time looks crowded (the object
+	// PLAIN_STEPS back still lies within it; the jumps then take over at once): spinners are
 	// skipped, an object whose timeOf lies before the stack time ends the walk, and decide says
 	// what happens at the others. Returns the object the jumps go on from, or -1 where the walk
 	// has ended; cur is the object the walk follows.

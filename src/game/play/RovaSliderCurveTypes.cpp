@@ -159,8 +159,8 @@ void flattenFixed(std::span<const Vector2> controlPoints, long long &budget, std
 // A piece lies in two SSE2 registers, two points (x, y, x, y) in each (a three-point piece has its
 // last point twice), and every step works on two points at once. Each lane does exactly the float
 // operations the plain form above does for its coordinate, in the same order (the adds,
-// multiplies and compares of SSE2 are the IEEE ones of scalar floats, and nothing is contracted
-// into fused multiply-adds), so the points are the same to the bit; a test compares the two
+// multiplies and compares of SSE2 are the IEEE ones of scalar floats, and the build forbids
+// contracting any of them into fused multiply-adds), so the points are the same to the bit; a test compares the two
 // forms. Some midpoints are worked out twice, by the same operations on the same inputs, and the
 // lanes nothing reads hold whatever those operations give. The helpers are forced inline: as calls
 // they would pass their registers through memory.

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -527,13 +528,30 @@ TEST(RovaDifficultyCalculatorTest, ARatingOwesNothingToTheRatingsBeforeItOnItsTh
 			std::vector<Obj> objs = generatedMap(sequence[i].first, sequence[i].second);
 			EXPECT_TRUE(sameBits(stars(objs), expected[i])) << "rating " << i << " of " << sequence[i].second << " objects";
 		}
-		// A rating the dead flag stops returns 0, and the next one starts afresh all the same.
-		std::atomic<bool> dead{true};
+		// A rating the dead flag stops returns 0, whether set before it starts or on the way
+		// (where the lists are left part filled), and the next one starts afresh all the same.
+		// Stopped on the way, the rating may also win the race and finish: then it is the full one.
 		std::vector<Obj> objs = generatedMap(6, 30000);
 		double aim, factor, speed, notes;
-		EXPECT_EQ(Calc::calculateStars(objs, 5, 5, 1, false, false, &aim, &factor, &speed, &notes, -1, nullptr, nullptr, dead), 0.0);
+		std::atomic<bool> deadBefore{true};
+		EXPECT_EQ(Calc::calculateStars(objs, 5, 5, 1, false, false, &aim, &factor, &speed, &notes, -1, nullptr, nullptr, deadBefore), 0.0);
 		std::vector<Obj> small = generatedMap(5, 300);
 		EXPECT_TRUE(sameBits(stars(small), expected[0]));
+		for (int delayUs : {200, 1000, 3000}) {
+			std::atomic<bool> deadOnTheWay{false};
+			std::vector<Obj> fresh = generatedMap(6, 30000);
+			std::thread stopper([&deadOnTheWay, delayUs] {
+				std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+				deadOnTheWay = true;
+			});
+			const double stopped =
+			    Calc::calculateStars(fresh, 5, 5, 1, false, false, &aim, &factor, &speed, &notes, -1, nullptr, nullptr, deadOnTheWay);
+			stopper.join();
+			EXPECT_TRUE(stopped == 0.0 || std::bit_cast<uint64_t>(stopped) == std::bit_cast<uint64_t>(expected[1].stars)) << delayUs;
+			EXPECT_TRUE(sameBits(stars(small), expected[0])) << delayUs;
+			std::vector<Obj> large = generatedMap(6, 30000);
+			EXPECT_TRUE(sameBits(stars(large), expected[1])) << delayUs;
+		}
 	}).join();
 }
 

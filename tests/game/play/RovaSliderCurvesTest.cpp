@@ -274,10 +274,62 @@ TEST(RovaSliderCurveTypeTest, PackedBezierGivesThePlainArithmeticsBits) {
 	}
 }
 
-// Chained pieces keep each piece's flattened points in order, and the distance walked at every
-// point is the plain sum of the distances from the point before (none at a piece's start), added
-// one after another; the total is the sum of each piece's own sum. Four-point pieces are measured
-// as they are flattened, a run at a time (the far-out pieces below give several runs).
+// What a chain of Bezier pieces must hold, from the plain arithmetic: each piece's flattened points
+// in order (the budget carried from piece to piece), the distance walked at every point as the
+// plain sum of the distances from the point before (none at a piece's start), added one after
+// another, and the total as the sum of each piece's own sum.
+struct PlainWalk {
+	std::vector<Vector2> points;
+	std::vector<float> walked;
+	std::vector<size_t> ends;
+	float total = 0.0f;
+	long long budgetLeft = 0;
+};
+
+PlainWalk plainWalk(const std::vector<std::vector<Vector2>> &chain, long long budget) {
+	PlainWalk walk;
+	float walkedSoFar = 0.0f;
+	for (const std::vector<Vector2> &controlPoints : chain) {
+		std::vector<Vector2> flat;
+		RovaSliderBezierApproximator(controlPoints).appendBezierPlain(budget, flat);
+		float pieceSum = 0.0f;
+		for (size_t i = 0; i < flat.size(); i++) {
+			if (i > 0) {
+				const float d = flat[i].distance(flat[i - 1]);
+				pieceSum += d;
+				walkedSoFar += d;
+			}
+			walk.points.push_back(flat[i]);
+			walk.walked.push_back(walkedSoFar);
+		}
+		walk.total += pieceSum;
+		walk.ends.push_back(walk.points.size());
+	}
+	walk.budgetLeft = budget;
+	return walk;
+}
+
+// The chain's pieces against the plain walk, every value to the bit.
+void expectThePlainWalk(const std::vector<std::vector<Vector2>> &chain, long long budget) {
+	RovaSliderCurvePieces pieces;
+	pieces.points.push_back({1, 1});  // left over from an earlier path: cleared first
+	pieces.clear();
+	long long piecesBudget = budget;
+	for (const std::vector<Vector2> &controlPoints : chain) pieces.addBezier(controlPoints, piecesBudget);
+	const PlainWalk plain = plainWalk(chain, budget);
+	ASSERT_EQ(pieces.ends, plain.ends);
+	EXPECT_EQ(piecesBudget, plain.budgetLeft);
+	ASSERT_EQ(pieces.points.size(), plain.points.size());
+	ASSERT_EQ(pieces.walked.size(), plain.walked.size());
+	for (size_t i = 0; i < plain.points.size(); i++) {
+		ASSERT_TRUE(sameBits(pieces.points[i], plain.points[i])) << i;
+		ASSERT_EQ(std::bit_cast<uint32_t>(pieces.walked[i]), std::bit_cast<uint32_t>(plain.walked[i])) << i;
+	}
+	EXPECT_EQ(std::bit_cast<uint32_t>(pieces.totalDistance), std::bit_cast<uint32_t>(plain.total));
+}
+
+// Three- and four-point pieces are measured as they are flattened, a run at a time (the far-out
+// pieces below give several runs), the others after; either way a chain walks the plain sums.
 TEST(RovaSliderCurveTypeTest, PiecesWalkThePlainSumsOfTheirDistances) {
 	const std::vector<std::vector<Vector2>> chain = {
 	    {{0, 0}, {40, 90}, {120, -30}, {160, 40}},
@@ -287,40 +339,42 @@ TEST(RovaSliderCurveTypeTest, PiecesWalkThePlainSumsOfTheirDistances) {
 	    {{5e3f, -1e4f}, {0.5f, 0.25f}},
 	    {{0.5f, 0.25f}, {1.0f, 3.0f}, {2.0f, -1.0f}, {7.0f, 7.0f}, {9.0f, 0.0f}},
 	};
-	RovaSliderCurvePieces pieces;
-	pieces.points.push_back({1, 1});  // left over from an earlier path: cleared first
-	pieces.clear();
-	long long budget = 1 << 17;
-	std::vector<Vector2> expectedPoints;
-	std::vector<float> expectedWalked;
-	float walkedSoFar = 0.0f, total = 0.0f;
-	for (const std::vector<Vector2> &controlPoints : chain) {
-		pieces.addBezier(controlPoints, budget);
-		long long plainBudget = 1 << 17;
-		std::vector<Vector2> flat;
-		RovaSliderBezierApproximator(controlPoints).appendBezierPlain(plainBudget, flat);
-		float pieceSum = 0.0f;
-		for (size_t i = 0; i < flat.size(); i++) {
-			if (i > 0) {
-				const float d = flat[i].distance(flat[i - 1]);
-				pieceSum += d;
-				walkedSoFar += d;
+	ASSERT_GT(plainWalk(chain, 1 << 17).points.size(), 400u);
+	expectThePlainWalk(chain, 1 << 17);
+}
+
+// The same over chains of awkward coordinates: pieces that never flatten and spend the budget,
+// denormal distances, infinite points whose distances are infinite or not a number.
+TEST(RovaSliderCurveTypeTest, PiecesOfAwkwardCoordinatesWalkThePlainSums) {
+	std::mt19937 rng(65);
+	auto within = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+	struct Kind {
+		const char *name;
+		std::function<Vector2()> point;
+		long long budget;
+	};
+	const Kind kinds[] = {
+	    {"never flat (1e9), the budget running out", [&] { return Vector2(within(1e9f, 2e9f), within(-2e9f, 2e9f)); }, 3000},
+	    {"fractional far out", [&] { return Vector2(within(-1e5f, 1e5f), within(-1e5f, 1e5f)); }, 1 << 17},
+	    {"denormal", [&] { return Vector2(within(-1e-38f, 1e-38f), within(-1e-38f, 1e-38f)); }, 1 << 17},
+	    {"infinite", [&] { return Vector2(within(0, 1) < 0.2f ? -INFINITY : within(0, 512), within(0, 1) < 0.1f ? INFINITY : within(0, 384)); }, 1 << 17},
+	};
+	for (const Kind &kind : kinds) {
+		SCOPED_TRACE(kind.name);
+		for (int c = 0; c < 40; c++) {
+			std::vector<std::vector<Vector2>> chain;
+			Vector2 at = kind.point();
+			for (int piece = 0; piece < 5; piece++) {
+				std::vector<Vector2> controlPoints = {at};
+				const int count = 2 + (c + piece) % 4;  // two to five points
+				for (int k = 1; k < count; k++) controlPoints.push_back(kind.point());
+				at = controlPoints.back();
+				chain.push_back(std::move(controlPoints));
 			}
-			expectedPoints.push_back(flat[i]);
-			expectedWalked.push_back(walkedSoFar);
+			expectThePlainWalk(chain, kind.budget);
+			if (HasFatalFailure()) return;
 		}
-		total += pieceSum;
-		ASSERT_EQ(pieces.ends.back(), expectedPoints.size());
 	}
-	ASSERT_GT(expectedPoints.size(), 400u);
-	ASSERT_EQ(pieces.ends.size(), chain.size());
-	ASSERT_EQ(pieces.points.size(), expectedPoints.size());
-	ASSERT_EQ(pieces.walked.size(), expectedWalked.size());
-	for (size_t i = 0; i < expectedPoints.size(); i++) {
-		ASSERT_TRUE(sameBits(pieces.points[i], expectedPoints[i])) << i;
-		ASSERT_EQ(std::bit_cast<uint32_t>(pieces.walked[i]), std::bit_cast<uint32_t>(expectedWalked[i])) << i;
-	}
-	EXPECT_EQ(std::bit_cast<uint32_t>(pieces.totalDistance), std::bit_cast<uint32_t>(total));
 }
 
 TEST(RovaSliderCurveTypeTest, CatmullRomSpanRunsFromSecondToThirdPoint) {
