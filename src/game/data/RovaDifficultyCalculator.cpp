@@ -70,6 +70,16 @@ private:
 	std::vector<T> &m_list;
 };
 
+// The working lists a thread keeps, one of each use.
+enum class WorkingList { OBJECTS, RHYTHM_STEPS, PEAKS, NOTE_STRAINS, SORT_KEYS };
+
+// The calling thread's list of one use, cleared, held until the returned guard ends.
+template <WorkingList USE, typename T>
+KeptList<T> takeKeptList() {
+	thread_local std::vector<T> list;
+	return KeptList<T>(list);
+}
+
 // Starts fetching what the movement pass reads of a slider beside its record: the scoring times
 // and the travel path's points, which live wherever the load allocated them.
 void prefetchSliderLists(const DiffObject &o) {
@@ -102,6 +112,24 @@ double sinSquared(double x) {
 // The aim bonus factor of an angle: 0 up to 30 degrees, rising to 1 at 150.
 double wideAngleFactorOf(double angle) {
 	return sinSquared(0.75 * (std::clamp(angle, std::numbers::pi / 6.0, 5.0 * std::numbers::pi / 6.0) - std::numbers::pi / 6.0));
+}
+
+// The factors of every angle the clamp above takes to its ends.
+const double NARROW_ANGLE_FACTOR = wideAngleFactorOf(0.0);
+const double WIDE_ANGLE_FACTOR = wideAngleFactorOf(std::numbers::pi);
+
+// The wide-angle factor of the angle between two moves, from the dot product and the determinant
+// of their vectors; NaN where the angle is not a number. An angle clearly outside 30..150 degrees
+// is told from the two alone: a determinant at most half the dot product in size puts the angle
+// within 26.6 degrees of 0 (a positive dot product) or of 180 (a negative one), a margin atan2's
+// rounding never crosses, and the clamp gives such an angle the factor of its end, bit for bit.
+double wideAngleFactorBetween(double dot, double det) {
+	if (std::isfinite(det) && std::fabs(det) <= 0.5 * std::fabs(dot)) {
+		if (dot > 0.0) return NARROW_ANGLE_FACTOR;
+		if (dot < 0.0) return WIDE_ANGLE_FACTOR;
+	}
+	const double angle = std::fabs(std::atan2(det, dot));
+	return std::isnan(angle) ? angle : wideAngleFactorOf(angle);
 }
 
 // How much a change of strain time from one object to the next counts in the rhythm evaluation.
@@ -264,9 +292,15 @@ const DecayTable &aimDecay() {
 }
 
 // Sorts finite, non-zero values from the largest to the smallest. A map has about as many 400 ms
-// peaks as objects, so this runs over a few hundred values per skill; a radix sort over the bits
-// (turned so that unsigned order is numeric order, then reversed) is several times quicker there
-// than comparing. Equal values have equal bits, so the order is exactly that of a comparison sort.
+// peaks as objects, so this runs over a few hundred values per skill. Each value has a key whose
+// unsigned order is the values' descending order (sign and magnitude bits turned); equal values
+// have equal bits, so the order is exactly that of a comparison sort.
+//
+// The values are spread over twice as many buckets as there are values, by the high bits of
+// their key's offset from the smallest key (a scale of the value's logarithm), placed bucket by
+// bucket, and each bucket is then sorted on its own: a few steps per value where a byte-wise radix
+// sort made eight passes and a comparison sort of the whole list some log2(n) compares. Values
+// crowded into one bucket are sorted by comparison there, never worse than sorting the list.
 void sortDescending(std::span<double> values) {
 	const size_t n = values.size();
 	if (n < 64 || n > std::numeric_limits<uint32_t>::max()) {
@@ -274,39 +308,56 @@ void sortDescending(std::span<double> values) {
 		return;
 	}
 	constexpr uint64_t SIGN = uint64_t{1} << 63;
-	thread_local std::vector<uint64_t> keptKeys, keptScratch;
-	const KeptList<uint64_t> keysList(keptKeys), scratchList(keptScratch);
-	std::vector<uint64_t> &keys = *keysList, &scratch = *scratchList;
-	keys.resize(n);
-	scratch.resize(n);
-	// The keys keep their bytes from pass to pass, only their order changes: the bytes of all
-	// eight places are counted while the keys are made.
-	std::array<std::array<uint32_t, 256>, 8> counts{};
-	for (size_t i = 0; i < n; i++) {
-		const uint64_t bits = std::bit_cast<uint64_t>(values[i]);
+	const auto keysList = takeKeptList<WorkingList::SORT_KEYS, uint64_t>();
+	std::vector<uint64_t> &keys = *keysList;
+	keys.reserve(n);
+	uint64_t lowest = std::numeric_limits<uint64_t>::max(), highest = 0;
+	for (double v : values) {
+		const uint64_t bits = std::bit_cast<uint64_t>(v);
 		const uint64_t key = ~((bits & SIGN) != 0 ? ~bits : bits ^ SIGN);  // ascending keys, largest value first
-		keys[i] = key;
-		counts[0][key & 0xff]++;
-		counts[1][(key >> 8) & 0xff]++;
-		counts[2][(key >> 16) & 0xff]++;
-		counts[3][(key >> 24) & 0xff]++;
-		counts[4][(key >> 32) & 0xff]++;
-		counts[5][(key >> 40) & 0xff]++;
-		counts[6][(key >> 48) & 0xff]++;
-		counts[7][key >> 56]++;
+		keys.push_back(key);
+		lowest = std::min(lowest, key);
+		highest = std::max(highest, key);
 	}
-	for (size_t place = 0; place < 8; place++) {
-		std::array<uint32_t, 256> &count = counts[place];
-		const int shift = static_cast<int>(8 * place);
-		if (count[(keys[0] >> shift) & 0xff] == n) continue;  // every key has this byte
-		uint32_t offset = 0;
-		for (uint32_t &c : count) offset += std::exchange(c, offset);
-		for (uint64_t k : keys) scratch[count[(k >> shift) & 0xff]++] = k;
-		keys.swap(scratch);
+	if (lowest == highest) return;  // all equal
+
+	// The bucket of a key is its offset from the lowest key shifted down to bucketBits bits.
+	constexpr int MAX_BUCKET_BITS = 12;
+	const int bucketBits = std::min(MAX_BUCKET_BITS, static_cast<int>(std::bit_width(n)) + 1);
+	const int shift = std::max(0, static_cast<int>(std::bit_width(highest - lowest)) - bucketBits);
+	const size_t buckets = size_t{1} << bucketBits;
+	std::array<uint32_t, (size_t{1} << MAX_BUCKET_BITS) + 1> starts;
+	std::fill_n(starts.begin(), buckets + 1, 0u);
+	for (uint64_t k : keys) starts[((k - lowest) >> shift) + 1]++;
+	uint32_t largestBucket = 0;
+	for (size_t b = 1; b <= buckets; b++) {
+		largestBucket = std::max(largestBucket, starts[b]);
+		starts[b] += starts[b - 1];
 	}
-	for (size_t i = 0; i < n; i++) {
-		const uint64_t key = ~keys[i];
-		values[i] = std::bit_cast<double>((key & SIGN) != 0 ? key ^ SIGN : ~key);
+	// Placing a value moves its bucket's start on: afterwards starts[b] is where bucket b ends.
+	for (uint64_t k : keys) {
+		const uint64_t bits = ~k;
+		values[starts[(k - lowest) >> shift]++] = std::bit_cast<double>((bits & SIGN) != 0 ? bits ^ SIGN : ~bits);
+	}
+
+	// Every value of a bucket is larger than every value of the buckets after it, so an insertion
+	// sort over the whole list moves values within their buckets only, each as far as the larger
+	// ones of its bucket placed after it: little while every bucket is small. A larger bucket is
+	// sorted on its own first.
+	constexpr uint32_t SMALL_BUCKET = 16;
+	if (largestBucket > SMALL_BUCKET) {
+		uint32_t begin = 0;
+		for (size_t b = 0; b < buckets; b++) {
+			const uint32_t end = starts[b];
+			if (end - begin > SMALL_BUCKET) std::sort(values.begin() + begin, values.begin() + end, std::greater<double>());
+			begin = end;
+		}
+	}
+	for (size_t i = 1; i < n; i++) {
+		const double v = values[i];
+		size_t j = i;
+		for (; j > 0 && values[j - 1] < v; j--) values[j] = values[j - 1];
+		values[j] = v;
 	}
 }
 
@@ -376,8 +427,7 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 		scalingFactor *= smallCircleBonus;
 	}
 
-	thread_local std::vector<StrainObject> keptObjects;
-	const KeptList<StrainObject> objectsList(keptObjects);
+	const auto objectsList = takeKeptList<WorkingList::OBJECTS, StrainObject>();
 	std::vector<StrainObject> &objects = *objectsList;
 	objects.reserve(numObjects);
 	for (size_t i = 0; i < numObjects; i++) {
@@ -439,22 +489,18 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 					const Vector2 v2 = cur.obj().pos - lastCursor;
 					const double dot = static_cast<double>(v1.x) * v2.x + static_cast<double>(v1.y) * v2.y;
 					const double det = static_cast<double>(v1.x) * v2.y - static_cast<double>(v1.y) * v2.x;
-					cur.angle = std::fabs(std::atan2(det, dot));
+					cur.wideAngleFactor = wideAngleFactorBetween(dot, det);
 				}
 			}
 		}
 	}
-
-	for (StrainObject &o : objects)
-		if (!std::isnan(o.angle)) o.wideAngleFactor = wideAngleFactorOf(o.angle);
 
 	// Strains: each decays over time and grows by the object's evaluation.
 	const DecayTable &speedDecayOf = speedDecay();
 	const DecayTable &aimDecayOf = aimDecay();
 	RhythmRatios rhythmRatios;
 	const double rhythmWindow = 0.3 * fullWindow;
-	thread_local std::vector<RhythmStep> keptRhythmSteps;
-	const KeptList<RhythmStep> rhythmStepsList(keptRhythmSteps);
+	const auto rhythmStepsList = takeKeptList<WorkingList::RHYTHM_STEPS, RhythmStep>();
 	std::vector<RhythmStep> &rhythmSteps = *rhythmStepsList;
 	rhythmSteps.resize(objects.size());
 	for (size_t i = 0; i < std::min<size_t>(2, objects.size()); i++) rhythmSteps[i].time = objects[i].obj().time;
@@ -646,7 +692,8 @@ RovaDifficultyCalculator::AimValues RovaDifficultyCalculator::aimEvaluate(const 
 
 	const double minSt = std::min(cur.strainTime, prev.strainTime);
 	const double maxSt = std::max(cur.strainTime, prev.strainTime);
-	if (minSt * 1.25 > maxSt && !std::isnan(cur.angle) && !std::isnan(prev.angle) && !std::isnan(prev2.angle)) {
+	if (minSt * 1.25 > maxSt && !std::isnan(cur.wideAngleFactor) && !std::isnan(prev.wideAngleFactor) &&
+	    !std::isnan(prev2.wideAngleFactor)) {
 		const double acuteAngles = acute(cur) * acute(prev);
 		// Only fast notes get the acute bonus.
 		const bool fast = cur.strainTime <= 100.0;
@@ -708,8 +755,8 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 	// list then grows for).
 	const double sectionCount =
 	    std::max(0.0, std::ceil((static_cast<double>(objects.back().obj().time) - sectionEnd) / SECTION_LENGTH)) + 1.0;
-	thread_local std::vector<double> keptPeaks, keptNoteStrains;
-	const KeptList<double> peaksList(keptPeaks), noteStrainsList(keptNoteStrains);
+	const auto peaksList = takeKeptList<WorkingList::PEAKS, double>();
+	const auto noteStrainsList = takeKeptList<WorkingList::NOTE_STRAINS, double>();
 	std::vector<double> &peaks = *peaksList, &noteStrains = *noteStrainsList;
 	peaks.reserve(static_cast<size_t>(std::min(sectionCount, 4.0 * static_cast<double>(objects.size()))));
 	size_t zeroPeaks = 0;

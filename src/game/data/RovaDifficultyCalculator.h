@@ -42,7 +42,6 @@ public:
 
 		Vector2 norm;  // pos times the scaling factor
 
-		double angle = std::numeric_limits<double>::quiet_NaN();  // radians; NaN without an angle
 		double jumpDistance = 0.0;
 		double minJumpDistance = 0.0;
 		double minJumpTime = 0.0;
@@ -52,8 +51,9 @@ public:
 		double strainTime = 0.0;  // deltaTime, at least 25
 
 		// Worked out once per object rather than in every evaluation that looks back at it: the
-		// angle's wide-angle factor (NaN without an angle) and the rhythm ratio of this object's
-		// strain time against the previous one's.
+		// wide-angle factor of the angle at the previous object between the moves into it and out of
+		// it to this one (NaN without an angle: too few objects, a spinner, a position that is not a
+		// number), and the rhythm ratio of this object's strain time against the previous one's.
 		double wideAngleFactor = std::numeric_limits<double>::quiet_NaN();
 		double rhythmRatio = 0.0;
 

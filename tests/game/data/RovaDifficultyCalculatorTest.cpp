@@ -3,12 +3,14 @@
 // properties on generated maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <thread>
 #include <utility>
@@ -788,4 +790,66 @@ TEST(RovaDifficultyCalculatorTest, TheWholeTimeRangeKeepsTheStrainGraphBounded) 
 	EXPECT_EQ(Calc::calculateStars(objs, 5, 5, 1, false, false, &aim, &factor, &speed, &notes), r.stars);
 	EXPECT_EQ(aim, r.aim);
 	EXPECT_EQ(speed, r.speed);
+}
+
+// A skill's value is its 400 ms peaks sorted from the largest, the top ten scaled down, sorted
+// again and summed with weights falling by 0.9 a rank. The peaks of strain lists of every shape the
+// peak sort treats apart (a few peaks, a typical spread, one crowded cluster between two far
+// outliers, many equal peaks, zeros and negative strains, a long map of which only the head is
+// sorted) give that very sum, to the bit.
+TEST(RovaDifficultyCalculatorTest, SkillValuesWeighTheSortedPeaks) {
+	auto reference = [](std::vector<double> peaks) {
+		std::sort(peaks.begin(), peaks.end(), std::greater<double>());
+		for (size_t j = 0; j < std::min<size_t>(10, peaks.size()); j++)
+			peaks[j] *= 0.75 + 0.25 * std::log10(1.0 + 9.0 * std::min(1.0, static_cast<double>(j) / 10.0));
+		std::sort(peaks.begin(), peaks.end(), std::greater<double>());
+		double value = 0.0, weight = 1.0;
+		for (double p : peaks) {
+			value += p * weight;
+			weight *= 0.9;
+		}
+		return value * 1.06;
+	};
+	struct Shape {
+		const char *name;
+		size_t count;
+		std::function<double(size_t, std::mt19937 &)> strain;
+	};
+	auto uniform = [](double lo, double hi) {
+		return [lo, hi](size_t, std::mt19937 &rng) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+	};
+	const std::vector<Shape> shapes = {
+	    {"a few", 40, uniform(1.0, 300.0)},
+	    {"a typical spread", 450, uniform(20.0, 400.0)},
+	    {"a cluster between outliers", 600,
+	     [](size_t i, std::mt19937 &rng) {
+		     if (i == 7) return 1e-300;
+		     if (i == 300) return 1e300;
+		     return std::uniform_real_distribution<double>(100.0, 100.001)(rng);
+	     }},
+	    {"many equal", 500, [](size_t i, std::mt19937 &) { return i % 50 == 0 ? 7.0 + static_cast<double>(i) : 64.0; }},
+	    {"zeros and negatives", 400,
+	     [](size_t i, std::mt19937 &rng) {
+		     if (i % 5 == 0) return 0.0;
+		     if (i % 7 == 0) return -std::uniform_real_distribution<double>(1.0, 50.0)(rng);
+		     return std::uniform_real_distribution<double>(1.0, 500.0)(rng);
+	     }},
+	    {"a long map", 5000, uniform(0.5, 900.0)},
+	};
+	const std::atomic<bool> dead{false};
+	for (const Shape &shape : shapes) {
+		std::mt19937 rng(99);
+		// One circle at the start of every section, its strain set directly.
+		std::vector<Obj> records;
+		for (size_t i = 0; i < shape.count; i++) records.push_back(circle(0, 0, static_cast<int>(400 * i + 1)));
+		std::vector<Calc::StrainObject> objects(shape.count);
+		for (size_t i = 0; i < shape.count; i++) {
+			objects[i].record = &records[i];
+			objects[i].strains[Calc::SKILL_AIM_SLIDERS] = shape.strain(i, rng);
+		}
+		std::vector<double> peaks;
+		const double value = Calc::skillDifficulty(Calc::SKILL_AIM_SLIDERS, objects, &peaks, nullptr, dead);
+		ASSERT_EQ(peaks.size(), shape.count) << shape.name;
+		EXPECT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(reference(peaks))) << shape.name;
+	}
 }
