@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <span>
@@ -205,9 +206,14 @@ const std::array<double, 8> &islandRoots() {
 	return roots;
 }
 
+// How far back the rhythm evaluation looks.
+constexpr int64_t RHYTHM_HISTORY_MS = 5000;
+
 // The rhythm complexity of an object from the rhythm steps of the up to 32 objects before it within
-// 5 s: the islands of equal gaps and how their sizes change.
-double rhythmEvaluate(const StrainObject &cur, const std::vector<RhythmStep> &steps) {
+// 5 s: the islands of equal gaps and how their sizes change. On a list in time order, firstWithin is
+// the first step less than 5 s before the object (the steps from it on are the ones a walk back
+// from the object would pass); -1 has the walk made.
+double rhythmEvaluate(const StrainObject &cur, const std::vector<RhythmStep> &steps, int32_t firstWithin) {
 	if (cur.prevIndex < 3) return 1.0;
 
 	const int n = std::min(cur.prevIndex, 32);
@@ -215,7 +221,10 @@ double rhythmEvaluate(const StrainObject &cur, const std::vector<RhythmStep> &st
 	const int64_t curTime = cur.obj().time;
 
 	int start = 0;
-	while (start < n - 2 && curTime - back(start).time < 5000) start++;
+	if (firstWithin >= 0)
+		start = std::clamp(cur.prevIndex - firstWithin + 1, 0, n - 2);
+	else
+		while (start < n - 2 && curTime - back(start).time < RHYTHM_HISTORY_MS) start++;
 	if (start == 0) return 1.0;
 
 	const std::array<double, 8> &roots = islandRoots();
@@ -327,12 +336,13 @@ void sortDescending(std::span<double> values) {
 	const int shift = std::max(0, static_cast<int>(std::bit_width(highest - lowest)) - bucketBits);
 	const size_t buckets = size_t{1} << bucketBits;
 	std::array<uint32_t, (size_t{1} << MAX_BUCKET_BITS) + 1> starts;
-	std::fill_n(starts.begin(), buckets + 1, 0u);
+	std::memset(starts.data(), 0, (buckets + 1) * sizeof(uint32_t));
 	for (uint64_t k : keys) starts[((k - lowest) >> shift) + 1]++;
-	uint32_t largestBucket = 0;
+	uint32_t largestBucket = 0, start = 0;
 	for (size_t b = 1; b <= buckets; b++) {
 		largestBucket = std::max(largestBucket, starts[b]);
-		starts[b] += starts[b - 1];
+		start += starts[b];
+		starts[b] = start;
 	}
 	// Placing a value moves its bucket's start on: afterwards starts[b] is where bucket b ends.
 	for (uint64_t k : keys) {
@@ -430,8 +440,10 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 	const auto objectsList = takeKeptList<WorkingList::OBJECTS, StrainObject>();
 	std::vector<StrainObject> &objects = *objectsList;
 	objects.reserve(numObjects);
+	bool inTimeOrder = true;
 	for (size_t i = 0; i < numObjects; i++) {
 		if (dead.load()) return 0.0;
+		if (i > 0 && difficultyHitObjects[i].time < difficultyHitObjects[i - 1].time) inTimeOrder = false;
 		StrainObject o;
 		o.record = &difficultyHitObjects[i];
 		o.prevIndex = static_cast<int32_t>(i) - 1;
@@ -504,6 +516,7 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 	std::vector<RhythmStep> &rhythmSteps = *rhythmStepsList;
 	rhythmSteps.resize(objects.size());
 	for (size_t i = 0; i < std::min<size_t>(2, objects.size()); i++) rhythmSteps[i].time = objects[i].obj().time;
+	int32_t firstWithinHistory = 0;
 	for (size_t i = 1; i < objects.size(); i++) {
 		StrainObject &cur = objects[i];
 		const StrainObject &prev = objects[i - 1];
@@ -523,7 +536,15 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 		double speedValue = speedEvaluate(cur, fullWindow, newAlgorithm);
 		if (newAlgorithm) {
 			cur.speedDifficulty = speedValue;
-			cur.rhythm = cur.isSpinner() ? 0.0 : finiteOr(rhythmEvaluate(cur, rhythmSteps), 1.0);
+			// In time order the steps within 5 s of an object start where those of the object before
+			// it did or later.
+			if (inTimeOrder) {
+				const int64_t time = cur.obj().time;
+				while (firstWithinHistory <= cur.prevIndex &&
+				       time - rhythmSteps[static_cast<size_t>(firstWithinHistory)].time >= RHYTHM_HISTORY_MS)
+					firstWithinHistory++;
+			}
+			cur.rhythm = cur.isSpinner() ? 0.0 : finiteOr(rhythmEvaluate(cur, rhythmSteps, inTimeOrder ? firstWithinHistory : -1), 1.0);
 		} else {
 			cur.rhythm = 1.0;
 			speedValue /= oldDivisor;
