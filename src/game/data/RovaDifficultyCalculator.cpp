@@ -267,21 +267,18 @@ double rhythmEvaluate(const StrainObject &cur, const std::vector<RhythmStep> &st
 // jump at the distance cap) needs no call: the result is 1 for every exponent.
 double powUnlessOne(double base, double exponent) { return base == 1.0 ? 1.0 : std::pow(base, exponent); }
 
-// base^(ms / 1000), the decay of a strain over a gap. The gaps of a map are whole milliseconds and
-// mostly short, so a table of the first few seconds holds the very values std::pow gives for them;
-// any other gap is computed.
+// base^(ms / 1000), the decay of a strain over a gap. The gaps of a map are whole milliseconds (the
+// times are) and mostly short, so a table of the first few seconds holds the very values std::pow
+// gives for them; any other gap is computed.
 class DecayTable {
 public:
 	explicit DecayTable(double base) : m_base(base), m_values(SIZE) {
 		for (size_t ms = 0; ms < SIZE; ms++) m_values[ms] = std::pow(base, static_cast<double>(ms) / 1000.0);
 	}
 
-	double operator()(double ms) const {
-		if (ms >= 0.0 && ms < static_cast<double>(SIZE)) {
-			const size_t whole = static_cast<size_t>(ms);
-			if (static_cast<double>(whole) == ms) return m_values[whole];
-		}
-		return std::pow(m_base, ms / 1000.0);
+	double operator()(int64_t ms) const {
+		if (ms >= 0 && ms < static_cast<int64_t>(SIZE)) return m_values[static_cast<size_t>(ms)];
+		return std::pow(m_base, static_cast<double>(ms) / 1000.0);
 	}
 
 private:
@@ -521,8 +518,10 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 		StrainObject &cur = objects[i];
 		const StrainObject &prev = objects[i - 1];
 
-		cur.deltaTime = static_cast<double>(static_cast<int64_t>(cur.obj().time) - prev.obj().time);
-		cur.strainTime = std::max(25.0, cur.deltaTime);
+		const int64_t deltaMs = static_cast<int64_t>(cur.obj().time) - prev.obj().time;
+		const int64_t strainMs = std::max<int64_t>(25, deltaMs);
+		cur.deltaTime = static_cast<double>(deltaMs);
+		cur.strainTime = static_cast<double>(strainMs);
 		cur.rhythmRatio = rhythmRatios(prev.strainTime, cur.strainTime);
 		if (i >= 2) rhythmSteps[i] = rhythmStepOf(objects[i - 2], prev, cur, rhythmWindow);
 
@@ -549,9 +548,9 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 			cur.rhythm = 1.0;
 			speedValue /= oldDivisor;
 		}
-		cur.strains[SKILL_SPEED] = finiteOr(prev.strains[SKILL_SPEED] * speedDecayOf(cur.strainTime) + speedValue * 1375.0, 0.0);
+		cur.strains[SKILL_SPEED] = finiteOr(prev.strains[SKILL_SPEED] * speedDecayOf(strainMs) + speedValue * 1375.0, 0.0);
 
-		const double aimDecay = aimDecayOf(cur.deltaTime);
+		const double aimDecay = aimDecayOf(deltaMs);
 		AimValues aimValues = aimEvaluate(cur, newAlgorithm);
 		if (!newAlgorithm) aimValues.withSliders /= oldDivisor;
 		cur.strains[SKILL_AIM_SLIDERS] = finiteOr(prev.strains[SKILL_AIM_SLIDERS] * aimDecay + aimValues.withSliders * 23.55, 0.0);
@@ -769,6 +768,8 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 	// adds nothing to the weighted sum: only the other peaks are kept for the sort, the zero ones
 	// are counted. Two objects 2^31 ms apart would otherwise sort millions of zeros per skill.
 	constexpr double SECTION_LENGTH = 400.0;
+	// A whole number of milliseconds, as the times are (exact in a double), so the decays over the gaps
+	// to it are whole too.
 	double sectionEnd = std::ceil(static_cast<double>(objects[0].obj().time) / SECTION_LENGTH) * SECTION_LENGTH;
 
 	// The lists are reserved once, from a guess at their size: a section every 400 ms from the first
@@ -806,7 +807,7 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 				currentPeak = 0.0;
 			} else {
 				const StrainObject &prev = objects[i - 1];
-				currentPeak = strainOf(prev) * decayOf(sectionEnd - static_cast<double>(prev.obj().time));
+				currentPeak = strainOf(prev) * decayOf(static_cast<int64_t>(sectionEnd) - prev.obj().time);
 			}
 			sectionEnd += SECTION_LENGTH;
 		}
