@@ -302,7 +302,7 @@ const DecayTable &aimDecay() {
 // unsigned order is the values' descending order (sign and magnitude bits turned); equal values
 // have equal bits, so the order is exactly that of a comparison sort.
 //
-// The values are spread over twice as many buckets as there are values, by the high bits of
+// The values are spread over about as many buckets as there are values, by the high bits of
 // their key's offset from the smallest key (a scale of the value's logarithm), placed bucket by
 // bucket, and each bucket is then sorted on its own: a few steps per value where a byte-wise radix
 // sort made eight passes and a comparison sort of the whole list some log2(n) compares. Values
@@ -329,7 +329,7 @@ void sortDescending(std::span<double> values) {
 
 	// The bucket of a key is its offset from the lowest key shifted down to bucketBits bits.
 	constexpr int MAX_BUCKET_BITS = 12;
-	const int bucketBits = std::min(MAX_BUCKET_BITS, static_cast<int>(std::bit_width(n)) + 1);
+	const int bucketBits = std::min(MAX_BUCKET_BITS, static_cast<int>(std::bit_width(n)));
 	const int shift = std::max(0, static_cast<int>(std::bit_width(highest - lowest)) - bucketBits);
 	const size_t buckets = size_t{1} << bucketBits;
 	std::array<uint32_t, (size_t{1} << MAX_BUCKET_BITS) + 1> starts;
