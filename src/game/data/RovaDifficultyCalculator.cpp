@@ -267,6 +267,22 @@ double rhythmEvaluate(const StrainObject &cur, const std::vector<RhythmStep> &st
 // jump at the distance cap) needs no call: the result is 1 for every exponent.
 double powUnlessOne(double base, double exponent) { return base == 1.0 ? 1.0 : std::pow(base, exponent); }
 
+// x^3 where an x of exactly 0 or 1 (an angle factor at either end of its clamp) is its own cube, as
+// std::pow gives it (a zero keeps its sign).
+double cubeOf(double x) { return x == 0.0 || x == 1.0 ? x : std::pow(x, 3.0); }
+
+// The factor of a slider's travel for its span count, (1 + (repeats - 1) / 2.5)^(1 / 2.5): the
+// same few counts come back slider after slider, so the usual ones are worked out once.
+double repeatTravelFactor(int repeats) {
+	auto factorOf = [](int r) { return powUnlessOne(1.0 + (r - 1) / 2.5, 1.0 / 2.5); };
+	static const std::array<double, 16> usual = [&] {
+		std::array<double, 16> f{};
+		for (size_t r = 0; r < f.size(); r++) f[r] = factorOf(static_cast<int>(r));
+		return f;
+	}();
+	return repeats >= 0 && static_cast<size_t>(repeats) < usual.size() ? usual[static_cast<size_t>(repeats)] : factorOf(repeats);
+}
+
 // base^(ms / 1000), the decay of a strain over a gap. The gaps of a map are whole milliseconds (the
 // times are) and mostly short, so a table of the first few seconds holds the very values std::pow
 // gives for them; any other gap is computed.
@@ -470,7 +486,7 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 				// slider has no travel of its own here. A travel path an earlier call left behind is
 				// passed over too, so that every call on a list gives the same stars.
 				if (!cur.record->scheduledCurveAlloc) computeSliderTravel(cur, radius);
-				cur.travelDistance = cur.cursorTravel * powUnlessOne(1.0 + (cur.obj().repeats - 1) / 2.5, 1.0 / 2.5);
+				cur.travelDistance = cur.cursorTravel * repeatTravelFactor(cur.obj().repeats);
 				cur.travelTime = std::max(cur.trackingTime, 25.0);
 			}
 
@@ -719,8 +735,8 @@ RovaDifficultyCalculator::AimValues RovaDifficultyCalculator::aimEvaluate(const 
 		const bool fast = cur.strainTime <= 100.0;
 		const double fastEnough = fast ? sinSquared(std::numbers::pi / 2.0 * std::min(1.0, (100.0 - cur.strainTime) / 25.0)) : 0.0;
 		const double farEnough = fast ? sinSquared(std::numbers::pi / 2.0 * (std::clamp(cur.jumpDistance, 50.0, 100.0) - 50.0) / 50.0) : 0.0;
-		const double prevWideCubed = std::pow(prev.wideAngleFactor, 3.0);
-		const double prev2AcuteCubed = std::pow(acute(prev2), 3.0);
+		const double prevWideCubed = cubeOf(prev.wideAngleFactor);
+		const double prev2AcuteCubed = cubeOf(acute(prev2));
 		for (Variant *v : {&with, &without}) {
 			const double base = std::min(v->vCur, v->vPrev);
 			v->wideBonus = cur.wideAngleFactor;
