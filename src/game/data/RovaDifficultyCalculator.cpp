@@ -264,8 +264,9 @@ double rhythmEvaluate(const StrainObject &cur, const std::vector<RhythmStep> &st
 }
 
 // pow(base, x) where a base of exactly 1 (a tap gap equal to the last, a slider without repeats, a
-// jump at the distance cap) needs no call: the result is 1 for every exponent.
-double powUnlessOne(double base, double exponent) { return base == 1.0 ? 1.0 : std::pow(base, exponent); }
+// jump at the distance cap) or an exponent of exactly 0 (a tap gap of a whole hit window or more)
+// needs no call: the result is 1, whatever the other operand.
+double powUnlessOne(double base, double exponent) { return base == 1.0 || exponent == 0.0 ? 1.0 : std::pow(base, exponent); }
 
 // x^3 where an x of exactly 0 or 1 (an angle factor at either end of its clamp) is its own cube, as
 // std::pow gives it (a zero keeps its sign).
@@ -320,9 +321,9 @@ const DecayTable &aimDecay() {
 //
 // The values are spread over about as many buckets as there are values, by the high bits of
 // their key's offset from the smallest key (a scale of the value's logarithm), placed bucket by
-// bucket, and each bucket is then sorted on its own: a few steps per value where a byte-wise radix
-// sort made eight passes and a comparison sort of the whole list some log2(n) compares. Values
-// crowded into one bucket are sorted by comparison there, never worse than sorting the list.
+// bucket, and each bucket is then sorted on its own: a few steps per value, where a byte-wise radix
+// sort takes eight passes and a comparison sort some log2(n) compares. Values crowded into one
+// bucket are sorted by comparison there, never worse than sorting the whole list so.
 void sortDescending(std::span<double> values) {
 	const size_t n = values.size();
 	if (n < 64 || n > std::numeric_limits<uint32_t>::max()) {
