@@ -352,7 +352,8 @@ void RovaSliderCurvePieces::addBezier(std::span<const Vector2> controlPoints, lo
 		return;
 	}
 #endif
-	RovaSliderBezierApproximator(controlPoints).appendBezier(budget, points);
+	// Decided once: any other piece goes straight to the plain arithmetic.
+	RovaSliderBezierApproximator(controlPoints).appendBezierPlain(budget, points);
 	measureFrom(m_pieceFirst);
 	endPiece();
 }

@@ -510,8 +510,13 @@ Vector2 RovaSliderCurveCircumscribedCircle::pointAt(float t) { return pointOnArc
 Vector2 RovaSliderCurveCircumscribedCircle::originalPointAt(float t) { return pointOnArc(m_arc, m_arc.center, t); }
 
 Vector2 RovaSliderCurveCircumscribedCircle::pointOnArc(const Arc &arc, Vector2 center, float t) {
+	return pointOnArc(arc, center, t, maxCoordinate());
+}
+
+float RovaSliderCurveCircumscribedCircle::maxCoordinate() { return rova_slider_curve_max_length.getFloat(); }
+
+Vector2 RovaSliderCurveCircumscribedCircle::pointOnArc(const Arc &arc, Vector2 center, float t, float bound) {
 	const float angle = (1.0f - t) * arc.startAngle + t * arc.endAngle;
-	const float bound = rova_slider_curve_max_length.getFloat();
 	const float x = std::cos(angle) * arc.radius + center.x;
 	const float y = std::sin(angle) * arc.radius + center.y;
 	return Vector2(std::clamp(x, -bound, bound), std::clamp(y, -bound, bound));
@@ -547,6 +552,7 @@ void RovaSliderCurvePath::build(char type, std::span<const Vector2> controlPoint
 	m_resampled.clear();
 	if (m_bArc) {
 		m_arc = RovaSliderCurveCircumscribedCircle::fit(points, m_fPixelLength);
+		m_fArcBound = RovaSliderCurveCircumscribedCircle::maxCoordinate();
 		return;
 	}
 
@@ -601,7 +607,7 @@ Vector2 RovaSliderCurvePath::resampledPoint(int i) const {
 
 Vector2 RovaSliderCurvePath::pointAt(float t, float stackMulStackOffset) const {
 	const Vector2 offset(stackMulStackOffset, stackMulStackOffset);
-	if (m_bArc) return RovaSliderCurveCircumscribedCircle::pointOnArc(m_arc, m_arc.center - offset, t);
+	if (m_bArc) return RovaSliderCurveCircumscribedCircle::pointOnArc(m_arc, m_arc.center - offset, t, m_fArcBound);
 	return resampledPointAt(m_iNCurve, static_cast<int>(m_resampled.size()), t, [&](int i) { return m_resampled[static_cast<size_t>(i)] - offset; },
 	                        "RovaSliderCurvePath::pointAt()");
 }

@@ -135,8 +135,12 @@ public:
 		float endTangent = 0.0f;
 	};
 	static Arc fit(std::span<const Vector2> controlPoints, float pixelLength);
-	// Position at progress t along the arc around center (the stacked or the unstacked one).
+	// Position at progress t along the arc around center (the stacked or the unstacked one), each
+	// coordinate clamped to +-maxCoordinate() (rova_slider_curve_max_length), or to +-bound as read
+	// once by a caller that reads several positions.
 	static Vector2 pointOnArc(const Arc &arc, Vector2 center, float t);
+	static Vector2 pointOnArc(const Arc &arc, Vector2 center, float t, float bound);
+	static float maxCoordinate();
 
 private:
 	Arc m_arc;  // around the unstacked centre
@@ -169,6 +173,7 @@ private:
 	bool m_bArc = false;
 	float m_fPixelLength = 0.0f;
 	RovaSliderCurveCircumscribedCircle::Arc m_arc;
+	float m_fArcBound = 0.0f;  // the arc's coordinate clamp, read at the build
 
 	int m_iNCurve = 0;
 	RovaSliderCurvePieces m_pieces;
