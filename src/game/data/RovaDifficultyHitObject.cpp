@@ -139,11 +139,10 @@ void RovaDifficultyHitObject::restackCurve(float stackOffset) {
 }
 
 void RovaDifficultyHitObject::buildPendingCurve() {
+	// A record has either its curve or its pending control points, never both (the constructor
+	// keeps one of them, and a move hands both on as they are): one with a curve takes its path
+	// through takeTravelPath.
 	if (!scheduledCurveAlloc || travelPath) return;
-	if (curve) {
-		takeTravelPath();
-		return;
-	}
 	// The few points read are worked out along the path itself; no curve is built and kept.
 	thread_local RovaSliderCurvePath path;  // its lists keep their capacity from slider to slider
 	path.build(curveType, scheduledCurveAllocControlPoints, pixelLength, rova_stars_slider_curve_points_separation.getFloat());
@@ -155,7 +154,6 @@ bool RovaDifficultyHitObject::takeTravelPath() {
 	if (travelPath) return true;
 	if (!curve) return false;
 	travelPath = travelPathOf(*this, [this](float t) { return curve->pointAt(t); });
-	if (scheduledCurveAlloc) curve.reset();
 	return true;
 }
 
