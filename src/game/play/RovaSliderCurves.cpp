@@ -19,6 +19,10 @@
 #include "SaturatingCast.h"
 #include "play/RovaSliderCurveTypes.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static ConVar rova_slider_curve_points_separation("rova_slider_curve_points_separation", 2.5f, FCVAR_CHEAT,
                                                   "slider body curve approximation step width in rova!pixels, don't set this lower than around 1.5");
 static ConVar rova_slider_curve_max_points("rova_slider_curve_max_points", 9999.0f, FCVAR_CHEAT);
@@ -85,6 +89,28 @@ int resampleSteps(float pixelLength, float curvePointsSeparation) {
 float resampleDistance(int i, float pixelLength, int steps) {
 	// With no steps at all there is nothing to divide by; the target is the start.
 	return steps > 0 ? std::trunc(static_cast<float>(i) * pixelLength / static_cast<float>(steps)) : 0.0f;
+}
+
+// The first index from k on whose walked distance is not short of target, where there is one (the
+// last distance is not). The distances short of target all come first (see RovaSliderCurvePath
+// below), and all before k are short, so among any eight in a row from k or before, the count of
+// short ones (SSE2's compare is the scalar one) says where the first that is not lies: eight are
+// compared at a time, without a branch on each, the last eight once the end is near.
+size_t firstNotShort(const std::vector<float> &walked, size_t k, float target) {
+#if defined(__SSE2__)
+	if (walked.size() >= 8) {
+		const __m128 targets = _mm_set1_ps(target);
+		for (;;) {
+			const size_t from = std::min(k, walked.size() - 8);
+			const int shortOnes = _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(&walked[from]), targets)) |
+			                      _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(&walked[from + 4]), targets)) << 4;
+			if (shortOnes != 0xff) return from + static_cast<size_t>(__builtin_ctz(~shortOnes));
+			k = from + 8;
+		}
+	}
+#endif
+	while (walked[k] < target) k++;
+	return k;
 }
 
 // The chains stop cutting pieces once those they have already reach past the pixel length by this
@@ -584,7 +610,7 @@ void RovaSliderCurvePath::resample() {
 			point = p.back();
 			continue;
 		}
-		while (walked[k] < target) k++;
+		k = firstNotShort(walked, k, target);
 		if (k == 0) {
 			point = p[0];
 		} else {
