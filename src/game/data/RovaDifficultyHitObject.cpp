@@ -22,13 +22,14 @@ std::atomic<uint64_t> s_sortHackCounter{0};
 
 // Back and forth over the spans: 0..1 on even spans, 1..0 on odd ones.
 float fold(float x) {
-	// Above 0 and below 2^23 the whole part of x is exact, and so are x less it (the remainder by 1,
-	// +0 on whole numbers as the remainder gives it) and its parity (whether the remainder by 2
-	// is 1 or more): the same bits without the two remainders.
+	// Above 0 and below 2^23 the whole part of x is exact (the int conversion truncates as trunc
+	// does, and the whole part converts back exactly), and so are x less it (the remainder by 1, +0
+	// on whole numbers as the remainder gives it) and its parity (whether the remainder by 2 is 1
+	// or more): the same bits without the two remainders.
 	if (x > 0.0f && x < 8388608.0f) {
-		const float whole = std::trunc(x);
-		const float f = x - whole;
-		return (static_cast<int32_t>(whole) & 1) != 0 ? 1.0f - f : f;
+		const int32_t whole = static_cast<int32_t>(x);
+		const float f = x - static_cast<float>(whole);
+		return (whole & 1) != 0 ? 1.0f - f : f;
 	}
 	const float m = std::fmod(x, 2.0f);
 	const float f = std::fmod(x, 1.0f);
@@ -138,11 +139,10 @@ void RovaDifficultyHitObject::restackCurve(float stackOffset) {
 }
 
 void RovaDifficultyHitObject::buildPendingCurve() {
+	// A record has either its curve or its pending control points, never both (the constructor
+	// keeps one of them, and a move hands both on as they are): one with a curve takes its path
+	// through takeTravelPath.
 	if (!scheduledCurveAlloc || travelPath) return;
-	if (curve) {
-		takeTravelPath();
-		return;
-	}
 	// The few points read are worked out along the path itself; no curve is built and kept.
 	thread_local RovaSliderCurvePath path;  // its lists keep their capacity from slider to slider
 	path.build(curveType, scheduledCurveAllocControlPoints, pixelLength, rova_stars_slider_curve_points_separation.getFloat());
@@ -154,7 +154,6 @@ bool RovaDifficultyHitObject::takeTravelPath() {
 	if (travelPath) return true;
 	if (!curve) return false;
 	travelPath = travelPathOf(*this, [this](float t) { return curve->pointAt(t); });
-	if (scheduledCurveAlloc) curve.reset();
 	return true;
 }
 

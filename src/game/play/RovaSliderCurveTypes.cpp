@@ -165,6 +165,13 @@ void flattenFixed(std::span<const Vector2> controlPoints, long long &budget, std
 // lanes nothing reads hold whatever those operations give. The helpers are forced inline: as calls
 // they would pass their registers through memory.
 
+// The constants of the packed steps, each in all four lanes, read from memory by the operation
+// that uses them (_mm_set1_ps costs a load and a shuffle wherever the compiler does not keep it).
+alignas(16) constexpr float TWOS[4] = {2.0f, 2.0f, 2.0f, 2.0f};
+alignas(16) constexpr float HALVES[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+alignas(16) constexpr float QUARTERS[4] = {0.25f, 0.25f, 0.25f, 0.25f};
+alignas(16) constexpr float TOLERANCES[4] = {FLATNESS_TOLERANCE_SQ, FLATNESS_TOLERANCE_SQ, FLATNESS_TOLERANCE_SQ, FLATNESS_TOLERANCE_SQ};
+
 struct PackedPiece {
 	__m128 front;  // p0, p1
 	__m128 back;   // p2, p3 (p2, p2 for three points)
@@ -192,10 +199,10 @@ template <int N>
 // side by side, each squared length x * x + y * y in the low lane of its pair.
 template <int N>
 [[gnu::always_inline]] inline bool isFlatEnoughPacked(const PackedPiece &piece) {
-	const __m128 v = _mm_add_ps(_mm_sub_ps(piece.front, _mm_mul_ps(middle(piece), _mm_set1_ps(2.0f))), piece.back);
+	const __m128 v = _mm_add_ps(_mm_sub_ps(piece.front, _mm_mul_ps(middle(piece), _mm_load_ps(TWOS))), piece.back);
 	const __m128 squares = _mm_mul_ps(v, v);
 	const __m128 lengths = _mm_add_ps(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(2, 3, 0, 1)));
-	return (_mm_movemask_ps(_mm_cmpgt_ps(lengths, _mm_set1_ps(FLATNESS_TOLERANCE_SQ))) & (N == 4 ? 0b0101 : 0b0001)) == 0;
+	return (_mm_movemask_ps(_mm_cmpgt_ps(lengths, _mm_load_ps(TOLERANCES))) & (N == 4 ? 0b0101 : 0b0001)) == 0;
 }
 
 // The midpoints of one de Casteljau subdivision at t = 1/2, level by level. Four points: (m01,
@@ -207,7 +214,7 @@ struct PackedMidpoints {
 
 template <int N>
 [[gnu::always_inline]] inline PackedMidpoints midpointsOf(const PackedPiece &piece) {
-	const __m128 half = _mm_set1_ps(0.5f);
+	const __m128 half = _mm_load_ps(HALVES);
 	const __m128 mid = middle(piece);
 	PackedMidpoints m;
 	m.first = _mm_mul_ps(_mm_add_ps(piece.front, mid), half);
@@ -246,11 +253,11 @@ template <int N>
 	if constexpr (N == 4) {
 		const __m128 before = _mm_movelh_ps(m.first, m.last);  // m01, m0123
 		const __m128 after = lowHigh(m.last, m.second);        // m0123, m23
-		const __m128 smoothed = _mm_mul_ps(_mm_add_ps(_mm_add_ps(before, _mm_mul_ps(m.third, _mm_set1_ps(2.0f))), after), _mm_set1_ps(0.25f));
+		const __m128 smoothed = _mm_mul_ps(_mm_add_ps(_mm_add_ps(before, _mm_mul_ps(m.third, _mm_load_ps(TWOS))), after), _mm_load_ps(QUARTERS));
 		_mm_storeu_ps(out + 2, smoothed);
 	} else {
 		const __m128 after = _mm_movehl_ps(m.first, m.first);  // m12
-		const __m128 smoothed = _mm_mul_ps(_mm_add_ps(_mm_add_ps(m.first, _mm_mul_ps(m.last, _mm_set1_ps(2.0f))), after), _mm_set1_ps(0.25f));
+		const __m128 smoothed = _mm_mul_ps(_mm_add_ps(_mm_add_ps(m.first, _mm_mul_ps(m.last, _mm_load_ps(TWOS))), after), _mm_load_ps(QUARTERS));
 		_mm_storel_pi(reinterpret_cast<__m64 *>(out + 2), smoothed);
 	}
 }
@@ -259,14 +266,18 @@ template <int N>
 // operands in, in either form; only the NaN the arithmetic makes itself (from infinities) is always
 // the same one. A piece with a coordinate that is not a number is left to the plain form.
 bool packable(std::span<const Vector2> controlPoints) {
-	return (controlPoints.size() == 3 || controlPoints.size() == 4) &&
-	       std::none_of(controlPoints.begin(), controlPoints.end(), [](const Vector2 &p) { return std::isnan(p.x) || std::isnan(p.y); });
+	const size_t count = controlPoints.size();
+	if (count != 3 && count != 4) return false;
+	// The piece as the packed form loads it; a lane is unordered with itself only when it holds NaN.
+	const PackedPiece piece = count == 4 ? loadPiece<4>(controlPoints.data()) : loadPiece<3>(controlPoints.data());
+	return _mm_movemask_ps(_mm_or_ps(_mm_cmpunord_ps(piece.front, piece.front), _mm_cmpunord_ps(piece.back, piece.back))) == 0;
 }
 
 // flatten<N> on packed pieces: the same stack, budget and points. They are gathered in a run on
 // the stack, as x, y pairs, and handed to take(run, count) a run at a time.
 template <int N, class Take>
-void flattenPacked(std::span<const Vector2> controlPoints, long long &budget, Take take) {
+void flattenPacked(std::span<const Vector2> controlPoints, long long &budgetLeft, Take take) {
+	long long budget = budgetLeft;  // kept in a register until the piece is done
 	PackedPiece pieces[MAX_STACKED_PIECES];
 	int halvings[MAX_STACKED_PIECES];
 	constexpr int RUN = 96;
@@ -306,6 +317,7 @@ void flattenPacked(std::span<const Vector2> controlPoints, long long &budget, Ta
 	run[2 * filled] = controlPoints[N - 1].x;
 	run[2 * filled + 1] = controlPoints[N - 1].y;
 	take(run, filled + 1);
+	budgetLeft = budget;
 }
 #endif
 
@@ -352,7 +364,8 @@ void RovaSliderCurvePieces::addBezier(std::span<const Vector2> controlPoints, lo
 		return;
 	}
 #endif
-	RovaSliderBezierApproximator(controlPoints).appendBezier(budget, points);
+	// Decided once: any other piece goes straight to the plain arithmetic.
+	RovaSliderBezierApproximator(controlPoints).appendBezierPlain(budget, points);
 	measureFrom(m_pieceFirst);
 	endPiece();
 }

@@ -117,8 +117,8 @@ public:
 	// The same points, added to the end of output.
 	void appendBezier(long long &budget, std::vector<Vector2> &output) const;
 	// The same points by plain float arithmetic throughout: what appendBezier does where the
-	// target has no SSE2, and what its packed form of three- and four-point pieces must give to
-	// the bit.
+	// target has no SSE2 or the piece is not one for the packed form, and what that packed form of
+	// three- and four-point pieces must give to the bit.
 	void appendBezierPlain(long long &budget, std::vector<Vector2> &output) const;
 
 private:

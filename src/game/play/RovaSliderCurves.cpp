@@ -19,6 +19,10 @@
 #include "SaturatingCast.h"
 #include "play/RovaSliderCurveTypes.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 static ConVar rova_slider_curve_points_separation("rova_slider_curve_points_separation", 2.5f, FCVAR_CHEAT,
                                                   "slider body curve approximation step width in rova!pixels, don't set this lower than around 1.5");
 static ConVar rova_slider_curve_max_points("rova_slider_curve_max_points", 9999.0f, FCVAR_CHEAT);
@@ -85,6 +89,28 @@ int resampleSteps(float pixelLength, float curvePointsSeparation) {
 float resampleDistance(int i, float pixelLength, int steps) {
 	// With no steps at all there is nothing to divide by; the target is the start.
 	return steps > 0 ? std::trunc(static_cast<float>(i) * pixelLength / static_cast<float>(steps)) : 0.0f;
+}
+
+// The first index from k on whose walked distance is not short of target, where there is one (the
+// last distance is not). The distances short of target all come first (see RovaSliderCurvePath
+// below), and all before k are short, so among any eight in a row from k or before, the count of
+// short ones (SSE2's compare is the scalar one) says where the first that is not lies: eight are
+// compared at a time, without a branch on each, the last eight once the end is near.
+size_t firstNotShort(const std::vector<float> &walked, size_t k, float target) {
+#if defined(__SSE2__)
+	if (walked.size() >= 8) {
+		const __m128 targets = _mm_set1_ps(target);
+		for (;;) {
+			const size_t from = std::min(k, walked.size() - 8);
+			const int shortOnes = _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(&walked[from]), targets)) |
+			                      _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(&walked[from + 4]), targets)) << 4;
+			if (shortOnes != 0xff) return from + static_cast<size_t>(__builtin_ctz(~shortOnes));
+			k = from + 8;
+		}
+	}
+#endif
+	while (walked[k] < target) k++;
+	return k;
 }
 
 // The chains stop cutting pieces once those they have already reach past the pixel length by this
@@ -510,8 +536,13 @@ Vector2 RovaSliderCurveCircumscribedCircle::pointAt(float t) { return pointOnArc
 Vector2 RovaSliderCurveCircumscribedCircle::originalPointAt(float t) { return pointOnArc(m_arc, m_arc.center, t); }
 
 Vector2 RovaSliderCurveCircumscribedCircle::pointOnArc(const Arc &arc, Vector2 center, float t) {
+	return pointOnArc(arc, center, t, maxCoordinate());
+}
+
+float RovaSliderCurveCircumscribedCircle::maxCoordinate() { return rova_slider_curve_max_length.getFloat(); }
+
+Vector2 RovaSliderCurveCircumscribedCircle::pointOnArc(const Arc &arc, Vector2 center, float t, float bound) {
 	const float angle = (1.0f - t) * arc.startAngle + t * arc.endAngle;
-	const float bound = rova_slider_curve_max_length.getFloat();
 	const float x = std::cos(angle) * arc.radius + center.x;
 	const float y = std::sin(angle) * arc.radius + center.y;
 	return Vector2(std::clamp(x, -bound, bound), std::clamp(y, -bound, bound));
@@ -535,8 +566,8 @@ Vector2 RovaSliderCurveCircumscribedCircle::pointOnArc(const Arc &arc, Vector2 c
 //   none:        p[m]  (the walk ran out; it sets the distance before the last step to D[m] too)
 //   k == 0:      p[0]  (T(i) is 0 and the walk never stepped)
 //   otherwise:   lerp(p[k-1], p[k], (T(i) - D[k-1]) / (D[k] - D[k-1])) if D[k] - D[k-1] > 1, else p[k]
-// computed below with the very float operations of the walk. The search for k may take any path
-// through the points, since its condition is false, then true along them.
+// computed below with the very float operations of the walk, for all the points once the pieces
+// are there (a slider has a few of them, against several times as many flattened points).
 
 void RovaSliderCurvePath::build(char type, std::span<const Vector2> controlPoints, float pixelLength, float curvePointsSeparation) {
 	const std::span<const Vector2> points = usedControlPoints(controlPoints);
@@ -544,8 +575,10 @@ void RovaSliderCurvePath::build(char type, std::span<const Vector2> controlPoint
 	const Shape shape = shapeOf(type, points);
 	m_bArc = shape == Shape::ARC;
 	m_pieces.clear();
+	m_resampled.clear();
 	if (m_bArc) {
 		m_arc = RovaSliderCurveCircumscribedCircle::fit(points, m_fPixelLength);
+		m_fArcBound = RovaSliderCurveCircumscribedCircle::maxCoordinate();
 		return;
 	}
 
@@ -554,41 +587,53 @@ void RovaSliderCurvePath::build(char type, std::span<const Vector2> controlPoint
 		cutCatmull(points, m_fPixelLength, m_pieces);
 	else
 		cutLinearBezier(points, shape == Shape::LINE, m_fPixelLength, m_pieces);
+	resample();
+}
+
+void RovaSliderCurvePath::resample() {
+	// The curve has steps + 1 points, or none without pieces or with a negative step count.
+	const std::vector<Vector2> &p = m_pieces.points;
+	const std::vector<float> &walked = m_pieces.walked;
+	if (p.empty() || m_iNCurve < 0) return;
+	m_resampled.resize(static_cast<size_t>(m_iNCurve) + 1);
+
+	// One walk for all the points: the points before the k of point i - 1 all lie short of T(i)
+	// (see above), so the search for the k of point i starts where the one before stopped. There is
+	// no such k exactly when the last point lies short of T(i) (D then has no NaN and none of its
+	// values lies further), so the search needs no bound of its own.
+	const float last = walked.back();
+	size_t k = 0;
+	for (int i = 0; i <= m_iNCurve; i++) {
+		const float target = resampleDistance(i, m_fPixelLength, m_iNCurve);
+		Vector2 &point = m_resampled[static_cast<size_t>(i)];
+		if (last < target) {
+			point = p.back();
+			continue;
+		}
+		k = firstNotShort(walked, k, target);
+		if (k == 0) {
+			point = p[0];
+		} else {
+			const float distanceAt = walked[k];
+			const float lastDistanceAt = walked[k - 1];
+			if (distanceAt - lastDistanceAt > 1.0f) {
+				const float t = (target - lastDistanceAt) / (distanceAt - lastDistanceAt);
+				point = p[k - 1] + (p[k] - p[k - 1]) * t;
+			} else {
+				point = p[k];
+			}
+		}
+	}
 }
 
 Vector2 RovaSliderCurvePath::resampledPoint(int i) const {
-	size_t from = 0;
-	return resampledPointFrom(i, from);
-}
-
-Vector2 RovaSliderCurvePath::resampledPointFrom(int i, size_t &from) const {
-	const std::vector<Vector2> &p = m_pieces.points;
-	const std::vector<float> &walked = m_pieces.walked;
-	if (p.empty()) return Vector2(0.0f, 0.0f);
-	const float target = resampleDistance(i, m_fPixelLength, m_iNCurve);
-	const auto reached =
-	    std::partition_point(walked.begin() + static_cast<std::ptrdiff_t>(from), walked.end(), [target](float w) { return w < target; });
-	from = static_cast<size_t>(reached - walked.begin());
-	if (reached == walked.end()) return p.back();
-	const size_t k = from;
-	if (k == 0) return p[0];
-
-	const float distanceAt = walked[k];
-	const float lastDistanceAt = walked[k - 1];
-	if (distanceAt - lastDistanceAt > 1.0f) {
-		const float t = (target - lastDistanceAt) / (distanceAt - lastDistanceAt);
-		return p[k - 1] + (p[k] - p[k - 1]) * t;
-	}
-	return p[k];
+	if (i < 0 || static_cast<size_t>(i) >= m_resampled.size()) return Vector2(0.0f, 0.0f);
+	return m_resampled[static_cast<size_t>(i)];
 }
 
 Vector2 RovaSliderCurvePath::pointAt(float t, float stackMulStackOffset) const {
 	const Vector2 offset(stackMulStackOffset, stackMulStackOffset);
-	if (m_bArc) return RovaSliderCurveCircumscribedCircle::pointOnArc(m_arc, m_arc.center - offset, t);
-
-	// The curve has steps + 1 points, or none without pieces or with a negative step count.
-	const int count = m_pieces.points.empty() || m_iNCurve < 0 ? 0 : m_iNCurve + 1;
-	// The second of two neighbouring points lies no earlier than the first.
-	size_t from = 0;
-	return resampledPointAt(m_iNCurve, count, t, [&](int i) { return resampledPointFrom(i, from) - offset; }, "RovaSliderCurvePath::pointAt()");
+	if (m_bArc) return RovaSliderCurveCircumscribedCircle::pointOnArc(m_arc, m_arc.center - offset, t, m_fArcBound);
+	return resampledPointAt(m_iNCurve, static_cast<int>(m_resampled.size()), t, [&](int i) { return m_resampled[static_cast<size_t>(i)] - offset; },
+	                        "RovaSliderCurvePath::pointAt()");
 }

@@ -135,8 +135,12 @@ public:
 		float endTangent = 0.0f;
 	};
 	static Arc fit(std::span<const Vector2> controlPoints, float pixelLength);
-	// Position at progress t along the arc around center (the stacked or the unstacked one).
+	// Position at progress t along the arc around center (the stacked or the unstacked one), each
+	// coordinate clamped to +-maxCoordinate() (rova_slider_curve_max_length), or to +-bound as read
+	// once by a caller that reads several positions.
 	static Vector2 pointOnArc(const Arc &arc, Vector2 center, float t);
+	static Vector2 pointOnArc(const Arc &arc, Vector2 center, float t, float bound);
+	static float maxCoordinate();
 
 private:
 	Arc m_arc;  // around the unstacked centre
@@ -146,9 +150,10 @@ private:
 // The positions along a slider's path without its curve, for a caller that reads a handful of them
 // and keeps none (the star rating, which reads a slider's tail and its position at each scoring
 // time once): pointAt(t, s) gives exactly what pointAt(t) of the curve createCurve builds from the
-// same arguments gives after updateStackPosition(s, false). A chain's points along the path are
-// worked out one at a time from its flattened pieces instead of all at once (see
-// RovaSliderCurves.cpp). Built for one slider after another, it keeps its lists' capacity.
+// same arguments gives after updateStackPosition(s, false). A chain's equal-distance resampling is
+// worked out from its flattened pieces in one walk, without the curve's drawing segments, angles
+// and copies (see RovaSliderCurves.cpp). Built for one slider after another, it keeps its lists'
+// capacity.
 class RovaSliderCurvePath {
 public:
 	void build(char type, std::span<const Vector2> controlPoints, float pixelLength, float curvePointsSeparation);
@@ -156,20 +161,21 @@ public:
 	Vector2 pointAt(float t, float stackMulStackOffset) const;
 
 	// Point i (0 to steps) of the chain's equal-distance resampling, unstacked: the curve's
-	// getOriginalPoints()[i].
+	// getOriginalPoints()[i]; (0, 0) past them.
 	Vector2 resampledPoint(int i) const;
 	bool isArc() const { return m_bArc; }
 	int getNumSteps() const { return m_iNCurve; }
 
 private:
-	// Point i, looked for from the point from on (where no later point i lies); from is left at
-	// the point found.
-	Vector2 resampledPointFrom(int i, size_t &from) const;
+	// The resampled points from the pieces.
+	void resample();
 
 	bool m_bArc = false;
 	float m_fPixelLength = 0.0f;
 	RovaSliderCurveCircumscribedCircle::Arc m_arc;
+	float m_fArcBound = 0.0f;  // the arc's coordinate clamp, read at the build
 
 	int m_iNCurve = 0;
 	RovaSliderCurvePieces m_pieces;
+	std::vector<Vector2> m_resampled;  // steps + 1 points, none without pieces or steps
 };

@@ -1,0 +1,110 @@
+// Difficulty records: the travel path a slider's record takes, from the curve built with it or
+// from its pending control points, and when it is taken, kept and dropped.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <vector>
+
+#include "data/RovaDifficultyHitObject.h"
+
+namespace {
+
+using Obj = RovaDifficultyHitObject;
+using Scoring = Obj::SLIDER_SCORING_TIME;
+
+bool sameBits(Vector2 a, Vector2 b) {
+	return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) && std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+}
+
+struct SliderCase {
+	const char *name;
+	char type;
+	std::vector<Vector2> points;
+	float pixelLength;
+	int repeats;
+};
+
+const SliderCase SLIDERS[] = {
+    {"four-point Bezier", 'B', {{40, 40}, {80, 100}, {140, 60}, {180, 100}}, 140.0f, 1},
+    {"Bezier of two pieces, two spans", 'B', {{100, 100}, {150, 250}, {250, 250}, {300, 100}, {300, 100}, {400, 50}}, 420.0f, 2},
+    {"arc", 'P', {{100, 100}, {160, 70}, {220, 100}}, 140.0f, 2},
+    {"line longer than its points", 'L', {{300, 200}, {320, 200}}, 90.0f, 1},
+    {"Catmull-Rom", 'C', {{100, 100}, {150, 200}, {250, 150}, {350, 250}}, 330.0f, 3},
+};
+
+// A slider of 200 ms spans with a tick in the middle of each, a repeat at each span's end and the
+// end 36 ms before it ends.
+Obj sliderRecord(const SliderCase &c, bool curveNow) {
+	constexpr int TIME = 1000, SPAN = 200;
+	std::vector<Scoring> scoring;
+	for (int j = 0; j < c.repeats; j++) {
+		scoring.push_back({Scoring::TYPE::TICK, TIME + j * SPAN + SPAN / 2});
+		if (j + 1 < c.repeats) scoring.push_back({Scoring::TYPE::REPEAT, TIME + (j + 1) * SPAN});
+	}
+	scoring.push_back({Scoring::TYPE::END, TIME + SPAN * c.repeats - 36});
+	return Obj(Obj::TYPE::SLIDER, c.points[0], TIME, TIME + SPAN * c.repeats, static_cast<float>(SPAN), c.type, c.points, c.pixelLength, scoring,
+	           c.repeats, curveNow);
+}
+
+void expectSamePath(const Obj::TravelPath &actual, const Obj::TravelPath &expected) {
+	EXPECT_TRUE(sameBits(actual.tail, expected.tail));
+	EXPECT_TRUE(sameBits(actual.cursorEnd, expected.cursorEnd));
+	ASSERT_EQ(actual.atScoringTimes.size(), expected.atScoringTimes.size());
+	for (size_t i = 0; i < actual.atScoringTimes.size(); i++) EXPECT_TRUE(sameBits(actual.atScoringTimes[i], expected.atScoringTimes[i])) << i;
+}
+
+// A record whose curve waits takes, from its control points, the very path the record built with
+// its curve takes, stacked or not; the path stays until the stack moves, and is then taken again at
+// the new stack.
+TEST(RovaDifficultyHitObjectTest, PendingPointsGiveTheCurvesTravelPath) {
+	for (const SliderCase &c : SLIDERS) {
+		SCOPED_TRACE(c.name);
+		Obj withCurve = sliderRecord(c, true);
+		Obj pending = sliderRecord(c, false);
+		ASSERT_NE(withCurve.curve, nullptr);
+		ASSERT_TRUE(pending.scheduledCurveAlloc);
+		ASSERT_EQ(pending.curve, nullptr);
+
+		for (const int stack : {0, 2, -1}) {
+			SCOPED_TRACE(stack);
+			for (Obj *o : {&withCurve, &pending}) {
+				o->stack = stack;
+				o->updateStackPosition(3.2f);
+				EXPECT_FALSE(o->travelPath.has_value());
+			}
+			ASSERT_TRUE(withCurve.takeTravelPath());
+			pending.buildPendingCurve();
+			ASSERT_TRUE(pending.travelPath.has_value());
+			expectSamePath(*pending.travelPath, *withCurve.travelPath);
+			EXPECT_EQ(pending.curve, nullptr);  // nothing of a curve is kept
+
+			// Taken once: a second call keeps the path.
+			const Obj::TravelPath first = *pending.travelPath;
+			pending.buildPendingCurve();
+			expectSamePath(*pending.travelPath, first);
+		}
+	}
+}
+
+// buildPendingCurve only serves records with pending points: a record with its curve keeps the
+// curve and has no path until it takes one, and circles, spinners and sliders without a path
+// (a single control point) get none.
+TEST(RovaDifficultyHitObjectTest, OnlyPendingPointsAreBuilt) {
+	Obj withCurve = sliderRecord(SLIDERS[0], true);
+	withCurve.buildPendingCurve();
+	EXPECT_FALSE(withCurve.travelPath.has_value());
+	EXPECT_NE(withCurve.curve, nullptr);
+	EXPECT_TRUE(withCurve.takeTravelPath());
+	EXPECT_NE(withCurve.curve, nullptr);  // its owner keeps it
+
+	Obj circle(Obj::TYPE::CIRCLE, Vector2(10, 20), 500);
+	Obj spinner(Obj::TYPE::SPINNER, Vector2(256, 192), 500, 1500);
+	Obj onePoint(Obj::TYPE::SLIDER, Vector2(50, 50), 500, 700, 200.0f, 'B', {Vector2(50, 50)}, 100.0f, {{Scoring::TYPE::END, 664}}, 1, false);
+	for (Obj *o : {&circle, &spinner, &onePoint}) {
+		o->buildPendingCurve();
+		EXPECT_FALSE(o->travelPath.has_value());
+		EXPECT_FALSE(o->takeTravelPath());
+	}
+}
+
+}  // namespace
