@@ -14,6 +14,7 @@
 #include "support/ConsoleKeys.h"
 #include "support/GameProcess.h"
 #include "support/PrivateXServer.h"
+#include "support/ReadFile.h"
 
 namespace {
 
@@ -34,11 +35,9 @@ TEST(RovaUserConfigEndToEnd, ASettingChangedInOneRunIsBackInTheNext) {
 		ASSERT_TRUE(WIFEXITED(status));
 		EXPECT_EQ(WEXITSTATUS(status), 0);
 		EXPECT_NE(game.output().find("Rova: Saving user config file ..."), std::string::npos);
-		std::ifstream in(game.workingFolder() + "/cfg/rova.cfg");
-		std::stringstream text;
-		text << in.rdbuf();
-		EXPECT_NE(text.str().find("\nrova_skin_mipmaps 1\n"), std::string::npos) << text.str();
-		std::ofstream(saved) << text.str();
+		const std::string text = readFile(game.workingFolder() + "/cfg/rova.cfg");
+		EXPECT_NE(text.find("\nrova_skin_mipmaps 1\n"), std::string::npos) << text;
+		std::ofstream(saved) << text;
 	}
 
 	GameProcess game("usercfg-end-to-end-2.log", {}, {saved + ":cfg/rova.cfg"});
