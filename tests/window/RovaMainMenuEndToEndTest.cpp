@@ -11,16 +11,6 @@ namespace {
 
 using RovaMainMenuEndToEnd = GameEndToEndTest;
 
-std::string outputOf(const std::string &command) {
-	std::string text;
-	if (FILE *pipe = popen(command.c_str(), "r")) {
-		char buffer[256];
-		while (fgets(buffer, sizeof(buffer), pipe) != nullptr) text += buffer;
-		pclose(pipe);
-	}
-	return text;
-}
-
 TEST_F(RovaMainMenuEndToEnd, AClickOnTheCubeThenXExitsTheGameAndWritesTheVersionFile) {
 	ASSERT_NO_FATAL_FAILURE(startGame("rova-main-menu-end-to-end.log", {}, {}, GameProcess::Library::DEMO_SONGS, GameProcess::STARTUP_MS));
 
