@@ -16,10 +16,7 @@ TEST_F(VolumeWheelEndToEnd, OneNotchDownInTheMainMenuLowersTheMasterVolumeToNine
 	pause(300);
 	EXPECT_EQ(xdotool("click 5"), 0);
 	pause(300);
-	EXPECT_EQ(xdotool("key shift+F1"), 0);
-	pause(300);
-	EXPECT_EQ(xdotool("type --delay 30 'rova_volume_master'"), 0);
-	EXPECT_EQ(xdotool("key Return"), 0);
+	EXPECT_TRUE(typeConsoleLine("rova_volume_master"));
 	EXPECT_TRUE(game->waitForOutput("rova_volume_master = 0.95", 5000)) << game->output();
 
 	expectCleanExit();
