@@ -171,7 +171,7 @@ void RovaUserStatsScreen::update(bool *propagateClicks) {
 	}
 
 	m_contextMenu->update(propagateClicks);
-	if (!(layoutInputs() == m_laidOutFor)) updateLayout();
+	if (layoutInputs() != m_laidOutFor) updateLayout();
 }
 
 EngineString RovaUserStatsScreen::getProgressText() const {
