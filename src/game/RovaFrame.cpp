@@ -11,7 +11,6 @@
 #include "Mouse.h"
 #include "Rova.h"
 #include "RovaKeyBindings.h"
-#include "data/Packet.h"
 #include "data/RovaBackgroundImageCache.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaGameRules.h"
@@ -175,11 +174,7 @@ void Rova::applyDeferredSwitches() {
 				parlo.room.beatmap_md5 = difficulty->md5hash;
 				parlo.room.beatmap_id = difficulty->beatmapID;
 
-				Packet packet;
-				packet.id = MATCH_CHANGE_SETTINGS;
-				parlo.room.pack(&packet);
-				send_packet(packet);
-				free(packet.memory);
+				send_room_packet(MATCH_CHANGE_SETTINGS);
 				m_room->onMapChange(false);
 			}
 		} else {
@@ -234,9 +229,7 @@ void Rova::updateFrameOfPlay() {
 			m_bSkipScheduled = true;
 			m_bSkipLatch = true;
 			if (inMatch) {
-				Packet packet;
-				packet.id = MATCH_SKIP_REQUEST;
-				send_packet(packet);
+				send_empty_packet(MATCH_SKIP_REQUEST);
 			}
 		}
 	}

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/LogCapture.h"
+#include "support/ReadFile.h"
 
 namespace fs = std::filesystem;
 
@@ -31,10 +32,6 @@ protected:
 	}
 	void TearDown() override { fs::remove_all(dir); }
 
-	static std::string contents(const fs::path &path) {
-		std::ifstream in(path, std::ios::binary);
-		return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-	}
 	static void write(const fs::path &path, const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
 	// Every name in the folder: the target alone once a save is over, whatever its outcome.
 	std::vector<std::string> names() const {
@@ -72,7 +69,7 @@ TEST_F(AtomicFileTest, CreatesOrReplacesTheWholeFile) {
 	for (const Case &c : cases) {
 		SCOPED_TRACE(c.what);
 		ASSERT_TRUE(replace(target, c.text));
-		EXPECT_EQ(contents(target), c.text);
+		EXPECT_EQ(readFile(target), c.text);
 		EXPECT_EQ(names(), std::vector<std::string>{"collections.db"});
 	}
 }
@@ -111,7 +108,7 @@ TEST_F(AtomicFileTest, AFailedSaveKeepsTheOldFileAndSaysWhy) {
 	ASSERT_TRUE(WIFEXITED(status));
 	EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
 
-	EXPECT_EQ(contents(target), "old content");
+	EXPECT_EQ(readFile(target), "old content");
 	EXPECT_EQ(names(), std::vector<std::string>{"collections.db"});
 }
 
@@ -154,7 +151,7 @@ TEST_F(AtomicFileTest, AProcessKilledWhileSavingLeavesTheOldOrTheNewFileWhole) {
 		ASSERT_EQ(::waitpid(pid, &status, 0), pid);
 		ASSERT_TRUE(WIFSIGNALED(status));
 
-		const std::string now = contents(target);
+		const std::string now = readFile(target);
 		if (now == oldText) {
 			sawOld++;
 		} else if (now == newText) {

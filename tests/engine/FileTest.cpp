@@ -14,6 +14,7 @@
 #include "ConVar.h"
 #include "platform/StdFile.h"
 #include "support/LogCapture.h"
+#include "support/ReadFile.h"
 
 namespace fs = std::filesystem;
 
@@ -45,11 +46,6 @@ protected:
 	fs::path dir;
 	ConVar *sizeMax = nullptr;
 };
-
-std::string readAll(const std::string &p) {
-	std::ifstream in(p, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 }  // namespace
 
@@ -158,12 +154,12 @@ TEST_F(FileTest, WriteTruncatesAtOnceAndAppendsBlocks) {
 		File f(p, File::TYPE::WRITE);
 		EXPECT_TRUE(f.canWrite());
 		EXPECT_FALSE(f.canRead());
-		EXPECT_EQ(readAll(p), "");
+		EXPECT_EQ(readFile(p), "");
 		f.write(reinterpret_cast<const unsigned char *>("abc"), 3);
 		f.write(reinterpret_cast<const unsigned char *>("de"), 2);
 		EXPECT_EQ(f.getFileSize(), 0u);
 	}
-	EXPECT_EQ(readAll(p), "abcde");
+	EXPECT_EQ(readFile(p), "abcde");
 
 	LogCapture log;
 	File bad(path("no/such/dir/out.bin"), File::TYPE::WRITE);

@@ -23,6 +23,7 @@
 #include "Signature.h"
 #include "support/HeadlessEngine.h"
 #include "support/LogCapture.h"
+#include "support/ReadFile.h"
 #include "support/ScopedConVar.h"
 #include "support/UpdateTestServer.h"
 
@@ -30,10 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path &path) {
-	std::ifstream in(path, std::ios::binary);
-	return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 void writeFile(const fs::path &path, const std::string &bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string hexOf(const std::string &bytes) {

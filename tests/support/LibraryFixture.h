@@ -25,6 +25,7 @@
 #include "data/RovaDatabaseBeatmap.h"
 #include "support/FolderEnvironment.h"
 #include "support/HeadlessEngine.h"
+#include "support/ReadFile.h"
 
 class LibraryFixture : public ::testing::Test {
 protected:
@@ -82,11 +83,6 @@ public:
 	static void writeFile(const std::filesystem::path &path, const std::string &bytes) {
 		std::filesystem::create_directories(path.parent_path());
 		std::ofstream(path, std::ios::binary) << bytes;
-	}
-
-	static std::string readFile(const std::filesystem::path &path) {
-		std::ifstream in(path, std::ios::binary);
-		return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 	}
 
 	// A Packet's written bytes as a file.

@@ -15,6 +15,7 @@
 
 #include "Color.h"
 #include "Engine.h"
+#include "TestWindow.h"
 #include "gui/Console.h"
 #include "platform/MessageBoxSink.h"
 #include "platform/SDLEnvironment.h"
@@ -28,12 +29,7 @@ protected:
 	void SetUp() override {
 		const char *driver = std::getenv("SDL_VIDEODRIVER");
 		ASSERT_TRUE(driver != nullptr && std::string(driver) == "x11") << "window tests run under scripts/with-xvfb.sh";
-		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-		window = SDLMain::createWindow();
-		ASSERT_NE(window, nullptr);
-		SDL_ShowWindow(window);
-		SDLMain::resetWindowState();
-		MessageBoxSink::clear();
+		ASSERT_NO_FATAL_FAILURE(openTestWindow(window));
 		if (!renderer.empty()) setenv("ROVA_RENDERER", renderer.c_str(), 1);
 		new Engine(new SDLEnvironment(window, true), "");
 		if (!renderer.empty()) unsetenv("ROVA_RENDERER");
@@ -50,9 +46,7 @@ protected:
 		delete engine;
 		Console::commandQueue.clear();
 		MessageBoxSink::clear();
-		if (window != nullptr) SDL_DestroyWindow(window);
-		SDLMain::resetWindowState();
-		SDL_Quit();
+		closeTestWindow(window);
 	}
 
 	// Whether a back-buffer pixel (top-left origin) is lit: any channel above the threshold.

@@ -35,16 +35,18 @@ protected:
 	}
 
 	// The screenshot key after a pause, and the picture it saved as the next
-	// screenshots/screenshot<n>.png, decoded into a picture with rgb, width and height.
+	// screenshots/screenshot<n>.png, decoded into a picture with rgb, width and height. A failure
+	// says which step failed.
 	template <class Picture>
-	bool screenshot(Picture &shot, int pauseMs = 700) {
+	::testing::AssertionResult screenshot(Picture &shot, int pauseMs = 700) {
 		pause(pauseMs);
-		if (xdotool("key F12") != 0) return false;
+		if (xdotool("key F12") != 0) return ::testing::AssertionFailure() << "the screenshot key could not be sent";
 		const std::string name = "screenshots/screenshot" + std::to_string(screenshots) + ".png";
-		if (!game->waitForOutput("Saving image to " + name, 5000)) return false;
-		if (!decodeWrittenPicture(game->workingFolder() + "/" + name, shot.rgb, shot.width, shot.height)) return false;
+		if (!game->waitForOutput("Saving image to " + name, 5000)) return ::testing::AssertionFailure() << "the game did not save " << name;
+		if (!decodeWrittenPicture(game->workingFolder() + "/" + name, shot.rgb, shot.width, shot.height))
+			return ::testing::AssertionFailure() << name << " could not be read back";
 		screenshots++;
-		return true;
+		return ::testing::AssertionSuccess();
 	}
 	// The file of the last screenshot read back.
 	std::string lastScreenshot() const {

@@ -2,11 +2,6 @@
 // the channels the game joins, F8 opens the chat, Ctrl+Tab moves to "#rova", and "hello" with
 // Enter goes to the server; the bot's answer and its private message show. The frame is saved as
 // "chat_end_to_end.png" for a look.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,13 +9,13 @@
 #include <string>
 #include <thread>
 
+#include "GameEndToEndFixture.h"
 #include "online/ParloSession.h"
-#include "support/ConsoleKeys.h"
-#include "support/GameProcess.h"
 #include "support/ParloTestServer.h"
-#include "support/PrivateXServer.h"
 
 namespace {
+
+using ParloChatEndToEnd = GameEndToEndTest;
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -38,23 +33,20 @@ bool waitForFrame(ParloTestServer &server, uint16_t id, const std::string &needl
 	return false;
 }
 
-TEST(ParloChatEndToEnd, F8OpensTheChatAndAMessageReachesTheChannelAndTheBotAnswers) {
-	PrivateXServer xserver;
-	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
-	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
+TEST_F(ParloChatEndToEnd, F8OpensTheChatAndAMessageReachesTheChannelAndTheBotAnswers) {
 	ParloTestServer server("parlo_chat_end_to_end");
 	ASSERT_TRUE(server.running());
 	server.setLogin(4242, "tok-chat");
 	server.enableBot();
 
 	const std::string config = "name tester\nmp_password chat-secret\nmp_server " + server.serverName() + "\nmp_autologin 1\n";
-	GameProcess game("parlo-chat-end-to-end.log", config, {"parlo_chat_end_to_end/curl-ca-bundle.crt"});
-	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Logged in as user #4242.", 30000)) << game.output();
+	ASSERT_NO_FATAL_FAILURE(startGame("parlo-chat-end-to-end.log", config, {"parlo_chat_end_to_end/curl-ca-bundle.crt"}, GameProcess::Library::DEMO_SONGS,
+	                                  GameProcess::STARTUP_MS));
+	ASSERT_TRUE(game->waitForOutput("Logged in as user #4242.", 30000)) << game->output();
 
 	// The end of the channel listing: the game joins its two channels, which the bot confirms.
 	server.queueReply({{CHANNEL_INFO_END, ""}});
-	ASSERT_TRUE(waitForFrame(server, CHANNEL_JOIN, "#rova", 15000)) << game.output();
+	ASSERT_TRUE(waitForFrame(server, CHANNEL_JOIN, "#rova", 15000)) << game->output();
 	pause(1500);
 
 	EXPECT_EQ(xdotool("mousemove 512 384"), 0);
@@ -65,17 +57,17 @@ TEST(ParloChatEndToEnd, F8OpensTheChatAndAMessageReachesTheChannelAndTheBotAnswe
 	pause(300);
 	EXPECT_EQ(xdotool("type --delay 40 'hello'"), 0);
 	EXPECT_EQ(xdotool("key Return"), 0);
-	ASSERT_TRUE(waitForFrame(server, SEND_PUBLIC_MESSAGE, "hello", 10000)) << game.output();
+	ASSERT_TRUE(waitForFrame(server, SEND_PUBLIC_MESSAGE, "hello", 10000)) << game->output();
 	EXPECT_TRUE(anyFrame(server, SEND_PUBLIC_MESSAGE, "#rova"));
 	// The bot's answer comes back with the reply to that very post; give the frame time to show.
 	pause(1500);
 	EXPECT_EQ(xdotool("key F12"), 0);
-	ASSERT_TRUE(game.waitForOutput("Saving image to screenshots/screenshot0.png", 5000)) << game.output();
+	ASSERT_TRUE(game->waitForOutput("Saving image to screenshots/screenshot0.png", 5000)) << game->output();
 	pause(500);
-	std::rename((game.workingFolder() + "/screenshots/screenshot0.png").c_str(), "chat_end_to_end.png");
+	std::rename((game->workingFolder() + "/screenshots/screenshot0.png").c_str(), "chat_end_to_end.png");
 	EXPECT_TRUE(std::filesystem::exists("chat_end_to_end.png"));
 
-	const int status = game.terminate();
+	const int status = game->terminate();
 	ASSERT_NE(status, -1);
 	EXPECT_TRUE(WIFEXITED(status));
 	std::filesystem::remove_all("parlo_chat_end_to_end");

@@ -1,26 +1,19 @@
 // The game as a player starts it, configured to log in to the loopback server: it logs in, and a
 // termination request logs it out before it ends.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
 
+#include "GameEndToEndFixture.h"
 #include "Md5.h"
 #include "online/ParloSession.h"
-#include "support/GameProcess.h"
 #include "support/ParloTestServer.h"
-#include "support/PrivateXServer.h"
 
 namespace {
 
-TEST(ParloEndToEnd, TheGameLogsInAtStartAndOutOnTermination) {
-	PrivateXServer xserver;
-	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
-	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
+using ParloEndToEnd = GameEndToEndTest;
+
+TEST_F(ParloEndToEnd, TheGameLogsInAtStartAndOutOnTermination) {
 	// The server's CA goes into a folder of the test's own, and from there into the game's.
 	ParloTestServer server("parlo_end_to_end");
 	ASSERT_TRUE(server.running());
@@ -28,14 +21,11 @@ TEST(ParloEndToEnd, TheGameLogsInAtStartAndOutOnTermination) {
 
 	const std::string password = "correct horse";
 	const std::string config = "name tester\nmp_password " + password + "\nmp_server " + server.serverName() + "\nmp_autologin 1\n";
-	GameProcess game("parlo-end-to-end.log", config, {"parlo_end_to_end/curl-ca-bundle.crt"});
-	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Logged in as user #4242.", 30000)) << game.output();
+	ASSERT_NO_FATAL_FAILURE(startGame("parlo-end-to-end.log", config, {"parlo_end_to_end/curl-ca-bundle.crt"}, GameProcess::Library::DEMO_SONGS,
+	                                  GameProcess::STARTUP_MS));
+	ASSERT_TRUE(game->waitForOutput("Logged in as user #4242.", 30000)) << game->output();
 
-	const int status = game.terminate();
-	ASSERT_NE(status, -1);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 0);
+	ASSERT_NO_FATAL_FAILURE(expectCleanExit());
 
 	const auto requests = server.requests();
 	ASSERT_FALSE(requests.empty());
@@ -45,7 +35,7 @@ TEST(ParloEndToEnd, TheGameLogsInAtStartAndOutOnTermination) {
 	});
 	EXPECT_TRUE(loggedOut);
 
-	const std::string log = game.output();
+	const std::string log = game->output();
 	EXPECT_EQ(log.find(password), std::string::npos);
 	EXPECT_EQ(log.find(md5(password)), std::string::npos);
 	EXPECT_EQ(log.find("tok-end-to-end"), std::string::npos);

@@ -2,11 +2,6 @@
 // menu's "Multiplayer" opens the lobby, the room shows in the list, and a click on its
 // "Join room" reaches the server. The lobby is saved before and after the click as
 // "lobby_end_to_end.png" and "lobby_joining.png" for a look.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -15,13 +10,13 @@
 #include <string>
 #include <thread>
 
+#include "GameEndToEndFixture.h"
 #include "online/ParloSession.h"
-#include "support/ConsoleKeys.h"
-#include "support/GameProcess.h"
 #include "support/ParloTestServer.h"
-#include "support/PrivateXServer.h"
 
 namespace {
+
+using ParloLobbyEndToEnd = GameEndToEndTest;
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -73,22 +68,17 @@ bool saveScreenshot(GameProcess &game, size_t count, const std::string &name) {
 	return std::rename(path.c_str(), name.c_str()) == 0;
 }
 
-TEST(ParloLobbyEndToEnd, MultiplayerOpensTheLobbyWithTheServersRoomAndJoinRoomReachesTheServer) {
-	PrivateXServer xserver;
-	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
-	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
+TEST_F(ParloLobbyEndToEnd, MultiplayerOpensTheLobbyWithTheServersRoomAndJoinRoomReachesTheServer) {
 	ParloTestServer server("parlo_lobby_end_to_end");
 	ASSERT_TRUE(server.running());
 	server.setLogin(4242, "tok-lobby");
 	server.listRoom(7, "Evening maps", "", {5}, 5);
 
 	const std::string config = "name tester\nmp_password lobby-secret\nmp_server " + server.serverName() + "\nmp_autologin 1\n";
-	GameProcess game("parlo-lobby-end-to-end.log", config, {"parlo_lobby_end_to_end/curl-ca-bundle.crt"});
-	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Logged in as user #4242.", 30000)) << game.output();
+	ASSERT_NO_FATAL_FAILURE(startGame("parlo-lobby-end-to-end.log", config, {"parlo_lobby_end_to_end/curl-ca-bundle.crt"}, GameProcess::Library::DEMO_SONGS,
+	                                  GameProcess::STARTUP_MS));
+	ASSERT_TRUE(game->waitForOutput("Logged in as user #4242.", 30000)) << game->output();
 
-	WindowGeometry window;
-	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
 	// P brings the menu's buttons out; "Multiplayer" is the second of four.
 	EXPECT_EQ(xdotool("mousemove " + std::to_string(window.x + window.w / 2) + " " + std::to_string(window.y + window.h / 2)), 0);
 	pause(300);
@@ -100,11 +90,11 @@ TEST(ParloLobbyEndToEnd, MultiplayerOpensTheLobbyWithTheServersRoomAndJoinRoomRe
 	clickHeld();
 
 	// The server answers JOIN_LOBBY with its room; the request after it shows the reply was read.
-	ASSERT_TRUE(waitUntil([&] { return requestsWith(server, JOIN_LOBBY) > 0; }, 5000)) << game.output();
+	ASSERT_TRUE(waitUntil([&] { return requestsWith(server, JOIN_LOBBY) > 0; }, 5000)) << game->output();
 	const size_t joined = server.requests().size();
-	ASSERT_TRUE(waitUntil([&] { return server.requests().size() > joined; }, 5000)) << game.output();
+	ASSERT_TRUE(waitUntil([&] { return server.requests().size() > joined; }, 5000)) << game->output();
 	pause(300);
-	ASSERT_TRUE(saveScreenshot(game, 0, "lobby_end_to_end.png")) << game.output();
+	ASSERT_TRUE(saveScreenshot(*game, 0, "lobby_end_to_end.png")) << game->output();
 
 	// The room list fills the right 40 %; the first entry's "Join room" is 10 + 10 pixels in and
 	// 10 + 65 down, 120 x 30.
@@ -113,10 +103,10 @@ TEST(ParloLobbyEndToEnd, MultiplayerOpensTheLobbyWithTheServersRoomAndJoinRoomRe
 	clickHeld();
 	ASSERT_TRUE(waitUntil([&] { return server.roomRequests().find("{\"join\": 7, \"password\": \"\"}") != std::string::npos; }, 5000))
 	    << server.roomRequests() << "\n"
-	    << game.output();
-	ASSERT_TRUE(saveScreenshot(game, 1, "lobby_joining.png")) << game.output();
+	    << game->output();
+	ASSERT_TRUE(saveScreenshot(*game, 1, "lobby_joining.png")) << game->output();
 
-	const int status = game.terminate();
+	const int status = game->terminate();
 	ASSERT_NE(status, -1);
 	EXPECT_TRUE(WIFEXITED(status));
 	std::filesystem::remove_all("parlo_lobby_end_to_end");

@@ -1,33 +1,16 @@
 // The mod selector in the real game on an X server of the test's own: from the song browser's
 // mods button, the hidden mod's key and Escape; the console then prints "hd" for `rova_mods`.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
 #include <string>
-#include <thread>
 
-#include "support/ConsoleKeys.h"
-#include "support/GameProcess.h"
-#include "support/PrivateXServer.h"
+#include "GameEndToEndFixture.h"
 
 namespace {
 
-void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+using RovaModSelectorEndToEnd = GameEndToEndTest;
 
-TEST(RovaModSelectorEndToEnd, TheHiddenModsKeyInTheSelectorEndsUpInRovaMods) {
-	PrivateXServer xserver;
-	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
-	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
-	GameProcess game("rova-modselector-end-to-end.log", {}, {}, GameProcess::Library::EMPTY);
-	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", 15000)) << game.output();
+TEST_F(RovaModSelectorEndToEnd, TheHiddenModsKeyInTheSelectorEndsUpInRovaMods) {
+	ASSERT_NO_FATAL_FAILURE(startGame("rova-modselector-end-to-end.log", {}, {}, GameProcess::Library::EMPTY));
 
-	WindowGeometry window;
-	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
 	const int x = window.x, y = window.y, w = window.w, h = window.h;
 
 	EXPECT_TRUE(openSongBrowser(window));
@@ -53,12 +36,9 @@ TEST(RovaModSelectorEndToEnd, TheHiddenModsKeyInTheSelectorEndsUpInRovaMods) {
 	pause(600);
 
 	EXPECT_TRUE(typeConsoleLine("rova_mods"));
-	EXPECT_TRUE(game.waitForOutput("rova_mods = hd ", 5000)) << game.output();
+	EXPECT_TRUE(game->waitForOutput("rova_mods = hd ", 5000)) << game->output();
 
-	const int status = game.terminate();
-	ASSERT_NE(status, -1);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 0);
+	expectCleanExit();
 }
 
 }  // namespace

@@ -2,29 +2,19 @@
 // beatmap written by the test (clicked twice in the carousel) to its end, the play ends on the ranking screen (its black top bar over the header),
 // F12 saves a screenshot of it (kept as ranking_screen.png in the tests' working folder, to look
 // at), and Escape returns to the song browser's carousel.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "GameEndToEndFixture.h"
 #include "support/AudioFixtures.h"
 #include "support/BeatmapFiles.h"
-#include "support/ConsoleKeys.h"
-#include "support/GameProcess.h"
-#include "support/PrivateXServer.h"
-#include "support/WrittenPicture.h"
 
 namespace {
 
-void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+using RovaRankingScreenEndToEnd = GameEndToEndTest;
 
 struct Picture {
 	unsigned width = 0, height = 0;
@@ -40,8 +30,6 @@ struct Picture {
 		return n;
 	}
 };
-
-bool load(const std::string &path, Picture &out) { return decodeWrittenPicture(path, out.rgb, out.width, out.height); }
 
 bool isBlack(const unsigned char *p) { return p[0] < 8 && p[1] < 8 && p[2] < 8; }
 bool isPink(const unsigned char *p) { return p[0] > 170 && p[1] < 120 && p[2] > 100 && p[2] < 200; }
@@ -60,29 +48,13 @@ std::vector<std::string> shortBeatmapFiles() {
 	return {dir + "map.rova:data/Songs/Ranking Test/map.rova", dir + "audio.wav:data/Songs/Ranking Test/audio.wav"};
 }
 
-}  // namespace
-
-TEST(RovaRankingScreenEndToEnd, AnAutoPlayOfTheDemoEndsOnTheRankingScreenAndEscapeReturnsToTheSongBrowser) {
-	PrivateXServer xserver;
-	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
-	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
-	GameProcess game("rova-ranking-screen-end-to-end.log", "rova_mods auto\nrova_options_save_on_back 0", shortBeatmapFiles(),
-	                 GameProcess::Library::EMPTY);
-	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS)) << game.output();
-	WindowGeometry window;
-	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
+TEST_F(RovaRankingScreenEndToEnd, AnAutoPlayOfTheDemoEndsOnTheRankingScreenAndEscapeReturnsToTheSongBrowser) {
+	ASSERT_NO_FATAL_FAILURE(startGame("rova-ranking-screen-end-to-end.log", "rova_mods auto\nrova_options_save_on_back 0", shortBeatmapFiles(),
+	                                  GameProcess::Library::EMPTY, GameProcess::STARTUP_MS));
 	ASSERT_TRUE(openSongBrowser(window));
-	ASSERT_TRUE(game.waitForOutput("RovaSongBrowser::onDatabaseLoadingFinished()", 20000)) << game.output();
+	ASSERT_TRUE(game->waitForOutput("RovaSongBrowser::onDatabaseLoadingFinished()", 20000)) << game->output();
 	pause(1500);
 
-	int number = 0;
-	auto screenshot = [&](Picture &shot) {
-		if (xdotool("key F12") != 0) return false;
-		const std::string name = "screenshots/screenshot" + std::to_string(number) + ".png";
-		if (!game.waitForOutput("Saving image to " + name, 5000)) return false;
-		return load(game.workingFolder() + "/" + name, shot) && (number++, true);
-	};
 	auto carouselRow = [](const Picture &shot) {
 		const int w = static_cast<int>(shot.width);
 		for (int row = 0; row < static_cast<int>(shot.height); row++)
@@ -102,7 +74,7 @@ TEST(RovaRankingScreenEndToEnd, AnAutoPlayOfTheDemoEndsOnTheRankingScreenAndEsca
 	Picture shot;
 	bool started = false;
 	for (int attempt = 0; attempt < 6 && !started; attempt++) {
-		ASSERT_TRUE(screenshot(shot)) << game.output();
+		ASSERT_TRUE(screenshot(shot, 0)) << game->output();
 		const int row = selectedRow(shot) >= 0 ? selectedRow(shot) : carouselRow(shot);
 		if (row < 0) {
 			pause(500);
@@ -113,18 +85,17 @@ TEST(RovaRankingScreenEndToEnd, AnAutoPlayOfTheDemoEndsOnTheRankingScreenAndEsca
 		EXPECT_EQ(xdotool("mousedown 1"), 0);
 		pause(150);
 		EXPECT_EQ(xdotool("mouseup 1"), 0);
-		started = game.waitForOutput("Rova::onPlayStart()", 1500);
+		started = game->waitForOutput("Rova::onPlayStart()", 1500);
 	}
-	ASSERT_TRUE(started) << game.output();
-	ASSERT_TRUE(game.waitForOutput("Rova::onPlayEnd()", 60000)) << game.output();
+	ASSERT_TRUE(started) << game->output();
+	ASSERT_TRUE(game->waitForOutput("Rova::onPlayEnd()", 60000)) << game->output();
 	// The pointer in the right half, so that no tooltip covers the panel.
 	EXPECT_EQ(xdotool("mousemove " + std::to_string(window.x + window.w - 10) + " " + std::to_string(window.y + window.h / 2)), 0);
 	pause(1500);
 
-	ASSERT_TRUE(screenshot(shot)) << game.output();
+	ASSERT_TRUE(screenshot(shot, 0)) << game->output();
 	std::error_code ignored;
-	std::filesystem::copy_file(game.workingFolder() + "/screenshots/screenshot" + std::to_string(number - 1) + ".png", "ranking_screen.png",
-	                           std::filesystem::copy_options::overwrite_existing, ignored);
+	std::filesystem::copy_file(lastScreenshot(), "ranking_screen.png", std::filesystem::copy_options::overwrite_existing, ignored);
 	const int w = static_cast<int>(shot.width), h = static_cast<int>(shot.height);
 	// The black top bar: the band between the header's text and the title image is black.
 	EXPECT_GT(shot.count(w / 2, 1, w / 2 + w / 8, 4, isBlack), w / 8 * 3 * 9 / 10) << "the top bar";
@@ -135,13 +106,12 @@ TEST(RovaRankingScreenEndToEnd, AnAutoPlayOfTheDemoEndsOnTheRankingScreenAndEsca
 	bool carousel = false;
 	for (int attempt = 0; attempt < 10 && !carousel; attempt++) {
 		pause(700);
-		ASSERT_TRUE(screenshot(shot)) << game.output();
+		ASSERT_TRUE(screenshot(shot, 0)) << game->output();
 		carousel = carouselRow(shot) >= 0;
 	}
 	EXPECT_TRUE(carousel) << "the song browser's carousel after Escape";
 
-	const int status = game.terminate();
-	ASSERT_NE(status, -1);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 0);
+	expectCleanExit();
 }
+
+}  // namespace

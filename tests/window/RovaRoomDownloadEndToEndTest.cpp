@@ -2,11 +2,6 @@
 // room whose beatmap it does not have; it asks the web API for the set, downloads it from the
 // mirror, adds it to the library and shows the map's title in the room. The room is saved as
 // "room_download.png" for a look.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,16 +10,16 @@
 #include <string>
 #include <thread>
 
+#include "GameEndToEndFixture.h"
 #include "data/Packet.h"
 #include "online/ParloSession.h"
 #include "support/AudioFixtures.h"
 #include "support/BeatmapFiles.h"
-#include "support/ConsoleKeys.h"
-#include "support/GameProcess.h"
 #include "support/ParloTestServer.h"
-#include "support/PrivateXServer.h"
 
 namespace {
+
+using RovaRoomDownloadEndToEnd = GameEndToEndTest;
 
 constexpr int32_t OWN_ID = 4343;
 constexpr int32_t BOT_ID = 77;
@@ -45,10 +40,7 @@ std::string presence(int32_t userId, const char *name) {
 	return payloadOf(packet);
 }
 
-TEST(RovaRoomDownloadEndToEnd, ARoomWhoseBeatmapIsMissingDownloadsItsSetAndShowsItsTitle) {
-	PrivateXServer xserver;
-	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
-	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
+TEST_F(RovaRoomDownloadEndToEnd, ARoomWhoseBeatmapIsMissingDownloadsItsSetAndShowsItsTitle) {
 	ParloTestServer server("room_download_end_to_end");
 	ASSERT_TRUE(server.running());
 	server.setLogin(OWN_ID, "tok-room");
@@ -72,9 +64,9 @@ TEST(RovaRoomDownloadEndToEnd, ARoomWhoseBeatmapIsMissingDownloadsItsSetAndShows
 	const std::string mirror = "https://127.0.0.1:" + std::to_string(server.listeningPort()) + "/set/";
 	const std::string config = "name tester\nmp_password room-secret\nmp_server " + server.serverName() + "\nmp_autologin 1\nbeatmap_mirror " +
 	                           mirror + "\n";
-	GameProcess game("room-download-end-to-end.log", config, {"room_download_end_to_end/curl-ca-bundle.crt"}, GameProcess::Library::EMPTY);
-	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Logged in as user #4343.", 30000)) << game.output();
+	ASSERT_NO_FATAL_FAILURE(startGame("room-download-end-to-end.log", config, {"room_download_end_to_end/curl-ca-bundle.crt"}, GameProcess::Library::EMPTY,
+	                                  GameProcess::STARTUP_MS));
+	ASSERT_TRUE(game->waitForOutput("Logged in as user #4343.", 30000)) << game->output();
 
 	// The server puts the player into the bot's room.
 	Room room;
@@ -91,21 +83,21 @@ TEST(RovaRoomDownloadEndToEnd, ARoomWhoseBeatmapIsMissingDownloadsItsSetAndShows
 	room.pack(&packed);
 	server.queueReply({{USER_PRESENCE, presence(BOT_ID, "bot")}, {USER_PRESENCE, presence(OWN_ID, "tester")}, {ROOM_JOIN_SUCCESS, payloadOf(packed)}});
 
-	ASSERT_TRUE(game.waitForOutput("Joined room #9", 10000)) << game.output();
-	ASSERT_TRUE(game.waitForOutput("Finished loading beatmapset 60.", 15000)) << game.output();
-	ASSERT_TRUE(game.waitForOutput("Map changed to ID 4242", 1000)) << game.output();
-	EXPECT_TRUE(std::filesystem::exists(game.workingFolder() + "/maps/60/map.rova"));
+	ASSERT_TRUE(game->waitForOutput("Joined room #9", 10000)) << game->output();
+	ASSERT_TRUE(game->waitForOutput("Finished loading beatmapset 60.", 15000)) << game->output();
+	ASSERT_TRUE(game->waitForOutput("Map changed to ID 4242", 1000)) << game->output();
+	EXPECT_TRUE(std::filesystem::exists(game->workingFolder() + "/maps/60/map.rova"));
 
 	// The title and the map's lines are in; the frame after shows them.
 	std::this_thread::sleep_for(std::chrono::milliseconds(400));
 	EXPECT_EQ(xdotool("mousemove 5 5"), 0);
 	EXPECT_EQ(xdotool("key F12"), 0);
-	ASSERT_TRUE(game.waitForOutput("Saving image to screenshots/screenshot0.png", 5000)) << game.output();
+	ASSERT_TRUE(game->waitForOutput("Saving image to screenshots/screenshot0.png", 5000)) << game->output();
 	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	std::rename((game.workingFolder() + "/screenshots/screenshot0.png").c_str(), "room_download.png");
+	std::rename((game->workingFolder() + "/screenshots/screenshot0.png").c_str(), "room_download.png");
 	EXPECT_TRUE(std::filesystem::exists("room_download.png"));
 
-	const int status = game.terminate();
+	const int status = game->terminate();
 	ASSERT_NE(status, -1);
 	EXPECT_TRUE(WIFEXITED(status));
 	std::filesystem::remove_all(setFolder);

@@ -13,6 +13,7 @@
 #include "GameEndToEndFixture.h"
 #include "Md5.h"
 #include "data/RovaDatabase.h"
+#include "support/ReadFile.h"
 #include "support/ScoreRecords.h"
 #include "support/WorkFolder.h"
 
@@ -52,8 +53,7 @@ std::vector<DemoBeatmap> demoBeatmaps() {
 	const std::filesystem::path songs = std::filesystem::path(GameProcess::BINARY).parent_path() / "data" / "Songs";
 	for (const auto &entry : std::filesystem::recursive_directory_iterator(songs)) {
 		if (!entry.is_regular_file() || entry.path().extension() != ".rova") continue;
-		std::ifstream in(entry.path(), std::ios::binary);
-		const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		const std::string bytes = readFile(entry.path());
 		Md5 md5;
 		md5.update(bytes.data(), static_cast<unsigned>(bytes.size()));
 		DemoBeatmap beatmap{md5.finalize().hexdigest()};

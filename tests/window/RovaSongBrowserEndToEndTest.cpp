@@ -34,8 +34,6 @@ struct Picture {
 	}
 };
 
-bool load(const std::string &path, Picture &out) { return decodeWrittenPicture(path, out.rgb, out.width, out.height); }
-
 std::vector<std::pair<int, int>> bandsOf(const Picture &shot, char kind, int x0, int minCount);
 
 TEST_F(RovaSongBrowserEndToEnd, TheMainMenuOpensTheSongBrowserWhichShowsTheEmptyLibraryMessage) {
@@ -43,18 +41,14 @@ TEST_F(RovaSongBrowserEndToEnd, TheMainMenuOpensTheSongBrowserWhichShowsTheEmpty
 	EXPECT_TRUE(openSongBrowser(window));
 
 	// The empty library loads at once; the message shows once it has.
-	const std::string folder = game->workingFolder() + "/screenshots/";
 	Picture shot;
 	int number = 0;
 	for (; number < 10; number++) {
-		pause(500);
-		ASSERT_EQ(xdotool("key F12"), 0);
-		ASSERT_TRUE(game->waitForOutput("Saving image to screenshots/screenshot" + std::to_string(number) + ".png", 5000)) << game->output();
-		ASSERT_TRUE(load(folder + "screenshot" + std::to_string(number) + ".png", shot));
+		ASSERT_TRUE(screenshot(shot, 500)) << game->output();
 		if (shot.count('r', 0, static_cast<int>(shot.height) / 2, static_cast<int>(shot.width), static_cast<int>(shot.height) * 2 / 3) > 200) break;
 	}
 	ASSERT_LT(number, 10) << "no song browser message\n" << game->output();
-	std::rename((folder + "screenshot" + std::to_string(number) + ".png").c_str(), "songbrowser_empty.png");
+	std::rename(lastScreenshot().c_str(), "songbrowser_empty.png");
 
 	const int sw = static_cast<int>(shot.width), sh = static_cast<int>(shot.height);
 	// Red first line just below the middle, green second line below it.

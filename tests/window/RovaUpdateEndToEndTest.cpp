@@ -18,16 +18,12 @@
 
 #include "support/GameProcess.h"
 #include "support/PrivateXServer.h"
+#include "support/ReadFile.h"
 #include "support/UpdateTestServer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readFile(const fs::path &path) {
-	std::ifstream in(path, std::ios::binary);
-	return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::string hexOf(const std::string &bytes) {
 	static const char HEX[] = "0123456789abcdef";

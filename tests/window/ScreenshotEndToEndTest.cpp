@@ -2,26 +2,16 @@
 // xdotool presses the screenshot key, and the PNGs the game writes are read back. Each has the
 // window's size and shows what the window showed: the frame-rate counter in the bottom-right
 // corner, and a notification typed into the console in the middle of the screen.
-#include <gtest/gtest.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "support/ConsoleKeys.h"
-#include "support/GameProcess.h"
-#include "support/PrivateXServer.h"
-#include "support/WrittenPicture.h"
+#include "GameEndToEndFixture.h"
 
 namespace {
 
-void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+using ScreenshotEndToEnd = GameEndToEndTest;
 
 struct Screenshot {
 	unsigned width = 0, height = 0;
@@ -50,19 +40,15 @@ struct Screenshot {
 
 bool load(const std::string &path, Screenshot &out) { return decodeWrittenPicture(path, out.rgb, out.width, out.height); }
 
-// The screenshot key, and the game's word that the file was written.
+// The screenshot key, and the game's word that the file was written; numbered by the test, which
+// checks the numbering itself.
 bool takeScreenshot(const GameProcess &game, int number) {
 	if (xdotool("key F12") != 0) return false;
 	return game.waitForOutput("Saving image to screenshots/screenshot" + std::to_string(number) + ".png", 5000);
 }
 
-TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheFrame) {
-	PrivateXServer xserver;
-	ASSERT_TRUE(xserver.isRunning()) << xserver.error();
-	ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
-	GameProcess game("screenshot-end-to-end.log");
-	ASSERT_TRUE(game.isRunning());
-	ASSERT_TRUE(game.waitForOutput("Engine: Loading app done.", GameProcess::STARTUP_MS)) << game.output();
+TEST_F(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheFrame) {
+	ASSERT_NO_FATAL_FAILURE(startGame("screenshot-end-to-end.log", {}, {}, GameProcess::Library::DEMO_SONGS, GameProcess::STARTUP_MS));
 
 	// Without a window manager the keys go to the window under the pointer.
 	EXPECT_EQ(xdotool("mousemove 512 384"), 0);
@@ -71,19 +57,17 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 	// The console echoes each setting it changed: a slow game (a sanitizer build on a busy
 	// machine) gets the time it needs before the next line and the pictures.
 	EXPECT_TRUE(typeConsoleLine("rova_main_menu_alpha 0"));
-	EXPECT_TRUE(game.waitForOutput("rova_main_menu_alpha : 0", 20000)) << game.output();
+	EXPECT_TRUE(game->waitForOutput("rova_main_menu_alpha : 0", 20000)) << game->output();
 	EXPECT_EQ(xdotool("type --delay 30 'rova_main_menu_slider_text_alpha 0'"), 0);
 	EXPECT_EQ(xdotool("key Return"), 0);
-	EXPECT_TRUE(game.waitForOutput("rova_main_menu_slider_text_alpha : 0", 20000)) << game.output();
+	EXPECT_TRUE(game->waitForOutput("rova_main_menu_slider_text_alpha : 0", 20000)) << game->output();
 	EXPECT_EQ(xdotool("key Escape"), 0);
 	pause(800);
-	const std::string folder = game.workingFolder() + "/screenshots/";
-	EXPECT_TRUE(takeScreenshot(game, 0)) << game.output();
+	const std::string folder = game->workingFolder() + "/screenshots/";
+	EXPECT_TRUE(takeScreenshot(*game, 0)) << game->output();
 	pause(200);
-	EXPECT_TRUE(takeScreenshot(game, 1)) << game.output();
+	EXPECT_TRUE(takeScreenshot(*game, 1)) << game->output();
 
-	WindowGeometry window;
-	ASSERT_TRUE(gameWindowGeometry(window)) << window.printed;
 	const unsigned windowWidth = static_cast<unsigned>(window.w), windowHeight = static_cast<unsigned>(window.h);
 
 	Screenshot shots[2];
@@ -99,7 +83,7 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 
 	// A notification typed into the console, kept on screen while the console closes again.
 	EXPECT_TRUE(typeConsoleLine("rova_notification_duration 30"));
-	EXPECT_TRUE(game.waitForOutput("rova_notification_duration : 30", 20000)) << game.output();
+	EXPECT_TRUE(game->waitForOutput("rova_notification_duration : 30", 20000)) << game->output();
 	EXPECT_EQ(xdotool("type --delay 30 'rova_notification Hello'"), 0);
 	EXPECT_EQ(xdotool("key Return"), 0);
 	pause(300);
@@ -108,7 +92,7 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 
 	// The first free number is taken again once its file is gone.
 	ASSERT_EQ(std::remove((folder + "screenshot0.png").c_str()), 0);
-	EXPECT_TRUE(takeScreenshot(game, 0)) << game.output();
+	EXPECT_TRUE(takeScreenshot(*game, 0)) << game->output();
 	Screenshot withNotification;
 	ASSERT_TRUE(load(folder + "screenshot0.png", withNotification));
 	const int w = static_cast<int>(withNotification.width), h = static_cast<int>(withNotification.height);
@@ -124,10 +108,7 @@ TEST(ScreenshotEndToEnd, TheScreenshotKeyWritesNumberedWindowSizedPicturesOfTheF
 	std::rename((folder + "screenshot0.png").c_str(), "screenshot_notification.png");
 	std::rename((folder + "screenshot1.png").c_str(), "screenshot_menu.png");
 
-	const int status = game.terminate();
-	ASSERT_NE(status, -1);
-	ASSERT_TRUE(WIFEXITED(status));
-	EXPECT_EQ(WEXITSTATUS(status), 0);
+	expectCleanExit();
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "ConVar.h"
 #include "Engine.h"
 #include "Graphics.h"
+#include "TestWindow.h"
 #include "audio/Sound.h"
 #include "gui/CBaseUIButton.h"
 #include "musicplayer/SFControlBar.h"
@@ -60,12 +61,7 @@ protected:
 		setenv("SDL_AUDIODRIVER", "disk", 1);
 		setenv("SDL_DISKAUDIOFILE", diskFile.c_str(), 1);
 
-		ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-		window = SDLMain::createWindow();
-		ASSERT_NE(window, nullptr);
-		SDL_ShowWindow(window);
-		SDLMain::resetWindowState();
-		MessageBoxSink::clear();
+		ASSERT_NO_FATAL_FAILURE(openTestWindow(window));
 		g_bRunning = true;
 		Engine::setAppFactory(&SonafluxHost::create);
 		new Engine(new SDLEnvironment(window, true), "");
@@ -82,9 +78,7 @@ protected:
 		loop.reset();
 		delete engine;
 		Engine::setAppFactory(nullptr);
-		if (window != nullptr) SDL_DestroyWindow(window);
-		SDLMain::resetWindowState();
-		SDL_Quit();
+		closeTestWindow(window);
 		MessageBoxSink::clear();
 		g_bRunning = true;
 		setenv("SDL_AUDIODRIVER", "dummy", 1);

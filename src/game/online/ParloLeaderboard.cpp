@@ -51,7 +51,7 @@ bool leaderboard_path(const RovaDatabaseBeatmap *difficulty, uint32_t modFlags, 
 	const std::string fileName = slash == std::string::npos ? filePath : filePath.substr(slash + 1);
 	std::string md5, file, user, digest;
 	if (!CurlTransfer::escape(std::string(difficulty->md5hash.hash), md5) || !CurlTransfer::escape(fileName, file) ||
-	    !CurlTransfer::escape(parlo.username.toUtf8(), user) || !CurlTransfer::escape(std::string(parlo.password_md5), digest))
+	    !escape_credentials(parlo.username.toUtf8(), parlo.password_md5, user, digest))
 		return false;
 	path = "/web/rova-rvz2-getscores.php?s=0&vv=4&v=1";
 	path += "&c=" + md5;

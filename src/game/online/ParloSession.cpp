@@ -481,3 +481,25 @@ void send_packet(Packet &packet) {
 	std::lock_guard<std::mutex> lock(outgoing_lock);
 	append_frame(outgoing, packet.id, packet.memory, packet.pos);
 }
+
+void send_empty_packet(uint16_t id) {
+	Packet packet;
+	packet.id = id;
+	send_packet(packet);
+}
+
+void send_u32_packet(uint16_t id, uint32_t value) {
+	Packet packet;
+	packet.id = id;
+	write_u32(&packet, value);
+	send_packet(packet);
+	free(packet.memory);
+}
+
+void send_room_packet(uint16_t id) {
+	Packet packet;
+	packet.id = id;
+	parlo.room.pack(&packet);
+	send_packet(packet);
+	free(packet.memory);
+}

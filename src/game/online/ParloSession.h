@@ -256,6 +256,10 @@ void receive_packets();
 void receive_api_responses();
 // Only while logged in: queues the packet's frame for the networking thread.
 void send_packet(Packet &packet);
+// send_packet of the common shapes: no payload, one 32-bit value, the current room record.
+void send_empty_packet(uint16_t id);
+void send_u32_packet(uint16_t id, uint32_t value);
+void send_room_packet(uint16_t id);
 
 // The 32 lower-case hex digits of the MD5 of the bytes, and a terminator, in out.
 char *md5_hex(char out[33], const void *data, size_t length);

@@ -151,3 +151,7 @@ void clear_api_queues() {
 	std::lock_guard<std::mutex> lock(api_response_lock);
 	api_responses.clear();
 }
+
+bool escape_credentials(const std::string &userName, const std::string &passwordMD5, std::string &user, std::string &digest) {
+	return CurlTransfer::escape(userName, user) && CurlTransfer::escape(passwordMD5, digest);
+}

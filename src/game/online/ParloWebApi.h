@@ -65,6 +65,10 @@ std::vector<std::pair<int32_t, std::string>> queued_api_requests();
 // Drops every queued request and reply (tests, shutdown).
 void clear_api_queues();
 
+// The player's name and password digest as query values, every request that names the player
+// sends them; false when either could not be escaped.
+bool escape_credentials(const std::string &userName, const std::string &passwordMD5, std::string &user, std::string &digest);
+
 // ---- leaderboards ----------------------------------------------------------------------------------
 
 // Queues the leaderboard request of a difficulty, for the mod selector's mods.

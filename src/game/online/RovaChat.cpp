@@ -360,8 +360,7 @@ void RovaChat::mark_as_read(ChatChannel *channel) {
 	if (!m_bVisible || channel == nullptr) return;
 	channel->read = true;
 	std::string user, digest, name;
-	if (!CurlTransfer::escape(parlo.username.toUtf8(), user) || !CurlTransfer::escape(std::string(parlo.password_md5), digest) ||
-	    !CurlTransfer::escape(channel->name.toUtf8(), name)) {
+	if (!escape_credentials(parlo.username.toUtf8(), parlo.password_md5, user, digest) || !CurlTransfer::escape(channel->name.toUtf8(), name)) {
 		Engine::debugLog("Failed to encode channel name!\n");
 		return;
 	}

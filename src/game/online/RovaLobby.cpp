@@ -31,13 +31,6 @@ CBaseUILabel *plain_label(float x, float y, float width, float height, const Eng
 	return label;
 }
 
-void send_empty(uint16_t id) {
-	Packet packet;
-	packet.id = id;
-	send_packet(packet);
-	free(packet.memory);
-}
-
 }  // namespace
 
 // ---- a listed room ------------------------------------------------------------------------------------
@@ -106,11 +99,11 @@ CBaseUIContainer *RovaLobby::setVisible(bool visible) {
 	if (visible == m_bVisible) return this;
 	m_bVisible = visible;
 	if (visible) {
-		send_empty(JOIN_LOBBY);
+		send_empty_packet(JOIN_LOBBY);
 		join_channel("#lobby");
 		RovaPresenceReporter::sendStatus(m_rova, "Looking to play", RovaPresenceReporter::IN_ROOM);
 	} else {
-		send_empty(PART_LOBBY);
+		send_empty_packet(PART_LOBBY);
 		part_channel("#lobby");
 		m_rooms.clear();
 	}
@@ -219,10 +212,6 @@ void RovaLobby::onCreateRoomClicked() {
 	parlo.room.slots[0].user_id = parlo.user_id;
 	parlo.room.slots[0].status = 4;
 	for (int i = 1; i < 16; i++) parlo.room.slots[i].status = 1;
-	Packet packet;
-	packet.id = CREATE_ROOM;
-	parlo.room.pack(&packet);
-	send_packet(packet);
-	free(packet.memory);
+	send_room_packet(CREATE_ROOM);
 	if (RovaNotificationOverlay *overlay = m_rova->getNotificationOverlay()) overlay->addNotification("Creating room...");
 }

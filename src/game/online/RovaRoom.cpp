@@ -15,7 +15,6 @@
 #include "Mouse.h"
 #include "Rova.h"
 #include "audio/SoundEngine.h"
-#include "data/Packet.h"
 #include "gui/CBaseUILabel.h"
 #include "gui/CBaseUIScrollView.h"
 #include "gui/CBaseUITextbox.h"
@@ -56,22 +55,6 @@ RovaUIButton *themed_button(Rova *app, float width, float height, const char *na
 	button->setColor(color);
 	button->setUseDefaultSkin();
 	return button;
-}
-
-// The room record in its wire form, sent under the id.
-void send_room(uint16_t id) {
-	Packet packet;
-	packet.id = id;
-	parlo.room.pack(&packet);
-	send_packet(packet);
-	free(packet.memory);
-}
-
-void send_empty(uint16_t id) {
-	Packet packet;
-	packet.id = id;
-	send_packet(packet);
-	free(packet.memory);
 }
 
 void play_menu_hit(Rova *app) {
@@ -330,9 +313,9 @@ void RovaRoom::onStartGameClicked() {
 	play_menu_hit(m_rova);
 	const ReadyCount count = count_ready(parlo.room);
 	if (parlo.room.is_host() && count.self && count.ready > 1)
-		send_empty(MATCH_START);
+		send_empty_packet(MATCH_START);
 	else
-		send_empty(count.self ? MATCH_NOT_READY : MATCH_READY);
+		send_empty_packet(count.self ? MATCH_NOT_READY : MATCH_READY);
 }
 
 void RovaRoom::onChangePasswordClicked() {
@@ -343,7 +326,7 @@ void RovaRoom::onChangePasswordClicked() {
 void RovaRoom::setPassword(EngineString password) {
 	parlo.room.has_password = password.length() > 0;
 	parlo.room.password = password;
-	send_room(MATCH_CHANGE_PASSWORD);
+	send_room_packet(MATCH_CHANGE_PASSWORD);
 }
 
 void RovaRoom::onChangeWinConditionClicked() {
@@ -362,7 +345,7 @@ void RovaRoom::onChangeWinConditionClicked() {
 void RovaRoom::setWinCondition(EngineString text, int id) {
 	(void)text;
 	parlo.room.win_condition = static_cast<uint8_t>(id);
-	send_room(MATCH_CHANGE_SETTINGS);
+	send_room_packet(MATCH_CHANGE_SETTINGS);
 	updateLayout(m_rova->getScreenSize());
 }
 
@@ -372,7 +355,7 @@ void RovaRoom::onSelectMapClicked() {
 	parlo.room.beatmap_id = -1;
 	parlo.room.beatmap_name = EngineString();
 	parlo.room.beatmap_md5 = Md5HexDigest();
-	send_room(MATCH_CHANGE_SETTINGS);
+	send_room_packet(MATCH_CHANGE_SETTINGS);
 	m_rova->toggleSongBrowser();
 }
 
@@ -386,7 +369,7 @@ void RovaRoom::onSelectModsClicked() {
 void RovaRoom::onFreemodChange(CBaseUICheckbox *checkbox) {
 	if (!parlo.room.is_host()) return;
 	parlo.room.freemod = checkbox->isChecked();
-	send_room(MATCH_CHANGE_SETTINGS);
+	send_room_packet(MATCH_CHANGE_SETTINGS);
 	onRoomUpdate(Room(parlo.room));
 }
 
@@ -398,7 +381,7 @@ void RovaRoom::update(bool *propagateClicks) {
 	// The host's edits of the name go out one frame later, one packet per change.
 	if (parlo.room.is_host() && m_roomNameIpt->getText() != parlo.room.name) {
 		parlo.room.name = m_roomNameIpt->getText();
-		send_room(MATCH_CHANGE_SETTINGS);
+		send_room_packet(MATCH_CHANGE_SETTINGS);
 	}
 
 	RovaBeatmap *beatmap = m_rova->getSelectedBeatmap();

@@ -13,7 +13,6 @@
 
 #include "Engine.h"
 #include "Rova.h"
-#include "data/Packet.h"
 #include "data/RovaDatabase.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "gui/CBaseUILabel.h"
@@ -21,22 +20,11 @@
 #include "online/ParloWebApi.h"
 #include "online/RovaDownloads.h"
 #include "online/RovaRoom.h"
-#include "platform/CurlTransfer.h"
 #include "play/RovaBeatmap.h"
 #include "screens/RovaMainMenu.h"
 #include "screens/RovaRankingScreen.h"
 #include "songbrowser/RovaSongBrowser.h"
 #include "ui/RovaUIButton.h"
-
-namespace {
-
-void sendEmpty(uint16_t id) {
-	Packet packet;
-	packet.id = id;
-	send_packet(packet);
-}
-
-}  // namespace
 
 bool beatmapset_id_from_search_reply(std::string_view reply, uint32_t &setId) {
 	// Fields split the way strtok splits them: a run of separators is one, and empty fields do
@@ -76,7 +64,7 @@ bool beatmapset_id_from_search_reply(std::string_view reply, uint32_t &setId) {
 
 bool beatmapset_search_path(int32_t beatmapId, const std::string &userName, const std::string &passwordMD5, std::string &path) {
 	std::string user, digest;
-	if (!CurlTransfer::escape(userName, user) || !CurlTransfer::escape(passwordMD5, digest)) return false;
+	if (!escape_credentials(userName, passwordMD5, user, digest)) return false;
 	path = "/web/rova-search-set.php?b=" + std::to_string(beatmapId) + "&u=" + user + "&h=" + digest;
 	return true;
 }
@@ -129,7 +117,7 @@ void RovaRoom::onMapChange(bool download) {
 			                                difficulty->mostCommonBPM, difficulty->minBPM, difficulty->maxBPM));
 			setLine(1, EngineString::format("Star rating: %.2f*", difficulty->starsNoMod));
 			setStartButtonLoading(false);
-			sendEmpty(MATCH_HAS_BEATMAP);
+			send_empty_packet(MATCH_HAS_BEATMAP);
 		} else if (download) {
 			APIRequest request;
 			request.type = GET_BEATMAPSET_INFO;
@@ -139,11 +127,11 @@ void RovaRoom::onMapChange(bool download) {
 			else
 				engine->debugLog("RovaRoom: could not build the beatmap-set search for map ID %d\n", room.beatmap_id);
 			setMapTitle(EngineString("Loading..."));
-			sendEmpty(MATCH_NO_BEATMAP);
+			send_empty_packet(MATCH_NO_BEATMAP);
 		} else {
 			setMapTitle(EngineString("Failed to load map. Is it for another game mode?"));
 			parlo.room.beatmap_id = 0;
-			sendEmpty(MATCH_NO_BEATMAP);
+			send_empty_packet(MATCH_NO_BEATMAP);
 		}
 	}
 

@@ -32,12 +32,6 @@ namespace {
 
 const EngineString MULTIPLAYER_CHANNEL("#multiplayer");
 
-void sendEmpty(uint16_t id) {
-	Packet packet;
-	packet.id = id;
-	send_packet(packet);
-}
-
 // The index of the own slot in the current room, or -1.
 int ownSlotIndex() {
 	const int32_t own = parlo.user_id;
@@ -225,7 +219,7 @@ void RovaRoom::onClientScoreChange(bool force) {
 }
 
 void RovaRoom::leaveRoom() {
-	sendEmpty(LEAVE_ROOM);
+	send_empty_packet(LEAVE_ROOM);
 
 	setVisible(false);
 	parlo.in_match = false;

@@ -7,7 +7,6 @@
 #include "Environment.h"
 #include "Mouse.h"
 #include "Rova.h"
-#include "data/Packet.h"
 #include "online/ParloEvents.h"
 #include "online/ParloSession.h"
 #include "online/RovaUsers.h"
@@ -24,13 +23,6 @@ int slot_of(int32_t userId) {
 	return -1;
 }
 
-void send_int(uint16_t id, int32_t value) {
-	Packet packet;
-	packet.id = id;
-	write_u32(&packet, static_cast<uint32_t>(value));
-	send_packet(packet);
-	free(packet.memory);
-}
 
 }  // namespace
 
@@ -75,11 +67,11 @@ void RovaUIUserContextMenuScreen::onAction(EngineString text, int id) {
 	UserInfo *user = get_user_info(static_cast<uint32_t>(m_iUserId));
 	const int slot = slot_of(m_iUserId);
 	switch (id) {
-		case SET_AS_HOST: send_int(MATCH_TRANSFER_HOST, slot); break;
+		case SET_AS_HOST: send_u32_packet(MATCH_TRANSFER_HOST, static_cast<uint32_t>(slot)); break;
 		case KICK:
 			// The first press locks the emptied slot; the second opens it again.
-			send_int(MATCH_LOCK_SLOT, slot);
-			send_int(MATCH_LOCK_SLOT, slot);
+			send_u32_packet(MATCH_LOCK_SLOT, static_cast<uint32_t>(slot));
+			send_u32_packet(MATCH_LOCK_SLOT, static_cast<uint32_t>(slot));
 			break;
 		case VIEW_PROFILE: {
 			// The server name passed its check at login: a host and an optional port.
@@ -93,11 +85,11 @@ void RovaUIUserContextMenuScreen::onAction(EngineString text, int id) {
 			if (ParloEvents *events = parlo_events.load()) events->addChannel(user->name, true);
 			break;
 		case ADD_FRIEND:
-			send_int(FRIEND_ADD, m_iUserId);
+			send_u32_packet(FRIEND_ADD, static_cast<uint32_t>(m_iUserId));
 			user->is_friend = true;
 			break;
 		case REMOVE_FRIEND:
-			send_int(FRIEND_REMOVE, m_iUserId);
+			send_u32_packet(FRIEND_REMOVE, static_cast<uint32_t>(m_iUserId));
 			user->is_friend = false;
 			break;
 		default: break;

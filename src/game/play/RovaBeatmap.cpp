@@ -15,7 +15,6 @@
 #include "Rova.h"
 #include "audio/Sound.h"
 #include "audio/SoundEngine.h"
-#include "data/Packet.h"
 #include "data/RovaBackgroundStarCacheLoader.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaGameRules.h"
@@ -503,9 +502,7 @@ void RovaBeatmap::stop(bool quit) {
 	} else {
 		// The last frame carries the final totals, however soon after the one before.
 		if (m_rova->getRoom() != nullptr) m_rova->getRoom()->onClientScoreChange(true);
-		Packet packet;
-		packet.id = MATCH_COMPLETE;
-		send_packet(packet);
+		send_empty_packet(MATCH_COMPLETE);
 	}
 }
 

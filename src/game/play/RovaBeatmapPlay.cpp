@@ -10,7 +10,6 @@
 #include "Rova.h"
 #include "audio/Sound.h"
 #include "audio/SoundEngine.h"
-#include "data/Packet.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaGameRules.h"
 #include "online/ParloSession.h"
@@ -69,9 +68,7 @@ void RovaBeatmap::update() {
 	// Our own loading done: the server hears it, and the match waits for the others (isLoading).
 	if (parlo.is_playing_a_multi_map() && !m_bMatchLoadCompleteSent && !isLoadingItself()) {
 		m_bMatchLoadCompleteSent = true;
-		Packet packet;
-		packet.id = MATCH_LOAD_COMPLETE;
-		send_packet(packet);
+		send_empty_packet(MATCH_LOAD_COMPLETE);
 	}
 
 	if (isLoading()) return;

@@ -52,23 +52,6 @@ bool readWholeFile(const std::string &path, std::vector<uint8_t> &bytes) {
 	return true;
 }
 
-// Percent-encoding of everything but the unreserved characters.
-std::string escapeQueryValue(const std::string &value) {
-	static const char *const HEX = "0123456789ABCDEF";
-	std::string out;
-	for (const unsigned char c : value) {
-		const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' || c == '~';
-		if (unreserved) {
-			out += static_cast<char>(c);
-		} else {
-			out += '%';
-			out += HEX[c >> 4];
-			out += HEX[c & 0x0F];
-		}
-	}
-	return out;
-}
-
 }  // namespace
 
 std::string getLegacyReplayPath(const RovaDatabase::Score &score) {
@@ -111,8 +94,9 @@ bool loadReplayForScore(RovaDatabase::Score &score, RovaDatabase *database) {
 bool loadReplayForScore(RovaDatabase::Score &score) { return loadReplayForScore(score, appDatabase()); }
 
 std::string getReplayRequestPath(const std::string &userName, const char *passwordMD5, uint64_t onlineScoreID) {
-	return "/web/rova-getreplay.php?u=" + escapeQueryValue(userName) + "&h=" + escapeQueryValue(passwordMD5 != nullptr ? passwordMD5 : "") +
-	       "&m=0&c=" + std::to_string(static_cast<int32_t>(static_cast<uint32_t>(onlineScoreID)));
+	std::string user, digest;
+	if (!escape_credentials(userName, passwordMD5 != nullptr ? passwordMD5 : "", user, digest)) return {};
+	return "/web/rova-getreplay.php?u=" + user + "&h=" + digest + "&m=0&c=" + std::to_string(static_cast<int32_t>(static_cast<uint32_t>(onlineScoreID)));
 }
 
 void loadAndWatch(RovaDatabase::Score &score) {
@@ -126,6 +110,10 @@ void loadAndWatch(RovaDatabase::Score &score) {
 			APIRequest request;
 			request.type = GET_REPLAY;
 			request.path = getReplayRequestPath(parlo.username.toUtf8(), parlo.password_md5, score.onlineScoreID);
+			if (request.path.empty()) {
+				Engine::debugLog("Failed to encode the replay request!\n");
+				return;
+			}
 			request.extra = RovaDatabase::Score(score);
 			send_api_request(std::move(request));
 			notify("Downloading replay...");

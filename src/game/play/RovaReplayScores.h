@@ -26,7 +26,8 @@ bool loadReplayForScore(RovaDatabase::Score &score);
 // without playing and starts the replay.
 void loadAndWatch(RovaDatabase::Score &score);
 
-// The request path of a score's replay download; user name and password hash escaped.
+// The request path of a score's replay download, user name and password hash escaped; empty when
+// they could not be.
 std::string getReplayRequestPath(const std::string &userName, const char *passwordMD5, uint64_t onlineScoreID);
 
 // The download of a score's replay arrived: stored at the score's own path, then watched. A write

@@ -20,7 +20,6 @@
 #include "Rova.h"
 #include "RovaKeyBindings.h"
 #include "audio/SoundEngine.h"
-#include "data/Packet.h"
 #include "gui/CBaseUICheckbox.h"
 #include "gui/CBaseUILabel.h"
 #include "gui/CBaseUIScrollView.h"
@@ -308,11 +307,7 @@ void RovaModSelector::onResetAllModsClicked() {
 		room.mods = getModFlags();
 	own->mods = room.mods;
 
-	Packet packet;
-	packet.id = MATCH_CHANGE_MODS;
-	write_u32(&packet, room.mods);
-	send_packet(packet);
-	free(packet.memory);
+	send_u32_packet(MATCH_CHANGE_MODS, room.mods);
 
 	if (m_rova != nullptr && m_rova->getRoom() != nullptr) m_rova->getRoom()->updateLayout(m_rova->getScreenSize());
 }

@@ -11,7 +11,6 @@
 #include "Graphics.h"
 #include "Rova.h"
 #include "audio/SoundEngine.h"
-#include "data/Packet.h"
 #include "online/ParloSession.h"
 #include "online/RovaPresenceReporter.h"
 #include "online/RovaRoom.h"
@@ -227,11 +226,7 @@ void RovaUIModSelectorModButton::sendToRoom() {
 	}
 
 	engine->debugLog("Sending mod change to server.\n");
-	Packet packet;
-	packet.id = MATCH_CHANGE_MODS;
-	write_u32(&packet, own->mods);
-	send_packet(packet);
-	free(packet.memory);
+	send_u32_packet(MATCH_CHANGE_MODS, own->mods);
 
 	if (m_rova != nullptr && m_rova->getRoom() != nullptr) m_rova->getRoom()->onRoomUpdate(room);
 }

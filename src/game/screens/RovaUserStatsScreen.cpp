@@ -28,6 +28,7 @@
 #include "ui/RovaNotificationOverlay.h"
 #include "ui/RovaTooltipOverlay.h"
 #include "ui/RovaUIContextMenu.h"
+#include "ui/RovaUITheme.h"
 
 ConVar rova_ui_top_ranks_max("rova_ui_top_ranks_max", 200, FCVAR_NONE, "maximum number of displayed scores, to keep the ui/scrollbar manageable");
 
@@ -99,6 +100,7 @@ void RovaUserStatsScreenMenuButton::drawText(Graphics *g) {
 
 RovaUserStatsScreen::RovaUserStatsScreen(Rova *app) : RovaScreenBackable(app) {
 	m_name = convar->getConVarByName("name", false);
+	m_uiScaleSetting = convar->getConVarByName("rova_ui_scale", false);
 
 	m_contextMenu = new RovaUIContextMenu(app, 0, 0, 0, 0, "");
 
@@ -169,7 +171,7 @@ void RovaUserStatsScreen::update(bool *propagateClicks) {
 	}
 
 	m_contextMenu->update(propagateClicks);
-	updateLayout();
+	if (layoutInputs() != m_laidOutFor) updateLayout();
 }
 
 EngineString RovaUserStatsScreen::getProgressText() const {
@@ -462,7 +464,27 @@ void RovaUserStatsScreen::onUserButtonChange(EngineString text, int id) {
 
 // ---- layout ---------------------------------------------------------------------------------------------------
 
+RovaUserStatsScreen::LayoutInputs RovaUserStatsScreen::layoutInputs() const {
+	LayoutInputs inputs;
+	inputs.resolution = Rova::getInternalResolution();
+	inputs.uiScale = Rova::getUIScale(m_rova);
+	inputs.uiScaleSetting = m_uiScaleSetting != nullptr ? m_uiScaleSetting->getFloat() : 1.0f;
+	RovaUITheme &theme = RovaUITheme::get();
+	if (RovaSkinImage *back = theme.getMenuBack(m_rova)) {
+		inputs.backImage = back;
+		inputs.backImageSize = theme.getSize(back);
+		inputs.backImageBaseSize = theme.getSizeBase(back);
+	}
+	if (KlFont *font = m_ppVersionInfoLabel->getFont()) {
+		inputs.labelFont = font;
+		inputs.labelFontHeight = font->getHeight();
+		inputs.labelTextWidth = font->getStringWidth(m_ppVersionInfoLabel->getText());
+	}
+	return inputs;
+}
+
 void RovaUserStatsScreen::updateLayout() {
+	m_laidOutFor = layoutInputs();
 	RovaScreenBackable::updateLayout();
 	const float s = Rova::getUIScale(m_rova);
 	const Vector2 screen = Rova::getInternalResolution();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EngineString.h"
+#include "Vectors.h"
 #include "gui/CBaseUIButton.h"
 #include "gui/CBaseUILabel.h"
 #include "screens/RovaScreenBackable.h"
@@ -99,6 +100,20 @@ private:
 	void addCentred(const char *text, int id);
 	void destroyRecalculator();
 
+	// What the layout is computed from besides the list's rows (which are laid out whenever they
+	// are rebuilt): the screen, the scale, the back button's skin image and the label's font.
+	struct LayoutInputs {
+		Vector2 resolution;
+		float uiScale = 0.0f;
+		float uiScaleSetting = 0.0f;
+		const void *backImage = nullptr;
+		Vector2 backImageSize, backImageBaseSize;
+		const void *labelFont = nullptr;
+		float labelFontHeight = 0.0f, labelTextWidth = 0.0f;
+		bool operator==(const LayoutInputs &) const = default;
+	};
+	LayoutInputs layoutInputs() const;
+
 	RovaUIContextMenu *m_contextMenu;  // owned; updated and drawn by the screen itself
 	RovaUIUserStatsScreenLabel *m_ppVersionInfoLabel;
 	RovaUISongBrowserUserButton *m_userButton;
@@ -110,4 +125,6 @@ private:
 	bool m_bRecalculatingPP = false;
 	RovaUserStatsScreenBackgroundPPRecalculator *m_backgroundPPRecalculator = nullptr;
 	ConVar *m_name;
+	ConVar *m_uiScaleSetting;
+	LayoutInputs m_laidOutFor;
 };

@@ -18,7 +18,6 @@
 #include "Engine.h"
 #include "Keyboard.h"
 #include "Rova.h"
-#include "data/Packet.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaDatabaseBeatmapStarCalculator.h"
 #include "online/ParloSession.h"
@@ -88,11 +87,7 @@ void RovaSongBrowser::onDifficultySelected(RovaDatabaseBeatmap *difficulty, bool
 			                                               difficulty->difficultyName.toUtf8());
 			parlo.room.beatmap_md5 = difficulty->md5hash;
 			parlo.room.beatmap_id = difficulty->beatmapID;
-			Packet packet;
-			packet.id = MATCH_CHANGE_SETTINGS;
-			parlo.room.pack(&packet);
-			send_packet(packet);
-			free(packet.memory);
+			send_room_packet(MATCH_CHANGE_SETTINGS);
 			if (m_rova->getRoom() != nullptr) m_rova->getRoom()->onMapChange(false);
 			setVisible(false);
 		} else {

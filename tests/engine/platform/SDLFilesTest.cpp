@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/SDLFiles.h"
+#include "support/ReadFile.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ protected:
 
 	std::string path(const std::string &name) const { return root + "/" + name; }
 	void write(const std::string &name, const std::string &content) { std::ofstream(path(name)) << content; }
-	std::string read(const std::string &name) {
-		std::ifstream in(path(name));
-		return std::string(std::istreambuf_iterator<char>(in), {});
-	}
+	std::string read(const std::string &name) { return readFile(path(name)); }
 
 	std::string root;
 };

@@ -15,6 +15,7 @@
 #include "data/RovaDatabaseBeatmap.h"
 #include "gui/Console.h"
 #include "support/LibraryFiles.h"
+#include "support/ReadFile.h"
 #include "support/RovaTestSupport.h"
 #include "support/WorkFolder.h"
 
@@ -29,8 +30,7 @@ std::map<std::string, std::string> filesBelow(const std::filesystem::path &folde
 	std::map<std::string, std::string> files;
 	for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
 		if (!entry.is_regular_file()) continue;
-		std::ifstream in(entry.path(), std::ios::binary);
-		files[entry.path().string()] = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+		files[entry.path().string()] = readFile(entry.path());
 	}
 	return files;
 }

@@ -18,6 +18,7 @@
 #include "gui/Console.h"
 #include "support/FolderEnvironment.h"
 #include "support/LibraryFiles.h"
+#include "support/ReadFile.h"
 #include "support/RovaTestSupport.h"
 #include "support/WorkFolder.h"
 #include "ui/RovaNotificationOverlay.h"
@@ -28,11 +29,6 @@ namespace {
 
 // The game's window on a disk whose folders the scan lists.
 using DiskRovaEnvironment = WithFolders<RovaTestEnvironment>;
-
-std::string readFile(const fs::path &path) {
-	std::ifstream in(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The game's library, loaded the way the running game does it: nothing but frames drive the scan.
 RovaDatabase *loadLibrary(RovaHeadless &game) {

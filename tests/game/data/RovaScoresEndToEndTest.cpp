@@ -11,6 +11,7 @@
 #include "Timer.h"
 #include "data/RovaDatabase.h"
 #include "gui/Console.h"
+#include "support/ReadFile.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
 #include "support/ScoreRecords.h"
@@ -48,8 +49,7 @@ TEST(RovaScoresEndToEnd, TheGamesLibraryStoresAPlayExportsItFromTheConsoleAndSav
 	EXPECT_EQ(db->addScore(MD5, played), 0);
 
 	Console::processCommand("rova_scores_export");
-	std::ifstream csvFile(folder.root / "scores.csv", std::ios::binary);
-	const std::string csv((std::istreambuf_iterator<char>(csvFile)), std::istreambuf_iterator<char>());
+	const std::string csv = readFile(folder.root / "scores.csv");
 	EXPECT_EQ(csv.rfind("#beatmapMD5hash,beatmapID,", 0), 0u);
 	EXPECT_NE(csv.find(std::string(MD5) + ",-1,-1,0,20240412,200,Bob,50,"), std::string::npos);
 	EXPECT_NE(csv.find(std::string(MD5) + ",-1,-1,0,20240412,100,Alice,50,"), std::string::npos);

@@ -23,6 +23,7 @@
 #include "ConVar.h"
 #include "support/LogCapture.h"
 #include "support/ParloTestServer.h"
+#include "support/ReadFile.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
 #include "support/WorkFolder.h"
@@ -266,8 +267,7 @@ std::vector<std::string> filesHolding(const std::filesystem::path &folder, const
 	std::vector<std::string> found;
 	for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
 		if (!entry.is_regular_file()) continue;
-		std::ifstream in(entry.path(), std::ios::binary);
-		const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+		const std::string bytes = readFile(entry.path());
 		if (bytes.find(text) != std::string::npos) found.push_back(entry.path().string());
 	}
 	return found;

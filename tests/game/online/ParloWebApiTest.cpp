@@ -25,6 +25,7 @@
 #include "play/RovaReplayFile.h"
 #include "support/LogCapture.h"
 #include "support/ParloTestServer.h"
+#include "support/ReadFile.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScopedConVar.h"
 #include "support/WorkFolder.h"
@@ -426,8 +427,7 @@ TEST_F(ParloWebApiTest, AReplayIsSavedOnlyFromA200WithABody) {
 	ASSERT_TRUE(waitFor([&] { return !events->matching("watch ").empty(); })) << log.text();
 	const std::string path = RovaDatabase::getReplayPath(score.server, score.unixTimestamp);
 	EXPECT_EQ(path, "./replays/.._.._evil_../1700000123.replay.lzma");
-	std::ifstream file(path, std::ios::binary);
-	EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), replay);
+	EXPECT_EQ(readFile(path), replay);
 	EXPECT_EQ(events->matching("watch 1700000123").size(), 1u);
 
 	// A 404 page, an empty 200 and a failed transfer write nothing.

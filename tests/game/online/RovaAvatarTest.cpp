@@ -19,6 +19,7 @@
 #include "renderer/Image.h"
 #include "support/LogCapture.h"
 #include "support/ParloTestServer.h"
+#include "support/ReadFile.h"
 #include "support/RovaTestSupport.h"
 #include "support/WorkFolder.h"
 #include "ui/RovaUIAvatar.h"
@@ -83,8 +84,7 @@ TEST_F(RovaAvatarTest, AFreshFileLoadsAtOnceAndAStaleOneIsFetchedAgain) {
 		stale.drawAvatar(nullptr, 1.0f);
 		return stale.avatar != nullptr;
 	})) << log.text();
-	std::ifstream written(avatar_path(13), std::ios::binary);
-	std::string bytes((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+	const std::string bytes = readFile(avatar_path(13));
 	EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n");
 	EXPECT_FALSE(avatar_download_failed(13));
 }

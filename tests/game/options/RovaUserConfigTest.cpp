@@ -22,6 +22,7 @@
 #include "options/RovaUserConfig.h"
 #include "platform/MessageBoxSink.h"
 #include "support/LogCapture.h"
+#include "support/ReadFile.h"
 #include "support/ScopedConVar.h"
 #include "support/WorkFolder.h"
 
@@ -29,13 +30,6 @@ namespace {
 
 ConVar usercfgtest_volume("usercfgtest_volume", 0.5f, FCVAR_NONE);
 ConVar usercfgtest_text("usercfgtest_text", "hello", FCVAR_NONE);
-
-std::string readFile(const std::string &path) {
-	std::ifstream in(path, std::ios::binary);
-	std::stringstream text;
-	text << in.rdbuf();
-	return text.str();
-}
 
 void writeFile(const std::string &path, const std::string &contents) {
 	std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -23,6 +23,7 @@
 #include "songbrowser/RovaSongBrowser.h"
 #include "support/BeatmapFiles.h"
 #include "support/FolderEnvironment.h"
+#include "support/ReadFile.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScoreRecords.h"
 
@@ -32,13 +33,6 @@ using Recalculator = RovaUserStatsScreenBackgroundPPRecalculator;
 
 constexpr uint32_t MOD_HR = 0x10;
 constexpr uint32_t MOD_DT = 0x40;
-
-std::string fileBytes(const std::string &path) {
-	std::ifstream in(path, std::ios::binary);
-	std::ostringstream bytes;
-	bytes << in.rdbuf();
-	return bytes.str();
-}
 
 
 class RovaPPRecalculatorTest : public ::testing::Test {
@@ -171,7 +165,7 @@ TEST_F(RovaPPRecalculatorTest, TheBeatmapFileAsItReadsNowDecides) {
 		// A length of its own, so that no two beatmaps share an MD5.
 		const Md5HexDigest map = addBeatmap((std::string("pprecalc_file_") + c.name).c_str(), circles++);
 		const std::string path = db()->getBeatmapDifficulty(map)->filePath;
-		const std::string edited = c.edit(fileBytes(path));
+		const std::string edited = c.edit(readFile(path));
 		if (edited.empty()) {
 			std::filesystem::remove(path);
 		} else {
@@ -259,7 +253,7 @@ TEST_F(RovaPPRecalculatorTest, OnALoaderThreadItReportsProgressAndFinishesInTheM
 TEST(RovaPPRecalculatorShutdown, AGameShutDownWhileItRunsLeavesTheScoreFileAsItWas) {
 	const std::string scoresFile = "scores.db";
 	const bool existed = std::filesystem::exists(scoresFile);
-	const std::string before = existed ? fileBytes(scoresFile) : std::string();
+	const std::string before = existed ? readFile(scoresFile) : std::string();
 	{
 		RovaHeadless game{new WithFolders<RovaTestEnvironment>()};
 		RovaDatabase *db = game.app->getSongBrowser()->getDatabase();
@@ -282,7 +276,7 @@ TEST(RovaPPRecalculatorShutdown, AGameShutDownWhileItRunsLeavesTheScoreFileAsItW
 	}
 	EXPECT_EQ(std::filesystem::exists(scoresFile), existed);
 	if (existed) {
-		EXPECT_EQ(fileBytes(scoresFile), before);
+		EXPECT_EQ(readFile(scoresFile), before);
 	}
 }
 

@@ -27,8 +27,10 @@
 #include "songbrowser/RovaUISongBrowserUserButton.h"
 #include "support/BeatmapFiles.h"
 #include "support/FolderEnvironment.h"
+#include "support/ReadFile.h"
 #include "support/RovaTestSupport.h"
 #include "support/ScoreRecords.h"
+#include "support/ScopedConVar.h"
 #include "ui/RovaUIContextMenu.h"
 
 namespace {
@@ -136,6 +138,29 @@ TEST_F(RovaUserStatsScreenTest, TheBestScorePerBeatmapIsListedByPPUpToTheCap) {
 	EXPECT_LT(rows[0]->getRelPos().y, rows[1]->getRelPos().y);
 	EXPECT_LE(rows[0]->getSize().x, screen()->getScoreList()->getSize().x);
 	EXPECT_EQ(std::string(screen()->getUserButton()->getText().toUtf8()), "Ana");
+}
+
+// The screen lays itself out again only when what its layout is made of changes; a scale set
+// while it is open still reaches the rows on the next frame, and so does setting it back.
+TEST_F(RovaUserStatsScreenTest, TheRowsFollowTheUIScaleSetWhileTheScreenIsOpen) {
+	addScore(fakeMD5(0), "Ana", false, 1, 10.0f);
+	screen()->setVisible(true);
+	ASSERT_EQ(screen()->getScoreButtons().size(), 1u);
+	RovaUISongBrowserScoreButton *row = screen()->getScoreButtons()[0];
+	bool propagate = true;
+	auto margin = [&] { return static_cast<int>(5.0f * Rova::getUIScale(game.app)); };
+
+	screen()->update(&propagate);
+	const int before = margin();
+	EXPECT_FLOAT_EQ(row->getRelPos().x, static_cast<float>(before));
+	{
+		ScopedConVar larger("rova_ui_scale", 2.0f);
+		ASSERT_NE(margin(), before);
+		screen()->update(&propagate);
+		EXPECT_FLOAT_EQ(row->getRelPos().x, static_cast<float>(margin()));
+	}
+	screen()->update(&propagate);
+	EXPECT_FLOAT_EQ(row->getRelPos().x, static_cast<float>(before));
 }
 
 TEST_F(RovaUserStatsScreenTest, CopyingAddsEachScoreOnceAndDeletingKeepsTheMainClientsScores) {
@@ -285,17 +310,10 @@ TEST_F(RovaUserStatsScreenTest, BackStopsARecalculationAndTheScreenFinishesItAnd
 	EXPECT_FALSE(screen()->isVisible());
 }
 
-std::string fileBytes(const std::string &path) {
-	std::ifstream in(path, std::ios::binary);
-	std::ostringstream bytes;
-	bytes << in.rdbuf();
-	return bytes.str();
-}
-
 TEST(RovaUserStatsScreenShutdown, QuittingDuringARecalculationLeavesTheScoreFileAsItWas) {
 	const std::string scoresFile = "scores.db";
 	const bool existed = std::filesystem::exists(scoresFile);
-	const std::string before = existed ? fileBytes(scoresFile) : std::string();
+	const std::string before = existed ? readFile(scoresFile) : std::string();
 	{
 		RovaHeadless game{new WithFolders<RovaTestEnvironment>()};
 		convar->getConVarByName("name", false)->setValue(EngineString("Ana"));
@@ -316,7 +334,7 @@ TEST(RovaUserStatsScreenShutdown, QuittingDuringARecalculationLeavesTheScoreFile
 	}
 	EXPECT_EQ(std::filesystem::exists(scoresFile), existed);
 	if (existed) {
-		EXPECT_EQ(fileBytes(scoresFile), before);
+		EXPECT_EQ(readFile(scoresFile), before);
 	}
 }
 

@@ -22,6 +22,7 @@
 #include "audio/AudioMixer.h"
 #include "play/skin/RovaSkinCatalogue.h"
 #include "support/AudioFixtures.h"
+#include "support/ReadFile.h"
 #include "support/SkinFiles.h"
 
 extern char **environ;
@@ -70,16 +71,11 @@ float largestStep(const std::vector<float> &s) {
 	return step;
 }
 
-std::string fileBytes(const fs::path &path) {
-	std::ifstream in(path, std::ios::binary);
-	return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every file under a folder, by its path relative to it.
 std::map<std::string, std::string> folderContents(const fs::path &root) {
 	std::map<std::string, std::string> files;
 	for (const auto &entry : fs::recursive_directory_iterator(root))
-		if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = fileBytes(entry.path());
+		if (entry.is_regular_file()) files[fs::relative(entry.path(), root).string()] = readFile(entry.path());
 	return files;
 }
 
@@ -148,7 +144,7 @@ TEST(DefaultSkin, EveryImageFileExistsAtItsSizeAndItsDoubleSize) {
 				EXPECT_FALSE(fs::exists(SKIN + image.name + "@2x.png"));
 				break;
 			case Out::OnceJpeg: {
-				const std::string bytes = fileBytes(SKIN + image.name + ".jpg");
+				const std::string bytes = readFile(SKIN + image.name + ".jpg");
 				ASSERT_GE(bytes.size(), 3u);
 				EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
 				EXPECT_FALSE(fs::exists(SKIN + image.name + ".png"));
