@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "File.h"
@@ -162,14 +163,94 @@ int32_t roundedMilliseconds(double time) {
 
 }  // namespace
 
-bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabaseBeatmap::TimingPoint &point) {
-	LineScanner s(line);
+// The usual timing line, "offset,beat length,meter,sample type,sample set,volume,uninherited,effects"
+// with no blank: two decimals of at most fifteen digits, then six fields of one to nine decimal
+// digits, none with a leading zero before more. It is read here in place, in steps that need no
+// check of the line's end: the line is followed by its line break, at which every step stops, and
+// by room for a word read from there. Any other shape, or a line without that room, is left to the
+// scanner, which reads this one to the same result (the tests and the metadata fuzz target compare
+// the two).
+namespace usual {
+
+// Decimal digits from p on, one by one, added to magnitude. Where the count of digits rules a
+// number out the magnitude may have wrapped.
+template <typename T>
+void addDigits(const char *&p, T &magnitude) {
+	for (unsigned digit = 0; (digit = static_cast<unsigned char>(*p) - '0') <= 9; p++) magnitude = magnitude * 10 + digit;
+}
+
+// The digits of a decimal: the first eight read as one word (few numbers have more), then the
+// rest one by one. Returns how many.
+ptrdiff_t addDecimalDigits(const char *&p, uint64_t &magnitude) {
+	const char *const first = p;
+	const digits::DigitRun run = digits::eightDigits(p);
+	magnitude = magnitude * static_cast<uint64_t>(digits::SCALES[run.count]) + run.value;
+	p += run.count;
+	if (run.count == 8) addDigits(p, magnitude);
+	return p - first;
+}
+
+// "[-]digits[.[digits]]" of at most fifteen digits; p is left on what follows.
+template <typename T>
+bool readDecimal(const char *&p, T &value) {
+	const bool negative = *p == '-';
+	p += negative;
+	uint64_t magnitude = 0;
+	const ptrdiff_t integerDigits = addDecimalDigits(p, magnitude);
+	ptrdiff_t fractionDigits = 0;
+	if (*p == '.') {
+		p++;
+		fractionDigits = addDecimalDigits(p, magnitude);
+	}
+	if (integerDigits == 0 || integerDigits + fractionDigits > digits::MAX_EXACT) return false;
+	return digits::toReal(static_cast<int64_t>(magnitude), fractionDigits, negative, value);
+}
+
+// ",digits" six times: up to nine digits never saturate; the leading zero of "0x" or "010" would
+// start another base.
+bool readFields(const char *p, int32_t (&fields)[6]) {
+	for (int32_t &field : fields) {
+		if (*p != ',') return false;
+		const unsigned first = static_cast<unsigned char>(p[1]) - '0';
+		if (first > 9) return false;
+		p += 2;
+		// Most fields are one digit.
+		if (static_cast<unsigned>(static_cast<unsigned char>(*p) - '0') > 9) {
+			field = static_cast<int32_t>(first);
+			continue;
+		}
+		const char *const second = p;
+		uint32_t magnitude = first;
+		addDigits(p, magnitude);
+		if (first == 0 || p - second > 8) return false;
+		field = static_cast<int32_t>(magnitude);
+	}
+	return *p != 'x' && *p != 'X';
+}
+
+bool followedByBreakAndWord(std::string_view line, const char *readableEnd) {
+	const char *const end = line.data() + line.size();
+	return readableEnd != nullptr && readableEnd - end >= 8 && (*end == '\r' || *end == '\n');
+}
+
+// On false, whatever was written is read again by the scanner.
+bool parse(const char *p, double &time, float &msPerBeat, int32_t (&fields)[6]) {
+	return readDecimal(p, time) && *p++ == ',' && readDecimal(p, msPerBeat) && readFields(p, fields);
+}
+
+}  // namespace usual
+
+bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabaseBeatmap::TimingPoint &point, const char *readableEnd) {
 	double time = 0.0;
 	float msPerBeat = 0.0f;
 	int32_t fields[6] = {};  // meter, sample type, sample set, volume, uninherited, effects
-	// " , " before a conversion: the conversion skips the blanks after the comma itself.
-	if (!s.readDouble(time) || !s.space().literal(",") || !s.readFloat(msPerBeat)) return false;
-	const int count = 2 + s.readCommaInts(fields, 6);
+	int count = 8;
+	if (!usual::followedByBreakAndWord(line, readableEnd) || !usual::parse(line.data(), time, msPerBeat, fields)) {
+		LineScanner s(line);
+		// " , " before a conversion: the conversion skips the blanks after the comma itself.
+		if (!s.readDouble(time) || !s.space().literal(",") || !s.readFloat(msPerBeat)) return false;
+		count = 2 + s.readCommaInts(fields, 6);
+	}
 
 	point = RovaDatabaseBeatmap::TimingPoint();
 	point.offset = roundedMilliseconds(time);

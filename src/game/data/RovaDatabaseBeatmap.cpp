@@ -364,7 +364,7 @@ bool RovaDatabaseBeatmap::loadMetadata() {
 				if (timingpoints.empty() && timingpoints.capacity() == 0)
 					timingpoints.reserve(linesBeforeNextSection(text, static_cast<size_t>(line.data() - text.data())));
 				// Read into its place in the list; a line that is no timing point gives it back.
-				if (RovaBeatmapText::parseTimingPointLine(line, timingLine, timingpoints.emplace_back()))
+				if (RovaBeatmapText::parseTimingPointLine(line, timingLine, timingpoints.emplace_back(), text.data() + text.size()))
 					timingLine++;
 				else
 					timingpoints.pop_back();
