@@ -19,6 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "data/RovaDatabaseBeatmap.h"
 
 class File;
@@ -271,6 +275,20 @@ private:
 bool readBeatmapText(const std::string &filePath, bool filePathIsInMemoryBeatmap, std::unique_ptr<File> &file,
                      std::string_view &text);
 
+// The first "\n" in [from, end), or null: sixteen bytes at a time in an SSE2 register while the
+// text holds them (a short line costs less than a call of memchr), memchr for the rest.
+inline const char *findNewline(const char *from, const char *end) {
+#if defined(__SSE2__)
+	const __m128i newline = _mm_set1_epi8('\n');
+	for (; end - from >= 16; from += 16) {
+		const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+		const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
+		if (found != 0) return from + std::countr_zero(found);
+	}
+#endif
+	return static_cast<const char *>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+}
+
 // Splits text into lines at "\n". For file contents a "\r" before the line end is removed too;
 // in-memory beatmap texts keep it. A byte-order mark in front of the first line is not part of it.
 // The callback returns false to stop. A template, so the per-line call inlines.
@@ -280,7 +298,7 @@ void forEachLine(std::string_view text, bool stripCarriageReturn, OnLine &&onLin
 	const char *const end = text.data() + text.size();
 	if (text.substr(0, 3) == "\xEF\xBB\xBF") start += 3;
 	while (start < end) {
-		const char *const newline = static_cast<const char *>(std::memchr(start, '\n', static_cast<size_t>(end - start)));
+		const char *const newline = findNewline(start, end);
 		std::string_view line(start, static_cast<size_t>((newline != nullptr ? newline : end) - start));
 		if (stripCarriageReturn && !line.empty() && line.back() == '\r') line.remove_suffix(1);
 		if (!onLine(line)) return;
