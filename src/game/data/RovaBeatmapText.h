@@ -45,15 +45,16 @@ inline DigitRun eightDigits(const char *text) {
 	static_assert(std::endian::native == std::endian::little, "the first byte of the text is the word's lowest");
 	uint64_t word;
 	std::memcpy(&word, text, sizeof word);
-	// A byte is a digit when its high half is 3 and stays 3 with 6 added (the carry out of a
-	// byte of 0xFA or more only reaches bytes after it).
-	constexpr uint64_t HIGH_HALVES = 0xF0F0F0F0F0F0F0F0;
-	const uint64_t notDigits = ((word & HIGH_HALVES) | ((word + 0x0606060606060606) & HIGH_HALVES) >> 4) ^ 0x3333333333333333;
+	// Each byte less '0': a digit's value is at most 9, which 0x76 added leaves below 0x80; any
+	// other byte has its top bit set, or gets it from the addition. A borrow or a carry between
+	// bytes only reaches the bytes after the first that is no digit, which are not looked at.
+	const uint64_t values = word - 0x3030303030303030;
+	const uint64_t notDigits = ((values + 0x7676767676767676) | values) & 0x8080808080808080;
 	const int count = notDigits == 0 ? 8 : std::countr_zero(notDigits) / 8;
 	if (count == 0) return {0, 0};
 	// The digits' values moved up to the top bytes, the bytes after them pushed out; then
 	// neighbouring pairs of digits, of pairs and of quads combined, each with one multiplication.
-	uint64_t digits = (word - 0x3030303030303030) << (8 * (8 - count));
+	uint64_t digits = values << (8 * (8 - count));
 	digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
 	digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
 	digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
