@@ -215,6 +215,8 @@ template <typename T>
 // ",digits" six times: up to nine digits never saturate; the leading zero of "0x" or "010" would
 // start another base.
 [[gnu::always_inline]] inline bool readFields(const char *p, int32_t (&fields)[6]) {
+	// Unrolled, each field has branches of its own, which learn its usual length.
+#pragma GCC unroll 6
 	for (int32_t &field : fields) {
 		if (*p != ',') return false;
 		const unsigned first = static_cast<unsigned char>(p[1]) - '0';
@@ -241,7 +243,7 @@ template <typename T>
 
 // The steps are all inlined here, so that the position stays in a register throughout. The
 // offset of a whole number of milliseconds is that number, without a rounding.
-bool parse(const char *p, int32_t &offset, float &msPerBeat, int32_t (&fields)[6]) {
+[[gnu::always_inline]] inline bool parse(const char *p, int32_t &offset, float &msPerBeat, int32_t (&fields)[6]) {
 	Decimal time, beatLength;
 	if (!readDecimal(p, time) || *p++ != ',' || !readDecimal(p, beatLength) || !toReal(beatLength, msPerBeat) || !readFields(p, fields))
 		return false;
