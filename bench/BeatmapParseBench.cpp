@@ -13,9 +13,12 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "File.h"
 #include "Md5.h"
+#include "data/RovaBeatmapText.h"
 #include "data/RovaDatabaseBeatmap.h"
 
 namespace {
@@ -133,5 +136,29 @@ void BM_MetadataParseOverMd5(benchmark::State &state) {
 	state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(std::filesystem::file_size(path)));
 }
 BENCHMARK(BM_MetadataParseOverMd5)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The timing lines of the timing-heavy file alone, already in memory: through the line scanner
+// (range 0) and where the reader may take its shortcut for the usual shape (range 1).
+void BM_TimingLines(benchmark::State &state) {
+	File file(generatedBeatmapPath(), File::TYPE::READ);
+	const std::string_view text(reinterpret_cast<const char *>(file.readFile()), file.getFileSize());
+	std::vector<std::string_view> lines;
+	const size_t first = text.find("[TimingPoints]\r\n") + 16, last = text.find("\r\n\r\n[HitObjects]");
+	RovaBeatmapText::forEachLine(text.substr(first, last - first), true, [&](std::string_view line) {
+		lines.push_back(line);
+		return true;
+	});
+	const char *const readableEnd = state.range(0) == 0 ? nullptr : text.data() + text.size();
+	for (auto _ : state) {
+		uint64_t index = 0;
+		for (std::string_view line : lines) {
+			RovaDatabaseBeatmap::TimingPoint point;
+			benchmark::DoNotOptimize(RovaBeatmapText::parseTimingPointLine(line, index++, point, readableEnd));
+			benchmark::DoNotOptimize(point);
+		}
+	}
+	state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
+}
+BENCHMARK(BM_TimingLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "File.h"
@@ -162,17 +163,130 @@ int32_t roundedMilliseconds(double time) {
 
 }  // namespace
 
-bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabaseBeatmap::TimingPoint &point) {
+// The usual timing line, "offset,beat length,meter,sample type,sample set,volume,uninherited,effects"
+// with no blank: two decimals of at most fifteen digits, then six fields of one to nine decimal
+// digits, none with a leading zero before more. It is read here in place, in steps that need no
+// check of the line's end: the line is followed by its line break, at which every step stops, and
+// by room for a word read from there. Any other shape, or a line without that room, is left to the
+// scanner, which reads this one to the same result (the tests and the metadata fuzz target compare
+// the two).
+namespace usual {
+
+// Decimal digits from p on, one by one, added to magnitude. Where the count of digits rules a
+// number out the magnitude may have wrapped.
+template <typename T>
+[[gnu::always_inline]] inline void addDigits(const char *&p, T &magnitude) {
+	for (unsigned digit = 0; (digit = static_cast<unsigned char>(*p) - '0') <= 9; p++) magnitude = magnitude * 10 + digit;
+}
+
+// The digits of a decimal: the first eight read as one word (few numbers have more), then the
+// rest one by one. Returns how many.
+[[gnu::always_inline]] inline ptrdiff_t addDecimalDigits(const char *&p, uint64_t &magnitude) {
+	const char *const first = p;
+	const digits::DigitRun run = digits::eightDigits(p);
+	magnitude = magnitude * static_cast<uint64_t>(digits::SCALES[run.count]) + run.value;
+	p += run.count;
+	if (run.count == 8) addDigits(p, magnitude);
+	return p - first;
+}
+
+// "[-]digits[.[digits]]" of at most fifteen digits: its digits as one integer, how many of them
+// follow the point, its sign. p is left on what follows.
+struct Decimal {
+	uint64_t magnitude = 0;
+	ptrdiff_t fractionDigits = 0;
+	bool negative = false;
+};
+[[gnu::always_inline]] inline bool readDecimal(const char *&p, Decimal &decimal) {
+	decimal.negative = *p == '-';
+	p += decimal.negative;
+	const ptrdiff_t integerDigits = addDecimalDigits(p, decimal.magnitude);
+	if (*p == '.') {
+		p++;
+		decimal.fractionDigits = addDecimalDigits(p, decimal.magnitude);
+	}
+	return integerDigits != 0 && integerDigits + decimal.fractionDigits <= digits::MAX_EXACT;
+}
+template <typename T>
+[[gnu::always_inline]] inline bool toReal(const Decimal &decimal, T &value) {
+	return digits::toReal(static_cast<int64_t>(decimal.magnitude), decimal.fractionDigits, decimal.negative, value);
+}
+
+// ",digits" six times: up to nine digits never saturate; the leading zero of "0x" or "010" would
+// start another base.
+[[gnu::always_inline]] inline bool readFields(const char *p, int32_t (&fields)[6]) {
+	// Unrolled, each field has branches of its own, which learn its usual length.
+#pragma GCC unroll 6
+	for (int32_t &field : fields) {
+		if (*p != ',') return false;
+		const unsigned first = static_cast<unsigned char>(p[1]) - '0';
+		if (first > 9) return false;
+		p += 2;
+		// Most fields are one digit.
+		if (static_cast<unsigned>(static_cast<unsigned char>(*p) - '0') > 9) {
+			field = static_cast<int32_t>(first);
+			continue;
+		}
+		const char *const second = p;
+		uint32_t magnitude = first;
+		addDigits(p, magnitude);
+		if (first == 0 || p - second > 8) return false;
+		field = static_cast<int32_t>(magnitude);
+	}
+	return *p != 'x' && *p != 'X';
+}
+
+[[gnu::always_inline]] inline bool followedByBreakAndWord(std::string_view line, const char *readableEnd) {
+	const char *const end = line.data() + line.size();
+	return readableEnd != nullptr && readableEnd - end >= 8 && (*end == '\r' || *end == '\n');
+}
+
+// The steps are all inlined here, so that the position stays in a register throughout. The
+// offset of a whole number of milliseconds is that number, without a rounding.
+[[gnu::always_inline]] inline bool parse(const char *p, int32_t &offset, float &msPerBeat, int32_t (&fields)[6]) {
+	Decimal time, beatLength;
+	if (!readDecimal(p, time) || *p++ != ',' || !readDecimal(p, beatLength) || !toReal(beatLength, msPerBeat) || !readFields(p, fields))
+		return false;
+	if (time.fractionDigits == 0 && time.magnitude <= INT32_MAX) {
+		offset = static_cast<int32_t>(time.negative ? -static_cast<int64_t>(time.magnitude) : static_cast<int64_t>(time.magnitude));
+		return true;
+	}
+	double value = 0.0;
+	if (!toReal(time, value)) return false;
+	offset = roundedMilliseconds(value);
+	return true;
+}
+
+}  // namespace usual
+
+namespace {
+
+// The scanner's reading of a timing line into the same values; returns how many fields it read,
+// 0 when the line is no timing point.
+[[gnu::noinline]] int scanTimingLine(std::string_view line, int32_t &offset, float &msPerBeat, int32_t (&fields)[6]) {
 	LineScanner s(line);
 	double time = 0.0;
+	// " , " before a conversion: the conversion skips the blanks after the comma itself.
+	if (!s.readDouble(time) || !s.space().literal(",") || !s.readFloat(msPerBeat)) return 0;
+	offset = roundedMilliseconds(time);
+	return 2 + s.readCommaInts(fields, 6);
+}
+
+}  // namespace
+
+bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabaseBeatmap::TimingPoint &point, const char *readableEnd) {
+	int32_t offset = 0;
 	float msPerBeat = 0.0f;
 	int32_t fields[6] = {};  // meter, sample type, sample set, volume, uninherited, effects
-	// " , " before a conversion: the conversion skips the blanks after the comma itself.
-	if (!s.readDouble(time) || !s.space().literal(",") || !s.readFloat(msPerBeat)) return false;
-	const int count = 2 + s.readCommaInts(fields, 6);
+	int count = 8;
+	// On a false, whatever the shortcut wrote is read again by the scanner.
+	if (!usual::followedByBreakAndWord(line, readableEnd) || !usual::parse(line.data(), offset, msPerBeat, fields)) {
+		count = scanTimingLine(line, offset, msPerBeat, fields);
+		if (count == 0) return false;
+	}
 
 	point = RovaDatabaseBeatmap::TimingPoint();
-	point.offset = roundedMilliseconds(time);
+	point.offset = offset;
 	point.msPerBeat = msPerBeat;
 	point.sortHack = sortHack;
 	if (count >= 7) {

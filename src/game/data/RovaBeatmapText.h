@@ -19,6 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "data/RovaDatabaseBeatmap.h"
 
 class File;
@@ -27,6 +31,73 @@ namespace RovaBeatmapText {
 
 // Longest text value of a key (the rest of a longer value is cut off).
 constexpr size_t MAX_VALUE_LENGTH = 1023;
+
+// Pieces of the direct decimal conversion, shared by the scanner and the timing line shortcut.
+namespace digits {
+
+// The digits at the start of eight bytes of the text, read as one word (the first byte lowest):
+// how many there are and their value.
+struct DigitRun {
+	int count;
+	uint32_t value;
+};
+inline DigitRun eightDigits(const char *text) {
+	static_assert(std::endian::native == std::endian::little, "the first byte of the text is the word's lowest");
+	uint64_t word;
+	std::memcpy(&word, text, sizeof word);
+	// Each byte less '0': a digit's value is at most 9, which 0x76 added leaves below 0x80; any
+	// other byte has its top bit set, or gets it from the addition. A borrow or a carry between
+	// bytes only reaches the bytes after the first that is no digit, which are not looked at.
+	const uint64_t values = word - 0x3030303030303030;
+	const uint64_t notDigits = ((values + 0x7676767676767676) | values) & 0x8080808080808080;
+	const int count = notDigits == 0 ? 8 : std::countr_zero(notDigits) / 8;
+	if (count == 0) return {0, 0};
+	// The digits' values moved up to the top bytes, the bytes after them pushed out; then
+	// neighbouring pairs of digits, of pairs and of quads combined, each with one multiplication.
+	uint64_t digits = values << (8 * (8 - count));
+	digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+	digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
+	digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
+	return {count, static_cast<uint32_t>(digits)};
+}
+inline constexpr int64_t SCALES[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// Digits a decimal may have to be converted directly.
+inline constexpr ptrdiff_t MAX_EXACT = 15;
+inline constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// A float has 29 bits fewer than a double; a double halfway between two floats of the normal
+// range (where every number read here that is not zero lies) ends in a one and 28 zeros.
+inline bool isHalfwayBetweenFloats(double value) {
+	uint64_t bits;
+	std::memcpy(&bits, &value, sizeof bits);
+	constexpr uint64_t LOW_BITS = (uint64_t{1} << 29) - 1;
+	return (bits & LOW_BITS) == uint64_t{1} << 28;
+}
+
+// The value of a decimal of at most MAX_EXACT digits from its digits read as one integer and the
+// count of them after the point. Both that integer and the power of ten of the fraction are exact
+// in a double, so their quotient is the correctly rounded double of the number: the full
+// conversion's bits. A float is that double rounded once more, which can only land elsewhere than
+// the direct rounding when the double lies exactly halfway between two floats: false then, for
+// the full conversion to decide.
+template <typename T>
+[[gnu::always_inline]] inline bool toReal(int64_t magnitude, ptrdiff_t fractionDigits, bool negative, T &value) {
+	T converted;
+	if (fractionDigits == 0) {
+		converted = static_cast<T>(magnitude);
+	} else {
+		const double quotient = static_cast<double>(magnitude) / POWERS_OF_TEN[fractionDigits];
+		if constexpr (sizeof(T) == sizeof(float)) {
+			if (isHalfwayBetweenFloats(quotient)) return false;
+		}
+		converted = static_cast<T>(quotient);
+	}
+	value = negative ? -converted : converted;
+	return true;
+}
+
+}  // namespace digits
 
 // A cursor over one line. The scanner reads the line in place: no copy of it or of its fields is
 // made. The conversions nearly every line holds (blanks, literals, decimal integers, numbers
@@ -148,15 +219,10 @@ private:
 		return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
 	}
 
-	// A number of at most fifteen digits without an exponent is worked out here; anything else
-	// goes to readRealText. Its digits as one integer and the power of ten of its fraction are
-	// both exact in a double, so their quotient is the correctly rounded double of the number:
-	// the full conversion's bits. A float is that double rounded once more, which can only land
-	// elsewhere than the direct rounding when the double lies exactly halfway between two floats;
-	// such a number goes to readRealText too.
+	// A number of at most fifteen digits without an exponent is worked out here (digits::toReal);
+	// anything else, and a float the direct conversion leaves undecided, goes to readRealText.
 	template <typename T>
 	[[gnu::always_inline]] bool readReal(T &value) {
-		constexpr ptrdiff_t MAX_EXACT_DIGITS = 15;
 		const char *p = m_cur;
 		while (p != m_end && isSpace(*p)) p++;
 		bool negative = false;
@@ -168,79 +234,34 @@ private:
 			const char *const limit = m_end - p > room ? p + room : m_end;
 			// The first eight at once where the line holds them (nearly every number has fewer).
 			if (limit - p >= 8) {
-				const DigitRun run = eightDigits(p);
-				magnitude = magnitude * DIGIT_SCALES[run.count] + run.value;
+				const digits::DigitRun run = digits::eightDigits(p);
+				magnitude = magnitude * digits::SCALES[run.count] + run.value;
 				p += run.count;
 				if (run.count < 8) return p - first;
 			}
 			while (p != limit && isDigit(*p)) magnitude = magnitude * 10 + (*p++ - '0');
 			return p - first;
 		};
-		ptrdiff_t digitCount = readDigits(MAX_EXACT_DIGITS + 1);
+		ptrdiff_t digitCount = readDigits(digits::MAX_EXACT + 1);
 		ptrdiff_t fractionDigits = 0;
 		if (digitCount != 0 && p != m_end && *p == '.') {
 			p++;
-			fractionDigits = readDigits(MAX_EXACT_DIGITS + 1 - digitCount);
+			fractionDigits = readDigits(digits::MAX_EXACT + 1 - digitCount);
 			digitCount += fractionDigits;
 		}
-		if (digitCount == 0 || digitCount > MAX_EXACT_DIGITS ||
-		    (p != m_end && (isDigit(*p) || *p == '.' || *p == 'e' || *p == 'E')))
+		if (digitCount == 0 || digitCount > digits::MAX_EXACT ||
+		    (p != m_end && (isDigit(*p) || *p == '.' || *p == 'e' || *p == 'E')) ||
+		    !digits::toReal(magnitude, fractionDigits, negative, value))
 			return readRealSlowly(value);
-		T converted;
-		if (fractionDigits == 0) {
-			converted = static_cast<T>(magnitude);
-		} else {
-			const double quotient = static_cast<double>(magnitude) / POWERS_OF_TEN[fractionDigits];
-			if constexpr (sizeof(T) == sizeof(float)) {
-				if (isHalfwayBetweenFloats(quotient)) return readRealSlowly(value);
-			}
-			converted = static_cast<T>(quotient);
-		}
-		value = negative ? -converted : converted;
 		m_cur = p;
 		return true;
 	}
-	// The digits at the start of eight bytes of the text, read as one word (the first byte lowest):
-	// how many there are and their value.
-	struct DigitRun {
-		int count;
-		uint32_t value;
-	};
-	static DigitRun eightDigits(const char *text) {
-		static_assert(std::endian::native == std::endian::little, "the first byte of the text is the word's lowest");
-		uint64_t word;
-		std::memcpy(&word, text, sizeof word);
-		// A byte is a digit when its high half is 3 and stays 3 with 6 added (the carry out of a
-		// byte of 0xFA or more only reaches bytes after it).
-		constexpr uint64_t HIGH_HALVES = 0xF0F0F0F0F0F0F0F0;
-		const uint64_t notDigits = ((word & HIGH_HALVES) | ((word + 0x0606060606060606) & HIGH_HALVES) >> 4) ^ 0x3333333333333333;
-		const int count = notDigits == 0 ? 8 : std::countr_zero(notDigits) / 8;
-		if (count == 0) return {0, 0};
-		// The digits' values moved up to the top bytes, the bytes after them pushed out; then
-		// neighbouring pairs of digits, of pairs and of quads combined, each with one multiplication.
-		uint64_t digits = (word - 0x3030303030303030) << (8 * (8 - count));
-		digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
-		digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
-		digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
-		return {count, static_cast<uint32_t>(digits)};
-	}
-	static constexpr int64_t DIGIT_SCALES[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 	template <typename T>
 	bool readRealSlowly(T &value) {
 		const char *const after = readRealText(m_cur, m_end, value);
 		if (after == nullptr) return false;
 		m_cur = after;
 		return true;
-	}
-	static constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-	                                           1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-	// A float has 29 bits fewer than a double; a double halfway between two floats of the normal
-	// range (where every number read here that is not zero lies) ends in a one and 28 zeros.
-	static bool isHalfwayBetweenFloats(double value) {
-		uint64_t bits;
-		std::memcpy(&bits, &value, sizeof bits);
-		constexpr uint64_t LOW_BITS = (uint64_t{1} << 29) - 1;
-		return (bits & LOW_BITS) == uint64_t{1} << 28;
 	}
 	// Any real number from `from` on (blanks first); returns its end, or null when none starts here.
 	static const char *readRealText(const char *from, const char *end, float &value);
@@ -255,6 +276,20 @@ private:
 bool readBeatmapText(const std::string &filePath, bool filePathIsInMemoryBeatmap, std::unique_ptr<File> &file,
                      std::string_view &text);
 
+// The first "\n" in [from, end), or null: sixteen bytes at a time in an SSE2 register while the
+// text holds them (a short line costs less than a call of memchr), memchr for the rest.
+inline const char *findNewline(const char *from, const char *end) {
+#if defined(__SSE2__)
+	const __m128i newline = _mm_set1_epi8('\n');
+	for (; end - from >= 16; from += 16) {
+		const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(from));
+		const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, newline)));
+		if (found != 0) return from + std::countr_zero(found);
+	}
+#endif
+	return static_cast<const char *>(std::memchr(from, '\n', static_cast<size_t>(end - from)));
+}
+
 // Splits text into lines at "\n". For file contents a "\r" before the line end is removed too;
 // in-memory beatmap texts keep it. A byte-order mark in front of the first line is not part of it.
 // The callback returns false to stop. A template, so the per-line call inlines.
@@ -264,7 +299,7 @@ void forEachLine(std::string_view text, bool stripCarriageReturn, OnLine &&onLin
 	const char *const end = text.data() + text.size();
 	if (text.substr(0, 3) == "\xEF\xBB\xBF") start += 3;
 	while (start < end) {
-		const char *const newline = static_cast<const char *>(std::memchr(start, '\n', static_cast<size_t>(end - start)));
+		const char *const newline = findNewline(start, end);
 		std::string_view line(start, static_cast<size_t>((newline != nullptr ? newline : end) - start));
 		if (stripCarriageReturn && !line.empty() && line.back() == '\r') line.remove_suffix(1);
 		if (!onLine(line)) return;
@@ -307,8 +342,11 @@ bool parseVersionLine(std::string_view line, int &version);
 bool parseBackgroundLine(std::string_view line, std::string &name);
 
 // A [TimingPoints] line of eight, seven or two fields (in that order of preference; a line of two
-// to six fields reads as a two-field line). False when it is none of them.
-bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabaseBeatmap::TimingPoint &point);
+// to six fields reads as a two-field line). False when it is none of them. readableEnd, where
+// given, is the end of the text the line is in: a line of the usual shape followed by its line
+// break and enough of the text is then read by a shortcut, to the same result.
+bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabaseBeatmap::TimingPoint &point,
+                          const char *readableEnd = nullptr);
 
 // Ascending offset; at equal offsets uninherited (msPerBeat >= 0) before inherited; then file order.
 void sortTimingPoints(std::vector<RovaDatabaseBeatmap::TimingPoint> &timingpoints);

@@ -260,7 +260,7 @@ Section sectionOf(std::string_view line, Section current) {
 size_t linesBeforeNextSection(std::string_view text, size_t from) {
 	size_t lines = 1;
 	const char *const end = text.data() + text.size();
-	for (const char *at = text.data() + from; (at = static_cast<const char *>(std::memchr(at, '\n', static_cast<size_t>(end - at)))) != nullptr; at++) {
+	for (const char *at = text.data() + from; (at = RovaBeatmapText::findNewline(at, end)) != nullptr; at++) {
 		if (at + 1 < end && at[1] == '[') break;
 		lines++;
 	}
@@ -364,7 +364,7 @@ bool RovaDatabaseBeatmap::loadMetadata() {
 				if (timingpoints.empty() && timingpoints.capacity() == 0)
 					timingpoints.reserve(linesBeforeNextSection(text, static_cast<size_t>(line.data() - text.data())));
 				// Read into its place in the list; a line that is no timing point gives it back.
-				if (RovaBeatmapText::parseTimingPointLine(line, timingLine, timingpoints.emplace_back()))
+				if (RovaBeatmapText::parseTimingPointLine(line, timingLine, timingpoints.emplace_back(), text.data() + text.size()))
 					timingLine++;
 				else
 					timingpoints.pop_back();

@@ -257,7 +257,7 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 
 			case Section::TIMINGPOINTS: {
 				TimingPoint tp;
-				if (RovaBeatmapText::parseTimingPointLine(lineView, timingPointSortHack, tp)) {
+				if (RovaBeatmapText::parseTimingPointLine(lineView, timingPointSortHack, tp, text.data() + text.size())) {
 					c.timingpoints.push_back(tp);
 					timingPointSortHack++;
 				}

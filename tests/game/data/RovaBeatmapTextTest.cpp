@@ -153,6 +153,55 @@ TEST(RovaBeatmapText, TimingLineShapes) {
 	}
 }
 
+// A line of the usual shape inside a text, followed by its line break and more of the text, may
+// be read by the shortcut; every line must read as the scanner alone reads it, to the bit, the
+// shapes the shortcut leaves to the scanner included.
+TEST(RovaBeatmapText, TimingLineShortcutReadsAsTheScanner) {
+	const auto expectSameReading = [](const std::string &line) {
+		SCOPED_TRACE(line);
+		for (const char *after : {"\r\n[HitObjects]\r\n", "\n0,0,0\n", "\r\n"}) {
+			const std::string text = line + after;
+			const std::string_view view(text.data(), line.size());
+			RovaDatabaseBeatmap::TimingPoint scanned, shortcut;
+			const bool scannedOk = RovaBeatmapText::parseTimingPointLine(view, 5, scanned);
+			ASSERT_EQ(RovaBeatmapText::parseTimingPointLine(view, 5, shortcut, text.data() + text.size()), scannedOk);
+			if (!scannedOk) continue;
+			EXPECT_EQ(shortcut.offset, scanned.offset);
+			EXPECT_EQ(std::memcmp(&shortcut.msPerBeat, &scanned.msPerBeat, sizeof(float)), 0) << shortcut.msPerBeat;
+			EXPECT_EQ(shortcut.sampleType, scanned.sampleType);
+			EXPECT_EQ(shortcut.sampleSet, scanned.sampleSet);
+			EXPECT_EQ(shortcut.volume, scanned.volume);
+			EXPECT_EQ(shortcut.timingChange, scanned.timingChange);
+			EXPECT_EQ(shortcut.kiai, scanned.kiai);
+			EXPECT_EQ(shortcut.sortHack, scanned.sortHack);
+		}
+	};
+	for (const char *line : {"0,500,4,2,1,60,1,1", "15250,333.333333333333,4,2,1,60,1,0", "-250,-75,4,2,1,100,0,8",
+	                         "12345678,1.06985741853714,4,2,1,60,1,0",  // a float halfway case
+	                         "123456789012345,500,4,2,1,60,1,0", "1234567890123456,500,4,2,1,60,1,0", "2147483647.5,300,4,2,1,60,1,0",
+	                         "0.49999999999999994,300,4,2,1,60,1,0", "-0,-0,0,0,0,0,0,0", "5.,500,4,2,1,60,1,0", ".5,500,4,2,1,60,1,0",
+	                         "0,1e3,4,2,1,60,1,0", "0,500,4,2,1,060,1,0", "0,500,4,2,1,60,1,0x1F", "0,500,4,2,1,60,1,08",
+	                         "0,500,4,2,1,999999999,1,0", "0,500,4,2,1,9999999999,1,0", "0,500,4,2,1,60,1", "0,500",
+	                         "0,500,4,2,1,60,1,0,1", "0,500,4,2,1,60,1,0 // note", " 0,500,4,2,1,60,1,0", "0 ,500,4,2,1,60,1,0",
+	                         "0,500, 4,2,1,60,1,0", "+0,500,4,2,1,60,1,0", "0,-,4,2,1,60,1,0", "0,500,,2,1,60,1,0", "0,500,4,2,1,60,1,"})
+		expectSameReading(line);
+
+	// Lines near the usual shape, one part at a time drawn from forms the two readings could
+	// tell apart.
+	const char *const decimals[] = {"0", "-0", "15000", "-250", "2.5", "-1.4999999", "333.333333333333", "1234567.1234567",
+	                                "99999999", "5.", ".5", "1e2", "+7", "00012", "1.0000000000000001", ""};
+	const char *const fields[] = {"0", "1", "9", "60", "100", "08", "010", "0x10", "123456789", "1234567890", " 3", "-1", ""};
+	const char *const separators[] = {",", ",", ",", ",", ",", ",", ",", ",", ",", ", ", " ,", ""};
+	std::mt19937 random(11);
+	const auto pick = [&](const auto &pool) { return std::string(pool[random() % std::size(pool)]); };
+	for (int i = 0; i < 20000; i++) {
+		std::string line = pick(decimals) + pick(separators) + pick(decimals);
+		const int count = random() % 2 == 0 ? 6 : static_cast<int>(random() % 8);
+		for (int field = 0; field < count; field++) line += pick(separators) + pick(fields);
+		expectSameReading(line);
+	}
+}
+
 TEST(RovaBeatmapText, LinesAndVersion) {
 	std::vector<std::string> lines;
 	RovaBeatmapText::forEachLine("a\r\nb\n\r\nc\r", true, [&](std::string_view l) {
