@@ -279,7 +279,7 @@ bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabase
 	float msPerBeat = 0.0f;
 	int32_t fields[6] = {};  // meter, sample type, sample set, volume, uninherited, effects
 	int count = 8;
-	// On a false, whatever the shortcut wrote is read again by the scanner.
+	// On a false, the scanner writes again everything the point is made of.
 	if (!usual::followedByBreakAndWord(line, readableEnd) || !usual::parse(line.data(), offset, msPerBeat, fields)) {
 		count = scanTimingLine(line, offset, msPerBeat, fields);
 		if (count == 0) return false;

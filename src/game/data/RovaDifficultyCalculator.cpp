@@ -125,7 +125,7 @@ const double WIDE_ANGLE_FACTOR = wideAngleFactorOf(std::numbers::pi);
 // within 26.6 degrees of 0 (a positive dot product) or of 180 (a negative one), a margin atan2's
 // rounding never crosses, and the clamp gives such an angle the factor of its end, bit for bit.
 double wideAngleFactorBetween(double dot, double det) {
-	if (std::isfinite(det) && std::fabs(det) <= 0.5 * std::fabs(dot)) {
+	if (std::isfinite(det) && 2.0 * std::fabs(det) <= std::fabs(dot)) {
 		if (dot > 0.0) return NARROW_ANGLE_FACTOR;
 		if (dot < 0.0) return WIDE_ANGLE_FACTOR;
 	}

@@ -112,6 +112,7 @@ void loadAndWatch(RovaDatabase::Score &score) {
 			request.path = getReplayRequestPath(parlo.username.toUtf8(), parlo.password_md5, score.onlineScoreID);
 			if (request.path.empty()) {
 				Engine::debugLog("Failed to encode the replay request!\n");
+				notify("Failed to load replay");
 				return;
 			}
 			request.extra = RovaDatabase::Score(score);

@@ -159,7 +159,9 @@ TEST(RovaBeatmapText, TimingLineShapes) {
 TEST(RovaBeatmapText, TimingLineShortcutReadsAsTheScanner) {
 	const auto expectSameReading = [](const std::string &line) {
 		SCOPED_TRACE(line);
-		for (const char *after : {"\r\n[HitObjects]\r\n", "\n0,0,0\n", "\r\n"}) {
+		// Eight bytes or more after the line end let the shortcut read a line ending in "\r\n" or
+		// in "\n"; fewer leave the line to the scanner.
+		for (const char *after : {"\r\n[HitObjects]\r\n", "\n0,0,0,0\n", "\n0,0\n", "\r\n"}) {
 			const std::string text = line + after;
 			const std::string_view view(text.data(), line.size());
 			RovaDatabaseBeatmap::TimingPoint scanned, shortcut;
