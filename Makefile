@@ -58,13 +58,17 @@ test: build
 # The same tests, built with sanitizers in build folders of their own; any report fails the run.
 test-sanitize: test-asan test-tsan
 
-# A failed sanitized test runs once more, as in `test` (LeakSanitizer's own tracer can also crash
-# at exit while SDL's audio thread winds down on a busy machine), but a sanitizer report in any
-# run fails the whole run.
+# A failed sanitized test runs again, as in `test`, but a sanitizer report in any run fails the
+# whole run. Under AddressSanitizer it gets two more runs: LeakSanitizer's own tracer crashes at
+# exit now and then ("Tracer caught signal 11", in about two test runs of a whole run on a busy
+# machine) instead of checking. With Mesa's shader disk cache, whose thread
+# winds down at exit, it crashed so in about every other run of the GL text test beside the other
+# GL tests, and in none of 20 without it: this run uses no shader disk cache (the ThreadSanitizer
+# run keeps it, its end-to-end games would start too slowly without).
 test-asan: deps
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DROVA_SANITIZE=address
 	cmake --build $(ASAN_DIR) -j $(JOBS)
-	scripts/with-xvfb.sh scripts/with-sanitizers.sh ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:2 \
+	MESA_SHADER_CACHE_DISABLE=true scripts/with-xvfb.sh scripts/with-sanitizers.sh ctest --test-dir $(ASAN_DIR) --output-on-failure -j $(JOBS) --timeout 600 --repeat until-pass:3 \
 		--output-log $(ASAN_DIR)/ctest-output.log
 	scripts/sanitizer-reports.sh $(ASAN_DIR)/ctest-output.log
 

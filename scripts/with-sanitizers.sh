@@ -20,10 +20,4 @@ export LSAN_OPTIONS="suppressions=$workdir/lsan.supp:print_suppressions=0:${LSAN
 export UBSAN_OPTIONS="suppressions=$workdir/ubsan.supp:print_stacktrace=1:halt_on_error=1:${UBSAN_OPTIONS:-}"
 export TSAN_OPTIONS="suppressions=$workdir/tsan.supp:halt_on_error=0:second_deadlock_stack=1:${TSAN_OPTIONS:-}"
 
-# Mesa writes compiled shaders to its disk cache from a thread of its own, wound down at exit.
-# With that cache, LeakSanitizer's check at exit crashed ("Tracer caught signal 11") instead of
-# checking in about every other run of the GL text test beside other GL tests; without it, in
-# none. The sanitized runs use no shader disk cache.
-export MESA_SHADER_CACHE_DISABLE=true
-
 "$@"
