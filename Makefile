@@ -61,10 +61,10 @@ test-sanitize: test-asan test-tsan
 # A failed sanitized test runs again, as in `test`, but a sanitizer report in any run fails the
 # whole run. Under AddressSanitizer it gets two more runs: LeakSanitizer's own tracer crashes at
 # exit now and then ("Tracer caught signal 11", in about two test runs of a whole run on a busy
-# machine) instead of checking. With Mesa's shader disk cache, whose thread
-# winds down at exit, it crashed so in about every other run of the GL text test beside the other
-# GL tests, and in none of 20 without it: this run uses no shader disk cache (the ThreadSanitizer
-# run keeps it, its end-to-end games would start too slowly without).
+# machine) instead of checking. With Mesa's shader disk cache, whose thread winds down at exit,
+# it crashed so in about every other run of the GL text test beside the other GL tests, and in
+# none of 20 without it: this run uses no shader disk cache (the ThreadSanitizer run keeps it,
+# its end-to-end games would start too slowly without).
 test-asan: deps
 	cmake -S . -B $(ASAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DROVA_SANITIZE=address
 	cmake --build $(ASAN_DIR) -j $(JOBS)
