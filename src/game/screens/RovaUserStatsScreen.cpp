@@ -27,8 +27,8 @@
 #include "ui/RovaIcons.h"
 #include "ui/RovaNotificationOverlay.h"
 #include "ui/RovaTooltipOverlay.h"
+#include "ui/RovaUIBackButton.h"
 #include "ui/RovaUIContextMenu.h"
-#include "ui/RovaUITheme.h"
 
 ConVar rova_ui_top_ranks_max("rova_ui_top_ranks_max", 200, FCVAR_NONE, "maximum number of displayed scores, to keep the ui/scrollbar manageable");
 
@@ -100,7 +100,6 @@ void RovaUserStatsScreenMenuButton::drawText(Graphics *g) {
 
 RovaUserStatsScreen::RovaUserStatsScreen(Rova *app) : RovaScreenBackable(app) {
 	m_name = convar->getConVarByName("name", false);
-	m_uiScaleSetting = convar->getConVarByName("rova_ui_scale", false);
 
 	m_contextMenu = new RovaUIContextMenu(app, 0, 0, 0, 0, "");
 
@@ -468,13 +467,7 @@ RovaUserStatsScreen::LayoutInputs RovaUserStatsScreen::layoutInputs() const {
 	LayoutInputs inputs;
 	inputs.resolution = Rova::getInternalResolution();
 	inputs.uiScale = Rova::getUIScale(m_rova);
-	inputs.uiScaleSetting = m_uiScaleSetting != nullptr ? m_uiScaleSetting->getFloat() : 1.0f;
-	RovaUITheme &theme = RovaUITheme::get();
-	if (RovaSkinImage *back = theme.getMenuBack(m_rova)) {
-		inputs.backImage = back;
-		inputs.backImageSize = theme.getSize(back);
-		inputs.backImageBaseSize = theme.getSizeBase(back);
-	}
+	inputs.backButton = getBackButton()->layoutInputs();
 	if (KlFont *font = m_ppVersionInfoLabel->getFont()) {
 		inputs.labelFont = font;
 		inputs.labelFontHeight = font->getHeight();

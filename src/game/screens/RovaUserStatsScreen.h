@@ -12,6 +12,7 @@
 #include "gui/CBaseUIButton.h"
 #include "gui/CBaseUILabel.h"
 #include "screens/RovaScreenBackable.h"
+#include "ui/RovaUIBackButton.h"
 
 class CBaseUIScrollView;
 class ConVar;
@@ -101,13 +102,11 @@ private:
 	void destroyRecalculator();
 
 	// What the layout is computed from besides the list's rows (which are laid out whenever they
-	// are rebuilt): the screen, the scale, the back button's skin image and the label's font.
+	// are rebuilt): the screen, the scale, what the back button's layout reads and the label's font.
 	struct LayoutInputs {
 		Vector2 resolution;
 		float uiScale = 0.0f;
-		float uiScaleSetting = 0.0f;
-		const void *backImage = nullptr;
-		Vector2 backImageSize, backImageBaseSize;
+		RovaUIBackButton::LayoutInputs backButton;
 		const void *labelFont = nullptr;
 		float labelFontHeight = 0.0f, labelTextWidth = 0.0f;
 		bool operator==(const LayoutInputs &) const = default;
@@ -125,6 +124,5 @@ private:
 	bool m_bRecalculatingPP = false;
 	RovaUserStatsScreenBackgroundPPRecalculator *m_backgroundPPRecalculator = nullptr;
 	ConVar *m_name;
-	ConVar *m_uiScaleSetting;
 	LayoutInputs m_laidOutFor;
 };

@@ -81,18 +81,26 @@ void RovaUIBackButton::onMouseOutside() {
 	anim->moveQuadOut(&m_fHoverAnimation, 0.0f, m_fHoverAnimation * 0.1f, true);
 }
 
-void RovaUIBackButton::updateLayout() {
+RovaUIBackButton::LayoutInputs RovaUIBackButton::layoutInputs() const {
+	LayoutInputs inputs;
+	inputs.uiScale = uiScaleSetting();
 	RovaUITheme &theme = RovaUITheme::get();
-	RovaSkinImage *menuBack = theme.getMenuBack(m_rova);
-	if (menuBack == nullptr) return;
+	if (RovaSkinImage *menuBack = theme.getMenuBack(m_rova)) {
+		inputs.image = menuBack;
+		inputs.imageSize = theme.getSize(menuBack);
+		inputs.imageBaseSize = theme.getSizeBase(menuBack);
+	}
+	return inputs;
+}
 
-	const float uiScale = uiScaleSetting();
-	const Vector2 imageSize = theme.getSize(menuBack);
-	const Vector2 baseSize = theme.getSizeBase(menuBack);
-	const float height = uiScale * std::clamp(imageSize.y, 0.0f, 1.5f * baseSize.y);
+void RovaUIBackButton::updateLayout() {
+	const LayoutInputs inputs = layoutInputs();
+	if (inputs.image == nullptr) return;
+
+	const float height = inputs.uiScale * std::clamp(inputs.imageSize.y, 0.0f, 1.5f * inputs.imageBaseSize.y);
 	// An element without height keeps the scale it had rather than dividing by zero.
-	if (imageSize.y > 0.0f) m_fImageScale = height / imageSize.y;
-	setSize(uiScale * imageSize.x, height);
+	if (inputs.imageSize.y > 0.0f) m_fImageScale = height / inputs.imageSize.y;
+	setSize(inputs.uiScale * inputs.imageSize.x, height);
 }
 
 void RovaUIBackButton::resetAnimation() {

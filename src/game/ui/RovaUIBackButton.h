@@ -2,6 +2,7 @@
 // bottom-left corner, sized by the UI scale, that grows slightly and lights up while hovered.
 #pragma once
 
+#include "Vectors.h"
 #include "gui/CBaseUIButton.h"
 
 class Rova;
@@ -19,6 +20,15 @@ public:
 	void update(bool *propagateClicks) override;
 	void onMouseInside() override;
 	void onMouseOutside() override;
+
+	// What the layout below is computed from: the skin's element, its sizes and the UI scale.
+	struct LayoutInputs {
+		const void *image = nullptr;
+		Vector2 imageSize, imageBaseSize;
+		float uiScale = 0.0f;
+		bool operator==(const LayoutInputs &) const = default;
+	};
+	LayoutInputs layoutInputs() const;
 
 	// Sizes the button from the skin's element and the UI scale; a very tall element is clamped
 	// to 1.5 times its base height and drawn smaller.
