@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -46,6 +47,18 @@ protected:
 		if (!decodeWrittenPicture(game->workingFolder() + "/" + name, shot.rgb, shot.width, shot.height))
 			return ::testing::AssertionFailure() << name << " could not be read back";
 		screenshots++;
+		return ::testing::AssertionSuccess();
+	}
+	// A screenshot kept for a look: taken as above, its picture copied to `name` in the tests' folder.
+	::testing::AssertionResult keepScreenshot(const std::string &name, int pauseMs = 700) {
+		struct {
+			std::vector<unsigned char> rgb;
+			unsigned width = 0, height = 0;
+		} shot;
+		if (::testing::AssertionResult taken = screenshot(shot, pauseMs); !taken) return taken;
+		std::error_code error;
+		std::filesystem::copy_file(lastScreenshot(), name, std::filesystem::copy_options::overwrite_existing, error);
+		if (error) return ::testing::AssertionFailure() << "the screenshot could not be copied to " << name << ": " << error.message();
 		return ::testing::AssertionSuccess();
 	}
 	// The file of the last screenshot read back.

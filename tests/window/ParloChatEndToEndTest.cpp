@@ -4,7 +4,6 @@
 // "chat_end_to_end.png" for a look.
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -60,16 +59,9 @@ TEST_F(ParloChatEndToEnd, F8OpensTheChatAndAMessageReachesTheChannelAndTheBotAns
 	ASSERT_TRUE(waitForFrame(server, SEND_PUBLIC_MESSAGE, "hello", 10000)) << game->output();
 	EXPECT_TRUE(anyFrame(server, SEND_PUBLIC_MESSAGE, "#rova"));
 	// The bot's answer comes back with the reply to that very post; give the frame time to show.
-	pause(1500);
-	EXPECT_EQ(xdotool("key F12"), 0);
-	ASSERT_TRUE(game->waitForOutput("Saving image to screenshots/screenshot0.png", 5000)) << game->output();
-	pause(500);
-	std::rename((game->workingFolder() + "/screenshots/screenshot0.png").c_str(), "chat_end_to_end.png");
-	EXPECT_TRUE(std::filesystem::exists("chat_end_to_end.png"));
+	ASSERT_TRUE(keepScreenshot("chat_end_to_end.png", 1500)) << game->output();
 
-	const int status = game->terminate();
-	ASSERT_NE(status, -1);
-	EXPECT_TRUE(WIFEXITED(status));
+	expectCleanExit();
 	std::filesystem::remove_all("parlo_chat_end_to_end");
 }
 

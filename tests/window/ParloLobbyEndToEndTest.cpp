@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -38,12 +37,6 @@ bool waitUntil(Condition condition, int ms) {
 	return condition();
 }
 
-size_t occurrences(const std::string &text, const std::string &needle) {
-	size_t count = 0;
-	for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) count++;
-	return count;
-}
-
 // A press held for a few frames, after the pointer came to rest: the game polls its buttons once
 // a frame.
 void clickHeld() {
@@ -51,21 +44,6 @@ void clickHeld() {
 	EXPECT_EQ(xdotool("mousedown 1"), 0);
 	pause(100);
 	EXPECT_EQ(xdotool("mouseup 1"), 0);
-}
-
-// F12 saves the frame as the first free "screenshots/screenshot<n>.png"; the file is moved to
-// `name` in the tests' folder, so the next one is number 0 again.
-bool saveScreenshot(GameProcess &game, size_t count, const std::string &name) {
-	const int number = 0;
-	if (xdotool("key F12") != 0) return false;
-	const std::string line = "Saving image to screenshots/screenshot" + std::to_string(number) + ".png";
-	// Every save logs the same line: wait for this one.
-	if (!waitUntil([&] { return occurrences(game.output(), line) > count; }, 5000)) return false;
-	const std::string path = game.workingFolder() + "/screenshots/screenshot" + std::to_string(number) + ".png";
-	// The file is complete once its size stops growing.
-	waitUntil([&] { return std::filesystem::exists(path) && std::filesystem::file_size(path) > 0; }, 2000);
-	pause(200);
-	return std::rename(path.c_str(), name.c_str()) == 0;
 }
 
 TEST_F(ParloLobbyEndToEnd, MultiplayerOpensTheLobbyWithTheServersRoomAndJoinRoomReachesTheServer) {
@@ -93,8 +71,7 @@ TEST_F(ParloLobbyEndToEnd, MultiplayerOpensTheLobbyWithTheServersRoomAndJoinRoom
 	ASSERT_TRUE(waitUntil([&] { return requestsWith(server, JOIN_LOBBY) > 0; }, 5000)) << game->output();
 	const size_t joined = server.requests().size();
 	ASSERT_TRUE(waitUntil([&] { return server.requests().size() > joined; }, 5000)) << game->output();
-	pause(300);
-	ASSERT_TRUE(saveScreenshot(*game, 0, "lobby_end_to_end.png")) << game->output();
+	ASSERT_TRUE(keepScreenshot("lobby_end_to_end.png", 300)) << game->output();
 
 	// The room list fills the right 40 %; the first entry's "Join room" is 10 + 10 pixels in and
 	// 10 + 65 down, 120 x 30.
@@ -104,11 +81,9 @@ TEST_F(ParloLobbyEndToEnd, MultiplayerOpensTheLobbyWithTheServersRoomAndJoinRoom
 	ASSERT_TRUE(waitUntil([&] { return server.roomRequests().find("{\"join\": 7, \"password\": \"\"}") != std::string::npos; }, 5000))
 	    << server.roomRequests() << "\n"
 	    << game->output();
-	ASSERT_TRUE(saveScreenshot(*game, 1, "lobby_joining.png")) << game->output();
+	ASSERT_TRUE(keepScreenshot("lobby_joining.png", 0)) << game->output();
 
-	const int status = game->terminate();
-	ASSERT_NE(status, -1);
-	EXPECT_TRUE(WIFEXITED(status));
+	expectCleanExit();
 	std::filesystem::remove_all("parlo_lobby_end_to_end");
 }
 

@@ -4,7 +4,6 @@
 // "room_download.png" for a look.
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -91,15 +90,9 @@ TEST_F(RovaRoomDownloadEndToEnd, ARoomWhoseBeatmapIsMissingDownloadsItsSetAndSho
 	// The title and the map's lines are in; the frame after shows them.
 	std::this_thread::sleep_for(std::chrono::milliseconds(400));
 	EXPECT_EQ(xdotool("mousemove 5 5"), 0);
-	EXPECT_EQ(xdotool("key F12"), 0);
-	ASSERT_TRUE(game->waitForOutput("Saving image to screenshots/screenshot0.png", 5000)) << game->output();
-	std::this_thread::sleep_for(std::chrono::milliseconds(300));
-	std::rename((game->workingFolder() + "/screenshots/screenshot0.png").c_str(), "room_download.png");
-	EXPECT_TRUE(std::filesystem::exists("room_download.png"));
+	ASSERT_TRUE(keepScreenshot("room_download.png", 0)) << game->output();
 
-	const int status = game->terminate();
-	ASSERT_NE(status, -1);
-	EXPECT_TRUE(WIFEXITED(status));
+	expectCleanExit();
 	std::filesystem::remove_all(setFolder);
 	std::filesystem::remove_all("room_download_end_to_end");
 }
