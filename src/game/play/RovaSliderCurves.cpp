@@ -96,7 +96,7 @@ float resampleDistance(int i, float pixelLength, int steps) {
 // below), and all before k are short, so among any eight in a row from k or before, the count of
 // short ones (SSE2's compare is the scalar one) says where the first that is not lies: eight are
 // compared at a time, without a branch on each, the last eight once the end is near.
-size_t firstNotShort(const std::vector<float> &walked, size_t k, float target) {
+size_t firstNotShort(const RovaPathDistances &walked, size_t k, float target) {
 #if defined(__SSE2__)
 	if (walked.size() >= 8) {
 		const __m128 targets = _mm_set1_ps(target);
@@ -255,8 +255,8 @@ void RovaSliderCurveEqualDistanceMulti::init(const RovaSliderCurvePieces &pieces
 		Engine::debugLog("RovaSliderCurveEqualDistanceMulti::init() Error: curvesList.size() == 0!!!\n");
 		return;
 	}
-	const std::vector<Vector2> &points = pieces.points;
-	const std::vector<float> &walked = pieces.walked;
+	const RovaPathPoints &points = pieces.points;
+	const RovaPathDistances &walked = pieces.walked;
 	const bool drawing = m_keep == KEEP::FOR_DRAWING;
 
 	// Walk along the pieces: distanceAt is the distance reached, lastDistanceAt the distance before
@@ -592,8 +592,8 @@ void RovaSliderCurvePath::build(char type, std::span<const Vector2> controlPoint
 
 void RovaSliderCurvePath::resample() {
 	// The curve has steps + 1 points, or none without pieces or with a negative step count.
-	const std::vector<Vector2> &p = m_pieces.points;
-	const std::vector<float> &walked = m_pieces.walked;
+	const RovaPathPoints &p = m_pieces.points;
+	const RovaPathDistances &walked = m_pieces.walked;
 	if (p.empty() || m_iNCurve < 0) return;
 	m_resampled.resize(static_cast<size_t>(m_iNCurve) + 1);
 
