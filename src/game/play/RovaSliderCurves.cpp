@@ -88,7 +88,12 @@ int resampleSteps(float pixelLength, float curvePointsSeparation) {
 // How far along the chain point i of its resampling lies, in whole units.
 float resampleDistance(int i, float pixelLength, int steps) {
 	// With no steps at all there is nothing to divide by; the target is the start.
-	return steps > 0 ? std::trunc(static_cast<float>(i) * pixelLength / static_cast<float>(steps)) : 0.0f;
+	if (steps <= 0) return 0.0f;
+	const float distance = static_cast<float>(i) * pixelLength / static_cast<float>(steps);
+	// Above 0 and below 2^23 the int conversion truncates as trunc does and the whole part converts
+	// back exactly (+0 below 1, as trunc gives it): the same bits without the rounding steps.
+	if (distance > 0.0f && distance < 8388608.0f) return static_cast<float>(static_cast<int32_t>(distance));
+	return std::trunc(distance);
 }
 
 // The first index from k on whose walked distance is not short of target, where there is one (the
@@ -634,6 +639,16 @@ Vector2 RovaSliderCurvePath::resampledPoint(int i) const {
 Vector2 RovaSliderCurvePath::pointAt(float t, float stackMulStackOffset) const {
 	const Vector2 offset(stackMulStackOffset, stackMulStackOffset);
 	if (m_bArc) return RovaSliderCurveCircumscribedCircle::pointOnArc(m_arc, m_arc.center - offset, t, m_fArcBound);
+	// The usual read, between two resampled points: with steps x t from 0 up to below the steps
+	// (and 2^23), the int conversion is truncateToInt's, and there are steps + 1 points, so
+	// resampledPointAt would take this very lerp of the same two stacked points.
+	const float indexF = static_cast<float>(m_iNCurve) * t;
+	if (indexF >= 0.0f && indexF < static_cast<float>(m_iNCurve) && indexF < 8388608.0f && !m_resampled.empty()) {
+		const int index = static_cast<int>(indexF);
+		const Vector2 a = m_resampled[static_cast<size_t>(index)] - offset;
+		const Vector2 b = m_resampled[static_cast<size_t>(index) + 1] - offset;
+		return a + (b - a) * (indexF - static_cast<float>(index));
+	}
 	return resampledPointAt(m_iNCurve, static_cast<int>(m_resampled.size()), t, [&](int i) { return m_resampled[static_cast<size_t>(i)] - offset; },
 	                        "RovaSliderCurvePath::pointAt()");
 }
