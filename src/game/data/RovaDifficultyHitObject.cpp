@@ -21,7 +21,7 @@ namespace {
 std::atomic<uint64_t> s_sortHackCounter{0};
 
 // Back and forth over the spans: 0..1 on even spans, 1..0 on odd ones.
-float fold(float x) {
+[[gnu::always_inline]] inline float fold(float x) {
 	// Above 0 and below 2^23 the whole part of x is exact (the int conversion truncates as trunc
 	// does, and the whole part converts back exactly), and so are x less it (the remainder by 1, +0
 	// on whole numbers as the remainder gives it) and its parity (whether the remainder by 2 is 1
@@ -165,14 +165,6 @@ bool RovaDifficultyHitObject::takeTravelPath() {
 	if (!curve) return false;
 	travelPath = travelPathOf(*this, travelPointsRoom(), [this](float t) { return curve->pointAt(t); });
 	return true;
-}
-
-std::span<Vector2> RovaDifficultyHitObject::travelPointsRoom() {
-	// Sized at construction for the scoring times then; a list that changed since gets its room here
-	// (no path points into the block while there is none to take).
-	const size_t size = pendingControlPoints + scoringTimes.size();
-	if (pathPoints.size() != size) pathPoints.resize(size);
-	return std::span<Vector2>(pathPoints).subspan(pendingControlPoints);
 }
 
 Vector2 RovaDifficultyHitObject::getOriginalRawPosAt(int32_t atTime) const {

@@ -110,6 +110,12 @@ public:
 	uint64_t sortHack = 0;
 
 private:
-	// The travel path's points in pathPoints, one per scoring time.
-	std::span<Vector2> travelPointsRoom();
+	// The travel path's points in pathPoints, one per scoring time. Sized at construction for the
+	// scoring times then; a list that changed since gets its room here (no path points into the
+	// block while there is none to take).
+	std::span<Vector2> travelPointsRoom() {
+		const size_t size = pendingControlPoints + scoringTimes.size();
+		if (pathPoints.size() != size) pathPoints.resize(size);
+		return std::span<Vector2>(pathPoints).subspan(pendingControlPoints);
+	}
 };
