@@ -91,9 +91,8 @@ RovaDifficultyHitObject::RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t
 			// One block for the control points and the travel path's points, allocated once.
 			scheduledCurveAlloc = true;
 			pendingControlPoints = static_cast<uint32_t>(controlPoints.size());
-			pathPoints.reserve(controlPoints.size() + this->scoringTimes.size());
-			pathPoints.assign(controlPoints.begin(), controlPoints.end());
 			pathPoints.resize(controlPoints.size() + this->scoringTimes.size());
+			std::copy(controlPoints.begin(), controlPoints.end(), pathPoints.begin());
 		}
 	}
 }
