@@ -209,11 +209,20 @@ const std::array<double, 8> &islandRoots() {
 // How far back the rhythm evaluation looks.
 constexpr int64_t RHYTHM_HISTORY_MS = 5000;
 
+// Where the walks of the rhythm evaluation over a list in time order stand: the first step less
+// than 5 s before the object at hand, and the first step from the oldest one a walk passes on that
+// shortens the gap (or the step after the last one written, without such a step). Both only move on
+// from object to object, as the walk's oldest step does.
+struct RhythmWalk {
+	int32_t firstWithin = 0;
+	int32_t firstShorter = 0;
+};
+
 // The rhythm complexity of an object from the rhythm steps of the up to 32 objects before it within
-// 5 s: the islands of equal gaps and how their sizes change. On a list in time order, firstWithin is
-// the first step less than 5 s before the object (the steps from it on are the ones a walk back
-// from the object would pass); -1 has the walk made.
-double rhythmEvaluate(const StrainObject &cur, const std::vector<RhythmStep> &steps, int32_t firstWithin) {
+// 5 s: the islands of equal gaps and how their sizes change. On a list in time order, walk says
+// where the steps within 5 s start (the steps from there on are the ones a walk back from the object
+// would pass); without it the walk back is made.
+double rhythmEvaluate(const StrainObject &cur, const std::vector<RhythmStep> &steps, RhythmWalk *walk) {
 	if (cur.prevIndex < 3) return 1.0;
 
 	const int n = std::min(cur.prevIndex, 32);
@@ -221,11 +230,21 @@ double rhythmEvaluate(const StrainObject &cur, const std::vector<RhythmStep> &st
 	const int64_t curTime = cur.obj().time;
 
 	int start = 0;
-	if (firstWithin >= 0)
-		start = std::clamp(cur.prevIndex - firstWithin + 1, 0, n - 2);
+	if (walk)
+		start = std::clamp(cur.prevIndex - walk->firstWithin + 1, 0, n - 2);
 	else
 		while (start < n - 2 && curTime - back(start).time < RHYTHM_HISTORY_MS) start++;
 	if (start == 0) return 1.0;
+
+	// Until a step shortens the gap the walk below changes nothing (not speeding up, no step that
+	// starts it), so it may start at the first such step with the same state and the same k: the sum
+	// and the result are those of the whole walk. Without such a step the sum stays 0.
+	if (walk) {
+		int32_t &shorter = walk->firstShorter;
+		shorter = std::max(shorter, cur.prevIndex - start + 1);
+		while (shorter <= cur.prevIndex && !steps[static_cast<size_t>(shorter)].shorter) shorter++;
+		start = cur.prevIndex - shorter + 1;
+	}
 
 	const std::array<double, 8> &roots = islandRoots();
 	int island = 1;
@@ -530,7 +549,7 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 	std::vector<RhythmStep> &rhythmSteps = *rhythmStepsList;
 	rhythmSteps.resize(objects.size());
 	for (size_t i = 0; i < std::min<size_t>(2, objects.size()); i++) rhythmSteps[i].time = objects[i].obj().time;
-	int32_t firstWithinHistory = 0;
+	RhythmWalk rhythmWalk;
 	for (size_t i = 1; i < objects.size(); i++) {
 		StrainObject &cur = objects[i];
 		const StrainObject &prev = objects[i - 1];
@@ -556,11 +575,11 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 			// it did or later.
 			if (inTimeOrder) {
 				const int64_t time = cur.obj().time;
-				while (firstWithinHistory <= cur.prevIndex &&
-				       time - rhythmSteps[static_cast<size_t>(firstWithinHistory)].time >= RHYTHM_HISTORY_MS)
-					firstWithinHistory++;
+				while (rhythmWalk.firstWithin <= cur.prevIndex &&
+				       time - rhythmSteps[static_cast<size_t>(rhythmWalk.firstWithin)].time >= RHYTHM_HISTORY_MS)
+					rhythmWalk.firstWithin++;
 			}
-			cur.rhythm = cur.isSpinner() ? 0.0 : finiteOr(rhythmEvaluate(cur, rhythmSteps, inTimeOrder ? firstWithinHistory : -1), 1.0);
+			cur.rhythm = cur.isSpinner() ? 0.0 : finiteOr(rhythmEvaluate(cur, rhythmSteps, inTimeOrder ? &rhythmWalk : nullptr), 1.0);
 		} else {
 			cur.rhythm = 1.0;
 			speedValue /= oldDivisor;
