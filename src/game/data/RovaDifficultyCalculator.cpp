@@ -236,14 +236,17 @@ double rhythmEvaluate(const StrainObject &cur, const std::vector<RhythmStep> &st
 		while (start < n - 2 && curTime - back(start).time < RHYTHM_HISTORY_MS) start++;
 	if (start == 0) return 1.0;
 
-	// Until a step shortens the gap the walk below changes nothing (not speeding up, no step that
-	// starts it), so it may start at the first such step with the same state and the same k: the sum
-	// and the result are those of the whole walk. Without such a step the sum stays 0.
+	// The walk from the oldest step on: while not speeding up, a step changes nothing unless it
+	// shortens the gap, which starts a speed-up; while speeding up, each change of gap adds to the sum
+	// and a longer gap ends the speed-up. A walk over a list in time order takes its first step that
+	// shortens the gap from walk (the steps before it change nothing).
+	const int last = cur.prevIndex;  // the step of the object before this one
+	int j = last - start + 1;
 	if (walk) {
 		int32_t &shorter = walk->firstShorter;
-		shorter = std::max(shorter, cur.prevIndex - start + 1);
-		while (shorter <= cur.prevIndex && !steps[static_cast<size_t>(shorter)].shorter) shorter++;
-		start = cur.prevIndex - shorter + 1;
+		if (shorter < j) shorter = j;
+		while (shorter <= last && !steps[static_cast<size_t>(shorter)].shorter) shorter++;
+		j = shorter;
 	}
 
 	const std::array<double, 8> &roots = islandRoots();
@@ -251,31 +254,35 @@ double rhythmEvaluate(const StrainObject &cur, const std::vector<RhythmStep> &st
 	int lastIsland = 0;
 	double lastRatio = 0.0;
 	double sum = 0.0;
-	bool speedingUp = false;
 
-	for (int k = start; k >= 1; k--) {
-		const RhythmStep &c = back(k - 1);
-		if (speedingUp) {
+	while (true) {
+		while (j <= last && !steps[static_cast<size_t>(j)].shorter) j++;
+		if (j > last) break;
+		island = 1;
+		lastRatio = steps[static_cast<size_t>(j)].effective;
+		for (j++; j <= last; j++) {
+			const RhythmStep &c = steps[static_cast<size_t>(j)];
 			if (!c.change) {
 				if (island < 7) island++;
-			} else {
-				const double decay =
-				    std::min(static_cast<double>(n - k) / n, (5000.0 - static_cast<double>(curTime - c.time)) / 5000.0);
-				double effective = c.effectiveSliders;
-				if (lastIsland == island) effective *= 0.25;
-				if (lastIsland % 2 == island % 2) effective *= 0.5;
-				if (c.steadyRise) effective *= 0.125;
-
-				sum += std::sqrt(effective * lastRatio) * decay * roots[island] / 2.0 * roots[lastIsland] / 2.0;
-				lastRatio = effective;
-				lastIsland = island;
-				speedingUp = !c.longer;
-				island = 1;
+				continue;
 			}
-		} else if (c.shorter) {
-			speedingUp = true;
+			// k counts the steps from this one to the object, as the walk back counts them.
+			const int k = last - j + 1;
+			const double decay =
+			    std::min(static_cast<double>(n - k) / n, (5000.0 - static_cast<double>(curTime - c.time)) / 5000.0);
+			double effective = c.effectiveSliders;
+			if (lastIsland == island) effective *= 0.25;
+			if (lastIsland % 2 == island % 2) effective *= 0.5;
+			if (c.steadyRise) effective *= 0.125;
+
+			sum += std::sqrt(effective * lastRatio) * decay * roots[island] / 2.0 * roots[lastIsland] / 2.0;
+			lastRatio = effective;
+			lastIsland = island;
 			island = 1;
-			lastRatio = c.effective;
+			if (c.longer) {
+				j++;
+				break;
+			}
 		}
 	}
 
@@ -290,6 +297,32 @@ double powUnlessOne(double base, double exponent) { return base == 1.0 || expone
 // x^3 where an x of exactly 0 or 1 (an angle factor at either end of its clamp) is its own cube, as
 // std::pow gives it (a zero keeps its sign).
 double cubeOf(double x) { return x == 0.0 || x == 1.0 ? x : std::pow(x, 3.0); }
+
+// std::min(x, cubeOf(y)) for the aim evaluation's angle factors, which often leaves the cube unused:
+// y * y * y is within 2^-52 of the cube (two roundings), std::pow(y, 3.0) within one unit in the
+// last place of it, so an x below y * y * y by a relative 2^-48 (rounding of that bound included) is
+// below the cube std::pow gives, min gives x, and the call is left out. Products too small to be
+// normal numbers, and every x near the cube or not a number, take the cube itself, worked out once
+// for both aim variants.
+class MinWithCube {
+public:
+	explicit MinWithCube(double y) : m_y(y) {}
+
+	double operator()(double x) {
+		if (!m_known) {
+			const double estimate = m_y * m_y * m_y;
+			if (estimate >= 0x1p-900 && x < estimate * (1.0 - 0x1p-48)) return x;
+			m_cube = cubeOf(m_y);
+			m_known = true;
+		}
+		return std::min(x, m_cube);
+	}
+
+private:
+	double m_y;
+	double m_cube = 0.0;
+	bool m_known = false;
+};
 
 // The factor of a slider's travel for its span count, (1 + (repeats - 1) / 2.5)^(1 / 2.5): the
 // same few counts come back slider after slider, so the usual ones are worked out once.
@@ -472,75 +505,72 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 
 	const auto objectsList = takeKeptList<WorkingList::OBJECTS, StrainObject>();
 	std::vector<StrainObject> &objects = *objectsList;
-	objects.reserve(numObjects);
+	objects.resize(numObjects);
 	bool inTimeOrder = true;
 	for (size_t i = 0; i < numObjects; i++) {
 		if (dead.load()) return 0.0;
 		if (i > 0 && difficultyHitObjects[i].time < difficultyHitObjects[i - 1].time) inTimeOrder = false;
-		StrainObject o;
+		StrainObject &o = objects[i];
 		o.record = &difficultyHitObjects[i];
 		o.prevIndex = static_cast<int32_t>(i) - 1;
 		o.norm = o.record->pos * scalingFactor;
 		o.cursorEndPos = o.record->pos;
 		o.objects = &objects;
-		objects.push_back(o);
 	}
 
 	// Movement: jumps from where the cursor left the previous object, slider travel and angles. The
 	// lists of the slider a few objects ahead are fetched meanwhile (a rating takes some hundred
-	// nanoseconds per object, time enough for memory to answer).
+	// nanoseconds per object, time enough for memory to answer). It reads and writes only the object
+	// and the two before it.
 	constexpr size_t SLIDER_PREFETCH_AHEAD = 4;
-	if (newAlgorithm) {
-		for (size_t i = 1; i < objects.size(); i++) {
-			if (dead.load()) return 0.0;
-			StrainObject &cur = objects[i];
-			StrainObject &prev = objects[i - 1];
-			if (i + SLIDER_PREFETCH_AHEAD < objects.size()) prefetchSliderLists(*objects[i + SLIDER_PREFETCH_AHEAD].record);
+	auto movement = [&](size_t i, int64_t strainTimeMs) {
+		StrainObject &cur = objects[i];
+		StrainObject &prev = objects[i - 1];
+		if (i + SLIDER_PREFETCH_AHEAD < objects.size()) prefetchSliderLists(*objects[i + SLIDER_PREFETCH_AHEAD].record);
 
-			// A lazily built curve is made (and its travel path taken) when its slider is the previous
-			// object.
-			prev.record->buildPendingCurve();
+		// A lazily built curve is made (and its travel path taken) when its slider is the previous
+		// object.
+		prev.record->buildPendingCurve();
 
-			if (cur.isSlider()) {
-				// A lazily built curve is only made once its slider is the previous object, so such a
-				// slider has no travel of its own here. A travel path an earlier call left behind is
-				// passed over too, so that every call on a list gives the same stars.
-				if (!cur.record->scheduledCurveAlloc) computeSliderTravel(cur, radius);
-				cur.travelDistance = cur.cursorTravel * repeatTravelFactor(cur.obj().repeats);
-				cur.travelTime = std::max(cur.trackingTime, 25.0);
-			}
+		if (cur.isSlider()) {
+			// A lazily built curve is only made once its slider is the previous object, so such a
+			// slider has no travel of its own here. A travel path an earlier call left behind is
+			// passed over too, so that every call on a list gives the same stars.
+			if (!cur.record->scheduledCurveAlloc) computeSliderTravel(cur, radius);
+			cur.travelDistance = cur.cursorTravel * repeatTravelFactor(cur.obj().repeats);
+			cur.travelTime = std::max(cur.trackingTime, 25.0);
+		}
 
-			if (cur.isSpinner() || prev.isSpinner()) continue;
+		if (cur.isSpinner() || prev.isSpinner()) return;
 
-			const Vector2 lastCursor = lastCursorOf(prev, radius);
-			const int64_t strainTimeMs = std::max<int64_t>(25, static_cast<int64_t>(cur.obj().time) - prev.obj().time);
-			cur.jumpDistance = ((cur.obj().pos - lastCursor) * scalingFactor).length();
-			cur.minJumpDistance = cur.jumpDistance;
-			cur.minJumpTime = static_cast<double>(strainTimeMs);
+		const Vector2 lastCursor = lastCursorOf(prev, radius);
+		cur.jumpDistance = ((cur.obj().pos - lastCursor) * scalingFactor).length();
+		cur.minJumpDistance = cur.jumpDistance;
+		cur.minJumpTime = static_cast<double>(strainTimeMs);
 
-			if (prev.isSlider()) {
-				cur.minJumpTime = std::max(25.0, static_cast<double>(strainTimeMs) - std::max(25.0, prev.trackingTime));
-				// The follow circle is assumed at radius 90 around the cursor, at most 120 from the tail.
-				const double tailJump = (cur.obj().pos - sliderTail(prev.obj())).length() * scalingFactor;
-				cur.minJumpDistance = std::max(0.0, std::min(cur.jumpDistance - 30.0000076, tailJump - 120.0000076));
-			}
+		if (prev.isSlider()) {
+			cur.minJumpTime = std::max(25.0, static_cast<double>(strainTimeMs) - std::max(25.0, prev.trackingTime));
+			// The follow circle is assumed at radius 90 around the cursor, at most 120 from the tail.
+			const double tailJump = (cur.obj().pos - sliderTail(prev.obj())).length() * scalingFactor;
+			cur.minJumpDistance = std::max(0.0, std::min(cur.jumpDistance - 30.0000076, tailJump - 120.0000076));
+		}
 
-			if (i >= 2) {
-				StrainObject &prev2 = objects[i - 2];
-				if (!prev2.isSpinner()) {
-					const Vector2 lastLastCursor = lastCursorOf(prev2, radius);
+		if (i >= 2) {
+			StrainObject &prev2 = objects[i - 2];
+			if (!prev2.isSpinner()) {
+				const Vector2 lastLastCursor = lastCursorOf(prev2, radius);
 
-					const Vector2 v1 = lastLastCursor - prev.obj().pos;
-					const Vector2 v2 = cur.obj().pos - lastCursor;
-					const double dot = static_cast<double>(v1.x) * v2.x + static_cast<double>(v1.y) * v2.y;
-					const double det = static_cast<double>(v1.x) * v2.y - static_cast<double>(v1.y) * v2.x;
-					cur.wideAngleFactor = wideAngleFactorBetween(dot, det);
-				}
+				const Vector2 v1 = lastLastCursor - prev.obj().pos;
+				const Vector2 v2 = cur.obj().pos - lastCursor;
+				const double dot = static_cast<double>(v1.x) * v2.x + static_cast<double>(v1.y) * v2.y;
+				const double det = static_cast<double>(v1.x) * v2.y - static_cast<double>(v1.y) * v2.x;
+				cur.wideAngleFactor = wideAngleFactorBetween(dot, det);
 			}
 		}
-	}
+	};
 
-	// Strains: each decays over time and grows by the object's evaluation.
+	// Strains: each decays over time and grows by the object's evaluation. An object's evaluations
+	// read the movement of the object and the two before it only, so one pass works out both.
 	const DecayTable &speedDecayOf = speedDecay();
 	const DecayTable &aimDecayOf = aimDecay();
 	RhythmRatios rhythmRatios;
@@ -551,11 +581,14 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 	for (size_t i = 0; i < std::min<size_t>(2, objects.size()); i++) rhythmSteps[i].time = objects[i].obj().time;
 	RhythmWalk rhythmWalk;
 	for (size_t i = 1; i < objects.size(); i++) {
+		if (dead.load()) return 0.0;
 		StrainObject &cur = objects[i];
 		const StrainObject &prev = objects[i - 1];
 
 		const int64_t deltaMs = static_cast<int64_t>(cur.obj().time) - prev.obj().time;
 		const int64_t strainMs = std::max<int64_t>(25, deltaMs);
+		if (newAlgorithm) movement(i, strainMs);
+
 		cur.deltaTime = static_cast<double>(deltaMs);
 		cur.strainTime = static_cast<double>(strainMs);
 		cur.rhythmRatio = rhythmRatios(prev.strainTime, cur.strainTime);
@@ -755,14 +788,14 @@ RovaDifficultyCalculator::AimValues RovaDifficultyCalculator::aimEvaluate(const 
 		const bool fast = cur.strainTime <= 100.0;
 		const double fastEnough = fast ? sinSquared(std::numbers::pi / 2.0 * std::min(1.0, (100.0 - cur.strainTime) / 25.0)) : 0.0;
 		const double farEnough = fast ? sinSquared(std::numbers::pi / 2.0 * (std::clamp(cur.jumpDistance, 50.0, 100.0) - 50.0) / 50.0) : 0.0;
-		const double prevWideCubed = cubeOf(prev.wideAngleFactor);
-		const double prev2AcuteCubed = cubeOf(acute(prev2));
+		MinWithCube minWithPrevWideCubed(prev.wideAngleFactor);
+		MinWithCube minWithPrev2AcuteCubed(acute(prev2));
 		for (Variant *v : {&with, &without}) {
 			const double base = std::min(v->vCur, v->vPrev);
 			v->wideBonus = cur.wideAngleFactor;
 			if (fast) v->acuteBonus = acuteAngles * std::min(base, 125.0 / cur.strainTime) * fastEnough * farEnough;
-			v->wideBonus *= base * (1.0 - std::min(v->wideBonus, prevWideCubed));
-			v->acuteBonus *= 0.5 + 0.5 * (1.0 - std::min(v->acuteBonus, prev2AcuteCubed));
+			v->wideBonus *= base * (1.0 - minWithPrevWideCubed(v->wideBonus));
+			v->acuteBonus *= 0.5 + 0.5 * (1.0 - minWithPrev2AcuteCubed(v->acuteBonus));
 		}
 	}
 
