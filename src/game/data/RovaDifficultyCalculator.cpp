@@ -133,6 +133,18 @@ double wideAngleFactorBetween(double dot, double det) {
 	return std::isnan(angle) ? angle : wideAngleFactorOf(angle);
 }
 
+// Whether an object has an angle that is a number (atan2 gives NaN for no other operands).
+bool hasAngle(const StrainObject &o) { return !std::isnan(o.angleDot) && !std::isnan(o.angleDet); }
+
+// The wide-angle factor of an object's angle, worked out on its first reading.
+double wideAngleFactorOf(StrainObject &o) {
+	if (!o.wideAngleFactorKnown) {
+		o.wideAngleFactor = wideAngleFactorBetween(o.angleDot, o.angleDet);
+		o.wideAngleFactorKnown = true;
+	}
+	return o.wideAngleFactor;
+}
+
 // How much a change of strain time from one object to the next counts in the rhythm evaluation.
 double rhythmRatioOf(double previousStrainTime, double strainTime) {
 	const double s = sinSquared(std::numbers::pi / (std::min(previousStrainTime, strainTime) / std::max(previousStrainTime, strainTime)));
@@ -562,9 +574,8 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 
 				const Vector2 v1 = lastLastCursor - prev.obj().pos;
 				const Vector2 v2 = cur.obj().pos - lastCursor;
-				const double dot = static_cast<double>(v1.x) * v2.x + static_cast<double>(v1.y) * v2.y;
-				const double det = static_cast<double>(v1.x) * v2.y - static_cast<double>(v1.y) * v2.x;
-				cur.wideAngleFactor = wideAngleFactorBetween(dot, det);
+				cur.angleDot = static_cast<double>(v1.x) * v2.x + static_cast<double>(v1.y) * v2.y;
+				cur.angleDet = static_cast<double>(v1.x) * v2.y - static_cast<double>(v1.y) * v2.x;
 			}
 		}
 	};
@@ -603,7 +614,6 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 
 		double speedValue = speedEvaluate(cur, fullWindow, newAlgorithm);
 		if (newAlgorithm) {
-			cur.speedDifficulty = speedValue;
 			// In time order the steps within 5 s of an object start where those of the object before
 			// it did or later.
 			if (inTimeOrder) {
@@ -757,14 +767,14 @@ double RovaDifficultyCalculator::speedEvaluate(const StrainObject &cur, double f
 	return (bonus + bonus * powUnlessOne(distance / 125.0, 3.5)) * tapFactor / t;
 }
 
-RovaDifficultyCalculator::AimValues RovaDifficultyCalculator::aimEvaluate(const StrainObject &cur, bool newAlgorithm) {
-	const std::vector<StrainObject> &objects = *cur.objects;
-	const StrainObject &prev = objects[cur.prevIndex];
+RovaDifficultyCalculator::AimValues RovaDifficultyCalculator::aimEvaluate(StrainObject &cur, bool newAlgorithm) {
+	std::vector<StrainObject> &objects = *cur.objects;
+	StrainObject &prev = objects[cur.prevIndex];
 
 	if (!newAlgorithm) return {std::pow((cur.norm - prev.norm).length(), 0.99), 0.0};
 
 	if (cur.isSpinner() || cur.prevIndex < 2 || prev.isSpinner()) return {0.0, 0.0};
-	const StrainObject &prev2 = objects[cur.prevIndex - 1];
+	StrainObject &prev2 = objects[cur.prevIndex - 1];
 
 	// The two variants differ only in the velocities: with sliders, a slider's travel counts as
 	// movement too. Everything else is worked out once for both.
@@ -777,25 +787,29 @@ RovaDifficultyCalculator::AimValues RovaDifficultyCalculator::aimEvaluate(const 
 	if (prev.isSlider()) with.vCur = std::max(with.vCur, prev.travelDistance / prev.travelTime + cur.minJumpDistance / cur.minJumpTime);
 	if (prev2.isSlider()) with.vPrev = std::max(with.vPrev, prev2.travelDistance / prev2.travelTime + prev.minJumpDistance / prev.minJumpTime);
 
-	auto acute = [](const StrainObject &o) { return 1.0 - o.wideAngleFactor; };
-
 	const double minSt = std::min(cur.strainTime, prev.strainTime);
 	const double maxSt = std::max(cur.strainTime, prev.strainTime);
-	if (minSt * 1.25 > maxSt && !std::isnan(cur.wideAngleFactor) && !std::isnan(prev.wideAngleFactor) &&
-	    !std::isnan(prev2.wideAngleFactor)) {
-		const double acuteAngles = acute(cur) * acute(prev);
-		// Only fast notes get the acute bonus.
+	if (minSt * 1.25 > maxSt && hasAngle(cur) && hasAngle(prev) && hasAngle(prev2)) {
+		const double wide = wideAngleFactorOf(cur);
+		MinWithCube minWithPrevWideCubed(wideAngleFactorOf(prev));
+		// Only fast notes get the acute bonus. Other notes keep an acute bonus of 0, which the cut by
+		// the angle two objects back leaves at 0 (that angle's cube is 0 to 1), so their angle there
+		// is not needed.
 		const bool fast = cur.strainTime <= 100.0;
-		const double fastEnough = fast ? sinSquared(std::numbers::pi / 2.0 * std::min(1.0, (100.0 - cur.strainTime) / 25.0)) : 0.0;
-		const double farEnough = fast ? sinSquared(std::numbers::pi / 2.0 * (std::clamp(cur.jumpDistance, 50.0, 100.0) - 50.0) / 50.0) : 0.0;
-		MinWithCube minWithPrevWideCubed(prev.wideAngleFactor);
-		MinWithCube minWithPrev2AcuteCubed(acute(prev2));
+		if (fast) {
+			const double acuteAngles = (1.0 - wide) * (1.0 - wideAngleFactorOf(prev));
+			const double fastEnough = sinSquared(std::numbers::pi / 2.0 * std::min(1.0, (100.0 - cur.strainTime) / 25.0));
+			const double farEnough = sinSquared(std::numbers::pi / 2.0 * (std::clamp(cur.jumpDistance, 50.0, 100.0) - 50.0) / 50.0);
+			MinWithCube minWithPrev2AcuteCubed(1.0 - wideAngleFactorOf(prev2));
+			for (Variant *v : {&with, &without}) {
+				v->acuteBonus = acuteAngles * std::min(std::min(v->vCur, v->vPrev), 125.0 / cur.strainTime) * fastEnough * farEnough;
+				v->acuteBonus *= 0.5 + 0.5 * (1.0 - minWithPrev2AcuteCubed(v->acuteBonus));
+			}
+		}
 		for (Variant *v : {&with, &without}) {
 			const double base = std::min(v->vCur, v->vPrev);
-			v->wideBonus = cur.wideAngleFactor;
-			if (fast) v->acuteBonus = acuteAngles * std::min(base, 125.0 / cur.strainTime) * fastEnough * farEnough;
+			v->wideBonus = wide;
 			v->wideBonus *= base * (1.0 - minWithPrevWideCubed(v->wideBonus));
-			v->acuteBonus *= 0.5 + 0.5 * (1.0 - minWithPrev2AcuteCubed(v->acuteBonus));
 		}
 	}
 
