@@ -72,7 +72,7 @@ private:
 };
 
 // The working lists a thread keeps, one of each use.
-enum class WorkingList { OBJECTS, RHYTHM_STEPS, PEAKS, NOTE_STRAINS, SORT_KEYS };
+enum class WorkingList { OBJECTS, RHYTHM_STEPS, PEAKS, AIM_PEAKS, AIM_NO_SLIDERS_PEAKS, NOTE_STRAINS, SORT_KEYS };
 
 // The calling thread's list of one use, cleared, held until the returned guard ends.
 template <WorkingList USE, typename T>
@@ -459,6 +459,172 @@ double baseValue(double skill) {
 	return b * b * b / 100000.0;
 }
 
+// The strain of an object in a skill: speed with the rhythm factor.
+double strainOf(int skill, const StrainObject &o) {
+	return skill == RovaDifficultyCalculator::SKILL_SPEED ? o.strains[RovaDifficultyCalculator::SKILL_SPEED] * o.rhythm : o.strains[skill];
+}
+
+// One skill's share of the walk over the 400 ms sections: the peak of the section at hand, the
+// non-zero peaks before it (those of exactly 0 counted), the strain graph's list of every peak if
+// asked for, and the strains of the objects themselves if asked for.
+//
+// A section whose peak is exactly 0 (the strain has decayed to nothing, as over a long break) adds
+// nothing to the weighted sum: only the other peaks are kept for the sort, the zero ones are
+// counted. Two objects 2^31 ms apart would otherwise sort millions of zeros per skill.
+struct SkillSections {
+	int skill = 0;
+	const DecayTable *decay = nullptr;
+	std::vector<double> *peaks = nullptr;
+	std::vector<double> *graph = nullptr;
+	std::vector<double> *noteStrains = nullptr;
+	size_t zeroPeaks = 0;
+	double currentPeak = 0.0;
+
+	void addPeak(double peak) {
+		if (peak == 0.0)
+			zeroPeaks++;
+		else
+			peaks->push_back(peak);
+		if (graph && graph->size() < RovaDifficultyCalculator::MAX_STRAIN_GRAPH_SECTIONS) graph->push_back(peak);
+	}
+};
+
+constexpr double SECTION_LENGTH = 400.0;
+
+// The end of the first 400 ms section: a whole number of milliseconds, as the times are (exact in a
+// double), so the decays over the gaps to it are whole too.
+double firstSectionEnd(const std::vector<StrainObject> &objects) {
+	return std::ceil(static_cast<double>(objects[0].obj().time) / SECTION_LENGTH) * SECTION_LENGTH;
+}
+
+// Walks the 400 ms sections of a non-empty list once for every skill given, each skill's peaks as
+// a walk of its own would find them; false when the dead flag stopped the walk.
+//
+// The lists are reserved once, from a guess at their size: a section every 400 ms from the first
+// object to the last, but no more than four per object (a long break can add more, which the list
+// then grows for).
+template <size_t N>
+bool walkSections(const std::vector<StrainObject> &objects, std::array<SkillSections, N> &skills, const std::atomic<bool> &dead) {
+	double sectionEnd = firstSectionEnd(objects);
+	const double sectionCount =
+	    std::max(0.0, std::ceil((static_cast<double>(objects.back().obj().time) - sectionEnd) / SECTION_LENGTH)) + 1.0;
+	for (SkillSections &s : skills) {
+		s.peaks->reserve(static_cast<size_t>(std::min(sectionCount, 4.0 * static_cast<double>(objects.size()))));
+		if (s.noteStrains) s.noteStrains->reserve(objects.size());
+		if (s.graph) {
+			s.graph->clear();
+			s.graph->reserve(static_cast<size_t>(std::min(sectionCount, static_cast<double>(RovaDifficultyCalculator::MAX_STRAIN_GRAPH_SECTIONS))));
+		}
+	}
+
+	uint32_t sections = 0;
+	for (size_t i = 0; i < objects.size(); i++) {
+		const StrainObject &o = objects[i];
+		const double time = static_cast<double>(o.obj().time);
+		while (time > sectionEnd) {
+			for (SkillSections &s : skills) s.addPeak(s.currentPeak);
+			if (++sections % 65536 == 0 && dead.load()) return false;
+			if (i == 0) {
+				for (SkillSections &s : skills) s.currentPeak = 0.0;
+			} else {
+				const StrainObject &prev = objects[i - 1];
+				const int64_t gap = static_cast<int64_t>(sectionEnd) - prev.obj().time;
+				for (SkillSections &s : skills) s.currentPeak = strainOf(s.skill, prev) * (*s.decay)(gap);
+			}
+			sectionEnd += SECTION_LENGTH;
+		}
+		for (SkillSections &s : skills) {
+			const double strain = strainOf(s.skill, o);
+			s.currentPeak = std::max(s.currentPeak, strain);
+			if (s.noteStrains) s.noteStrains->push_back(strain);
+		}
+	}
+	for (SkillSections &s : skills) s.addPeak(s.currentPeak);
+	return true;
+}
+
+// The count of notes that matter for speed, from the strains of the objects.
+double relevantNoteCount(const std::vector<double> &noteStrains) {
+	double count = 0.0;
+	const double maxStrain = noteStrains.empty() ? 0.0 : *std::max_element(noteStrains.begin(), noteStrains.end());
+	if (maxStrain > 0.0 && newAlgorithmEnabled()) {
+		for (double s : noteStrains) count += 1.0 / (1.0 + std::exp(-(s / maxStrain * 12.0 - 6.0)));
+	}
+	return count;
+}
+
+// A skill's difficulty value from its non-zero section peaks (reordered) and its count of zero ones.
+double weightedPeaks(int skill, std::vector<double> &peaks, size_t zeroPeaks) {
+	constexpr int SKILL_SPEED = RovaDifficultyCalculator::SKILL_SPEED;
+	// In descending order the full list is the positive peaks, the zero ones, then any negative
+	// ones (strains never are, but ranks and weights stay those of the full list). The hardest few
+	// sections count less, so that one spike cannot carry a whole map.
+	//
+	// Far down that order the weight has fallen so far that the peaks there no longer change the
+	// sum: a list of many positive peaks is split at its SORTED_HEAD_PEAKS largest (a head, every
+	// peak of it at least the largest of the rest), and only the head is sorted. The head's peaks
+	// no smaller than the largest of the rest are the first ones of the full order, and are summed
+	// in it. Every later peak of the order is at most that largest one, and its weight at most the
+	// weight reached: their product bounds every later term, all of them 0 or more. If adding the
+	// bound leaves the sum as it is, adding any of them does too (rounding keeps order), and the
+	// sum is final. Otherwise the rest is sorted and merged in and the whole order summed. That is
+	// only a safety net: the head's last known peak has at least 500 before it, its weight is below
+	// 1e-22, and the sum is at least three quarters of the largest peak, far more than 2^53 times
+	// the bound.
+	size_t head = peaks.size();
+	auto positiveAndFinite = [](double p) { return p > 0.0 && std::isfinite(p); };
+	if (peaks.size() > 2 * SORTED_HEAD_PEAKS && std::all_of(peaks.begin(), peaks.end(), positiveAndFinite)) {
+		head = SORTED_HEAD_PEAKS;
+		std::nth_element(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(head), peaks.end(), std::greater<double>());
+	}
+	const auto headEnd = peaks.begin() + static_cast<std::ptrdiff_t>(head);
+	sortDescending(std::span<double>(peaks.begin(), headEnd));
+	const size_t positives =
+	    head < peaks.size() ? peaks.size()
+	                        : static_cast<size_t>(std::lower_bound(peaks.begin(), peaks.end(), 0.0, std::greater<double>()) - peaks.begin());
+	auto rankOf = [&](size_t j) { return j < positives ? j : j + zeroPeaks; };
+	const size_t reducedSections = skill == SKILL_SPEED ? 5 : 10;
+	size_t reduced = 0;
+	for (; reduced < head && rankOf(reduced) < reducedSections; reduced++) {
+		const double scale =
+		    std::log10(1.0 + 9.0 * std::min(1.0, static_cast<double>(rankOf(reduced)) / static_cast<double>(reducedSections)));
+		peaks[reduced] *= 0.75 + 0.25 * scale;
+	}
+	// Only the few reduced peaks moved: sort them and merge them back into the sorted rest.
+	const auto reducedEnd = peaks.begin() + static_cast<std::ptrdiff_t>(reduced);
+	std::sort(peaks.begin(), reducedEnd, std::greater<double>());
+	std::inplace_merge(peaks.begin(), reducedEnd, headEnd, std::greater<double>());
+
+	double value = 0.0;
+	double weight = 1.0;
+	auto addPeaks = [&](size_t end) {
+		for (size_t j = 0; j < end; j++) {
+			if (j == positives) {
+				// The zero peaks pass their weights on (until the weight stops changing).
+				for (size_t z = 0; z < zeroPeaks && weight * 0.9 != weight; z++) weight *= 0.9;
+			}
+			value += peaks[j] * weight;
+			weight *= 0.9;
+		}
+	};
+	if (head == peaks.size()) {
+		addPeaks(peaks.size());
+	} else {
+		const double largestOfRest = peaks[head];
+		const size_t known =
+		    static_cast<size_t>(std::upper_bound(peaks.begin(), headEnd, largestOfRest, std::greater<double>()) - peaks.begin());
+		addPeaks(known);
+		if (value + largestOfRest * weight != value) {
+			sortDescending(std::span<double>(headEnd, peaks.end()));
+			std::inplace_merge(peaks.begin(), headEnd, peaks.end(), std::greater<double>());
+			value = 0.0;
+			weight = 1.0;
+			addPeaks(peaks.size());
+		}
+	}
+	return value * (skill == SKILL_SPEED ? 1.04 : 1.06);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -640,11 +806,30 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 	}
 
 	// Skill values. The peak lists reach the caller only once nothing can stop the calculation.
-	double relevantNotes = 0.0;
+	// All skills take their section peaks from one walk over the objects.
 	std::vector<double> aimStrains, speedStrains;
-	const double aimNoSlidersValue = newAlgorithm ? skillDifficulty(SKILL_AIM_NO_SLIDERS, objects, nullptr, nullptr, dead) : 0.0;
-	const double aimValue = skillDifficulty(SKILL_AIM_SLIDERS, objects, outAimStrains ? &aimStrains : nullptr, nullptr, dead);
-	const double speedValue = skillDifficulty(SKILL_SPEED, objects, outSpeedStrains ? &speedStrains : nullptr, &relevantNotes, dead);
+	const auto speedPeaks = takeKeptList<WorkingList::PEAKS, double>();
+	const auto aimPeaks = takeKeptList<WorkingList::AIM_PEAKS, double>();
+	const auto aimNoSlidersPeaks = takeKeptList<WorkingList::AIM_NO_SLIDERS_PEAKS, double>();
+	const auto noteStrains = takeKeptList<WorkingList::NOTE_STRAINS, double>();
+	std::array<SkillSections, 3> sections{};
+	sections[0] = {SKILL_SPEED, &speedDecayOf, &*speedPeaks, outSpeedStrains ? &speedStrains : nullptr, &*noteStrains};
+	sections[1] = {SKILL_AIM_SLIDERS, &aimDecayOf, &*aimPeaks, outAimStrains ? &aimStrains : nullptr, nullptr};
+	sections[2] = {SKILL_AIM_NO_SLIDERS, &aimDecayOf, &*aimNoSlidersPeaks, nullptr, nullptr};
+	bool walked;
+	if (newAlgorithm) {
+		walked = walkSections(objects, sections, dead);
+	} else {
+		std::array<SkillSections, 2> oldSections{sections[0], sections[1]};
+		walked = walkSections(objects, oldSections, dead);
+		sections[0] = oldSections[0];
+		sections[1] = oldSections[1];
+	}
+	if (!walked || dead.load()) return 0.0;
+	const double relevantNotes = relevantNoteCount(*noteStrains);
+	const double aimNoSlidersValue = newAlgorithm ? weightedPeaks(SKILL_AIM_NO_SLIDERS, *aimNoSlidersPeaks, sections[2].zeroPeaks) : 0.0;
+	const double aimValue = weightedPeaks(SKILL_AIM_SLIDERS, *aimPeaks, sections[1].zeroPeaks);
+	const double speedValue = weightedPeaks(SKILL_SPEED, *speedPeaks, sections[0].zeroPeaks);
 	if (dead.load()) return 0.0;
 	if (outAimStrains) *outAimStrains = std::move(aimStrains);
 	if (outSpeedStrains) *outSpeedStrains = std::move(speedStrains);
@@ -842,140 +1027,17 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 		return 0.0;
 	}
 
-	const DecayTable &decayOf = skill == SKILL_SPEED ? speedDecay() : aimDecay();
-	auto strainOf = [&](const StrainObject &o) {
-		return skill == SKILL_SPEED ? o.strains[SKILL_SPEED] * o.rhythm : o.strains[skill];
-	};
-
-	// A section whose peak is exactly 0 (the strain has decayed to nothing, as over a long break)
-	// adds nothing to the weighted sum: only the other peaks are kept for the sort, the zero ones
-	// are counted. Two objects 2^31 ms apart would otherwise sort millions of zeros per skill.
-	constexpr double SECTION_LENGTH = 400.0;
-	// A whole number of milliseconds, as the times are (exact in a double), so the decays over the gaps
-	// to it are whole too.
-	double sectionEnd = std::ceil(static_cast<double>(objects[0].obj().time) / SECTION_LENGTH) * SECTION_LENGTH;
-
-	// The lists are reserved once, from a guess at their size: a section every 400 ms from the first
-	// object to the last, but no more than four per object (a long break can add more, which the
-	// list then grows for).
-	const double sectionCount =
-	    std::max(0.0, std::ceil((static_cast<double>(objects.back().obj().time) - sectionEnd) / SECTION_LENGTH)) + 1.0;
 	const auto peaksList = takeKeptList<WorkingList::PEAKS, double>();
 	const auto noteStrainsList = takeKeptList<WorkingList::NOTE_STRAINS, double>();
-	std::vector<double> &peaks = *peaksList, &noteStrains = *noteStrainsList;
-	peaks.reserve(static_cast<size_t>(std::min(sectionCount, 4.0 * static_cast<double>(objects.size()))));
-	size_t zeroPeaks = 0;
-	if (outRelevantNotes) noteStrains.reserve(objects.size());
-	if (outStrains) {
-		outStrains->clear();
-		outStrains->reserve(static_cast<size_t>(std::min(sectionCount, static_cast<double>(MAX_STRAIN_GRAPH_SECTIONS))));
-	}
-	auto addPeak = [&](double peak) {
-		if (peak == 0.0)
-			zeroPeaks++;
-		else
-			peaks.push_back(peak);
-		if (outStrains && outStrains->size() < MAX_STRAIN_GRAPH_SECTIONS) outStrains->push_back(peak);
-	};
-
-	double currentPeak = 0.0;
-	uint32_t sections = 0;
-	for (size_t i = 0; i < objects.size(); i++) {
-		const StrainObject &o = objects[i];
-		const double time = static_cast<double>(o.obj().time);
-		while (time > sectionEnd) {
-			addPeak(currentPeak);
-			if (++sections % 65536 == 0 && dead.load()) return 0.0;
-			if (i == 0) {
-				currentPeak = 0.0;
-			} else {
-				const StrainObject &prev = objects[i - 1];
-				currentPeak = strainOf(prev) * decayOf(static_cast<int64_t>(sectionEnd) - prev.obj().time);
-			}
-			sectionEnd += SECTION_LENGTH;
-		}
-		const double strain = strainOf(o);
-		currentPeak = std::max(currentPeak, strain);
-		if (outRelevantNotes) noteStrains.push_back(strain);
-	}
-	addPeak(currentPeak);
-
-	if (outRelevantNotes) {
-		double count = 0.0;
-		const double maxStrain = noteStrains.empty() ? 0.0 : *std::max_element(noteStrains.begin(), noteStrains.end());
-		if (maxStrain > 0.0 && newAlgorithmEnabled()) {
-			for (double s : noteStrains) count += 1.0 / (1.0 + std::exp(-(s / maxStrain * 12.0 - 6.0)));
-		}
-		*outRelevantNotes = count;
-	}
-
-	// In descending order the full list is the positive peaks, the zero ones, then any negative
-	// ones (strains never are, but ranks and weights stay those of the full list). The hardest few
-	// sections count less, so that one spike cannot carry a whole map.
-	//
-	// Far down that order the weight has fallen so far that the peaks there no longer change the
-	// sum: a list of many positive peaks is split at its SORTED_HEAD_PEAKS largest (a head, every
-	// peak of it at least the largest of the rest), and only the head is sorted. The head's peaks
-	// no smaller than the largest of the rest are the first ones of the full order, and are summed
-	// in it. Every later peak of the order is at most that largest one, and its weight at most the
-	// weight reached: their product bounds every later term, all of them 0 or more. If adding the
-	// bound leaves the sum as it is, adding any of them does too (rounding keeps order), and the
-	// sum is final. Otherwise the rest is sorted and merged in and the whole order summed. That is
-	// only a safety net: the head's last known peak has at least 500 before it, its weight is below
-	// 1e-22, and the sum is at least three quarters of the largest peak, far more than 2^53 times
-	// the bound.
-	size_t head = peaks.size();
-	auto positiveAndFinite = [](double p) { return p > 0.0 && std::isfinite(p); };
-	if (peaks.size() > 2 * SORTED_HEAD_PEAKS && std::all_of(peaks.begin(), peaks.end(), positiveAndFinite)) {
-		head = SORTED_HEAD_PEAKS;
-		std::nth_element(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(head), peaks.end(), std::greater<double>());
-	}
-	const auto headEnd = peaks.begin() + static_cast<std::ptrdiff_t>(head);
-	sortDescending(std::span<double>(peaks.begin(), headEnd));
-	const size_t positives =
-	    head < peaks.size() ? peaks.size()
-	                        : static_cast<size_t>(std::lower_bound(peaks.begin(), peaks.end(), 0.0, std::greater<double>()) - peaks.begin());
-	auto rankOf = [&](size_t j) { return j < positives ? j : j + zeroPeaks; };
-	const size_t reducedSections = skill == SKILL_SPEED ? 5 : 10;
-	size_t reduced = 0;
-	for (; reduced < head && rankOf(reduced) < reducedSections; reduced++) {
-		const double scale =
-		    std::log10(1.0 + 9.0 * std::min(1.0, static_cast<double>(rankOf(reduced)) / static_cast<double>(reducedSections)));
-		peaks[reduced] *= 0.75 + 0.25 * scale;
-	}
-	// Only the few reduced peaks moved: sort them and merge them back into the sorted rest.
-	const auto reducedEnd = peaks.begin() + static_cast<std::ptrdiff_t>(reduced);
-	std::sort(peaks.begin(), reducedEnd, std::greater<double>());
-	std::inplace_merge(peaks.begin(), reducedEnd, headEnd, std::greater<double>());
-
-	double value = 0.0;
-	double weight = 1.0;
-	auto addPeaks = [&](size_t end) {
-		for (size_t j = 0; j < end; j++) {
-			if (j == positives) {
-				// The zero peaks pass their weights on (until the weight stops changing).
-				for (size_t z = 0; z < zeroPeaks && weight * 0.9 != weight; z++) weight *= 0.9;
-			}
-			value += peaks[j] * weight;
-			weight *= 0.9;
-		}
-	};
-	if (head == peaks.size()) {
-		addPeaks(peaks.size());
-	} else {
-		const double largestOfRest = peaks[head];
-		const size_t known =
-		    static_cast<size_t>(std::upper_bound(peaks.begin(), headEnd, largestOfRest, std::greater<double>()) - peaks.begin());
-		addPeaks(known);
-		if (value + largestOfRest * weight != value) {
-			sortDescending(std::span<double>(headEnd, peaks.end()));
-			std::inplace_merge(peaks.begin(), headEnd, peaks.end(), std::greater<double>());
-			value = 0.0;
-			weight = 1.0;
-			addPeaks(peaks.size());
-		}
-	}
-	return value * (skill == SKILL_SPEED ? 1.04 : 1.06);
+	std::array<SkillSections, 1> sections{};
+	sections[0].skill = skill;
+	sections[0].decay = skill == SKILL_SPEED ? &speedDecay() : &aimDecay();
+	sections[0].peaks = &*peaksList;
+	sections[0].graph = outStrains;
+	sections[0].noteStrains = outRelevantNotes ? &*noteStrainsList : nullptr;
+	if (!walkSections(objects, sections, dead)) return 0.0;
+	if (outRelevantNotes) *outRelevantNotes = relevantNoteCount(*noteStrainsList);
+	return weightedPeaks(skill, *peaksList, sections[0].zeroPeaks);
 }
 
 // ---------------------------------------------------------------------------------------------
