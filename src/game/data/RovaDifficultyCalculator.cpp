@@ -683,17 +683,12 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 
 	const auto objectsList = takeKeptList<WorkingList::OBJECTS, StrainObject>();
 	std::vector<StrainObject> &objects = *objectsList;
-	objects.resize(numObjects);
+	objects.reserve(numObjects);
 	bool inTimeOrder = true;
 	for (size_t i = 0; i < numObjects; i++) {
 		if (dead.load()) return 0.0;
 		if (i > 0 && difficultyHitObjects[i].time < difficultyHitObjects[i - 1].time) inTimeOrder = false;
-		StrainObject &o = objects[i];
-		o.record = &difficultyHitObjects[i];
-		o.prevIndex = static_cast<int32_t>(i) - 1;
-		o.norm = o.record->pos * scalingFactor;
-		o.cursorEndPos = o.record->pos;
-		o.objects = &objects;
+		objects.emplace_back(&difficultyHitObjects[i], &objects, static_cast<int32_t>(i), scalingFactor);
 	}
 
 	// Movement: jumps from where the cursor left the previous object, slider travel and angles. The
@@ -754,8 +749,9 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 	const double rhythmWindow = 0.3 * fullWindow;
 	const auto rhythmStepsList = takeKeptList<WorkingList::RHYTHM_STEPS, RhythmStep>();
 	std::vector<RhythmStep> &rhythmSteps = *rhythmStepsList;
-	rhythmSteps.resize(objects.size());
-	for (size_t i = 0; i < std::min<size_t>(2, objects.size()); i++) rhythmSteps[i].time = objects[i].obj().time;
+	// Each object's step is added as the pass reaches it; the first two have a time only.
+	rhythmSteps.reserve(objects.size());
+	for (size_t i = 0; i < std::min<size_t>(2, objects.size()); i++) rhythmSteps.emplace_back().time = objects[i].obj().time;
 	RhythmWalk rhythmWalk;
 	for (size_t i = 1; i < objects.size(); i++) {
 		if (dead.load()) return 0.0;
@@ -769,7 +765,7 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 		cur.deltaTime = static_cast<double>(deltaMs);
 		cur.strainTime = static_cast<double>(strainMs);
 		cur.rhythmRatio = rhythmRatios(prev.strainTime, cur.strainTime);
-		if (i >= 2) rhythmSteps[i] = rhythmStepOf(objects[i - 2], prev, cur, rhythmWindow);
+		if (i >= 2) rhythmSteps.push_back(rhythmStepOf(objects[i - 2], prev, cur, rhythmWindow));
 
 		if (cur.obj().type == DiffObject::TYPE::INVALID) continue;
 

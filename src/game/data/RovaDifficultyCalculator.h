@@ -69,6 +69,15 @@ public:
 		std::vector<StrainObject> *objects = nullptr;
 		int32_t prevIndex = -1;  // position in the list minus one
 
+		StrainObject() = default;
+		// The object of a record at a position in a calculation's list (pos scaled as norm is).
+		StrainObject(RovaDifficultyHitObject *objectRecord, std::vector<StrainObject> *list, int32_t index, float scalingFactor)
+		    : record(objectRecord),
+		      norm(objectRecord->pos * scalingFactor),
+		      cursorEndPos(objectRecord->pos),
+		      objects(list),
+		      prevIndex(index - 1) {}
+
 		const RovaDifficultyHitObject &obj() const { return *record; }
 		bool isSlider() const { return record->type == RovaDifficultyHitObject::TYPE::SLIDER; }
 		bool isSpinner() const { return record->type == RovaDifficultyHitObject::TYPE::SPINNER; }
