@@ -340,7 +340,8 @@ void BM_StarsOver5200LazySliders(benchmark::State &state) {
 	std::vector<Obj> objs = lazySliderMap();
 	const size_t count = objs.size();
 	double sink = 0;
-	if (!firstRating) sink += RovaDifficultyCalculator::calculateStars(objs, 4.0f, 8.0f, 1.0f, false, false, nullptr, nullptr, nullptr, nullptr);
+	if (!firstRating)
+		sink += RovaDifficultyCalculator::calculateStars(objs, 4.0f, 8.0f, 1.0f, false, false, nullptr, nullptr, nullptr, nullptr);
 	for (auto _ : state) {
 		if (firstRating) {
 			state.PauseTiming();
