@@ -312,7 +312,8 @@ BENCHMARK(BM_FourThreadScalingControl)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 // A map of 5,200 sliders (of the two curve shapes above, with a repeat on every other one) as a
 // load of 5,000 sliders or more leaves them: the curves are built one at a time inside the first
 // rating, which keeps the few points of each path it reads. Arg 0 is that first rating of fresh
-// records (built outside the timing), arg 1 a later rating of the same records.
+// records (built outside the timing), arg 1 a later rating of the same records (the first one made
+// before the timing starts).
 std::vector<Obj> lazySliderMap() {
 	std::vector<Obj> objs;
 	objs.reserve(5200);
@@ -339,6 +340,8 @@ void BM_StarsOver5200LazySliders(benchmark::State &state) {
 	std::vector<Obj> objs = lazySliderMap();
 	const size_t count = objs.size();
 	double sink = 0;
+	if (!firstRating)
+		sink += RovaDifficultyCalculator::calculateStars(objs, 4.0f, 8.0f, 1.0f, false, false, nullptr, nullptr, nullptr, nullptr);
 	for (auto _ : state) {
 		if (firstRating) {
 			state.PauseTiming();

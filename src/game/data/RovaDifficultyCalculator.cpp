@@ -72,7 +72,7 @@ private:
 };
 
 // The working lists a thread keeps, one of each use.
-enum class WorkingList { OBJECTS, RHYTHM_STEPS, PEAKS, NOTE_STRAINS, SORT_KEYS };
+enum class WorkingList { OBJECTS, RHYTHM_STEPS, PEAKS, AIM_PEAKS, AIM_NO_SLIDERS_PEAKS, NOTE_STRAINS, SORT_KEYS };
 
 // The calling thread's list of one use, cleared, held until the returned guard ends.
 template <WorkingList USE, typename T>
@@ -131,6 +131,18 @@ double wideAngleFactorBetween(double dot, double det) {
 	}
 	const double angle = std::fabs(std::atan2(det, dot));
 	return std::isnan(angle) ? angle : wideAngleFactorOf(angle);
+}
+
+// Whether an object has an angle that is a number (atan2 gives NaN for no other operands).
+bool hasAngle(const StrainObject &o) { return !std::isnan(o.angleDot) && !std::isnan(o.angleDet); }
+
+// The wide-angle factor of an object's angle, worked out on its first reading.
+double wideAngleFactorOf(StrainObject &o) {
+	if (!o.wideAngleFactorKnown) {
+		o.wideAngleFactor = wideAngleFactorBetween(o.angleDot, o.angleDet);
+		o.wideAngleFactorKnown = true;
+	}
+	return o.wideAngleFactor;
 }
 
 // How much a change of strain time from one object to the next counts in the rhythm evaluation.
@@ -209,11 +221,20 @@ const std::array<double, 8> &islandRoots() {
 // How far back the rhythm evaluation looks.
 constexpr int64_t RHYTHM_HISTORY_MS = 5000;
 
+// Where the walks of the rhythm evaluation over a list in time order stand: the first step less
+// than 5 s before the object at hand, and the first step from the oldest one a walk passes on that
+// shortens the gap (or the step after the last one written, without such a step). Both only move on
+// from object to object, as the walk's oldest step does.
+struct RhythmWalk {
+	int32_t firstWithin = 0;
+	int32_t firstShorter = 0;
+};
+
 // The rhythm complexity of an object from the rhythm steps of the up to 32 objects before it within
-// 5 s: the islands of equal gaps and how their sizes change. On a list in time order, firstWithin is
-// the first step less than 5 s before the object (the steps from it on are the ones a walk back
-// from the object would pass); -1 has the walk made.
-double rhythmEvaluate(const StrainObject &cur, const std::vector<RhythmStep> &steps, int32_t firstWithin) {
+// 5 s: the islands of equal gaps and how their sizes change. On a list in time order, walk says
+// where the steps within 5 s start (the steps from there on are the ones a walk back from the object
+// would pass); without it the walk back is made.
+double rhythmEvaluate(const StrainObject &cur, const std::vector<RhythmStep> &steps, RhythmWalk *walk) {
 	if (cur.prevIndex < 3) return 1.0;
 
 	const int n = std::min(cur.prevIndex, 32);
@@ -221,42 +242,59 @@ double rhythmEvaluate(const StrainObject &cur, const std::vector<RhythmStep> &st
 	const int64_t curTime = cur.obj().time;
 
 	int start = 0;
-	if (firstWithin >= 0)
-		start = std::clamp(cur.prevIndex - firstWithin + 1, 0, n - 2);
+	if (walk)
+		start = std::clamp(cur.prevIndex - walk->firstWithin + 1, 0, n - 2);
 	else
 		while (start < n - 2 && curTime - back(start).time < RHYTHM_HISTORY_MS) start++;
 	if (start == 0) return 1.0;
+
+	// The walk from the oldest step on: while not speeding up, a step changes nothing unless it
+	// shortens the gap, which starts a speed-up; while speeding up, each change of gap adds to the sum
+	// and a longer gap ends the speed-up. A walk over a list in time order takes its first step that
+	// shortens the gap from walk (the steps before it change nothing).
+	const int last = cur.prevIndex;  // the step of the object before this one
+	int j = last - start + 1;
+	if (walk) {
+		int32_t &shorter = walk->firstShorter;
+		if (shorter < j) shorter = j;
+		while (shorter <= last && !steps[static_cast<size_t>(shorter)].shorter) shorter++;
+		j = shorter;
+	}
 
 	const std::array<double, 8> &roots = islandRoots();
 	int island = 1;
 	int lastIsland = 0;
 	double lastRatio = 0.0;
 	double sum = 0.0;
-	bool speedingUp = false;
 
-	for (int k = start; k >= 1; k--) {
-		const RhythmStep &c = back(k - 1);
-		if (speedingUp) {
+	while (true) {
+		while (j <= last && !steps[static_cast<size_t>(j)].shorter) j++;
+		if (j > last) break;
+		island = 1;
+		lastRatio = steps[static_cast<size_t>(j)].effective;
+		for (j++; j <= last; j++) {
+			const RhythmStep &c = steps[static_cast<size_t>(j)];
 			if (!c.change) {
 				if (island < 7) island++;
-			} else {
-				const double decay =
-				    std::min(static_cast<double>(n - k) / n, (5000.0 - static_cast<double>(curTime - c.time)) / 5000.0);
-				double effective = c.effectiveSliders;
-				if (lastIsland == island) effective *= 0.25;
-				if (lastIsland % 2 == island % 2) effective *= 0.5;
-				if (c.steadyRise) effective *= 0.125;
-
-				sum += std::sqrt(effective * lastRatio) * decay * roots[island] / 2.0 * roots[lastIsland] / 2.0;
-				lastRatio = effective;
-				lastIsland = island;
-				speedingUp = !c.longer;
-				island = 1;
+				continue;
 			}
-		} else if (c.shorter) {
-			speedingUp = true;
+			// k counts the steps from this one to the object, as the walk back counts them.
+			const int k = last - j + 1;
+			const double decay =
+			    std::min(static_cast<double>(n - k) / n, (5000.0 - static_cast<double>(curTime - c.time)) / 5000.0);
+			double effective = c.effectiveSliders;
+			if (lastIsland == island) effective *= 0.25;
+			if (lastIsland % 2 == island % 2) effective *= 0.5;
+			if (c.steadyRise) effective *= 0.125;
+
+			sum += std::sqrt(effective * lastRatio) * decay * roots[island] / 2.0 * roots[lastIsland] / 2.0;
+			lastRatio = effective;
+			lastIsland = island;
 			island = 1;
-			lastRatio = c.effective;
+			if (c.longer) {
+				j++;
+				break;
+			}
 		}
 	}
 
@@ -271,6 +309,32 @@ double powUnlessOne(double base, double exponent) { return base == 1.0 || expone
 // x^3 where an x of exactly 0 or 1 (an angle factor at either end of its clamp) is its own cube, as
 // std::pow gives it (a zero keeps its sign).
 double cubeOf(double x) { return x == 0.0 || x == 1.0 ? x : std::pow(x, 3.0); }
+
+// std::min(x, cubeOf(y)) for the aim evaluation's angle factors, which often leaves the cube unused:
+// y * y * y is within 2^-52 of the cube (two roundings), std::pow(y, 3.0) within one unit in the
+// last place of it, so an x below y * y * y by a relative 2^-48 (rounding of that bound included) is
+// below the cube std::pow gives, min gives x, and the call is left out. Products too small to be
+// normal numbers, and every x near the cube or not a number, take the cube itself, worked out once
+// for both aim variants.
+class MinWithCube {
+public:
+	explicit MinWithCube(double y) : m_y(y) {}
+
+	double operator()(double x) {
+		if (!m_known) {
+			const double estimate = m_y * m_y * m_y;
+			if (estimate >= 0x1p-900 && x < estimate * (1.0 - 0x1p-48)) return x;
+			m_cube = cubeOf(m_y);
+			m_known = true;
+		}
+		return std::min(x, m_cube);
+	}
+
+private:
+	double m_y;
+	double m_cube = 0.0;
+	bool m_known = false;
+};
 
 // The factor of a slider's travel for its span count, (1 + (repeats - 1) / 2.5)^(1 / 2.5): the
 // same few counts come back slider after slider, so the usual ones are worked out once.
@@ -395,6 +459,172 @@ double baseValue(double skill) {
 	return b * b * b / 100000.0;
 }
 
+// The strain of an object in a skill: speed with the rhythm factor.
+double strainOf(int skill, const StrainObject &o) {
+	return skill == RovaDifficultyCalculator::SKILL_SPEED ? o.strains[RovaDifficultyCalculator::SKILL_SPEED] * o.rhythm : o.strains[skill];
+}
+
+// One skill's share of the walk over the 400 ms sections: the peak of the section at hand, the
+// non-zero peaks before it (those of exactly 0 counted), the strain graph's list of every peak if
+// asked for, and the strains of the objects themselves if asked for.
+//
+// A section whose peak is exactly 0 (the strain has decayed to nothing, as over a long break) adds
+// nothing to the weighted sum: only the other peaks are kept for the sort, the zero ones are
+// counted. Two objects 2^31 ms apart would otherwise sort millions of zeros per skill.
+struct SkillSections {
+	int skill = 0;
+	const DecayTable *decay = nullptr;
+	std::vector<double> *peaks = nullptr;
+	std::vector<double> *graph = nullptr;
+	std::vector<double> *noteStrains = nullptr;
+	size_t zeroPeaks = 0;
+	double currentPeak = 0.0;
+
+	void addPeak(double peak) {
+		if (peak == 0.0)
+			zeroPeaks++;
+		else
+			peaks->push_back(peak);
+		if (graph && graph->size() < RovaDifficultyCalculator::MAX_STRAIN_GRAPH_SECTIONS) graph->push_back(peak);
+	}
+};
+
+constexpr double SECTION_LENGTH = 400.0;
+
+// The end of the first 400 ms section: a whole number of milliseconds, as the times are (exact in a
+// double), so the decays over the gaps to it are whole too.
+double firstSectionEnd(const std::vector<StrainObject> &objects) {
+	return std::ceil(static_cast<double>(objects[0].obj().time) / SECTION_LENGTH) * SECTION_LENGTH;
+}
+
+// Walks the 400 ms sections of a non-empty list once for every skill given, each skill's peaks as
+// a walk of its own would find them; false when the dead flag stopped the walk.
+//
+// The lists are reserved once, from a guess at their size: a section every 400 ms from the first
+// object to the last, but no more than four per object (a long break can add more, which the list
+// then grows for).
+template <size_t N>
+bool walkSections(const std::vector<StrainObject> &objects, std::array<SkillSections, N> &skills, const std::atomic<bool> &dead) {
+	double sectionEnd = firstSectionEnd(objects);
+	const double sectionCount =
+	    std::max(0.0, std::ceil((static_cast<double>(objects.back().obj().time) - sectionEnd) / SECTION_LENGTH)) + 1.0;
+	for (SkillSections &s : skills) {
+		s.peaks->reserve(static_cast<size_t>(std::min(sectionCount, 4.0 * static_cast<double>(objects.size()))));
+		if (s.noteStrains) s.noteStrains->reserve(objects.size());
+		if (s.graph) {
+			s.graph->clear();
+			s.graph->reserve(static_cast<size_t>(std::min(sectionCount, static_cast<double>(RovaDifficultyCalculator::MAX_STRAIN_GRAPH_SECTIONS))));
+		}
+	}
+
+	uint32_t sections = 0;
+	for (size_t i = 0; i < objects.size(); i++) {
+		const StrainObject &o = objects[i];
+		const double time = static_cast<double>(o.obj().time);
+		while (time > sectionEnd) {
+			for (SkillSections &s : skills) s.addPeak(s.currentPeak);
+			if (++sections % 65536 == 0 && dead.load()) return false;
+			if (i == 0) {
+				for (SkillSections &s : skills) s.currentPeak = 0.0;
+			} else {
+				const StrainObject &prev = objects[i - 1];
+				const int64_t gap = static_cast<int64_t>(sectionEnd) - prev.obj().time;
+				for (SkillSections &s : skills) s.currentPeak = strainOf(s.skill, prev) * (*s.decay)(gap);
+			}
+			sectionEnd += SECTION_LENGTH;
+		}
+		for (SkillSections &s : skills) {
+			const double strain = strainOf(s.skill, o);
+			s.currentPeak = std::max(s.currentPeak, strain);
+			if (s.noteStrains) s.noteStrains->push_back(strain);
+		}
+	}
+	for (SkillSections &s : skills) s.addPeak(s.currentPeak);
+	return true;
+}
+
+// The count of notes that matter for speed, from the strains of the objects.
+double relevantNoteCount(const std::vector<double> &noteStrains) {
+	double count = 0.0;
+	const double maxStrain = noteStrains.empty() ? 0.0 : *std::max_element(noteStrains.begin(), noteStrains.end());
+	if (maxStrain > 0.0 && newAlgorithmEnabled()) {
+		for (double s : noteStrains) count += 1.0 / (1.0 + std::exp(-(s / maxStrain * 12.0 - 6.0)));
+	}
+	return count;
+}
+
+// A skill's difficulty value from its non-zero section peaks (reordered) and its count of zero ones.
+double weightedPeaks(int skill, std::vector<double> &peaks, size_t zeroPeaks) {
+	constexpr int SKILL_SPEED = RovaDifficultyCalculator::SKILL_SPEED;
+	// In descending order the full list is the positive peaks, the zero ones, then any negative
+	// ones (strains never are, but ranks and weights stay those of the full list). The hardest few
+	// sections count less, so that one spike cannot carry a whole map.
+	//
+	// Far down that order the weight has fallen so far that the peaks there no longer change the
+	// sum: a list of many positive peaks is split at its SORTED_HEAD_PEAKS largest (a head, every
+	// peak of it at least the largest of the rest), and only the head is sorted. The head's peaks
+	// no smaller than the largest of the rest are the first ones of the full order, and are summed
+	// in it. Every later peak of the order is at most that largest one, and its weight at most the
+	// weight reached: their product bounds every later term, all of them 0 or more. If adding the
+	// bound leaves the sum as it is, adding any of them does too (rounding keeps order), and the
+	// sum is final. Otherwise the rest is sorted and merged in and the whole order summed. That is
+	// only a safety net: the head's last known peak has at least 500 before it, its weight is below
+	// 1e-22, and the sum is at least three quarters of the largest peak, far more than 2^53 times
+	// the bound.
+	size_t head = peaks.size();
+	auto positiveAndFinite = [](double p) { return p > 0.0 && std::isfinite(p); };
+	if (peaks.size() > 2 * SORTED_HEAD_PEAKS && std::all_of(peaks.begin(), peaks.end(), positiveAndFinite)) {
+		head = SORTED_HEAD_PEAKS;
+		std::nth_element(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(head), peaks.end(), std::greater<double>());
+	}
+	const auto headEnd = peaks.begin() + static_cast<std::ptrdiff_t>(head);
+	sortDescending(std::span<double>(peaks.begin(), headEnd));
+	const size_t positives =
+	    head < peaks.size() ? peaks.size()
+	                        : static_cast<size_t>(std::lower_bound(peaks.begin(), peaks.end(), 0.0, std::greater<double>()) - peaks.begin());
+	auto rankOf = [&](size_t j) { return j < positives ? j : j + zeroPeaks; };
+	const size_t reducedSections = skill == SKILL_SPEED ? 5 : 10;
+	size_t reduced = 0;
+	for (; reduced < head && rankOf(reduced) < reducedSections; reduced++) {
+		const double scale =
+		    std::log10(1.0 + 9.0 * std::min(1.0, static_cast<double>(rankOf(reduced)) / static_cast<double>(reducedSections)));
+		peaks[reduced] *= 0.75 + 0.25 * scale;
+	}
+	// Only the few reduced peaks moved: sort them and merge them back into the sorted rest.
+	const auto reducedEnd = peaks.begin() + static_cast<std::ptrdiff_t>(reduced);
+	std::sort(peaks.begin(), reducedEnd, std::greater<double>());
+	std::inplace_merge(peaks.begin(), reducedEnd, headEnd, std::greater<double>());
+
+	double value = 0.0;
+	double weight = 1.0;
+	auto addPeaks = [&](size_t end) {
+		for (size_t j = 0; j < end; j++) {
+			if (j == positives) {
+				// The zero peaks pass their weights on (until the weight stops changing).
+				for (size_t z = 0; z < zeroPeaks && weight * 0.9 != weight; z++) weight *= 0.9;
+			}
+			value += peaks[j] * weight;
+			weight *= 0.9;
+		}
+	};
+	if (head == peaks.size()) {
+		addPeaks(peaks.size());
+	} else {
+		const double largestOfRest = peaks[head];
+		const size_t known =
+		    static_cast<size_t>(std::upper_bound(peaks.begin(), headEnd, largestOfRest, std::greater<double>()) - peaks.begin());
+		addPeaks(known);
+		if (value + largestOfRest * weight != value) {
+			sortDescending(std::span<double>(headEnd, peaks.end()));
+			std::inplace_merge(peaks.begin(), headEnd, peaks.end(), std::greater<double>());
+			value = 0.0;
+			weight = 1.0;
+			addPeaks(peaks.size());
+		}
+	}
+	return value * (skill == SKILL_SPEED ? 1.04 : 1.06);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -458,89 +688,84 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 	for (size_t i = 0; i < numObjects; i++) {
 		if (dead.load()) return 0.0;
 		if (i > 0 && difficultyHitObjects[i].time < difficultyHitObjects[i - 1].time) inTimeOrder = false;
-		StrainObject o;
-		o.record = &difficultyHitObjects[i];
-		o.prevIndex = static_cast<int32_t>(i) - 1;
-		o.norm = o.record->pos * scalingFactor;
-		o.cursorEndPos = o.record->pos;
-		o.objects = &objects;
-		objects.push_back(o);
+		objects.emplace_back(&difficultyHitObjects[i], &objects, static_cast<int32_t>(i), scalingFactor);
 	}
 
 	// Movement: jumps from where the cursor left the previous object, slider travel and angles. The
 	// lists of the slider a few objects ahead are fetched meanwhile (a rating takes some hundred
-	// nanoseconds per object, time enough for memory to answer).
+	// nanoseconds per object, time enough for memory to answer). It reads and writes only the object
+	// and the two before it.
 	constexpr size_t SLIDER_PREFETCH_AHEAD = 4;
-	if (newAlgorithm) {
-		for (size_t i = 1; i < objects.size(); i++) {
-			if (dead.load()) return 0.0;
-			StrainObject &cur = objects[i];
-			StrainObject &prev = objects[i - 1];
-			if (i + SLIDER_PREFETCH_AHEAD < objects.size()) prefetchSliderLists(*objects[i + SLIDER_PREFETCH_AHEAD].record);
+	auto movement = [&](size_t i, int64_t strainTimeMs) {
+		StrainObject &cur = objects[i];
+		StrainObject &prev = objects[i - 1];
+		if (i + SLIDER_PREFETCH_AHEAD < objects.size()) prefetchSliderLists(*objects[i + SLIDER_PREFETCH_AHEAD].record);
 
-			// A lazily built curve is made (and its travel path taken) when its slider is the previous
-			// object.
-			prev.record->buildPendingCurve();
+		// A lazily built curve is made (and its travel path taken) when its slider is the previous
+		// object.
+		prev.record->buildPendingCurve();
 
-			if (cur.isSlider()) {
-				// A lazily built curve is only made once its slider is the previous object, so such a
-				// slider has no travel of its own here. A travel path an earlier call left behind is
-				// passed over too, so that every call on a list gives the same stars.
-				if (!cur.record->scheduledCurveAlloc) computeSliderTravel(cur, radius);
-				cur.travelDistance = cur.cursorTravel * repeatTravelFactor(cur.obj().repeats);
-				cur.travelTime = std::max(cur.trackingTime, 25.0);
-			}
+		if (cur.isSlider()) {
+			// A lazily built curve is only made once its slider is the previous object, so such a
+			// slider has no travel of its own here. A travel path an earlier call left behind is
+			// passed over too, so that every call on a list gives the same stars.
+			if (!cur.record->scheduledCurveAlloc) computeSliderTravel(cur, radius);
+			cur.travelDistance = cur.cursorTravel * repeatTravelFactor(cur.obj().repeats);
+			cur.travelTime = std::max(cur.trackingTime, 25.0);
+		}
 
-			if (cur.isSpinner() || prev.isSpinner()) continue;
+		if (cur.isSpinner() || prev.isSpinner()) return;
 
-			const Vector2 lastCursor = lastCursorOf(prev, radius);
-			const int64_t strainTimeMs = std::max<int64_t>(25, static_cast<int64_t>(cur.obj().time) - prev.obj().time);
-			cur.jumpDistance = ((cur.obj().pos - lastCursor) * scalingFactor).length();
-			cur.minJumpDistance = cur.jumpDistance;
-			cur.minJumpTime = static_cast<double>(strainTimeMs);
+		const Vector2 lastCursor = lastCursorOf(prev, radius);
+		cur.jumpDistance = ((cur.obj().pos - lastCursor) * scalingFactor).length();
+		cur.minJumpDistance = cur.jumpDistance;
+		cur.minJumpTime = static_cast<double>(strainTimeMs);
 
-			if (prev.isSlider()) {
-				cur.minJumpTime = std::max(25.0, static_cast<double>(strainTimeMs) - std::max(25.0, prev.trackingTime));
-				// The follow circle is assumed at radius 90 around the cursor, at most 120 from the tail.
-				const double tailJump = (cur.obj().pos - sliderTail(prev.obj())).length() * scalingFactor;
-				cur.minJumpDistance = std::max(0.0, std::min(cur.jumpDistance - 30.0000076, tailJump - 120.0000076));
-			}
+		if (prev.isSlider()) {
+			cur.minJumpTime = std::max(25.0, static_cast<double>(strainTimeMs) - std::max(25.0, prev.trackingTime));
+			// The follow circle is assumed at radius 90 around the cursor, at most 120 from the tail.
+			const double tailJump = (cur.obj().pos - sliderTail(prev.obj())).length() * scalingFactor;
+			cur.minJumpDistance = std::max(0.0, std::min(cur.jumpDistance - 30.0000076, tailJump - 120.0000076));
+		}
 
-			if (i >= 2) {
-				StrainObject &prev2 = objects[i - 2];
-				if (!prev2.isSpinner()) {
-					const Vector2 lastLastCursor = lastCursorOf(prev2, radius);
+		if (i >= 2) {
+			StrainObject &prev2 = objects[i - 2];
+			if (!prev2.isSpinner()) {
+				const Vector2 lastLastCursor = lastCursorOf(prev2, radius);
 
-					const Vector2 v1 = lastLastCursor - prev.obj().pos;
-					const Vector2 v2 = cur.obj().pos - lastCursor;
-					const double dot = static_cast<double>(v1.x) * v2.x + static_cast<double>(v1.y) * v2.y;
-					const double det = static_cast<double>(v1.x) * v2.y - static_cast<double>(v1.y) * v2.x;
-					cur.wideAngleFactor = wideAngleFactorBetween(dot, det);
-				}
+				const Vector2 v1 = lastLastCursor - prev.obj().pos;
+				const Vector2 v2 = cur.obj().pos - lastCursor;
+				cur.angleDot = static_cast<double>(v1.x) * v2.x + static_cast<double>(v1.y) * v2.y;
+				cur.angleDet = static_cast<double>(v1.x) * v2.y - static_cast<double>(v1.y) * v2.x;
 			}
 		}
-	}
+	};
 
-	// Strains: each decays over time and grows by the object's evaluation.
+	// Strains: each decays over time and grows by the object's evaluation. An object's evaluations
+	// read the movement of the object and the two before it only, so one pass works out both.
 	const DecayTable &speedDecayOf = speedDecay();
 	const DecayTable &aimDecayOf = aimDecay();
 	RhythmRatios rhythmRatios;
 	const double rhythmWindow = 0.3 * fullWindow;
 	const auto rhythmStepsList = takeKeptList<WorkingList::RHYTHM_STEPS, RhythmStep>();
 	std::vector<RhythmStep> &rhythmSteps = *rhythmStepsList;
-	rhythmSteps.resize(objects.size());
-	for (size_t i = 0; i < std::min<size_t>(2, objects.size()); i++) rhythmSteps[i].time = objects[i].obj().time;
-	int32_t firstWithinHistory = 0;
+	// Each object's step is added as the pass reaches it; the first two have a time only.
+	rhythmSteps.reserve(objects.size());
+	for (size_t i = 0; i < std::min<size_t>(2, objects.size()); i++) rhythmSteps.emplace_back().time = objects[i].obj().time;
+	RhythmWalk rhythmWalk;
 	for (size_t i = 1; i < objects.size(); i++) {
+		if (dead.load()) return 0.0;
 		StrainObject &cur = objects[i];
 		const StrainObject &prev = objects[i - 1];
 
 		const int64_t deltaMs = static_cast<int64_t>(cur.obj().time) - prev.obj().time;
 		const int64_t strainMs = std::max<int64_t>(25, deltaMs);
+		if (newAlgorithm) movement(i, strainMs);
+
 		cur.deltaTime = static_cast<double>(deltaMs);
 		cur.strainTime = static_cast<double>(strainMs);
 		cur.rhythmRatio = rhythmRatios(prev.strainTime, cur.strainTime);
-		if (i >= 2) rhythmSteps[i] = rhythmStepOf(objects[i - 2], prev, cur, rhythmWindow);
+		if (i >= 2) rhythmSteps.push_back(rhythmStepOf(objects[i - 2], prev, cur, rhythmWindow));
 
 		if (cur.obj().type == DiffObject::TYPE::INVALID) continue;
 
@@ -551,16 +776,15 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 
 		double speedValue = speedEvaluate(cur, fullWindow, newAlgorithm);
 		if (newAlgorithm) {
-			cur.speedDifficulty = speedValue;
 			// In time order the steps within 5 s of an object start where those of the object before
 			// it did or later.
 			if (inTimeOrder) {
 				const int64_t time = cur.obj().time;
-				while (firstWithinHistory <= cur.prevIndex &&
-				       time - rhythmSteps[static_cast<size_t>(firstWithinHistory)].time >= RHYTHM_HISTORY_MS)
-					firstWithinHistory++;
+				while (rhythmWalk.firstWithin <= cur.prevIndex &&
+				       time - rhythmSteps[static_cast<size_t>(rhythmWalk.firstWithin)].time >= RHYTHM_HISTORY_MS)
+					rhythmWalk.firstWithin++;
 			}
-			cur.rhythm = cur.isSpinner() ? 0.0 : finiteOr(rhythmEvaluate(cur, rhythmSteps, inTimeOrder ? firstWithinHistory : -1), 1.0);
+			cur.rhythm = cur.isSpinner() ? 0.0 : finiteOr(rhythmEvaluate(cur, rhythmSteps, inTimeOrder ? &rhythmWalk : nullptr), 1.0);
 		} else {
 			cur.rhythm = 1.0;
 			speedValue /= oldDivisor;
@@ -578,11 +802,30 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 	}
 
 	// Skill values. The peak lists reach the caller only once nothing can stop the calculation.
-	double relevantNotes = 0.0;
+	// All skills take their section peaks from one walk over the objects.
 	std::vector<double> aimStrains, speedStrains;
-	const double aimNoSlidersValue = newAlgorithm ? skillDifficulty(SKILL_AIM_NO_SLIDERS, objects, nullptr, nullptr, dead) : 0.0;
-	const double aimValue = skillDifficulty(SKILL_AIM_SLIDERS, objects, outAimStrains ? &aimStrains : nullptr, nullptr, dead);
-	const double speedValue = skillDifficulty(SKILL_SPEED, objects, outSpeedStrains ? &speedStrains : nullptr, &relevantNotes, dead);
+	const auto speedPeaks = takeKeptList<WorkingList::PEAKS, double>();
+	const auto aimPeaks = takeKeptList<WorkingList::AIM_PEAKS, double>();
+	const auto aimNoSlidersPeaks = takeKeptList<WorkingList::AIM_NO_SLIDERS_PEAKS, double>();
+	const auto noteStrains = takeKeptList<WorkingList::NOTE_STRAINS, double>();
+	std::array<SkillSections, 3> sections{};
+	sections[0] = {SKILL_SPEED, &speedDecayOf, &*speedPeaks, outSpeedStrains ? &speedStrains : nullptr, &*noteStrains};
+	sections[1] = {SKILL_AIM_SLIDERS, &aimDecayOf, &*aimPeaks, outAimStrains ? &aimStrains : nullptr, nullptr};
+	sections[2] = {SKILL_AIM_NO_SLIDERS, &aimDecayOf, &*aimNoSlidersPeaks, nullptr, nullptr};
+	bool walked;
+	if (newAlgorithm) {
+		walked = walkSections(objects, sections, dead);
+	} else {
+		std::array<SkillSections, 2> oldSections{sections[0], sections[1]};
+		walked = walkSections(objects, oldSections, dead);
+		sections[0] = oldSections[0];
+		sections[1] = oldSections[1];
+	}
+	if (!walked || dead.load()) return 0.0;
+	const double relevantNotes = relevantNoteCount(*noteStrains);
+	const double aimNoSlidersValue = newAlgorithm ? weightedPeaks(SKILL_AIM_NO_SLIDERS, *aimNoSlidersPeaks, sections[2].zeroPeaks) : 0.0;
+	const double aimValue = weightedPeaks(SKILL_AIM_SLIDERS, *aimPeaks, sections[1].zeroPeaks);
+	const double speedValue = weightedPeaks(SKILL_SPEED, *speedPeaks, sections[0].zeroPeaks);
 	if (dead.load()) return 0.0;
 	if (outAimStrains) *outAimStrains = std::move(aimStrains);
 	if (outSpeedStrains) *outSpeedStrains = std::move(speedStrains);
@@ -705,14 +948,14 @@ double RovaDifficultyCalculator::speedEvaluate(const StrainObject &cur, double f
 	return (bonus + bonus * powUnlessOne(distance / 125.0, 3.5)) * tapFactor / t;
 }
 
-RovaDifficultyCalculator::AimValues RovaDifficultyCalculator::aimEvaluate(const StrainObject &cur, bool newAlgorithm) {
-	const std::vector<StrainObject> &objects = *cur.objects;
-	const StrainObject &prev = objects[cur.prevIndex];
+RovaDifficultyCalculator::AimValues RovaDifficultyCalculator::aimEvaluate(StrainObject &cur, bool newAlgorithm) {
+	std::vector<StrainObject> &objects = *cur.objects;
+	StrainObject &prev = objects[cur.prevIndex];
 
 	if (!newAlgorithm) return {std::pow((cur.norm - prev.norm).length(), 0.99), 0.0};
 
 	if (cur.isSpinner() || cur.prevIndex < 2 || prev.isSpinner()) return {0.0, 0.0};
-	const StrainObject &prev2 = objects[cur.prevIndex - 1];
+	StrainObject &prev2 = objects[cur.prevIndex - 1];
 
 	// The two variants differ only in the velocities: with sliders, a slider's travel counts as
 	// movement too. Everything else is worked out once for both.
@@ -725,25 +968,29 @@ RovaDifficultyCalculator::AimValues RovaDifficultyCalculator::aimEvaluate(const 
 	if (prev.isSlider()) with.vCur = std::max(with.vCur, prev.travelDistance / prev.travelTime + cur.minJumpDistance / cur.minJumpTime);
 	if (prev2.isSlider()) with.vPrev = std::max(with.vPrev, prev2.travelDistance / prev2.travelTime + prev.minJumpDistance / prev.minJumpTime);
 
-	auto acute = [](const StrainObject &o) { return 1.0 - o.wideAngleFactor; };
-
 	const double minSt = std::min(cur.strainTime, prev.strainTime);
 	const double maxSt = std::max(cur.strainTime, prev.strainTime);
-	if (minSt * 1.25 > maxSt && !std::isnan(cur.wideAngleFactor) && !std::isnan(prev.wideAngleFactor) &&
-	    !std::isnan(prev2.wideAngleFactor)) {
-		const double acuteAngles = acute(cur) * acute(prev);
-		// Only fast notes get the acute bonus.
+	if (minSt * 1.25 > maxSt && hasAngle(cur) && hasAngle(prev) && hasAngle(prev2)) {
+		const double wide = wideAngleFactorOf(cur);
+		MinWithCube minWithPrevWideCubed(wideAngleFactorOf(prev));
+		// Only fast notes get the acute bonus. Other notes keep an acute bonus of 0, which the cut by
+		// the angle two objects back leaves at 0 (that angle's cube is 0 to 1), so their angle there
+		// is not needed.
 		const bool fast = cur.strainTime <= 100.0;
-		const double fastEnough = fast ? sinSquared(std::numbers::pi / 2.0 * std::min(1.0, (100.0 - cur.strainTime) / 25.0)) : 0.0;
-		const double farEnough = fast ? sinSquared(std::numbers::pi / 2.0 * (std::clamp(cur.jumpDistance, 50.0, 100.0) - 50.0) / 50.0) : 0.0;
-		const double prevWideCubed = cubeOf(prev.wideAngleFactor);
-		const double prev2AcuteCubed = cubeOf(acute(prev2));
+		if (fast) {
+			const double acuteAngles = (1.0 - wide) * (1.0 - wideAngleFactorOf(prev));
+			const double fastEnough = sinSquared(std::numbers::pi / 2.0 * std::min(1.0, (100.0 - cur.strainTime) / 25.0));
+			const double farEnough = sinSquared(std::numbers::pi / 2.0 * (std::clamp(cur.jumpDistance, 50.0, 100.0) - 50.0) / 50.0);
+			MinWithCube minWithPrev2AcuteCubed(1.0 - wideAngleFactorOf(prev2));
+			for (Variant *v : {&with, &without}) {
+				v->acuteBonus = acuteAngles * std::min(std::min(v->vCur, v->vPrev), 125.0 / cur.strainTime) * fastEnough * farEnough;
+				v->acuteBonus *= 0.5 + 0.5 * (1.0 - minWithPrev2AcuteCubed(v->acuteBonus));
+			}
+		}
 		for (Variant *v : {&with, &without}) {
 			const double base = std::min(v->vCur, v->vPrev);
-			v->wideBonus = cur.wideAngleFactor;
-			if (fast) v->acuteBonus = acuteAngles * std::min(base, 125.0 / cur.strainTime) * fastEnough * farEnough;
-			v->wideBonus *= base * (1.0 - std::min(v->wideBonus, prevWideCubed));
-			v->acuteBonus *= 0.5 + 0.5 * (1.0 - std::min(v->acuteBonus, prev2AcuteCubed));
+			v->wideBonus = wide;
+			v->wideBonus *= base * (1.0 - minWithPrevWideCubed(v->wideBonus));
 		}
 	}
 
@@ -776,140 +1023,17 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 		return 0.0;
 	}
 
-	const DecayTable &decayOf = skill == SKILL_SPEED ? speedDecay() : aimDecay();
-	auto strainOf = [&](const StrainObject &o) {
-		return skill == SKILL_SPEED ? o.strains[SKILL_SPEED] * o.rhythm : o.strains[skill];
-	};
-
-	// A section whose peak is exactly 0 (the strain has decayed to nothing, as over a long break)
-	// adds nothing to the weighted sum: only the other peaks are kept for the sort, the zero ones
-	// are counted. Two objects 2^31 ms apart would otherwise sort millions of zeros per skill.
-	constexpr double SECTION_LENGTH = 400.0;
-	// A whole number of milliseconds, as the times are (exact in a double), so the decays over the gaps
-	// to it are whole too.
-	double sectionEnd = std::ceil(static_cast<double>(objects[0].obj().time) / SECTION_LENGTH) * SECTION_LENGTH;
-
-	// The lists are reserved once, from a guess at their size: a section every 400 ms from the first
-	// object to the last, but no more than four per object (a long break can add more, which the
-	// list then grows for).
-	const double sectionCount =
-	    std::max(0.0, std::ceil((static_cast<double>(objects.back().obj().time) - sectionEnd) / SECTION_LENGTH)) + 1.0;
 	const auto peaksList = takeKeptList<WorkingList::PEAKS, double>();
 	const auto noteStrainsList = takeKeptList<WorkingList::NOTE_STRAINS, double>();
-	std::vector<double> &peaks = *peaksList, &noteStrains = *noteStrainsList;
-	peaks.reserve(static_cast<size_t>(std::min(sectionCount, 4.0 * static_cast<double>(objects.size()))));
-	size_t zeroPeaks = 0;
-	if (outRelevantNotes) noteStrains.reserve(objects.size());
-	if (outStrains) {
-		outStrains->clear();
-		outStrains->reserve(static_cast<size_t>(std::min(sectionCount, static_cast<double>(MAX_STRAIN_GRAPH_SECTIONS))));
-	}
-	auto addPeak = [&](double peak) {
-		if (peak == 0.0)
-			zeroPeaks++;
-		else
-			peaks.push_back(peak);
-		if (outStrains && outStrains->size() < MAX_STRAIN_GRAPH_SECTIONS) outStrains->push_back(peak);
-	};
-
-	double currentPeak = 0.0;
-	uint32_t sections = 0;
-	for (size_t i = 0; i < objects.size(); i++) {
-		const StrainObject &o = objects[i];
-		const double time = static_cast<double>(o.obj().time);
-		while (time > sectionEnd) {
-			addPeak(currentPeak);
-			if (++sections % 65536 == 0 && dead.load()) return 0.0;
-			if (i == 0) {
-				currentPeak = 0.0;
-			} else {
-				const StrainObject &prev = objects[i - 1];
-				currentPeak = strainOf(prev) * decayOf(static_cast<int64_t>(sectionEnd) - prev.obj().time);
-			}
-			sectionEnd += SECTION_LENGTH;
-		}
-		const double strain = strainOf(o);
-		currentPeak = std::max(currentPeak, strain);
-		if (outRelevantNotes) noteStrains.push_back(strain);
-	}
-	addPeak(currentPeak);
-
-	if (outRelevantNotes) {
-		double count = 0.0;
-		const double maxStrain = noteStrains.empty() ? 0.0 : *std::max_element(noteStrains.begin(), noteStrains.end());
-		if (maxStrain > 0.0 && newAlgorithmEnabled()) {
-			for (double s : noteStrains) count += 1.0 / (1.0 + std::exp(-(s / maxStrain * 12.0 - 6.0)));
-		}
-		*outRelevantNotes = count;
-	}
-
-	// In descending order the full list is the positive peaks, the zero ones, then any negative
-	// ones (strains never are, but ranks and weights stay those of the full list). The hardest few
-	// sections count less, so that one spike cannot carry a whole map.
-	//
-	// Far down that order the weight has fallen so far that the peaks there no longer change the
-	// sum: a list of many positive peaks is split at its SORTED_HEAD_PEAKS largest (a head, every
-	// peak of it at least the largest of the rest), and only the head is sorted. The head's peaks
-	// no smaller than the largest of the rest are the first ones of the full order, and are summed
-	// in it. Every later peak of the order is at most that largest one, and its weight at most the
-	// weight reached: their product bounds every later term, all of them 0 or more. If adding the
-	// bound leaves the sum as it is, adding any of them does too (rounding keeps order), and the
-	// sum is final. Otherwise the rest is sorted and merged in and the whole order summed. That is
-	// only a safety net: the head's last known peak has at least 500 before it, its weight is below
-	// 1e-22, and the sum is at least three quarters of the largest peak, far more than 2^53 times
-	// the bound.
-	size_t head = peaks.size();
-	auto positiveAndFinite = [](double p) { return p > 0.0 && std::isfinite(p); };
-	if (peaks.size() > 2 * SORTED_HEAD_PEAKS && std::all_of(peaks.begin(), peaks.end(), positiveAndFinite)) {
-		head = SORTED_HEAD_PEAKS;
-		std::nth_element(peaks.begin(), peaks.begin() + static_cast<std::ptrdiff_t>(head), peaks.end(), std::greater<double>());
-	}
-	const auto headEnd = peaks.begin() + static_cast<std::ptrdiff_t>(head);
-	sortDescending(std::span<double>(peaks.begin(), headEnd));
-	const size_t positives =
-	    head < peaks.size() ? peaks.size()
-	                        : static_cast<size_t>(std::lower_bound(peaks.begin(), peaks.end(), 0.0, std::greater<double>()) - peaks.begin());
-	auto rankOf = [&](size_t j) { return j < positives ? j : j + zeroPeaks; };
-	const size_t reducedSections = skill == SKILL_SPEED ? 5 : 10;
-	size_t reduced = 0;
-	for (; reduced < head && rankOf(reduced) < reducedSections; reduced++) {
-		const double scale =
-		    std::log10(1.0 + 9.0 * std::min(1.0, static_cast<double>(rankOf(reduced)) / static_cast<double>(reducedSections)));
-		peaks[reduced] *= 0.75 + 0.25 * scale;
-	}
-	// Only the few reduced peaks moved: sort them and merge them back into the sorted rest.
-	const auto reducedEnd = peaks.begin() + static_cast<std::ptrdiff_t>(reduced);
-	std::sort(peaks.begin(), reducedEnd, std::greater<double>());
-	std::inplace_merge(peaks.begin(), reducedEnd, headEnd, std::greater<double>());
-
-	double value = 0.0;
-	double weight = 1.0;
-	auto addPeaks = [&](size_t end) {
-		for (size_t j = 0; j < end; j++) {
-			if (j == positives) {
-				// The zero peaks pass their weights on (until the weight stops changing).
-				for (size_t z = 0; z < zeroPeaks && weight * 0.9 != weight; z++) weight *= 0.9;
-			}
-			value += peaks[j] * weight;
-			weight *= 0.9;
-		}
-	};
-	if (head == peaks.size()) {
-		addPeaks(peaks.size());
-	} else {
-		const double largestOfRest = peaks[head];
-		const size_t known =
-		    static_cast<size_t>(std::upper_bound(peaks.begin(), headEnd, largestOfRest, std::greater<double>()) - peaks.begin());
-		addPeaks(known);
-		if (value + largestOfRest * weight != value) {
-			sortDescending(std::span<double>(headEnd, peaks.end()));
-			std::inplace_merge(peaks.begin(), headEnd, peaks.end(), std::greater<double>());
-			value = 0.0;
-			weight = 1.0;
-			addPeaks(peaks.size());
-		}
-	}
-	return value * (skill == SKILL_SPEED ? 1.04 : 1.06);
+	std::array<SkillSections, 1> sections{};
+	sections[0].skill = skill;
+	sections[0].decay = skill == SKILL_SPEED ? &speedDecay() : &aimDecay();
+	sections[0].peaks = &*peaksList;
+	sections[0].graph = outStrains;
+	sections[0].noteStrains = outRelevantNotes ? &*noteStrainsList : nullptr;
+	if (!walkSections(objects, sections, dead)) return 0.0;
+	if (outRelevantNotes) *outRelevantNotes = relevantNoteCount(*noteStrainsList);
+	return weightedPeaks(skill, *peaksList, sections[0].zeroPeaks);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -37,7 +37,6 @@ public:
 		RovaDifficultyHitObject *record = nullptr;
 
 		double strains[3] = {0.0, 0.0, 0.0};  // by SKILL
-		double speedDifficulty = 0.0;         // speed evaluation before the rhythm factor
 		double rhythm = 0.0;
 
 		Vector2 norm;  // pos times the scaling factor
@@ -50,14 +49,18 @@ public:
 		double deltaTime = 0.0;
 		double strainTime = 0.0;  // deltaTime, at least 25
 
-		// Worked out once per object rather than in every evaluation that looks back at it: the
-		// wide-angle factor of the angle at the previous object between the moves into it and out of
-		// it to this one (NaN without an angle: too few objects, a spinner, a position that is not a
-		// number), and the rhythm ratio of this object's strain time against the previous one's.
+		// The angle at the previous object between the moves into it and out of it to this one, as the
+		// dot product and the determinant of the two moves (NaN without an angle: too few objects, a
+		// spinner, a position that is not a number), and its wide-angle factor, worked out when an
+		// evaluation first reads it (many never are read).
+		double angleDot = std::numeric_limits<double>::quiet_NaN();
+		double angleDet = std::numeric_limits<double>::quiet_NaN();
 		double wideAngleFactor = std::numeric_limits<double>::quiet_NaN();
+		// The rhythm ratio of this object's strain time against the previous one's.
 		double rhythmRatio = 0.0;
 
 		bool travelComputed = false;
+		bool wideAngleFactorKnown = false;
 		Vector2 cursorEndPos;  // where a lazily following cursor leaves the slider
 		double cursorTravel = 0.0;
 		double trackingTime = 0.0;
@@ -65,6 +68,15 @@ public:
 
 		std::vector<StrainObject> *objects = nullptr;
 		int32_t prevIndex = -1;  // position in the list minus one
+
+		StrainObject() = default;
+		// The object of a record at a position in a calculation's list (pos scaled as norm is).
+		StrainObject(RovaDifficultyHitObject *objectRecord, std::vector<StrainObject> *list, int32_t index, float scalingFactor)
+		    : record(objectRecord),
+		      norm(objectRecord->pos * scalingFactor),
+		      cursorEndPos(objectRecord->pos),
+		      objects(list),
+		      prevIndex(index - 1) {}
 
 		const RovaDifficultyHitObject &obj() const { return *record; }
 		bool isSlider() const { return record->type == RovaDifficultyHitObject::TYPE::SLIDER; }
@@ -128,5 +140,5 @@ private:
 		double withSliders;
 		double withoutSliders;
 	};
-	static AimValues aimEvaluate(const StrainObject &cur, bool newAlgorithm);
+	static AimValues aimEvaluate(StrainObject &cur, bool newAlgorithm);
 };

@@ -21,7 +21,7 @@ namespace {
 std::atomic<uint64_t> s_sortHackCounter{0};
 
 // Back and forth over the spans: 0..1 on even spans, 1..0 on odd ones.
-float fold(float x) {
+[[gnu::always_inline]] inline float fold(float x) {
 	// Above 0 and below 2^23 the whole part of x is exact (the int conversion truncates as trunc
 	// does, and the whole part converts back exactly), and so are x less it (the remainder by 1, +0
 	// on whole numbers as the remainder gives it) and its parity (whether the remainder by 2 is 1
@@ -37,9 +37,9 @@ float fold(float x) {
 }
 
 // What the star rating reads of a slider's stacked path, with pointAt(t) the position at progress
-// t on it.
+// t on it; the points at the scoring times go to out, one per scoring time.
 template <class PointAt>
-RovaDifficultyHitObject::TravelPath travelPathOf(const RovaDifficultyHitObject &o, PointAt pointAt) {
+RovaDifficultyHitObject::TravelPath travelPathOf(const RovaDifficultyHitObject &o, std::span<Vector2> out, PointAt pointAt) {
 	auto progressAt = [&](double ms) { return o.spanDuration > 0.0f ? fold(static_cast<float>(ms / o.spanDuration)) : 0.0f; };
 	RovaDifficultyHitObject::TravelPath path;
 	path.tail = pointAt(o.repeats % 2 != 0 ? 1.0f : 0.0f);
@@ -47,15 +47,16 @@ RovaDifficultyHitObject::TravelPath travelPathOf(const RovaDifficultyHitObject &
 	path.cursorEnd = pointAt(progressAt(trackingTime));
 
 	const double duration = std::max(0.0, static_cast<double>(static_cast<int64_t>(o.endTime) - o.time));
-	path.atScoringTimes.reserve(o.scoringTimes.size());
-	for (const RovaDifficultyHitObject::SLIDER_SCORING_TIME &st : o.scoringTimes) {
+	for (size_t i = 0; i < o.scoringTimes.size(); i++) {
+		const RovaDifficultyHitObject::SLIDER_SCORING_TIME &st = o.scoringTimes[i];
 		if (st.type == RovaDifficultyHitObject::SLIDER_SCORING_TIME::TYPE::END) {
-			path.atScoringTimes.push_back(path.tail);
+			out[i] = path.tail;
 		} else {
 			const double ms = std::clamp(static_cast<double>(static_cast<int64_t>(st.time) - o.time), 0.0, duration);
-			path.atScoringTimes.push_back(pointAt(progressAt(ms)));
+			out[i] = pointAt(progressAt(ms));
 		}
 	}
+	path.atScoringTimes = out.first(o.scoringTimes.size());
 	return path;
 }
 
@@ -87,8 +88,11 @@ RovaDifficultyHitObject::RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t
 			curve = RovaSliderCurve::createCurve(curveType, controlPoints, pixelLength, rova_stars_slider_curve_points_separation.getFloat(),
 			                                     RovaSliderCurve::KEEP::PATH_ONLY);
 		} else {
+			// One block for the control points and the travel path's points, allocated once.
 			scheduledCurveAlloc = true;
-			scheduledCurveAllocControlPoints = controlPoints;
+			pendingControlPoints = static_cast<uint32_t>(controlPoints.size());
+			pathPoints.resize(controlPoints.size() + this->scoringTimes.size());
+			std::copy(controlPoints.begin(), controlPoints.end(), pathPoints.begin());
 		}
 	}
 }
@@ -111,7 +115,9 @@ RovaDifficultyHitObject &RovaDifficultyHitObject::operator=(RovaDifficultyHitObj
 	curve = std::move(other.curve);
 	travelPath = std::move(other.travelPath);
 	scheduledCurveAlloc = other.scheduledCurveAlloc;
-	scheduledCurveAllocControlPoints = std::move(other.scheduledCurveAllocControlPoints);
+	// The travel path's points stay where they are: the block moves over whole.
+	pathPoints = std::move(other.pathPoints);
+	pendingControlPoints = other.pendingControlPoints;
 	scheduledCurveAllocStackOffset = other.scheduledCurveAllocStackOffset;
 	stack = other.stack;
 	originalPos = other.originalPos;
@@ -121,7 +127,8 @@ RovaDifficultyHitObject &RovaDifficultyHitObject::operator=(RovaDifficultyHitObj
 	other.travelPath.reset();
 	other.scheduledCurveAlloc = false;
 	other.scoringTimes.clear();
-	other.scheduledCurveAllocControlPoints.clear();
+	other.pathPoints.clear();
+	other.pendingControlPoints = 0;
 	return *this;
 }
 
@@ -145,15 +152,17 @@ void RovaDifficultyHitObject::buildPendingCurve() {
 	if (!scheduledCurveAlloc || travelPath) return;
 	// The few points read are worked out along the path itself; no curve is built and kept.
 	thread_local RovaSliderCurvePath path;  // its lists keep their capacity from slider to slider
-	path.build(curveType, scheduledCurveAllocControlPoints, pixelLength, rova_stars_slider_curve_points_separation.getFloat());
+	const std::span<Vector2> out = travelPointsRoom();
+	path.build(curveType, std::span<const Vector2>(pathPoints).first(pendingControlPoints), pixelLength,
+	           rova_stars_slider_curve_points_separation.getFloat());
 	const float shift = static_cast<float>(stack) * scheduledCurveAllocStackOffset;
-	travelPath = travelPathOf(*this, [&](float t) { return path.pointAt(t, shift); });
+	travelPath = travelPathOf(*this, out, [&](float t) { return path.pointAt(t, shift); });
 }
 
 bool RovaDifficultyHitObject::takeTravelPath() {
 	if (travelPath) return true;
 	if (!curve) return false;
-	travelPath = travelPathOf(*this, [this](float t) { return curve->pointAt(t); });
+	travelPath = travelPathOf(*this, travelPointsRoom(), [this](float t) { return curve->pointAt(t); });
 	return true;
 }
 

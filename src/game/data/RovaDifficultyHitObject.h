@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "Vectors.h"
@@ -73,7 +74,8 @@ public:
 	struct TravelPath {
 		Vector2 tail;
 		Vector2 cursorEnd;
-		std::vector<Vector2> atScoringTimes;
+		// One point per scoring time, in the record's pathPoints (which move with the record).
+		std::span<const Vector2> atScoringTimes;
 	};
 
 	// Takes the travel path from the curve (true once it is there; false without a curve).
@@ -96,10 +98,24 @@ public:
 	std::unique_ptr<RovaSliderCurve> curve;
 	std::optional<TravelPath> travelPath;  // dropped when the stack moves
 	bool scheduledCurveAlloc = false;
-	std::vector<Vector2> scheduledCurveAllocControlPoints;
+	// A slider's points in one block: its pending control points (the first pendingControlPoints
+	// of them, none for a record with its curve) and after them the travel path's points at the
+	// scoring times, whose room a pending record gets with its control points.
+	std::vector<Vector2> pathPoints;
+	uint32_t pendingControlPoints = 0;
 	float scheduledCurveAllocStackOffset = 0.0f;
 
 	int32_t stack = 0;
 	Vector2 originalPos;
 	uint64_t sortHack = 0;
+
+private:
+	// The travel path's points in pathPoints, one per scoring time. Sized at construction for the
+	// scoring times then; a list that changed since gets its room here (no path points into the
+	// block while there is none to take).
+	std::span<Vector2> travelPointsRoom() {
+		const size_t size = pendingControlPoints + scoringTimes.size();
+		if (pathPoints.size() != size) pathPoints.resize(size);
+		return std::span<Vector2>(pathPoints).subspan(pendingControlPoints);
+	}
 };

@@ -83,8 +83,8 @@ void subdivide(const Vector2 *piece, int runtimeCount, Vector2 *l, Vector2 *r, V
 }
 
 // Points of a flat piece: its start and the interior points of the joined halves, smoothed.
-template <int N>
-void approximate(const Vector2 *piece, int runtimeCount, const BezierBuffers &buffers, std::vector<Vector2> &output) {
+template <int N, class Output>
+void approximate(const Vector2 *piece, int runtimeCount, const BezierBuffers &buffers, Output &output) {
 	const int count = pointCount<N>(runtimeCount);
 	// The right half goes straight after the left one, sharing its first point (the midpoint both
 	// halves meet at), so l holds the joined halves.
@@ -99,8 +99,8 @@ void approximate(const Vector2 *piece, int runtimeCount, const BezierBuffers &bu
 	}
 }
 
-template <int N>
-void flatten(std::span<const Vector2> controlPoints, long long &budget, std::vector<Vector2> &output, const BezierBuffers &buffers) {
+template <int N, class Output>
+void flatten(std::span<const Vector2> controlPoints, long long &budget, Output &output, const BezierBuffers &buffers) {
 	const int count = pointCount<N>(static_cast<int>(controlPoints.size()));
 	std::copy_n(controlPoints.data(), count, buffers.pieces);
 	int top = 0;  // the piece on top of the stack
@@ -145,8 +145,8 @@ BezierBuffers stackBuffers(size_t count) {
 }
 
 // A piece of N points: its joined halves in a small array of its own.
-template <int N>
-void flattenFixed(std::span<const Vector2> controlPoints, long long &budget, std::vector<Vector2> &output) {
+template <int N, class Output>
+void flattenFixed(std::span<const Vector2> controlPoints, long long &budget, Output &output) {
 	Vector2 halves[2 * N - 1];
 	BezierBuffers buffers = stackBuffers(N);
 	buffers.halves = halves;
@@ -322,7 +322,8 @@ void flattenPacked(std::span<const Vector2> controlPoints, long long &budgetLeft
 #endif
 
 // A piece of any size.
-void flattenAny(std::span<const Vector2> controlPoints, long long &budget, std::vector<Vector2> &output) {
+template <class Output>
+void flattenAny(std::span<const Vector2> controlPoints, long long &budget, Output &output) {
 	thread_local std::vector<Vector2> midpoints, halves;
 	const size_t count = controlPoints.size();
 	if (midpoints.size() < count) midpoints.resize(count);
@@ -534,14 +535,27 @@ void RovaSliderBezierApproximator::appendBezier(long long &budget, std::vector<V
 	}
 }
 
-void RovaSliderBezierApproximator::appendBezierPlain(long long &budget, std::vector<Vector2> &output) const {
-	switch (m_controlPoints.size()) {
+namespace {
+
+template <class Output>
+void appendPlain(std::span<const Vector2> controlPoints, long long &budget, Output &output) {
+	switch (controlPoints.size()) {
 	case 0: return;
-	case 2: return flattenFixed<2>(m_controlPoints, budget, output);
-	case 3: return flattenFixed<3>(m_controlPoints, budget, output);
-	case 4: return flattenFixed<4>(m_controlPoints, budget, output);
-	default: return flattenAny(m_controlPoints, budget, output);
+	case 2: return flattenFixed<2>(controlPoints, budget, output);
+	case 3: return flattenFixed<3>(controlPoints, budget, output);
+	case 4: return flattenFixed<4>(controlPoints, budget, output);
+	default: return flattenAny(controlPoints, budget, output);
 	}
+}
+
+}  // namespace
+
+void RovaSliderBezierApproximator::appendBezierPlain(long long &budget, std::vector<Vector2> &output) const {
+	appendPlain(m_controlPoints, budget, output);
+}
+
+void RovaSliderBezierApproximator::appendBezierPlain(long long &budget, RovaPathPoints &output) const {
+	appendPlain(m_controlPoints, budget, output);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -556,11 +570,6 @@ RovaSliderCurveTypeCentripetalCatmullRom::RovaSliderCurveTypeCentripetalCatmullR
 	m_points = points;
 	appendSamples(std::span<const Vector2, 4>(m_points.data(), 4), m_curvePoints);
 	calculateCurveDistances();
-}
-
-void RovaSliderCurveTypeCentripetalCatmullRom::appendSamples(std::span<const Vector2, 4> points, std::vector<Vector2> &output) {
-	const int samples = sampleCount(points);
-	for (int i = 0; i < samples; i++) output.push_back(pointOnSpan(points, static_cast<float>(i) / static_cast<float>(samples - 1)));
 }
 
 int RovaSliderCurveTypeCentripetalCatmullRom::sampleCount(std::span<const Vector2, 4> points) {

@@ -7,19 +7,49 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "Vectors.h"
+
+// The allocator of lists that are always written before they are read (a path's flattened points
+// and their distances): growing one leaves the new room as it is, where the plain allocator would
+// first set every new point to zero, a pass of its own over points written right after.
+template <class T>
+struct RovaUnsetRoomAllocator {
+	static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+	using value_type = T;
+
+	RovaUnsetRoomAllocator() = default;
+	template <class U>
+	RovaUnsetRoomAllocator(const RovaUnsetRoomAllocator<U> &) noexcept {}
+
+	T *allocate(size_t n) { return std::allocator<T>().allocate(n); }
+	void deallocate(T *p, size_t n) noexcept { std::allocator<T>().deallocate(p, n); }
+	// New room (resize) stays unset; every other construction is the usual one.
+	template <class U>
+	void construct(U *) noexcept {}
+	template <class U, class... Args>
+	void construct(U *p, Args &&...args) {
+		std::construct_at(p, std::forward<Args>(args)...);
+	}
+
+	friend bool operator==(const RovaUnsetRoomAllocator &, const RovaUnsetRoomAllocator &) { return true; }
+};
+
+using RovaPathPoints = std::vector<Vector2, RovaUnsetRoomAllocator<Vector2>>;
+using RovaPathDistances = std::vector<float, RovaUnsetRoomAllocator<float>>;
 
 // The pieces of one path, flattened, end to end: every piece's points, how far along the path each
 // point lies, and where each piece ends. Cleared and refilled from one path to the next, its lists
 // keep their capacity.
 struct RovaSliderCurvePieces {
-	std::vector<Vector2> points;
+	RovaPathPoints points;
 	// The distances of the points from the one before each (0 at a piece's start) added up from the
 	// first point on, one after another: the distance the resampling has walked on reaching each.
-	std::vector<float> walked;
+	RovaPathDistances walked;
 	std::vector<size_t> ends;  // one past each piece's last point
 	// The pieces' lengths added up, each piece's own distances summed first.
 	float totalDistance = 0.0f;
@@ -95,7 +125,11 @@ public:
 
 	// The span's samples, evenly spaced t from 0 to 1 (their count from the span's rough length),
 	// added to the end of output: the segment's points, and a chain's piece.
-	static void appendSamples(std::span<const Vector2, 4> points, std::vector<Vector2> &output);
+	template <class Output>
+	static void appendSamples(std::span<const Vector2, 4> points, Output &output) {
+		const int samples = sampleCount(points);
+		for (int i = 0; i < samples; i++) output.push_back(pointOnSpan(points, static_cast<float>(i) / static_cast<float>(samples - 1)));
+	}
 	// The span's position at t.
 	static Vector2 pointOnSpan(std::span<const Vector2, 4> points, float t);
 
@@ -120,6 +154,7 @@ public:
 	// target has no SSE2 or the piece is not one for the packed form, and what that packed form of
 	// three- and four-point pieces must give to the bit.
 	void appendBezierPlain(long long &budget, std::vector<Vector2> &output) const;
+	void appendBezierPlain(long long &budget, RovaPathPoints &output) const;
 
 private:
 	std::span<const Vector2> m_controlPoints;

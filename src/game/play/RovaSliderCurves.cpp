@@ -88,7 +88,12 @@ int resampleSteps(float pixelLength, float curvePointsSeparation) {
 // How far along the chain point i of its resampling lies, in whole units.
 float resampleDistance(int i, float pixelLength, int steps) {
 	// With no steps at all there is nothing to divide by; the target is the start.
-	return steps > 0 ? std::trunc(static_cast<float>(i) * pixelLength / static_cast<float>(steps)) : 0.0f;
+	if (steps <= 0) return 0.0f;
+	const float distance = static_cast<float>(i) * pixelLength / static_cast<float>(steps);
+	// Above 0 and below 2^23 the int conversion truncates as trunc does and the whole part converts
+	// back exactly (+0 below 1, as trunc gives it): the same bits without the rounding steps.
+	if (distance > 0.0f && distance < 8388608.0f) return static_cast<float>(static_cast<int32_t>(distance));
+	return std::trunc(distance);
 }
 
 // The first index from k on whose walked distance is not short of target, where there is one (the
@@ -96,7 +101,7 @@ float resampleDistance(int i, float pixelLength, int steps) {
 // below), and all before k are short, so among any eight in a row from k or before, the count of
 // short ones (SSE2's compare is the scalar one) says where the first that is not lies: eight are
 // compared at a time, without a branch on each, the last eight once the end is near.
-size_t firstNotShort(const std::vector<float> &walked, size_t k, float target) {
+size_t firstNotShort(const RovaPathDistances &walked, size_t k, float target) {
 #if defined(__SSE2__)
 	if (walked.size() >= 8) {
 		const __m128 targets = _mm_set1_ps(target);
@@ -255,8 +260,8 @@ void RovaSliderCurveEqualDistanceMulti::init(const RovaSliderCurvePieces &pieces
 		Engine::debugLog("RovaSliderCurveEqualDistanceMulti::init() Error: curvesList.size() == 0!!!\n");
 		return;
 	}
-	const std::vector<Vector2> &points = pieces.points;
-	const std::vector<float> &walked = pieces.walked;
+	const RovaPathPoints &points = pieces.points;
+	const RovaPathDistances &walked = pieces.walked;
 	const bool drawing = m_keep == KEEP::FOR_DRAWING;
 
 	// Walk along the pieces: distanceAt is the distance reached, lastDistanceAt the distance before
@@ -592,8 +597,8 @@ void RovaSliderCurvePath::build(char type, std::span<const Vector2> controlPoint
 
 void RovaSliderCurvePath::resample() {
 	// The curve has steps + 1 points, or none without pieces or with a negative step count.
-	const std::vector<Vector2> &p = m_pieces.points;
-	const std::vector<float> &walked = m_pieces.walked;
+	const RovaPathPoints &p = m_pieces.points;
+	const RovaPathDistances &walked = m_pieces.walked;
 	if (p.empty() || m_iNCurve < 0) return;
 	m_resampled.resize(static_cast<size_t>(m_iNCurve) + 1);
 
@@ -634,6 +639,16 @@ Vector2 RovaSliderCurvePath::resampledPoint(int i) const {
 Vector2 RovaSliderCurvePath::pointAt(float t, float stackMulStackOffset) const {
 	const Vector2 offset(stackMulStackOffset, stackMulStackOffset);
 	if (m_bArc) return RovaSliderCurveCircumscribedCircle::pointOnArc(m_arc, m_arc.center - offset, t, m_fArcBound);
+	// The usual read, between two resampled points: with steps x t from 0 up to below the steps
+	// (and 2^23), the int conversion is truncateToInt's, and there are steps + 1 points, so
+	// resampledPointAt would take this very lerp of the same two stacked points.
+	const float indexF = static_cast<float>(m_iNCurve) * t;
+	if (indexF >= 0.0f && indexF < static_cast<float>(m_iNCurve) && indexF < 8388608.0f && !m_resampled.empty()) {
+		const int index = static_cast<int>(indexF);
+		const Vector2 a = m_resampled[static_cast<size_t>(index)] - offset;
+		const Vector2 b = m_resampled[static_cast<size_t>(index) + 1] - offset;
+		return a + (b - a) * (indexF - static_cast<float>(index));
+	}
 	return resampledPointAt(m_iNCurve, static_cast<int>(m_resampled.size()), t, [&](int i) { return m_resampled[static_cast<size_t>(i)] - offset; },
 	                        "RovaSliderCurvePath::pointAt()");
 }

@@ -177,5 +177,5 @@ private:
 
 	int m_iNCurve = 0;
 	RovaSliderCurvePieces m_pieces;
-	std::vector<Vector2> m_resampled;  // steps + 1 points, none without pieces or steps
+	RovaPathPoints m_resampled;  // steps + 1 points, none without pieces or steps
 };

@@ -8,6 +8,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -285,6 +286,30 @@ TEST(RovaDifficultyCalculatorTest, RhythmAndTheHitWindowOnStackedCircles) {
 		for (size_t i = 0; i < c.peaks.size(); i++) EXPECT_REL(r.speedPeaks[i], c.peaks[i]) << i;
 		EXPECT_EQ(r.aim, 0.0);
 	}
+}
+
+// A list out of time order (as a caller may hand one over) has each object's rhythm found by a walk
+// back over the objects before it rather than by the steps of the list in order. Its results are
+// kept to the bits they had before the rating was made faster: every output of two mod sets, the
+// strain peaks included, folded into one hash of their bit patterns.
+TEST(RovaDifficultyCalculatorTest, AListOutOfTimeOrderRatesToTheRecordedBits) {
+	std::vector<Obj> objs = generatedMap(77, 600);
+	for (size_t i : {size_t{40}, size_t{41}, size_t{300}}) std::swap(objs[i], objs[i + 7]);
+	std::swap(objs[500], objs[501]);
+	uint64_t hash = 1469598103934665603ull;
+	auto add = [&](double v) {
+		hash ^= std::bit_cast<uint64_t>(v);
+		hash *= 1099511628211ull;
+	};
+	for (const auto &[CS, OD] : {std::pair{4.0f, 8.0f}, std::pair{6.5f, 3.0f}}) {
+		const Result r = stars(objs, CS, OD);
+		for (double v : {r.stars, r.aim, r.factor, r.speed, r.notes}) add(v);
+		for (double v : r.aimPeaks) add(v);
+		for (double v : r.speedPeaks) add(v);
+	}
+	char hex[17];
+	std::snprintf(hex, sizeof(hex), "%016llx", static_cast<unsigned long long>(hash));
+	EXPECT_STREQ(hex, "9c0acf789153f021");
 }
 
 // ---- settings, mods and options ----------------------------------------------------------------

@@ -86,6 +86,47 @@ TEST(RovaDifficultyHitObjectTest, PendingPointsGiveTheCurvesTravelPath) {
 	}
 }
 
+// The travel path's points live in the record's own block: records moved about (a list growing,
+// a move assignment) keep their paths, and a record whose scoring times changed after its
+// construction gets room for all of them.
+TEST(RovaDifficultyHitObjectTest, TravelPathsMoveWithTheirRecords) {
+	std::vector<Obj> records;
+	std::vector<Obj> expected;
+	for (const SliderCase &c : SLIDERS) {
+		records.push_back(sliderRecord(c, false));
+		records.back().buildPendingCurve();
+		expected.push_back(sliderRecord(c, true));
+		ASSERT_TRUE(expected.back().takeTravelPath());
+	}
+	std::vector<Obj> moved;
+	for (Obj &o : records) moved.push_back(std::move(o));  // grows, moving the records again
+	for (size_t i = 0; i < moved.size(); i++) {
+		SCOPED_TRACE(SLIDERS[i].name);
+		ASSERT_TRUE(moved[i].travelPath.has_value());
+		expectSamePath(*moved[i].travelPath, *expected[i].travelPath);
+		EXPECT_FALSE(records[i].travelPath.has_value());
+	}
+	Obj assigned = sliderRecord(SLIDERS[1], false);
+	assigned = std::move(moved[1]);
+	expectSamePath(*assigned.travelPath, *expected[1].travelPath);
+
+	for (const bool curveNow : {false, true}) {
+		SCOPED_TRACE(curveNow);
+		Obj more = sliderRecord(SLIDERS[4], curveNow);
+		more.scoringTimes.insert(more.scoringTimes.begin(), {Scoring::TYPE::TICK, 1050});
+		if (curveNow)
+			ASSERT_TRUE(more.takeTravelPath());
+		else
+			more.buildPendingCurve();
+		ASSERT_TRUE(more.travelPath.has_value());
+		ASSERT_EQ(more.travelPath->atScoringTimes.size(), more.scoringTimes.size());
+		Obj fresh = sliderRecord(SLIDERS[4], true);
+		fresh.scoringTimes = more.scoringTimes;
+		ASSERT_TRUE(fresh.takeTravelPath());
+		expectSamePath(*more.travelPath, *fresh.travelPath);
+	}
+}
+
 // buildPendingCurve only serves records with pending points: a record with its curve keeps the
 // curve and has no path until it takes one, and circles, spinners and sliders without a path
 // (a single control point) get none.

@@ -521,7 +521,7 @@ TEST(RovaSliderCurvePathTest, PositionsAreTheCurvesToTheBit) {
 		const float shift = std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? 0.0f : std::uniform_real_distribution<float>(-20, 20)(rng);
 		full->updateStackPosition(shift, false);
 		pathOnly->updateStackPosition(shift, false);
-		std::vector<float> progresses = {0.0f, 1.0f, 0.5f, -0.25f, 1.5f, 0.999999f};
+		std::vector<float> progresses = {0.0f, -0.0f, 1.0f, 0.5f, -0.25f, 1.5f, 0.999999f};
 		for (int i = 0; i < 12; i++) progresses.push_back(std::uniform_real_distribution<float>(0.0f, 1.0f)(rng));
 		for (float t : progresses) {
 			ASSERT_TRUE(sameBits(path.pointAt(t, shift), full->pointAt(t))) << "at " << t;
