@@ -3,7 +3,8 @@
 //   calculateStars            movement preprocessing, strains, skill values, total
 //   computeSliderTravel       the cursor path along a slider
 //   speed / rhythm / aim      the per-object evaluations of the three skills
-//   skillDifficulty           strain peaks per 400 ms section and their weighting
+//   walkSections              strain peaks per 400 ms section, of every skill in one walk
+//   weightedPeaks             a skill's value from its peaks (skillDifficulty: both, for one skill)
 //   calculatePP               aim, speed and accuracy pp of one play
 #include "data/RovaDifficultyCalculator.h"
 
@@ -311,11 +312,11 @@ double powUnlessOne(double base, double exponent) { return base == 1.0 || expone
 double cubeOf(double x) { return x == 0.0 || x == 1.0 ? x : std::pow(x, 3.0); }
 
 // std::min(x, cubeOf(y)) for the aim evaluation's angle factors, which often leaves the cube unused:
-// y * y * y is within 2^-52 of the cube (two roundings), std::pow(y, 3.0) within one unit in the
-// last place of it, so an x below y * y * y by a relative 2^-48 (rounding of that bound included) is
-// below the cube std::pow gives, min gives x, and the call is left out. Products too small to be
-// normal numbers, and every x near the cube or not a number, take the cube itself, worked out once
-// for both aim variants.
+// y * y * y is within just over 2^-52 of the cube (two roundings), std::pow(y, 3.0) within one unit
+// in the last place of it, so an x below y * y * y by a relative 2^-48 (rounding of that bound
+// included) is below the cube std::pow gives, min gives x, and the call is left out. Products too
+// small to be normal numbers, and every x near the cube or not a number, take the cube itself,
+// worked out once for both aim variants.
 class MinWithCube {
 public:
 	explicit MinWithCube(double y) : m_y(y) {}

@@ -74,7 +74,9 @@ public:
 	struct TravelPath {
 		Vector2 tail;
 		Vector2 cursorEnd;
-		// One point per scoring time, in the record's pathPoints (which move with the record).
+		// One point per scoring time, in the record's pathPoints (which move with the record). A view
+		// of the record's block: read the path through its record, and keep no copy of it past a
+		// move, a restack or the record's end.
 		std::span<const Vector2> atScoringTimes;
 	};
 

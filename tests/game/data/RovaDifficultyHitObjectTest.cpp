@@ -78,12 +78,20 @@ TEST(RovaDifficultyHitObjectTest, PendingPointsGiveTheCurvesTravelPath) {
 			expectSamePath(*pending.travelPath, *withCurve.travelPath);
 			EXPECT_EQ(pending.curve, nullptr);  // nothing of a curve is kept
 
-			// Taken once: a second call keeps the path.
-			const Obj::TravelPath first = *pending.travelPath;
+			// Taken once: a second call keeps the path, its points where they were and as they were.
+			const Vector2 *firstPoints = pending.travelPath->atScoringTimes.data();
 			pending.buildPendingCurve();
-			expectSamePath(*pending.travelPath, first);
+			EXPECT_EQ(pending.travelPath->atScoringTimes.data(), firstPoints);
+			expectSamePath(*pending.travelPath, *withCurve.travelPath);
 		}
 	}
+}
+
+// The travel path's points lie in the record's own block, just after its pending control points.
+void expectPathInOwnBlock(const Obj &record) {
+	ASSERT_TRUE(record.travelPath.has_value());
+	EXPECT_EQ(record.travelPath->atScoringTimes.data(), record.pathPoints.data() + record.pendingControlPoints);
+	EXPECT_EQ(record.travelPath->atScoringTimes.size(), record.scoringTimes.size());
 }
 
 // The travel path's points live in the record's own block: records moved about (a list growing,
@@ -103,11 +111,13 @@ TEST(RovaDifficultyHitObjectTest, TravelPathsMoveWithTheirRecords) {
 	for (size_t i = 0; i < moved.size(); i++) {
 		SCOPED_TRACE(SLIDERS[i].name);
 		ASSERT_TRUE(moved[i].travelPath.has_value());
+		expectPathInOwnBlock(moved[i]);
 		expectSamePath(*moved[i].travelPath, *expected[i].travelPath);
 		EXPECT_FALSE(records[i].travelPath.has_value());
 	}
 	Obj assigned = sliderRecord(SLIDERS[1], false);
 	assigned = std::move(moved[1]);
+	expectPathInOwnBlock(assigned);
 	expectSamePath(*assigned.travelPath, *expected[1].travelPath);
 
 	for (const bool curveNow : {false, true}) {
