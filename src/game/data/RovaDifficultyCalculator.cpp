@@ -505,7 +505,7 @@ double firstSectionEnd(const std::vector<StrainObject> &objects) {
 // object to the last, but no more than four per object (a long break can add more, which the list
 // then grows for).
 template <size_t N>
-bool walkSections(const std::vector<StrainObject> &objects, std::array<SkillSections, N> &skills, const std::atomic<bool> &dead) {
+bool walkSections(const std::vector<StrainObject> &objects, std::span<SkillSections, N> skills, const std::atomic<bool> &dead) {
 	double sectionEnd = firstSectionEnd(objects);
 	const double sectionCount =
 	    std::max(0.0, std::ceil((static_cast<double>(objects.back().obj().time) - sectionEnd) / SECTION_LENGTH)) + 1.0;
@@ -813,15 +813,9 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 	sections[0] = {SKILL_SPEED, &speedDecayOf, &*speedPeaks, outSpeedStrains ? &speedStrains : nullptr, &*noteStrains};
 	sections[1] = {SKILL_AIM_SLIDERS, &aimDecayOf, &*aimPeaks, outAimStrains ? &aimStrains : nullptr, nullptr};
 	sections[2] = {SKILL_AIM_NO_SLIDERS, &aimDecayOf, &*aimNoSlidersPeaks, nullptr, nullptr};
-	bool walked;
-	if (newAlgorithm) {
-		walked = walkSections(objects, sections, dead);
-	} else {
-		std::array<SkillSections, 2> oldSections{sections[0], sections[1]};
-		walked = walkSections(objects, oldSections, dead);
-		sections[0] = oldSections[0];
-		sections[1] = oldSections[1];
-	}
+	// The old algorithm has no aim without sliders: its walk leaves the last skill out.
+	const bool walked = newAlgorithm ? walkSections(objects, std::span(sections), dead)
+	                                 : walkSections(objects, std::span(sections).first<2>(), dead);
 	if (!walked || dead.load()) return 0.0;
 	const double relevantNotes = relevantNoteCount(*noteStrains);
 	const double aimNoSlidersValue = newAlgorithm ? weightedPeaks(SKILL_AIM_NO_SLIDERS, *aimNoSlidersPeaks, sections[2].zeroPeaks) : 0.0;
@@ -1032,7 +1026,7 @@ double RovaDifficultyCalculator::skillDifficulty(int skill, const std::vector<St
 	sections[0].peaks = &*peaksList;
 	sections[0].graph = outStrains;
 	sections[0].noteStrains = outRelevantNotes ? &*noteStrainsList : nullptr;
-	if (!walkSections(objects, sections, dead)) return 0.0;
+	if (!walkSections(objects, std::span(sections), dead)) return 0.0;
 	if (outRelevantNotes) *outRelevantNotes = relevantNoteCount(*noteStrainsList);
 	return weightedPeaks(skill, *peaksList, sections[0].zeroPeaks);
 }
