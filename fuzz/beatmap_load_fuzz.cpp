@@ -1,10 +1,14 @@
 // The full load of a beatmap file as a play starts it, then what the song browser and the
 // ranking screen compute from the same file: the difficulty records, the stars with and without
 // a speed change, and the pp of a perfect and of a poor play. No result may be NaN or infinite.
+// Every line of the input is also read as a hit-object line by the scanner alone and where the
+// shortcut for the usual shape may take it: the two agree.
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "data/RovaBeatmapText.h"
 #include "data/RovaDatabaseBeatmap.h"
 #include "data/RovaDifficultyCalculator.h"
 #include "support/FuzzSupport.h"
@@ -12,6 +16,18 @@
 namespace {
 
 using Calc = RovaDifficultyCalculator;
+
+void checkHitObjectLines(std::string_view text) {
+	RovaBeatmapText::forEachLine(text, true, [&](std::string_view line) {
+		int32_t scanned[5] = {}, shortcut[5] = {};
+		RovaBeatmapText::LineScanner scanner(line);
+		const bool scannedOk = scanner.readInts(scanned, 5);
+		FUZZ_CHECK(RovaBeatmapText::readHitObjectFields(line, shortcut, text.data() + text.size()) == scannedOk);
+		if (scannedOk)
+			for (int i = 0; i < 5; i++) FUZZ_CHECK(scanned[i] == shortcut[i]);
+		return true;
+	});
+}
 
 void rate(const std::string &path, const RovaDatabaseBeatmap &map, float speed) {
 	RovaDatabaseBeatmap::DifficultyObjectsResult records =
@@ -36,6 +52,8 @@ void rate(const std::string &path, const RovaDatabaseBeatmap &map, float speed) 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+	checkHitObjectLines(std::string_view(reinterpret_cast<const char *>(data), size));
+
 	const std::string path = fuzz::writeScratchFile("load.rova", data, size);
 
 	RovaDatabaseBeatmap map(nullptr, path, fuzz::scratchFolder());

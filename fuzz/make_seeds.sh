@@ -35,6 +35,7 @@ for target in beatmap_metadata beatmap_load; do
 done
 printf 'rova file format v14\n[General]\nMode: 0\n[Difficulty]\nSliderMultiplier:1.4\n[TimingPoints]\n0,500,4,2,0,100,1,0\n1000,-50,4,2,0,80,0,1\n[HitObjects]\n256,192,0,1,0\n100,100,2147483647,1,0\n' | seed beatmap_load huge-span
 printf 'rova file format v3\n[TimingPoints]\n-100,1e30\n0,-0\n5,nan\n[HitObjects]\n0,0,10,2,0,B|1000000000:1000000000|-5:7,3,1e9\n0,0,20,12,0,10\n' | seed beatmap_load odd-numbers
+printf 'rova file format v14\r\n[TimingPoints]\r\n0,500,4,2,0,100,1,0\r\n[HitObjects]\r\n256,192,1000,1,0,0:0:0:0:\r\n064,0x10,1200,1,0\r\n9,9,12345678,5,0\r\n9,9,1234567890,1,00\r\n-64, 192,1400,1,0\r\n64.5,192,1600,1,2\r\n0,0,1800,2,0,B|40:40,1,70\n70,70,2000,1,0x8\n1,2,2200,1,0' | seed beatmap_load object-shapes
 printf 'rova file format v14\r\n[TimingPoints]\r\n15250,333.333333333333,4,2,1,60,1,0\r\n-250,-75,4,2,1,100,0,8\r\n12345678,1.06985741853714,4,2,1,60,1,0\r\n0,500,4,2,1,060,1,0x1F\r\n5.,500,4,2,1,999999999,1,0 // x\r\n0,500, 4,2,1,60,1\r\n1234567890123456,500,4,2,1,60,1,0\n0,500,4,2,1,60,1,0' | seed beatmap_metadata timing-shapes
 printf '\xef\xbb\xbfrova file format v14\r\n[Metadata]\r\nTitle:\xe6\x97\xa5\xe6\x9c\xac\r\nTitleUnicode:x\r\n[Events]\r\n0,0,"a b.jpg",0,0\r\n[TimingPoints]\r\n0,333.33,4,1,0,60,1,1\r\n' | seed beatmap_metadata bom-crlf-unicode
 

@@ -41,7 +41,7 @@ struct DigitRun {
 	int count;
 	uint32_t value;
 };
-inline DigitRun eightDigits(const char *text) {
+[[gnu::always_inline]] inline DigitRun eightDigits(const char *text) {
 	static_assert(std::endian::native == std::endian::little, "the first byte of the text is the word's lowest");
 	uint64_t word;
 	std::memcpy(&word, text, sizeof word);
@@ -347,6 +347,39 @@ bool parseBackgroundLine(std::string_view line, std::string &name);
 // break and enough of the text is then read by a shortcut, to the same result.
 bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabaseBeatmap::TimingPoint &point,
                           const char *readableEnd = nullptr);
+
+// One field of a [HitObjects] line's usual shape, from p on, with eight bytes readable there: one
+// to seven decimal digits without a sign, a blank or the leading zero of another base ("0" before
+// more digits is octal, "0x" hexadecimal), read as one word. Seven digits never saturate, so its
+// value is what %i reads. p is left after the digits.
+[[gnu::always_inline]] inline bool readUsualObjectField(const char *&p, int32_t &value) {
+	const digits::DigitRun run = digits::eightDigits(p);
+	// Between one and seven digits; 'x' and 'X' are the only bytes that are 'x' with bit 5 set.
+	if (static_cast<unsigned>(run.count - 1) >= 7 || (*p == '0' && (run.count > 1 || (p[1] | 0x20) == 'x'))) return false;
+	value = static_cast<int32_t>(run.value);
+	p += run.count;
+	return true;
+}
+
+// The five fields a [HitObjects] line starts with, " %i , %i , %i , %i , %i" (x, y, time, type,
+// hit sound), as LineScanner::readInts reads them; whatever follows is left alone. readableEnd as
+// for parseTimingPointLine: a line followed by its line break and a word of the text has its
+// fields of the usual shape, each after a bare comma, read in place. The line break is no digit
+// and no comma, so every step stops at the line end at the latest without comparing positions
+// with it, and eight bytes are readable from any position up to it. A line of any other shape is
+// read by the scanner, to the same result.
+inline bool readHitObjectFields(std::string_view line, int32_t (&fields)[5], const char *readableEnd = nullptr) {
+	const char *const end = line.data() + line.size();
+	if (readableEnd != nullptr && readableEnd - end >= 8 && (*end == '\r' || *end == '\n')) {
+		const char *p = line.data();
+		if (readUsualObjectField(p, fields[0]) && *p++ == ',' && readUsualObjectField(p, fields[1]) && *p++ == ',' &&
+		    readUsualObjectField(p, fields[2]) && *p++ == ',' && readUsualObjectField(p, fields[3]) && *p++ == ',' &&
+		    readUsualObjectField(p, fields[4]))
+			return true;
+	}
+	LineScanner scan(line);
+	return scan.readInts(fields, 5);
+}
 
 // Ascending offset; at equal offsets uninherited (msPerBeat >= 0) before inherited; then file order.
 void sortTimingPoints(std::vector<RovaDatabaseBeatmap::TimingPoint> &timingpoints);

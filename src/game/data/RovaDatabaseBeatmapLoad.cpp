@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <random>
@@ -128,10 +129,13 @@ class Pieces {
 public:
 	Pieces(std::string_view text, char delimiter) : m_text(text), m_delimiter(delimiter), m_done(text.empty()) {}
 
+	// The pieces of a line are short: a plain walk to the delimiter costs less than a call of
+	// memchr for each.
 	bool next(std::string_view &piece) {
 		if (m_done) return false;
-		const size_t at = m_text.find(m_delimiter, m_start);
-		if (at == std::string_view::npos) {
+		size_t at = m_start;
+		while (at != m_text.size() && m_text[at] != m_delimiter) at++;
+		if (at == m_text.size()) {
 			piece = m_text.substr(m_start);
 			m_done = true;
 		} else {
@@ -276,8 +280,7 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 			case Section::HITOBJECTS: {
 				// x, y, time, type, hitSound; x and y may be written as decimals.
 				int32_t v[5] = {};
-				RovaBeatmapText::LineScanner ints(lineView);
-				if (!ints.readInts(v, 5)) {
+				if (!RovaBeatmapText::readHitObjectFields(lineView, v, text.data() + text.size())) {
 					RovaBeatmapText::LineScanner floats(lineView);
 					float fx = 0.0f, fy = 0.0f;
 					if (!(floats.readFloat(fx) && floats.separator(",") && floats.readFloat(fy) && floats.separator(",") &&
@@ -306,13 +309,13 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 					comboNumber++;
 				} else if (type & (0x2 | 0x8)) {
 					// Sliders and spinners read the rest of the line in its comma-separated pieces, in place;
-					// the first nine are all they use.
-					const size_t tokenCount = Pieces::count(lineView, ',');
+					// the first nine are all they use, and how many of them there are (a line of more
+					// pieces counts as nine) all they ask of the count.
+					size_t tokenCount = 0;
 					std::string_view tokens[9];
 					{
 						Pieces pieces(lineView, ',');
-						for (std::string_view &token : tokens)
-							if (!pieces.next(token)) break;
+						while (tokenCount < std::size(tokens) && pieces.next(tokens[tokenCount])) tokenCount++;
 					}
 					// A line that is refused is logged as a C string would print it.
 					const auto lineText = [lineView] { return std::string(lineView); };
@@ -337,9 +340,17 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 						pieces.next(piece);
 						sd.type = piece.empty() ? '\0' : piece[0];
 						while (pieces.next(piece)) {
-							const size_t colon = piece.find(':');
-							const bool valid = colon != std::string_view::npos && piece.find(':', colon + 1) == std::string_view::npos &&
-							                   piece.find_first_of("Ee") == std::string_view::npos;
+							// "x:y": one colon, and no exponent in either number; one walk over the piece.
+							size_t colon = 0, colons = 0;
+							bool exponent = false;
+							for (size_t i = 0; i < piece.size(); i++) {
+								if (piece[i] == ':') {
+									if (colons++ == 0) colon = i;
+								} else if (piece[i] == 'E' || piece[i] == 'e') {
+									exponent = true;
+								}
+							}
+							const bool valid = colons == 1 && !exponent;
 							const float px = valid ? textToFloat(piece.substr(0, colon)) : 0.0f;
 							const float py = valid ? textToFloat(piece.substr(colon + 1)) : 0.0f;
 							// Text that is no number is no coordinate either.

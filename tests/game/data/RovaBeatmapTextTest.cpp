@@ -204,6 +204,57 @@ TEST(RovaBeatmapText, TimingLineShortcutReadsAsTheScanner) {
 	}
 }
 
+// The five fields a hit-object line starts with, read by the shortcut where the line break and
+// eight more bytes of the text follow the line, must read as the scanner alone reads them: the
+// same refusals and the same values, the shapes the shortcut leaves to the scanner included.
+TEST(RovaBeatmapText, HitObjectFieldsShortcutReadsAsTheScanner) {
+	int shortcutLines = 0;
+	const auto expectSameReading = [&](const std::string &line) {
+		SCOPED_TRACE(line);
+		for (const char *after : {"\r\n[HitObjects]\r\n", "\n1,2,3,1,0\n", "\n1\n", "\r\n", ""}) {
+			const std::string text = line + after;
+			const std::string_view view(text.data(), line.size());
+			int32_t scanned[5] = {-1, -1, -1, -1, -1}, shortcut[5] = {-1, -1, -1, -1, -1};
+			LineScanner scanner(view);
+			const bool scannedOk = scanner.readInts(scanned, 5);
+			ASSERT_EQ(RovaBeatmapText::readHitObjectFields(view, shortcut, text.data() + text.size()), scannedOk);
+			if (!scannedOk) continue;
+			for (int i = 0; i < 5; i++) EXPECT_EQ(shortcut[i], scanned[i]) << "field " << i;
+			shortcutLines += std::strlen(after) >= 9;
+		}
+	};
+	for (const char *line : {"256,192,1000,1,0", "256,192,1000,1,0,0:0:0:0:", "0,0,0,5,2,B|1:1,1,70", "511,383,1234567,12,14,0:0:0:0:",
+	                         "9,9,12345678,1,0",    // eight digits
+	                         "9,9,123456789,1,0", "9,9,2147483648,1,0", "9,9,99999999999,1,0",  // nine, ten and eleven digits
+	                         "-64,192,1000,1,0", "+64,192,1000,1,0", " 64,192,1000,1,0", "64 ,192,1000,1,0", "64, 192,1000,1,0",
+	                         "064,192,1000,1,0", "0x40,192,1000,1,0", "0X40,192,1000,1,0", "08,192,1000,1,0", "64,0192,1000,1,0",
+	                         "64,192,1000,1,0x8", "64,192,1000,1,00", "64,192,1000,1,07", "0,0,0,0,0", "0,0,0,0,0x",
+	                         "64.5,192,1000,1,0", "64,192.5,1000,1,0", "64,192,1000.5,1,0", "64,192,1000,1,0.5", "64,192,1000,1,0e3",
+	                         "64,192,1000,1", "64,192,1000,1,", "64,192,,1,0", ",192,1000,1,0", "64;192;1000;1;0", "64,192,1000,1,-0",
+	                         "64,192,1000,1,\t0", "", "64"})
+		expectSameReading(line);
+	// A NUL byte inside the line ends a field as any other byte that is no digit does.
+	expectSameReading(std::string("64,192,10\0" "00,1,0", 16));
+	expectSameReading(std::string("64,192,1000,1,0\0", 16));
+
+	// Lines near the usual shape, one field at a time drawn from forms the two readings could
+	// tell apart.
+	const char *const fields[] = {"0", "1", "9", "64", "512", "1000", "1234567", "12345678", "123456789", "1234567890", "08",
+	                              "010", "0x10", "0X", "00", "-5", "+5", " 3", "3 ", "2.5", "1e3", ""};
+	const char *const separators[] = {",", ",", ",", ",", ",", ",", ",", ", ", " ,", ";", ""};
+	std::mt19937 random(17);
+	const auto pick = [&](const auto &pool) { return std::string(pool[random() % std::size(pool)]); };
+	for (int i = 0; i < 20000; i++) {
+		std::string line = pick(fields);
+		const int count = random() % 2 == 0 ? 4 : static_cast<int>(random() % 7);
+		for (int field = 0; field < count; field++) line += pick(separators) + pick(fields);
+		if (random() % 2 == 0) line += ",0:0:0:0:";
+		expectSameReading(line);
+	}
+	// Many of the lines read as five fields with enough of the text after them for the shortcut.
+	EXPECT_GT(shortcutLines, 1000);
+}
+
 TEST(RovaBeatmapText, LinesAndVersion) {
 	std::vector<std::string> lines;
 	RovaBeatmapText::forEachLine("a\r\nb\n\r\nc\r", true, [&](std::string_view l) {
