@@ -60,6 +60,19 @@ struct DigitRun {
 	digits = (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
 	return {count, static_cast<uint32_t>(digits)};
 }
+// The same for four bytes, in one step fewer: for the fields that are short as a rule.
+[[gnu::always_inline]] inline DigitRun fourDigits(const char *text) {
+	uint32_t word;
+	std::memcpy(&word, text, sizeof word);
+	const uint32_t values = word - 0x30303030;
+	const uint32_t notDigits = ((values + 0x76767676) | values) & 0x80808080;
+	const int count = notDigits == 0 ? 4 : std::countr_zero(notDigits) / 8;
+	if (count == 0) return {0, 0};
+	uint32_t digits = values << (8 * (4 - count));
+	digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF;
+	digits = (digits * 100 + (digits >> 16)) & 0xFFFF;
+	return {count, digits};
+}
 inline constexpr int64_t SCALES[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 // Digits a decimal may have to be converted directly.
@@ -351,9 +364,13 @@ bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabase
 // One field of a [HitObjects] line's usual shape, from p on, with eight bytes readable there: one
 // to seven decimal digits without a sign, a blank or the leading zero of another base ("0" before
 // more digits is octal, "0x" hexadecimal), read as one word. Seven digits never saturate, so its
-// value is what %i reads. p is left after the digits.
+// value is what %i reads. p is left after the digits. A field that is short as a rule (a
+// coordinate, a type, a hit sound) is read four bytes at a time first, a time in milliseconds
+// eight at once.
+template <bool usuallyLong>
 [[gnu::always_inline]] inline bool readUsualObjectField(const char *&p, int32_t &value) {
-	const digits::DigitRun run = digits::eightDigits(p);
+	digits::DigitRun run = usuallyLong ? digits::eightDigits(p) : digits::fourDigits(p);
+	if (!usuallyLong && run.count == 4) run = digits::eightDigits(p);
 	// Between one and seven digits; 'x' and 'X' are the only bytes that are 'x' with bit 5 set.
 	if (static_cast<unsigned>(run.count - 1) >= 7 || (*p == '0' && (run.count > 1 || (p[1] | 0x20) == 'x'))) return false;
 	value = static_cast<int32_t>(run.value);
@@ -372,9 +389,9 @@ inline bool readHitObjectFields(std::string_view line, int32_t (&fields)[5], con
 	const char *const end = line.data() + line.size();
 	if (readableEnd != nullptr && readableEnd - end >= 8 && (*end == '\r' || *end == '\n')) {
 		const char *p = line.data();
-		if (readUsualObjectField(p, fields[0]) && *p++ == ',' && readUsualObjectField(p, fields[1]) && *p++ == ',' &&
-		    readUsualObjectField(p, fields[2]) && *p++ == ',' && readUsualObjectField(p, fields[3]) && *p++ == ',' &&
-		    readUsualObjectField(p, fields[4]))
+		if (readUsualObjectField<false>(p, fields[0]) && *p++ == ',' && readUsualObjectField<false>(p, fields[1]) && *p++ == ',' &&
+		    readUsualObjectField<true>(p, fields[2]) && *p++ == ',' && readUsualObjectField<false>(p, fields[3]) && *p++ == ',' &&
+		    readUsualObjectField<false>(p, fields[4]))
 			return true;
 	}
 	LineScanner scan(line);

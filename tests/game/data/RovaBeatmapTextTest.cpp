@@ -204,6 +204,27 @@ TEST(RovaBeatmapText, TimingLineShortcutReadsAsTheScanner) {
 	}
 }
 
+// The digits at the start of a word, read at once, against the same digits read one by one: the
+// bytes next to '0' and '9', bytes with the top bit set and NUL included, at every position.
+TEST(RovaBeatmapText, DigitRunsReadAsDigitByDigit) {
+	const char alphabet[] = {'0', '1', '5', '9', '/', ':', ',', 'x', '\0', '\xb0', '\xff', ' '};
+	std::mt19937 random(23);
+	for (int i = 0; i < 20000; i++) {
+		char text[8];
+		for (char &ch : text) ch = random() % 2 == 0 ? static_cast<char>('0' + random() % 10) : alphabet[random() % std::size(alphabet)];
+		for (const int width : {4, 8}) {
+			SCOPED_TRACE(std::string(text, sizeof text) + " in " + std::to_string(width));
+			int count = 0;
+			uint32_t value = 0;
+			while (count < width && text[count] >= '0' && text[count] <= '9') value = value * 10 + static_cast<uint32_t>(text[count++] - '0');
+			const RovaBeatmapText::digits::DigitRun run =
+			    width == 4 ? RovaBeatmapText::digits::fourDigits(text) : RovaBeatmapText::digits::eightDigits(text);
+			ASSERT_EQ(run.count, count);
+			ASSERT_EQ(run.value, value);
+		}
+	}
+}
+
 // The five fields a hit-object line starts with, read by the shortcut where the line break and
 // eight more bytes of the text follow the line, must read as the scanner alone reads them: the
 // same refusals and the same values, the shapes the shortcut leaves to the scanner included.
