@@ -70,7 +70,7 @@ long clampLong32(long value) {
 }
 
 // A text that is only a sign and at most maxDigits decimal digits (no blank, point or exponent).
-bool plainDecimal(std::string_view text, size_t maxDigits, bool &negative, int64_t &magnitude) {
+[[gnu::always_inline]] inline bool plainDecimal(std::string_view text, size_t maxDigits, bool &negative, int64_t &magnitude) {
 	negative = false;
 	if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
 		negative = text[0] == '-';
