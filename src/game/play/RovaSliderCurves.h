@@ -147,6 +147,22 @@ private:
 	Vector2 m_vCircleCenter;
 };
 
+// A built path as a caller keeps it, to read positions along it later without the path or a
+// curve (a difficulty record keeps its slider's, in a block of points of its own): a chain's
+// resampled points, or an arc in three points (its centre; its radius and start angle; its end
+// angle and coordinate clamp). Written by RovaSliderCurvePath::keep; the reads give exactly what
+// the path's own reads give, and so what the curve's give.
+struct RovaKeptSliderPath {
+	bool arc = false;
+	int steps = 0;  // of a chain's resampling
+	std::span<const Vector2> points;
+
+	// Stacked by stackMulStackOffset on both axes: RovaSliderCurvePath::pointAt.
+	Vector2 pointAt(float t, float stackMulStackOffset) const;
+	// Unstacked: the curve's originalPointAt.
+	Vector2 originalPointAt(float t) const;
+};
+
 // The positions along a slider's path without its curve, for a caller that reads a handful of them
 // and keeps none (the star rating, which reads a slider's tail and its position at each scoring
 // time once): pointAt(t, s) gives exactly what pointAt(t) of the curve createCurve builds from the
@@ -165,6 +181,11 @@ public:
 	Vector2 resampledPoint(int i) const;
 	bool isArc() const { return m_bArc; }
 	int getNumSteps() const { return m_iNCurve; }
+
+	// The points a caller keeps of the built path (see RovaKeptSliderPath), and the kept path once
+	// keep has written them to out (keptSize() points, which the kept path then views).
+	size_t keptSize() const { return m_bArc ? 3 : m_resampled.size(); }
+	RovaKeptSliderPath keep(std::span<Vector2> out) const;
 
 private:
 	// The resampled points from the pieces.
