@@ -113,8 +113,6 @@ RovaDifficultyHitObject::RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t
 	}
 }
 
-RovaDifficultyHitObject::~RovaDifficultyHitObject() = default;
-
 RovaDifficultyHitObject::RovaDifficultyHitObject(RovaDifficultyHitObject &&other) noexcept { *this = std::move(other); }
 
 RovaDifficultyHitObject &RovaDifficultyHitObject::operator=(RovaDifficultyHitObject &&other) noexcept {

@@ -46,7 +46,6 @@ public:
 	RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time, int32_t endTime, float spanDuration, char curveType,
 	                        const std::vector<Vector2> &controlPoints, float pixelLength, std::vector<SLIDER_SCORING_TIME> scoringTimes,
 	                        int32_t repeats, bool calculateCurveInConstructor);
-	~RovaDifficultyHitObject();
 
 	RovaDifficultyHitObject(RovaDifficultyHitObject &&other) noexcept;
 	RovaDifficultyHitObject &operator=(RovaDifficultyHitObject &&other) noexcept;

@@ -491,11 +491,17 @@ bool stackDifficultyObjects(std::vector<DiffObject> &objects, int version, float
 
 	// Unstacked spots at the start and the end of each object: along the path for a slider, the
 	// object's one spot for the others.
+	// (getOriginalRawPosAt gives any other object its one spot, which is read here directly.)
 	std::vector<Vector2> pos(objects.size()), end(objects.size());
 	for (size_t i = 0; i < objects.size(); i++) {
 		if (dead.load()) return false;
-		pos[i] = objects[i].getOriginalRawPosAt(objects[i].time);
-		end[i] = objects[i].isSlider() ? objects[i].getOriginalRawPosAt(objects[i].endTime) : pos[i];
+		const DiffObject &o = objects[i];
+		if (o.isSlider()) {
+			pos[i] = o.getOriginalRawPosAt(o.time);
+			end[i] = o.getOriginalRawPosAt(o.endTime);
+		} else {
+			pos[i] = end[i] = o.originalPos;
+		}
 	}
 
 	const bool done = version < 6 ? stackForward(objects, pos, end, stackThreshold, dead) : stackBackward(objects, pos, end, stackThreshold, dead);
