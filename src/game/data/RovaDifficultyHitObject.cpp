@@ -130,6 +130,7 @@ RovaDifficultyHitObject &RovaDifficultyHitObject::operator=(RovaDifficultyHitObj
 	scheduledCurveAlloc = other.scheduledCurveAlloc;
 	keptPathKind = other.keptPathKind;
 	keptPathSteps = other.keptPathSteps;
+	keptPathStacked = other.keptPathStacked;
 	keptPathShift = other.keptPathShift;
 	// The kept path and the travel path's points stay where they are: the block moves over whole.
 	pathPoints = std::move(other.pathPoints);
@@ -157,12 +158,22 @@ void RovaDifficultyHitObject::updateStackPosition(float stackOffset) {
 	travelPath.reset();
 	const float shift = static_cast<float>(stack) * stackOffset;
 	pos = originalPos - Vector2(shift, shift);
-	if (hasKeptPath()) keptPathShift = shift;
+	if (hasKeptPath()) stackKeptPath(shift);
 }
 
 void RovaDifficultyHitObject::restackCurve(float stackOffset) {
 	travelPath.reset();
-	if (hasKeptPath()) keptPathShift = static_cast<float>(stack) * stackOffset;
+	if (hasKeptPath()) stackKeptPath(static_cast<float>(stack) * stackOffset);
+}
+
+void RovaDifficultyHitObject::stackKeptPath(float shift) {
+	keptPathStacked = true;
+	keptPathShift = shift;
+}
+
+Vector2 RovaDifficultyHitObject::stackedKeptPathPointAt(float t) const {
+	const RovaKeptSliderPath kept = keptPath();
+	return keptPathStacked ? kept.pointAt(t, keptPathShift) : kept.originalPointAt(t);
 }
 
 void RovaDifficultyHitObject::buildPendingCurve() {
@@ -182,15 +193,14 @@ void RovaDifficultyHitObject::buildPendingCurve() {
 bool RovaDifficultyHitObject::takeTravelPath() {
 	if (travelPath) return true;
 	if (!hasKeptPath()) return false;
-	const std::span<Vector2> out = travelPointsRoom();  // may grow the block: the kept path is viewed after
-	const RovaKeptSliderPath kept = keptPath();
-	travelPath = travelPathOf(*this, out, [&](float t) { return kept.pointAt(t, keptPathShift); });
+	const std::span<Vector2> out = travelPointsRoom();
+	travelPath = travelPathOf(*this, out, [this](float t) { return stackedKeptPathPointAt(t); });
 	return true;
 }
 
 Vector2 RovaDifficultyHitObject::keptPathPointAt(float t) const {
 	if (!hasKeptPath()) return pos;
-	return keptPath().pointAt(t, keptPathShift);
+	return stackedKeptPathPointAt(t);
 }
 
 Vector2 RovaDifficultyHitObject::getOriginalRawPosAt(int32_t atTime) const {

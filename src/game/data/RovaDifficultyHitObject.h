@@ -108,7 +108,10 @@ public:
 	enum class KEPT_PATH : uint8_t { NONE, CHAIN, ARC };
 	KEPT_PATH keptPathKind = KEPT_PATH::NONE;
 	int32_t keptPathSteps = 0;  // of a chain's resampling
-	float keptPathShift = 0.0f;  // stack x stack offset the kept path is read at, on both axes
+	// Whether the kept path is read stacked, and by how much on both axes (stack x stack offset):
+	// as a curve, it is read as it was built until a stacking moves it, by an offset of 0 too.
+	bool keptPathStacked = false;
+	float keptPathShift = 0.0f;
 	// A slider's points in one block: its head (the kept path or the pending control points) and
 	// after it the travel path's points at the scoring times, whose room the record gets at its
 	// construction.
@@ -129,6 +132,8 @@ private:
 		if (pathPoints.size() != size) pathPoints.resize(size);
 		return std::span<Vector2>(pathPoints).subspan(pathHeadPoints);
 	}
-	// The path kept in the block's head.
+	// The path kept in the block's head, and its positions as stacked.
 	RovaKeptSliderPath keptPath() const;
+	void stackKeptPath(float shift);
+	Vector2 stackedKeptPathPointAt(float t) const;
 };
