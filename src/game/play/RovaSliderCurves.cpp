@@ -5,7 +5,7 @@
 //   RovaSliderCurveEqualDistanceMulti (resampling, positions)
 //   RovaSliderCurveLinearBezier, RovaSliderCurveCatmull (chains of pieces)
 //   RovaSliderCurveCircumscribedCircle (arc)
-//   RovaSliderCurvePath (positions without a curve)
+//   RovaSliderCurvePath (positions without a curve), RovaKeptSliderPath (what a caller keeps of one)
 #include "play/RovaSliderCurves.h"
 
 #include <algorithm>

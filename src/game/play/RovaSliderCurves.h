@@ -1,8 +1,9 @@
 // Slider curves: a slider's path on the playfield from its control points, type letter and pixel
 // length.
 //
-// A curve is built once (by the slider, or by the difficulty calculation) and then answers the
-// position at a progress 0..1 and the point lists the body renderer draws. Stacking moves a curve
+// A curve is built once (by the slider) and then answers the position at a progress 0..1 and the
+// point lists the body renderer draws; the difficulty calculation reads the same positions from a
+// RovaSliderCurvePath, or from what it keeps of one (RovaKeptSliderPath). Stacking moves a curve
 // by an offset without rebuilding it. Curves touch no shared state, so loader threads build them
 // too. All coordinates are playfield units (512 x 384).
 //
@@ -12,6 +13,7 @@
 //     RovaSliderCurveCatmull               'C'
 //   RovaSliderCurveCircumscribedCircle     'P' with three points: a circular arc
 //   RovaSliderCurvePath                    the same positions without a curve, for one-off reads
+//   RovaKeptSliderPath                     what a caller keeps of a built path, to read it later
 #pragma once
 
 #include <cstdint>
@@ -25,8 +27,8 @@
 class RovaSliderCurve {
 public:
 	// What a curve keeps: all the slider body draws from, or only what the positions along the path
-	// need, where nothing draws it (the difficulty records): then there are no drawing segments and
-	// no end angles, and an arc has no point list.
+	// need, where nothing draws it: then there are no drawing segments and no end angles, and an
+	// arc has no point list.
 	enum class KEEP : uint8_t {
 		FOR_DRAWING,
 		PATH_ONLY,
