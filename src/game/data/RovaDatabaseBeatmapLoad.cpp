@@ -553,37 +553,36 @@ uint64_t scoreV2ComboPortionMaximumOf(const RovaDatabaseBeatmap::ParsedObjects &
 template <class List>
 class TimeOrder {
 public:
-	explicit TimeOrder(const List &list) : m_list(list) {
+	explicit TimeOrder(List &list) : m_objects(list.data()), m_count(list.size()) {
 		auto earlier = [](const auto &a, const auto &b) { return timeOf(a) < timeOf(b); };
 		if (!std::is_sorted(list.begin(), list.end(), earlier)) {
 			m_sorted.resize(list.size());
 			for (size_t i = 0; i < list.size(); i++) m_sorted[i] = static_cast<uint32_t>(i);
 			std::stable_sort(m_sorted.begin(), m_sorted.end(), [&](uint32_t a, uint32_t b) { return earlier(list[a], list[b]); });
+			m_order = m_sorted.data();
 		}
 		findNext();
 	}
 
 	// The time of the next object, past every object's time once all are taken.
 	int64_t nextTime() const { return m_nextTime; }
-	// The next object's index in the list; the order moves on.
-	size_t take() {
-		const size_t index = m_sorted.empty() ? m_taken : m_sorted[m_taken];
+	// The next object; the order moves on.
+	auto &take() {
+		auto &object = m_objects[indexOf(m_taken)];
 		m_taken++;
 		findNext();
-		return index;
+		return object;
 	}
 
 private:
 	static int32_t timeOf(const auto &object) { return static_cast<int32_t>(object.time); }
-	void findNext() {
-		if (m_taken >= m_list.size())
-			m_nextTime = std::numeric_limits<int64_t>::max();
-		else
-			m_nextTime = timeOf(m_list[m_sorted.empty() ? m_taken : m_sorted[m_taken]]);
-	}
+	size_t indexOf(size_t k) const { return m_order != nullptr ? m_order[k] : k; }
+	void findNext() { m_nextTime = m_taken < m_count ? timeOf(m_objects[indexOf(m_taken)]) : std::numeric_limits<int64_t>::max(); }
 
-	const List &m_list;
-	std::vector<uint32_t> m_sorted;  // empty: the list's own order
+	typename List::value_type *m_objects;
+	size_t m_count;
+	std::vector<uint32_t> m_sorted;
+	const uint32_t *m_order = nullptr;  // into m_sorted; none: the list's own order
 	size_t m_taken = 0;
 	int64_t m_nextTime = 0;
 };
@@ -623,14 +622,14 @@ RovaDatabaseBeatmap::DifficultyObjectsResult RovaDatabaseBeatmap::loadDifficulty
 	const bool calculateCurves = c.sliders.size() < 5000;
 	while (objects.size() < count) {
 		if (circles.nextTime() <= sliders.nextTime() && circles.nextTime() <= spinners.nextTime()) {
-			const HitCircleData &h = c.hitcircles[circles.take()];
+			const HitCircleData &h = circles.take();
 			objects.emplace_back(DiffObject::TYPE::CIRCLE, Vector2(static_cast<float>(h.x), static_cast<float>(h.y)), static_cast<int32_t>(h.time));
 		} else if (sliders.nextTime() <= spinners.nextTime()) {
 			if (dead.load()) {
 				result.errorCode = LOAD_RESULT_INTERRUPTED;
 				return result;
 			}
-			SliderData &s = c.sliders[sliders.take()];
+			SliderData &s = sliders.take();
 			std::vector<DiffObject::SLIDER_SCORING_TIME> scoringTimes;
 			std::vector<Vector2> points;
 			if (!calculateStarsInaccurately) {
@@ -645,7 +644,7 @@ RovaDatabaseBeatmap::DifficultyObjectsResult RovaDatabaseBeatmap::loadDifficulty
 			                     endTime, s.sliderTimeWithoutRepeats, s.type, points, s.pixelLength, std::move(scoringTimes), s.repeat,
 			                     !calculateStarsInaccurately && calculateCurves);
 		} else {
-			const SpinnerData &sp = c.spinners[spinners.take()];
+			const SpinnerData &sp = spinners.take();
 			objects.emplace_back(DiffObject::TYPE::SPINNER, Vector2(static_cast<float>(sp.x), static_cast<float>(sp.y)), static_cast<int32_t>(sp.time),
 			                     static_cast<int32_t>(sp.endTime));
 		}
