@@ -1,8 +1,9 @@
 // Slider curves from fuzzed control points, type letters, pixel lengths and point separations,
 // then the positions and stacking the gameplay asks of them, the same positions from the path
-// without a curve, and the two forms of the Bezier flattening. Lengths stay within the default
-// rova_slider_curve_max_length, as the beatmap loader clamps them; points may be anything a
-// beatmap line can spell, from small playfield numbers to huge and non-finite values.
+// without a curve and from what a caller keeps of that path, and the two forms of the Bezier
+// flattening. Lengths stay within the default rova_slider_curve_max_length, as the beatmap loader
+// clamps them; points may be anything a beatmap line can spell, from small playfield numbers to
+// huge and non-finite values.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -69,14 +70,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	// into 0, and the unstacked curve hands its points back untouched.
 	RovaSliderCurvePath path;
 	path.build(type, points, pixelLength, separation);
+	// What a caller keeps of the path reads as the curve does: unstacked as the curve's unstacked
+	// positions (so without the caveat above), stacked as the path.
+	std::vector<Vector2> keptPoints(path.keptSize());
+	const RovaKeptSliderPath kept = path.keep(keptPoints);
+	for (float t : PROGRESSES) FUZZ_CHECK(sameBits(kept.originalPointAt(t), curve->originalPointAt(t)));
 	curve->updateStackPosition(0.0f, false);
-	for (float t : PROGRESSES) FUZZ_CHECK(sameBits(path.pointAt(t, 0.0f), curve->pointAt(t)));
+	for (float t : PROGRESSES) {
+		FUZZ_CHECK(sameBits(path.pointAt(t, 0.0f), curve->pointAt(t)));
+		FUZZ_CHECK(sameBits(kept.pointAt(t, 0.0f), curve->pointAt(t)));
+	}
 	curve->updateStackPosition(-6.4f, hr);
 	if (inputFinite) {
 		for (const Vector2 &p : curve->getPoints()) FUZZ_CHECK(finite(p));
 	}
-	if (!hr)
-		for (float t : PROGRESSES) FUZZ_CHECK(sameBits(path.pointAt(t, -6.4f), curve->pointAt(t)));
+	if (!hr) {
+		for (float t : PROGRESSES) {
+			FUZZ_CHECK(sameBits(path.pointAt(t, -6.4f), curve->pointAt(t)));
+			FUZZ_CHECK(sameBits(kept.pointAt(t, -6.4f), curve->pointAt(t)));
+		}
+	}
 
 	// The first three and four points flattened as one Bezier piece each: the packed arithmetic
 	// gives the plain one's points and budget to the bit, with a budget that may run out on the

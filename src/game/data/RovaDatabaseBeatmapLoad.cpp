@@ -559,6 +559,45 @@ uint64_t scoreV2ComboPortionMaximumOf(const RovaDatabaseBeatmap::ParsedObjects &
 	return total >= 18446744073709551616.0 ? std::numeric_limits<uint64_t>::max() : static_cast<uint64_t>(total);
 }
 
+// One list's objects in time order, ties in file order: the list's own order, which nearly always
+// is time order already, else an order of its indices sorted once.
+template <class List>
+class TimeOrder {
+public:
+	explicit TimeOrder(List &list) : m_objects(list.data()), m_count(list.size()) {
+		auto earlier = [](const auto &a, const auto &b) { return timeOf(a) < timeOf(b); };
+		if (!std::is_sorted(list.begin(), list.end(), earlier)) {
+			m_sorted.resize(list.size());
+			for (size_t i = 0; i < list.size(); i++) m_sorted[i] = static_cast<uint32_t>(i);
+			std::stable_sort(m_sorted.begin(), m_sorted.end(), [&](uint32_t a, uint32_t b) { return earlier(list[a], list[b]); });
+			m_order = m_sorted.data();
+		}
+		findNext();
+	}
+
+	// The time of the next object, past every object's time once all are taken.
+	int64_t nextTime() const { return m_nextTime; }
+	// The next object; the order moves on.
+	auto &take() {
+		auto &object = m_objects[indexOf(m_taken)];
+		m_taken++;
+		findNext();
+		return object;
+	}
+
+private:
+	static int32_t timeOf(const auto &object) { return static_cast<int32_t>(object.time); }
+	size_t indexOf(size_t k) const { return m_order != nullptr ? m_order[k] : k; }
+	void findNext() { m_nextTime = m_taken < m_count ? timeOf(m_objects[indexOf(m_taken)]) : std::numeric_limits<int64_t>::max(); }
+
+	typename List::value_type *m_objects;
+	size_t m_count;
+	std::vector<uint32_t> m_sorted;
+	const uint32_t *m_order = nullptr;  // into m_sorted; none: the list's own order
+	size_t m_taken = 0;
+	int64_t m_nextTime = 0;
+};
+
 }  // namespace
 
 RovaDatabaseBeatmap::DifficultyObjectsResult RovaDatabaseBeatmap::loadDifficultyHitObjects(const std::string &filePath, float AR, float CS,
@@ -582,67 +621,43 @@ RovaDatabaseBeatmap::DifficultyObjectsResult RovaDatabaseBeatmap::loadDifficulty
 
 	result.maxPossibleCombo = maxPossibleComboOf(c.hitcircles.size(), c.sliders, c.spinners.size());
 
-	// The records in time order, ties in the order circles, sliders, spinners, each in file order.
-	// The three lists come in file order, which is nearly always time order already: each is sorted
-	// only if it needs it, the three are merged, and then each record is made once, in its place.
-	enum class Kind : uint8_t { CIRCLE, SLIDER, SPINNER };
-	struct Entry {
-		int32_t time;
-		Kind kind;
-		uint32_t index;  // in the list of its kind
-		bool operator<(const Entry &other) const { return std::tie(time, kind, index) < std::tie(other.time, other.kind, other.index); }
-	};
-	std::vector<Entry> order;
-	order.reserve(c.hitcircles.size() + c.sliders.size() + c.spinners.size());
-	auto addRun = [&order](const auto &list, Kind kind) {
-		const size_t first = order.size();
-		for (size_t i = 0; i < list.size(); i++) order.push_back({static_cast<int32_t>(list[i].time), kind, static_cast<uint32_t>(i)});
-		if (!std::is_sorted(order.begin() + static_cast<std::ptrdiff_t>(first), order.end()))
-			std::sort(order.begin() + static_cast<std::ptrdiff_t>(first), order.end());
-		std::inplace_merge(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(first), order.end());
-	};
-	addRun(c.hitcircles, Kind::CIRCLE);
-	addRun(c.sliders, Kind::SLIDER);
-	addRun(c.spinners, Kind::SPINNER);
-
+	// The records in time order, ties in the order circles, sliders, spinners, each in file order:
+	// the three lists in time order merged, each record made once, in its place.
+	TimeOrder circles(c.hitcircles);
+	TimeOrder sliders(c.sliders);
+	TimeOrder spinners(c.spinners);
 	std::vector<DiffObject> &objects = result.diffobjects;
-	objects.reserve(order.size());
+	const size_t count = c.hitcircles.size() + c.sliders.size() + c.spinners.size();
+	objects.reserve(count);
 	// Beatmaps with very many sliders get their curves one at a time during the star calculation.
 	const bool calculateCurves = c.sliders.size() < 5000;
-	for (const Entry &e : order) {
-		switch (e.kind) {
-			case Kind::CIRCLE: {
-				const HitCircleData &h = c.hitcircles[e.index];
-				objects.emplace_back(DiffObject::TYPE::CIRCLE, Vector2(static_cast<float>(h.x), static_cast<float>(h.y)), static_cast<int32_t>(h.time));
-				break;
+	while (objects.size() < count) {
+		if (circles.nextTime() <= sliders.nextTime() && circles.nextTime() <= spinners.nextTime()) {
+			const HitCircleData &h = circles.take();
+			objects.emplace_back(DiffObject::TYPE::CIRCLE, Vector2(static_cast<float>(h.x), static_cast<float>(h.y)), static_cast<int32_t>(h.time));
+		} else if (sliders.nextTime() <= spinners.nextTime()) {
+			if (dead.load()) {
+				result.errorCode = LOAD_RESULT_INTERRUPTED;
+				return result;
 			}
-			case Kind::SLIDER: {
-				if (dead.load()) {
-					result.errorCode = LOAD_RESULT_INTERRUPTED;
-					return result;
-				}
-				SliderData &s = c.sliders[e.index];
-				std::vector<DiffObject::SLIDER_SCORING_TIME> scoringTimes;
-				std::vector<Vector2> points;
-				if (!calculateStarsInaccurately) {
-					scoringTimes.reserve(s.scoringTimesForStarCalculation.size());
-					for (const SliderScoringTime &st : s.scoringTimesForStarCalculation)
-						scoringTimes.push_back(DiffObject::SLIDER_SCORING_TIME{static_cast<DiffObject::SLIDER_SCORING_TIME::TYPE>(st.type),
-						                                                      static_cast<int32_t>(st.time)});
-					points = std::move(s.points);
-				}
-				const int32_t endTime = static_cast<int32_t>(clampTime(static_cast<double>(s.time) + clampTime(s.sliderTime)));
-				objects.emplace_back(DiffObject::TYPE::SLIDER, Vector2(static_cast<float>(s.x), static_cast<float>(s.y)), static_cast<int32_t>(s.time),
-				                     endTime, s.sliderTimeWithoutRepeats, s.type, points, s.pixelLength, std::move(scoringTimes), s.repeat,
-				                     !calculateStarsInaccurately && calculateCurves);
-				break;
+			SliderData &s = sliders.take();
+			std::vector<DiffObject::SLIDER_SCORING_TIME> scoringTimes;
+			std::vector<Vector2> points;
+			if (!calculateStarsInaccurately) {
+				scoringTimes.reserve(s.scoringTimesForStarCalculation.size());
+				for (const SliderScoringTime &st : s.scoringTimesForStarCalculation)
+					scoringTimes.push_back(DiffObject::SLIDER_SCORING_TIME{static_cast<DiffObject::SLIDER_SCORING_TIME::TYPE>(st.type),
+					                                                      static_cast<int32_t>(st.time)});
+				points = std::move(s.points);
 			}
-			case Kind::SPINNER: {
-				const SpinnerData &sp = c.spinners[e.index];
-				objects.emplace_back(DiffObject::TYPE::SPINNER, Vector2(static_cast<float>(sp.x), static_cast<float>(sp.y)),
-				                     static_cast<int32_t>(sp.time), static_cast<int32_t>(sp.endTime));
-				break;
-			}
+			const int32_t endTime = static_cast<int32_t>(clampTime(static_cast<double>(s.time) + clampTime(s.sliderTime)));
+			objects.emplace_back(DiffObject::TYPE::SLIDER, Vector2(static_cast<float>(s.x), static_cast<float>(s.y)), static_cast<int32_t>(s.time),
+			                     endTime, s.sliderTimeWithoutRepeats, s.type, points, s.pixelLength, std::move(scoringTimes), s.repeat,
+			                     !calculateStarsInaccurately && calculateCurves);
+		} else {
+			const SpinnerData &sp = spinners.take();
+			objects.emplace_back(DiffObject::TYPE::SPINNER, Vector2(static_cast<float>(sp.x), static_cast<float>(sp.y)), static_cast<int32_t>(sp.time),
+			                     static_cast<int32_t>(sp.endTime));
 		}
 	}
 

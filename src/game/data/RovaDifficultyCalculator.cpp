@@ -93,8 +93,7 @@ void prefetchSliderLists(const DiffObject &o) {
 // The position where a slider ends on its path: its tail on an odd span count, its head on an even.
 Vector2 sliderTail(const DiffObject &o) {
 	if (o.travelPath) return o.travelPath->tail;
-	if (!o.curve) return o.pos;
-	return o.curve->pointAt(o.repeats % 2 != 0 ? 1.0f : 0.0f);
+	return o.keptPathPointAt(o.repeats % 2 != 0 ? 1.0f : 0.0f);
 }
 
 // Where the cursor leaves an object: a slider's lazy cursor end (computed on demand), else its pos.

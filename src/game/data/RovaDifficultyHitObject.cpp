@@ -60,13 +60,21 @@ RovaDifficultyHitObject::TravelPath travelPathOf(const RovaDifficultyHitObject &
 	return path;
 }
 
+// The path a record on this thread builds (one at a time); its lists keep their capacity from
+// slider to slider.
+RovaSliderCurvePath &threadPath() {
+	thread_local RovaSliderCurvePath path;
+	return path;
+}
+
 }  // namespace
 
 RovaDifficultyHitObject::RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time)
     : RovaDifficultyHitObject(type, pos, time, time) {}
 
+// Circles and spinners have nothing but their place and times: no lists to hand over, no path.
 RovaDifficultyHitObject::RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time, int32_t endTime)
-    : RovaDifficultyHitObject(type, pos, time, endTime, 0.0f, '\0', {}, 0.0f, {}, 0, false) {}
+    : type(type), pos(pos), time(time), endTime(endTime), originalPos(pos), sortHack(s_sortHackCounter++) {}
 
 RovaDifficultyHitObject::RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time, int32_t endTime, float spanDuration, char curveType,
                                                  const std::vector<Vector2> &controlPoints, float pixelLength,
@@ -83,21 +91,27 @@ RovaDifficultyHitObject::RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t
       repeats(repeats),
       originalPos(pos),
       sortHack(s_sortHackCounter++) {
-	if (type == TYPE::SLIDER && rova_stars_quorin_angles_sliders.getBool() && controlPoints.size() >= 2) {
-		if (calculateCurveInConstructor) {
-			curve = RovaSliderCurve::createCurve(curveType, controlPoints, pixelLength, rova_stars_slider_curve_points_separation.getFloat(),
-			                                     RovaSliderCurve::KEEP::PATH_ONLY);
-		} else {
-			// One block for the control points and the travel path's points, allocated once.
-			scheduledCurveAlloc = true;
-			pendingControlPoints = static_cast<uint32_t>(controlPoints.size());
-			pathPoints.resize(controlPoints.size() + this->scoringTimes.size());
-			std::copy(controlPoints.begin(), controlPoints.end(), pathPoints.begin());
-		}
+	if (type != TYPE::SLIDER || !rova_stars_quorin_angles_sliders.getBool() || controlPoints.size() < 2) return;
+	// One block for the path's head and the travel path's points, allocated once.
+	if (calculateCurveInConstructor) {
+		// The path's positions are read again after the construction (the stacking reads the ends,
+		// the rating the travel path, both after any restacking), so what they are read from is kept:
+		// for a chain its few resampled points, for an arc its figures. The flattened pieces, the
+		// curve's drawing lists and copies are never needed.
+		RovaSliderCurvePath &path = threadPath();
+		path.build(curveType, controlPoints, pixelLength, rova_stars_slider_curve_points_separation.getFloat());
+		pathHeadPoints = static_cast<uint32_t>(path.keptSize());
+		pathPoints.resize(pathHeadPoints + this->scoringTimes.size());
+		const RovaKeptSliderPath kept = path.keep(std::span<Vector2>(pathPoints).first(pathHeadPoints));
+		keptPathKind = kept.arc ? KEPT_PATH::ARC : KEPT_PATH::CHAIN;
+		keptPathSteps = kept.steps;
+	} else {
+		scheduledCurveAlloc = true;
+		pathHeadPoints = static_cast<uint32_t>(controlPoints.size());
+		pathPoints.resize(controlPoints.size() + this->scoringTimes.size());
+		std::copy(controlPoints.begin(), controlPoints.end(), pathPoints.begin());
 	}
 }
-
-RovaDifficultyHitObject::~RovaDifficultyHitObject() = default;
 
 RovaDifficultyHitObject::RovaDifficultyHitObject(RovaDifficultyHitObject &&other) noexcept { *this = std::move(other); }
 
@@ -112,24 +126,31 @@ RovaDifficultyHitObject &RovaDifficultyHitObject::operator=(RovaDifficultyHitObj
 	pixelLength = other.pixelLength;
 	scoringTimes = std::move(other.scoringTimes);
 	repeats = other.repeats;
-	curve = std::move(other.curve);
 	travelPath = std::move(other.travelPath);
 	scheduledCurveAlloc = other.scheduledCurveAlloc;
-	// The travel path's points stay where they are: the block moves over whole.
+	keptPathKind = other.keptPathKind;
+	keptPathSteps = other.keptPathSteps;
+	keptPathStacked = other.keptPathStacked;
+	keptPathShift = other.keptPathShift;
+	// The kept path and the travel path's points stay where they are: the block moves over whole.
 	pathPoints = std::move(other.pathPoints);
-	pendingControlPoints = other.pendingControlPoints;
+	pathHeadPoints = other.pathHeadPoints;
 	scheduledCurveAllocStackOffset = other.scheduledCurveAllocStackOffset;
 	stack = other.stack;
 	originalPos = other.originalPos;
 	sortHack = other.sortHack;
 
-	other.curve.reset();
 	other.travelPath.reset();
 	other.scheduledCurveAlloc = false;
+	other.keptPathKind = KEPT_PATH::NONE;
 	other.scoringTimes.clear();
 	other.pathPoints.clear();
-	other.pendingControlPoints = 0;
+	other.pathHeadPoints = 0;
 	return *this;
+}
+
+RovaKeptSliderPath RovaDifficultyHitObject::keptPath() const {
+	return RovaKeptSliderPath{keptPathKind == KEPT_PATH::ARC, keptPathSteps, std::span<const Vector2>(pathPoints).first(pathHeadPoints)};
 }
 
 void RovaDifficultyHitObject::updateStackPosition(float stackOffset) {
@@ -137,23 +158,33 @@ void RovaDifficultyHitObject::updateStackPosition(float stackOffset) {
 	travelPath.reset();
 	const float shift = static_cast<float>(stack) * stackOffset;
 	pos = originalPos - Vector2(shift, shift);
-	if (curve) curve->updateStackPosition(shift, false);
+	if (hasKeptPath()) stackKeptPath(shift);
 }
 
 void RovaDifficultyHitObject::restackCurve(float stackOffset) {
 	travelPath.reset();
-	if (curve) curve->updateStackPosition(static_cast<float>(stack) * stackOffset, false);
+	if (hasKeptPath()) stackKeptPath(static_cast<float>(stack) * stackOffset);
+}
+
+void RovaDifficultyHitObject::stackKeptPath(float shift) {
+	keptPathStacked = true;
+	keptPathShift = shift;
+}
+
+Vector2 RovaDifficultyHitObject::stackedKeptPathPointAt(float t) const {
+	const RovaKeptSliderPath kept = keptPath();
+	return keptPathStacked ? kept.pointAt(t, keptPathShift) : kept.originalPointAt(t);
 }
 
 void RovaDifficultyHitObject::buildPendingCurve() {
-	// A record has either its curve or its pending control points, never both (the constructor
-	// keeps one of them, and a move hands both on as they are): one with a curve takes its path
-	// through takeTravelPath.
+	// A record has either its kept path or its pending control points, never both (the
+	// constructor keeps one of them, and a move hands both on as they are): one with a kept path
+	// takes its travel path through takeTravelPath.
 	if (!scheduledCurveAlloc || travelPath) return;
-	// The few points read are worked out along the path itself; no curve is built and kept.
-	thread_local RovaSliderCurvePath path;  // its lists keep their capacity from slider to slider
+	// The few points read are worked out along the path itself; nothing of it is kept.
+	RovaSliderCurvePath &path = threadPath();
 	const std::span<Vector2> out = travelPointsRoom();
-	path.build(curveType, std::span<const Vector2>(pathPoints).first(pendingControlPoints), pixelLength,
+	path.build(curveType, std::span<const Vector2>(pathPoints).first(pathHeadPoints), pixelLength,
 	           rova_stars_slider_curve_points_separation.getFloat());
 	const float shift = static_cast<float>(stack) * scheduledCurveAllocStackOffset;
 	travelPath = travelPathOf(*this, out, [&](float t) { return path.pointAt(t, shift); });
@@ -161,13 +192,19 @@ void RovaDifficultyHitObject::buildPendingCurve() {
 
 bool RovaDifficultyHitObject::takeTravelPath() {
 	if (travelPath) return true;
-	if (!curve) return false;
-	travelPath = travelPathOf(*this, travelPointsRoom(), [this](float t) { return curve->pointAt(t); });
+	if (!hasKeptPath()) return false;
+	const std::span<Vector2> out = travelPointsRoom();
+	travelPath = travelPathOf(*this, out, [this](float t) { return stackedKeptPathPointAt(t); });
 	return true;
 }
 
+Vector2 RovaDifficultyHitObject::keptPathPointAt(float t) const {
+	if (!hasKeptPath()) return pos;
+	return stackedKeptPathPointAt(t);
+}
+
 Vector2 RovaDifficultyHitObject::getOriginalRawPosAt(int32_t atTime) const {
-	if (type != TYPE::SLIDER || !curve) return originalPos;
+	if (type != TYPE::SLIDER || !hasKeptPath()) return originalPos;
 
 	float t;
 	if (atTime <= time)
@@ -176,7 +213,7 @@ Vector2 RovaDifficultyHitObject::getOriginalRawPosAt(int32_t atTime) const {
 		t = getSliderProgress(atTime, false);
 	else
 		t = repeats % 2 != 0 ? 1.0f : 0.0f;
-	return curve->originalPointAt(t);
+	return keptPath().originalPointAt(t);
 }
 
 float RovaDifficultyHitObject::getSliderProgress(int32_t atTime, bool raw) const {

@@ -1,22 +1,22 @@
 // The compact per-object record of the difficulty calculation.
 //
 // The full beatmap load produces one record per hit object with its position already stacked and
-// its times already divided by the playback speed. A slider record owns its curve, built at
-// construction with only what the positions along it need; when a beatmap has very many sliders
-// the record keeps its control points instead, and the star rating works out the few points it
-// reads along the path without building a curve at all. Records are held by value and moved,
-// never copied: a curve has exactly one owner.
+// its times already divided by the playback speed. A slider record builds its path at
+// construction and keeps only what the positions along it need (the resampled points of a chain,
+// or an arc's figures: RovaKeptSliderPath), in its own block of points; when a beatmap has very
+// many sliders the record keeps its control points instead, and the star rating works out the few
+// points it reads along the path when it gets there. Either way no curve object is built. Records
+// are held by value and moved, never copied: a block has exactly one owner.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "Vectors.h"
 
-class RovaSliderCurve;
+struct RovaKeptSliderPath;
 
 class RovaDifficultyHitObject {
 public:
@@ -41,24 +41,27 @@ public:
 	RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time);
 	// A spinner.
 	RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time, int32_t endTime);
-	// A slider. With calculateCurveInConstructor the curve is built now; without, the control
-	// points are kept and the star calculation reads the path from them when it gets there.
+	// A slider. With calculateCurveInConstructor the path is built now and kept; without, the
+	// control points are kept and the star calculation reads the path from them when it gets there.
 	RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time, int32_t endTime, float spanDuration, char curveType,
 	                        const std::vector<Vector2> &controlPoints, float pixelLength, std::vector<SLIDER_SCORING_TIME> scoringTimes,
 	                        int32_t repeats, bool calculateCurveInConstructor);
-	~RovaDifficultyHitObject();
 
 	RovaDifficultyHitObject(RovaDifficultyHitObject &&other) noexcept;
 	RovaDifficultyHitObject &operator=(RovaDifficultyHitObject &&other) noexcept;
 	RovaDifficultyHitObject(const RovaDifficultyHitObject &) = delete;
 	RovaDifficultyHitObject &operator=(const RovaDifficultyHitObject &) = delete;
 
-	// pos = originalPos - stack x stackOffset on both axes; the curve follows.
+	// pos = originalPos - stack x stackOffset on both axes; the kept path follows.
 	void updateStackPosition(float stackOffset);
-	// Only the curve, with the stack kept (for a curve built after the stacking).
+	// Only the kept path, with the stack kept (for a path built after the stacking).
 	void restackCurve(float stackOffset);
 
-	// Unstacked position at a time: along the path for a slider with a curve, else originalPos.
+	// Whether the path was built at construction and is kept (a slider with its curve).
+	bool hasKeptPath() const { return keptPathKind != KEPT_PATH::NONE; }
+	// Position at progress t on the kept path as stacked (the curve's pointAt); pos without one.
+	Vector2 keptPathPointAt(float t) const;
+	// Unstacked position at a time: along the kept path for a slider with one, else originalPos.
 	Vector2 getOriginalRawPosAt(int32_t time) const;
 	// Progress along the slider: raw, or folded back and forth over the spans.
 	float getSliderProgress(int32_t time, bool raw) const;
@@ -80,7 +83,7 @@ public:
 		std::span<const Vector2> atScoringTimes;
 	};
 
-	// Takes the travel path from the curve (true once it is there; false without a curve).
+	// Takes the travel path from the kept path (true once it is there; false without one).
 	bool takeTravelPath();
 	// Takes the travel path along the pending control points' path (the star calculation's lazy
 	// build), the same points a curve built from them would give; nothing without pending points,
@@ -97,14 +100,23 @@ public:
 	std::vector<SLIDER_SCORING_TIME> scoringTimes;
 	int32_t repeats = 0;
 
-	std::unique_ptr<RovaSliderCurve> curve;
 	std::optional<TravelPath> travelPath;  // dropped when the stack moves
-	bool scheduledCurveAlloc = false;
-	// A slider's points in one block: its pending control points (the first pendingControlPoints
-	// of them, none for a record with its curve) and after them the travel path's points at the
-	// scoring times, whose room a pending record gets with its control points.
+	bool scheduledCurveAlloc = false;  // the control points wait in the block
+	// What the first pathHeadPoints of pathPoints hold: a path kept at construction (a chain's
+	// resampled points or an arc, see RovaKeptSliderPath), or, with scheduledCurveAlloc, the
+	// pending control points; none for a record without a path.
+	enum class KEPT_PATH : uint8_t { NONE, CHAIN, ARC };
+	KEPT_PATH keptPathKind = KEPT_PATH::NONE;
+	int32_t keptPathSteps = 0;  // of a chain's resampling
+	// Whether the kept path is read stacked, and by how much on both axes (stack x stack offset):
+	// as a curve, it is read as it was built until a stacking moves it, by an offset of 0 too.
+	bool keptPathStacked = false;
+	float keptPathShift = 0.0f;
+	// A slider's points in one block: its head (the kept path or the pending control points) and
+	// after it the travel path's points at the scoring times, whose room the record gets at its
+	// construction.
 	std::vector<Vector2> pathPoints;
-	uint32_t pendingControlPoints = 0;
+	uint32_t pathHeadPoints = 0;
 	float scheduledCurveAllocStackOffset = 0.0f;
 
 	int32_t stack = 0;
@@ -116,8 +128,12 @@ private:
 	// scoring times then; a list that changed since gets its room here (no path points into the
 	// block while there is none to take).
 	std::span<Vector2> travelPointsRoom() {
-		const size_t size = pendingControlPoints + scoringTimes.size();
+		const size_t size = pathHeadPoints + scoringTimes.size();
 		if (pathPoints.size() != size) pathPoints.resize(size);
-		return std::span<Vector2>(pathPoints).subspan(pendingControlPoints);
+		return std::span<Vector2>(pathPoints).subspan(pathHeadPoints);
 	}
+	// The path kept in the block's head, and its positions as stacked.
+	RovaKeptSliderPath keptPath() const;
+	void stackKeptPath(float shift);
+	Vector2 stackedKeptPathPointAt(float t) const;
 };

@@ -30,8 +30,12 @@ namespace {
 
 using DiffObject = RovaDifficultyHitObject;
 
-// Two spots count as one when they are less than 3 playfield units apart.
-bool isNear(Vector2 a, Vector2 b) { return a.distance(b) < 3.0f; }
+// Two spots count as one when they are less than 3 playfield units apart. The distance is the
+// root of the squared length, correctly rounded, which is below 3 exactly when the squared length
+// is below 9: from 9 on the root is 3 or more, and the largest float below 9 (9 - 2^-20) has a
+// root of about 3 - 1.6e-7, which rounds to the float below 3 (3 - 2^-22), not to 3; a NaN passes
+// neither test. So the root itself is never taken.
+bool isNear(Vector2 a, Vector2 b) { return (a - b).lengthSquared() < 9.0f; }
 
 bool isFinite(Vector2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -394,8 +398,10 @@ private:
 	[[gnu::always_inline]] int plainSteps(int i, int &cur, TimeOf timeOf, Decide decide) {
 		float stackTimeStart = stackTimeStartOf(cur);
 		const bool crowded = i >= PLAIN_STEPS && !(stackTimeStart > static_cast<float>(timeOf(object(i - PLAIN_STEPS))));
+		// The plain steps go down to the first object, or to PLAIN_STEPS objects back; none when crowded.
+		const int stop = crowded ? i - 1 : std::max(-1, i - 1 - PLAIN_STEPS);
 		int k = i - 1;
-		for (; !crowded && k >= 0 && i - k <= PLAIN_STEPS; k--) {
+		for (; k > stop; k--) {
 			const DiffObject &n = object(k);
 			if (n.isSpinner()) continue;
 			if (stackTimeStart > static_cast<float>(timeOf(n))) return -1;
@@ -491,11 +497,17 @@ bool stackDifficultyObjects(std::vector<DiffObject> &objects, int version, float
 
 	// Unstacked spots at the start and the end of each object: along the path for a slider, the
 	// object's one spot for the others.
+	// (getOriginalRawPosAt gives any other object its one spot, which is read here directly.)
 	std::vector<Vector2> pos(objects.size()), end(objects.size());
 	for (size_t i = 0; i < objects.size(); i++) {
 		if (dead.load()) return false;
-		pos[i] = objects[i].getOriginalRawPosAt(objects[i].time);
-		end[i] = objects[i].isSlider() ? objects[i].getOriginalRawPosAt(objects[i].endTime) : pos[i];
+		const DiffObject &o = objects[i];
+		if (o.isSlider()) {
+			pos[i] = o.getOriginalRawPosAt(o.time);
+			end[i] = o.getOriginalRawPosAt(o.endTime);
+		} else {
+			pos[i] = end[i] = o.originalPos;
+		}
 	}
 
 	const bool done = version < 6 ? stackForward(objects, pos, end, stackThreshold, dead) : stackBackward(objects, pos, end, stackThreshold, dead);

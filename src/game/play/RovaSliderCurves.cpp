@@ -5,7 +5,7 @@
 //   RovaSliderCurveEqualDistanceMulti (resampling, positions)
 //   RovaSliderCurveLinearBezier, RovaSliderCurveCatmull (chains of pieces)
 //   RovaSliderCurveCircumscribedCircle (arc)
-//   RovaSliderCurvePath (positions without a curve)
+//   RovaSliderCurvePath (positions without a curve), RovaKeptSliderPath (what a caller keeps of one)
 #include "play/RovaSliderCurves.h"
 
 #include <algorithm>
@@ -205,6 +205,22 @@ Vector2 resampledPointAt(int steps, int count, float t, Point point, const char 
 	if (steps >= 0 && steps < count) return point(steps);
 	logIllegal(steps);
 	return Vector2(0.0f, 0.0f);
+}
+
+// Position at progress t on a resampled chain of steps steps whose points (steps + 1 of them, or
+// none) are point(i) of resampled, as resampledPointAt gives it. The usual read lies between two
+// of them: with steps x t from 0 up to below the steps (and 2^23), the int conversion is
+// truncateToInt's and both points are there, so resampledPointAt would take this very lerp.
+template <class Points, class Point>
+Vector2 chainPointAt(int steps, const Points &resampled, float t, Point point, const char *caller) {
+	const float indexF = static_cast<float>(steps) * t;
+	if (indexF >= 0.0f && indexF < static_cast<float>(steps) && indexF < 8388608.0f && static_cast<size_t>(steps) < resampled.size()) {
+		const int index = static_cast<int>(indexF);
+		const Vector2 a = point(static_cast<size_t>(index));
+		const Vector2 b = point(static_cast<size_t>(index) + 1);
+		return a + (b - a) * (indexF - static_cast<float>(index));
+	}
+	return resampledPointAt(steps, static_cast<int>(resampled.size()), t, [&](int i) { return point(static_cast<size_t>(i)); }, caller);
 }
 
 }  // namespace
@@ -639,16 +655,51 @@ Vector2 RovaSliderCurvePath::resampledPoint(int i) const {
 Vector2 RovaSliderCurvePath::pointAt(float t, float stackMulStackOffset) const {
 	const Vector2 offset(stackMulStackOffset, stackMulStackOffset);
 	if (m_bArc) return RovaSliderCurveCircumscribedCircle::pointOnArc(m_arc, m_arc.center - offset, t, m_fArcBound);
-	// The usual read, between two resampled points: with steps x t from 0 up to below the steps
-	// (and 2^23), the int conversion is truncateToInt's, and there are steps + 1 points, so
-	// resampledPointAt would take this very lerp of the same two stacked points.
-	const float indexF = static_cast<float>(m_iNCurve) * t;
-	if (indexF >= 0.0f && indexF < static_cast<float>(m_iNCurve) && indexF < 8388608.0f && !m_resampled.empty()) {
-		const int index = static_cast<int>(indexF);
-		const Vector2 a = m_resampled[static_cast<size_t>(index)] - offset;
-		const Vector2 b = m_resampled[static_cast<size_t>(index) + 1] - offset;
-		return a + (b - a) * (indexF - static_cast<float>(index));
+	return chainPointAt(m_iNCurve, m_resampled, t, [&](size_t i) { return m_resampled[i] - offset; }, "RovaSliderCurvePath::pointAt()");
+}
+
+RovaKeptSliderPath RovaSliderCurvePath::keep(std::span<Vector2> out) const {
+	if (m_bArc) {
+		out[0] = m_arc.center;
+		out[1] = Vector2(m_arc.radius, m_arc.startAngle);
+		out[2] = Vector2(m_arc.endAngle, m_fArcBound);
+	} else {
+		std::copy(m_resampled.begin(), m_resampled.end(), out.begin());
 	}
-	return resampledPointAt(m_iNCurve, static_cast<int>(m_resampled.size()), t, [&](int i) { return m_resampled[static_cast<size_t>(i)] - offset; },
-	                        "RovaSliderCurvePath::pointAt()");
+	return RovaKeptSliderPath{m_bArc, m_iNCurve, out.first(keptSize())};
+}
+
+// ---------------------------------------------------------------------------------------------
+// RovaKeptSliderPath
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The arc of a kept path and its coordinate clamp (the second of the pair).
+std::pair<RovaSliderCurveCircumscribedCircle::Arc, float> keptArc(std::span<const Vector2> points) {
+	RovaSliderCurveCircumscribedCircle::Arc arc;
+	arc.center = points[0];
+	arc.radius = points[1].x;
+	arc.startAngle = points[1].y;
+	arc.endAngle = points[2].x;
+	return {arc, points[2].y};
+}
+
+}  // namespace
+
+Vector2 RovaKeptSliderPath::pointAt(float t, float stackMulStackOffset) const {
+	const Vector2 offset(stackMulStackOffset, stackMulStackOffset);
+	if (arc) {
+		const auto [kept, bound] = keptArc(points);
+		return RovaSliderCurveCircumscribedCircle::pointOnArc(kept, kept.center - offset, t, bound);
+	}
+	return chainPointAt(steps, points, t, [&](size_t i) { return points[i] - offset; }, "RovaKeptSliderPath::pointAt()");
+}
+
+Vector2 RovaKeptSliderPath::originalPointAt(float t) const {
+	if (arc) {
+		const auto [kept, bound] = keptArc(points);
+		return RovaSliderCurveCircumscribedCircle::pointOnArc(kept, kept.center, t, bound);
+	}
+	return chainPointAt(steps, points, t, [&](size_t i) { return points[i]; }, "RovaKeptSliderPath::originalPointAt()");
 }

@@ -1,8 +1,9 @@
 // Slider curves: a slider's path on the playfield from its control points, type letter and pixel
 // length.
 //
-// A curve is built once (by the slider, or by the difficulty calculation) and then answers the
-// position at a progress 0..1 and the point lists the body renderer draws. Stacking moves a curve
+// A curve is built once (by the slider) and then answers the position at a progress 0..1 and the
+// point lists the body renderer draws; the difficulty calculation reads the same positions from a
+// RovaSliderCurvePath, or from what it keeps of one (RovaKeptSliderPath). Stacking moves a curve
 // by an offset without rebuilding it. Curves touch no shared state, so loader threads build them
 // too. All coordinates are playfield units (512 x 384).
 //
@@ -12,6 +13,7 @@
 //     RovaSliderCurveCatmull               'C'
 //   RovaSliderCurveCircumscribedCircle     'P' with three points: a circular arc
 //   RovaSliderCurvePath                    the same positions without a curve, for one-off reads
+//   RovaKeptSliderPath                     what a caller keeps of a built path, to read it later
 #pragma once
 
 #include <cstdint>
@@ -25,8 +27,8 @@
 class RovaSliderCurve {
 public:
 	// What a curve keeps: all the slider body draws from, or only what the positions along the path
-	// need, where nothing draws it (the difficulty records): then there are no drawing segments and
-	// no end angles, and an arc has no point list.
+	// need, where nothing draws it: then there are no drawing segments and no end angles, and an
+	// arc has no point list.
 	enum class KEEP : uint8_t {
 		FOR_DRAWING,
 		PATH_ONLY,
@@ -147,6 +149,22 @@ private:
 	Vector2 m_vCircleCenter;
 };
 
+// A built path as a caller keeps it, to read positions along it later without the path or a
+// curve (a difficulty record keeps its slider's, in a block of points of its own): a chain's
+// resampled points, or an arc in three points (its centre; its radius and start angle; its end
+// angle and coordinate clamp). Written by RovaSliderCurvePath::keep; the reads give exactly what
+// the path's own reads give, and so what the curve's give.
+struct RovaKeptSliderPath {
+	bool arc = false;
+	int steps = 0;  // of a chain's resampling
+	std::span<const Vector2> points;
+
+	// Stacked by stackMulStackOffset on both axes: RovaSliderCurvePath::pointAt.
+	Vector2 pointAt(float t, float stackMulStackOffset) const;
+	// Unstacked: the curve's originalPointAt.
+	Vector2 originalPointAt(float t) const;
+};
+
 // The positions along a slider's path without its curve, for a caller that reads a handful of them
 // and keeps none (the star rating, which reads a slider's tail and its position at each scoring
 // time once): pointAt(t, s) gives exactly what pointAt(t) of the curve createCurve builds from the
@@ -165,6 +183,11 @@ public:
 	Vector2 resampledPoint(int i) const;
 	bool isArc() const { return m_bArc; }
 	int getNumSteps() const { return m_iNCurve; }
+
+	// The points a caller keeps of the built path (see RovaKeptSliderPath), and the kept path once
+	// keep has written them to out (keptSize() points, which the kept path then views).
+	size_t keptSize() const { return m_bArc ? 3 : m_resampled.size(); }
+	RovaKeptSliderPath keep(std::span<Vector2> out) const;
 
 private:
 	// The resampled points from the pieces.

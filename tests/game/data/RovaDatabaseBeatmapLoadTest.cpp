@@ -338,8 +338,7 @@ TEST(RovaDatabaseBeatmapDifficultyTest, RecordsAreSortedWithCurvesAndSlidersEndA
 
 	const RovaDifficultyHitObject &arc = r.diffobjects[3];
 	EXPECT_TRUE(arc.isSlider());
-	ASSERT_NE(arc.curve, nullptr);
-	EXPECT_NE(dynamic_cast<RovaSliderCurveCircumscribedCircle *>(arc.curve.get()), nullptr);
+	ASSERT_EQ(arc.keptPathKind, RovaDifficultyHitObject::KEPT_PATH::ARC);
 	// 157.08 units at 500 ms a beat: 785 ms.
 	EXPECT_EQ(arc.endTime, 4000 + 785);
 	const Vector2 middle = arc.getOriginalRawPosAt(4000 + 392);
@@ -347,15 +346,16 @@ TEST(RovaDatabaseBeatmapDifficultyTest, RecordsAreSortedWithCurvesAndSlidersEndA
 	EXPECT_NEAR(middle.y, 50.0f, 1.0f);
 	EXPECT_TRUE(r.diffobjects[5].isSpinner());
 
-	// Moving a record hands its curve over.
+	// Moving a record hands its path over.
 	RovaDifficultyHitObject moved = std::move(r.diffobjects[3]);
-	EXPECT_NE(moved.curve, nullptr);
-	EXPECT_EQ(r.diffobjects[3].curve, nullptr);
+	EXPECT_EQ(moved.keptPathKind, RovaDifficultyHitObject::KEPT_PATH::ARC);
+	EXPECT_EQ(moved.getOriginalRawPosAt(4000 + 392), middle);
+	EXPECT_FALSE(r.diffobjects[3].hasKeptPath());
 
-	// Without accuracy there are no curves, points or scoring times.
+	// Without accuracy there are no paths, points or scoring times.
 	DB::DifficultyObjectsResult rough = DB::loadDifficultyHitObjects(fixture("curves.rova"), 5.0f, 5.0f, 1.0f, true);
 	for (const auto &o : rough.diffobjects) {
-		EXPECT_EQ(o.curve, nullptr);
+		EXPECT_FALSE(o.hasKeptPath());
 		EXPECT_TRUE(o.scoringTimes.empty());
 	}
 }

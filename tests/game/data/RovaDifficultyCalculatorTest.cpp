@@ -327,8 +327,8 @@ TEST(RovaDifficultyCalculatorTest, SimpleDistanceModel) {
 	EXPECT_EQ(r.factor, 1.0);
 	EXPECT_EQ(r.notes, 0.0);
 
-	// And no slider gets a curve.
-	EXPECT_EQ(slider(0, 0, 0, 100, 300).curve, nullptr);
+	// And no slider gets a path.
+	EXPECT_FALSE(slider(0, 0, 0, 100, 300).hasKeptPath());
 }
 
 TEST(RovaDifficultyCalculatorTest, TouchDeviceAndRelax) {
@@ -387,7 +387,7 @@ TEST(RovaDifficultyCalculatorTest, SlidersKeepTheirTravelPathsBetweenRatings) {
 		for (const Obj &o : map) {
 			sliders += o.isSlider();
 			withPath += o.travelPath.has_value();
-			withCurve += o.curve != nullptr;
+			withCurve += o.hasKeptPath();
 		}
 		EXPECT_GT(withPath, sliders * 3 / 4);
 		EXPECT_EQ(withCurve, curvesNow ? sliders : 0);

@@ -1,11 +1,13 @@
-// Difficulty records: the travel path a slider's record takes, from the curve built with it or
-// from its pending control points, and when it is taken, kept and dropped.
+// Difficulty records: the path a slider's record keeps from its construction and the travel
+// path it takes, from that path or from its pending control points, and when it is taken, kept
+// and dropped.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <vector>
 
 #include "data/RovaDifficultyHitObject.h"
+#include "play/RovaSliderCurves.h"
 
 namespace {
 
@@ -30,6 +32,10 @@ const SliderCase SLIDERS[] = {
     {"arc", 'P', {{100, 100}, {160, 70}, {220, 100}}, 140.0f, 2},
     {"line longer than its points", 'L', {{300, 200}, {320, 200}}, 90.0f, 1},
     {"Catmull-Rom", 'C', {{100, 100}, {150, 200}, {250, 150}, {350, 250}}, 330.0f, 3},
+    {"Bezier of one repeated point (no pieces)", 'B', {{50, 50}, {50, 50}, {50, 50}}, 100.0f, 1},
+    {"line of a negative length (no resampled points)", 'L', {{0, 0}, {100, 0}}, -40.0f, 2},
+    {"line of no length", 'L', {{10, 10}, {100, 10}}, 0.0f, 1},
+    {"arc past the coordinate clamp", 'P', {{0, 0}, {40000, 30000}, {80000, 0}}, 90000.0f, 1},
 };
 
 // A slider of 200 ms spans with a tick in the middle of each, a repeat at each span's end and the
@@ -61,9 +67,9 @@ TEST(RovaDifficultyHitObjectTest, PendingPointsGiveTheCurvesTravelPath) {
 		SCOPED_TRACE(c.name);
 		Obj withCurve = sliderRecord(c, true);
 		Obj pending = sliderRecord(c, false);
-		ASSERT_NE(withCurve.curve, nullptr);
+		ASSERT_TRUE(withCurve.hasKeptPath());
 		ASSERT_TRUE(pending.scheduledCurveAlloc);
-		ASSERT_EQ(pending.curve, nullptr);
+		ASSERT_FALSE(pending.hasKeptPath());
 
 		for (const int stack : {0, 2, -1}) {
 			SCOPED_TRACE(stack);
@@ -76,7 +82,7 @@ TEST(RovaDifficultyHitObjectTest, PendingPointsGiveTheCurvesTravelPath) {
 			pending.buildPendingCurve();
 			ASSERT_TRUE(pending.travelPath.has_value());
 			expectSamePath(*pending.travelPath, *withCurve.travelPath);
-			EXPECT_EQ(pending.curve, nullptr);  // nothing of a curve is kept
+			EXPECT_FALSE(pending.hasKeptPath());  // nothing of the path is kept
 
 			// Taken once: a second call keeps the path, its points where they were and as they were.
 			const Vector2 *firstPoints = pending.travelPath->atScoringTimes.data();
@@ -87,10 +93,43 @@ TEST(RovaDifficultyHitObjectTest, PendingPointsGiveTheCurvesTravelPath) {
 	}
 }
 
-// The travel path's points lie in the record's own block, just after its pending control points.
+// A record whose path is built at construction keeps what the curve of its slider answers: every
+// position along it, stacked or not (read at progresses and times before, along, between the spans
+// of and past the path), and after a restack, to the bit.
+TEST(RovaDifficultyHitObjectTest, KeptPathReadsAsTheCurve) {
+	constexpr float SEPARATION = 20.0f;  // the star calculation's point separation
+	constexpr float STACK_OFFSET = 3.2f;
+	const float progresses[] = {0.0f, -0.0f, 0.1f, 0.25f, 0.5f, 0.74f, 0.999f, 1.0f, 1.5f, -0.5f, 2.0f};
+	for (const SliderCase &c : SLIDERS) {
+		SCOPED_TRACE(c.name);
+		Obj record = sliderRecord(c, true);
+		ASSERT_TRUE(record.hasKeptPath());
+		auto curve = RovaSliderCurve::createCurve(c.type, c.points, c.pixelLength, SEPARATION, RovaSliderCurve::KEEP::PATH_ONLY);
+		for (const int stack : {0, 2, -1}) {
+			SCOPED_TRACE(stack);
+			record.stack = stack;
+			record.updateStackPosition(STACK_OFFSET);
+			curve->updateStackPosition(static_cast<float>(stack) * STACK_OFFSET, false);
+			for (const float t : progresses) EXPECT_TRUE(sameBits(record.keptPathPointAt(t), curve->pointAt(t))) << t;
+			for (int32_t at = record.time - 50; at <= record.endTime + 50; at += 37) {
+				const float t = at <= record.time      ? 0.0f
+				                : at < record.endTime ? record.getSliderProgress(at, false)
+				                                      : (record.repeats % 2 != 0 ? 1.0f : 0.0f);
+				EXPECT_TRUE(sameBits(record.getOriginalRawPosAt(at), curve->originalPointAt(t))) << at;
+			}
+		}
+		// A restack moves the kept path alone, as it moves the curve.
+		record.restackCurve(2.0f * STACK_OFFSET);
+		curve->updateStackPosition(static_cast<float>(record.stack) * 2.0f * STACK_OFFSET, false);
+		for (const float t : progresses) EXPECT_TRUE(sameBits(record.keptPathPointAt(t), curve->pointAt(t))) << t;
+	}
+}
+
+// The travel path's points lie in the record's own block, just after the path's head (its kept
+// path or its pending control points).
 void expectPathInOwnBlock(const Obj &record) {
 	ASSERT_TRUE(record.travelPath.has_value());
-	EXPECT_EQ(record.travelPath->atScoringTimes.data(), record.pathPoints.data() + record.pendingControlPoints);
+	EXPECT_EQ(record.travelPath->atScoringTimes.data(), record.pathPoints.data() + record.pathHeadPoints);
 	EXPECT_EQ(record.travelPath->atScoringTimes.size(), record.scoringTimes.size());
 }
 
@@ -137,21 +176,23 @@ TEST(RovaDifficultyHitObjectTest, TravelPathsMoveWithTheirRecords) {
 	}
 }
 
-// buildPendingCurve only serves records with pending points: a record with its curve keeps the
-// curve and has no path until it takes one, and circles, spinners and sliders without a path
+// buildPendingCurve only serves records with pending points: a record with its kept path keeps
+// it and has no travel path until it takes one, and circles, spinners and sliders without a path
 // (a single control point) get none.
 TEST(RovaDifficultyHitObjectTest, OnlyPendingPointsAreBuilt) {
 	Obj withCurve = sliderRecord(SLIDERS[0], true);
 	withCurve.buildPendingCurve();
 	EXPECT_FALSE(withCurve.travelPath.has_value());
-	EXPECT_NE(withCurve.curve, nullptr);
+	EXPECT_TRUE(withCurve.hasKeptPath());
 	EXPECT_TRUE(withCurve.takeTravelPath());
-	EXPECT_NE(withCurve.curve, nullptr);  // its owner keeps it
+	EXPECT_TRUE(withCurve.hasKeptPath());  // its owner keeps it
 
 	Obj circle(Obj::TYPE::CIRCLE, Vector2(10, 20), 500);
 	Obj spinner(Obj::TYPE::SPINNER, Vector2(256, 192), 500, 1500);
 	Obj onePoint(Obj::TYPE::SLIDER, Vector2(50, 50), 500, 700, 200.0f, 'B', {Vector2(50, 50)}, 100.0f, {{Scoring::TYPE::END, 664}}, 1, false);
 	for (Obj *o : {&circle, &spinner, &onePoint}) {
+		EXPECT_FALSE(o->hasKeptPath());
+		EXPECT_EQ(o->keptPathPointAt(0.5f), o->pos);
 		o->buildPendingCurve();
 		EXPECT_FALSE(o->travelPath.has_value());
 		EXPECT_FALSE(o->takeTravelPath());
