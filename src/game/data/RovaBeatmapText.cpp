@@ -236,11 +236,6 @@ template <typename T>
 	return *p != 'x' && *p != 'X';
 }
 
-[[gnu::always_inline]] inline bool followedByBreakAndWord(std::string_view line, const char *readableEnd) {
-	const char *const end = line.data() + line.size();
-	return readableEnd != nullptr && readableEnd - end >= 8 && (*end == '\r' || *end == '\n');
-}
-
 // The steps are all inlined here, so that the position stays in a register throughout. The
 // offset of a whole number of milliseconds is that number, without a rounding.
 [[gnu::always_inline]] inline bool parse(const char *p, int32_t &offset, float &msPerBeat, int32_t (&fields)[6]) {
@@ -280,7 +275,7 @@ bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabase
 	int32_t fields[6] = {};  // meter, sample type, sample set, volume, uninherited, effects
 	int count = 8;
 	// On a false, the scanner writes again everything the point is made of.
-	if (!usual::followedByBreakAndWord(line, readableEnd) || !usual::parse(line.data(), offset, msPerBeat, fields)) {
+	if (!followedByBreakAndWord(line, readableEnd) || !usual::parse(line.data(), offset, msPerBeat, fields)) {
 		count = scanTimingLine(line, offset, msPerBeat, fields);
 		if (count == 0) return false;
 	}

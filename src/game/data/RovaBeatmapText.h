@@ -32,7 +32,8 @@ namespace RovaBeatmapText {
 // Longest text value of a key (the rest of a longer value is cut off).
 constexpr size_t MAX_VALUE_LENGTH = 1023;
 
-// Pieces of the direct decimal conversion, shared by the scanner and the timing line shortcut.
+// Pieces of the direct decimal conversion, shared by the scanner and the timing and hit-object
+// line shortcuts.
 namespace digits {
 
 // The digits at the start of eight bytes of the text, read as one word (the first byte lowest):
@@ -111,6 +112,15 @@ template <typename T>
 }
 
 }  // namespace digits
+
+// Whether a line's shortcut may read words from anywhere in it: the line is followed by its line
+// break, and from that break on eight bytes of the text (readableEnd, where given, is where the
+// text ends) are there to read.
+[[gnu::always_inline]] inline bool followedByBreakAndWord(std::string_view line, const char *readableEnd) {
+	const char *const end = line.data() + line.size();
+	return readableEnd != nullptr && readableEnd - end >= 8 && (*end == '\r' || *end == '\n');
+}
+
 
 // A cursor over one line. The scanner reads the line in place: no copy of it or of its fields is
 // made. The conversions nearly every line holds (blanks, literals, decimal integers, numbers
@@ -365,8 +375,8 @@ bool parseTimingPointLine(std::string_view line, uint64_t sortHack, RovaDatabase
 // to seven decimal digits without a sign, a blank or the leading zero of another base ("0" before
 // more digits is octal, "0x" hexadecimal), read as one word. Seven digits never saturate, so its
 // value is what %i reads. p is left after the digits. A field that is short as a rule (a
-// coordinate, a type, a hit sound) is read four bytes at a time first, a time in milliseconds
-// eight at once.
+// coordinate, a type, a hit sound) has its first four bytes read as one word, all eight again
+// when those four are digits; a time in milliseconds has its eight read at once.
 template <bool usuallyLong>
 [[gnu::always_inline]] inline bool readUsualObjectField(const char *&p, int32_t &value) {
 	digits::DigitRun run = usuallyLong ? digits::eightDigits(p) : digits::fourDigits(p);
@@ -380,14 +390,13 @@ template <bool usuallyLong>
 
 // The five fields a [HitObjects] line starts with, " %i , %i , %i , %i , %i" (x, y, time, type,
 // hit sound), as LineScanner::readInts reads them; whatever follows is left alone. readableEnd as
-// for parseTimingPointLine: a line followed by its line break and a word of the text has its
-// fields of the usual shape, each after a bare comma, read in place. The line break is no digit
+// for parseTimingPointLine: a line whose line break starts eight readable bytes of the text has
+// its fields of the usual shape, each after a bare comma, read in place. The line break is no digit
 // and no comma, so every step stops at the line end at the latest without comparing positions
 // with it, and eight bytes are readable from any position up to it. A line of any other shape is
 // read by the scanner, to the same result.
 inline bool readHitObjectFields(std::string_view line, int32_t (&fields)[5], const char *readableEnd = nullptr) {
-	const char *const end = line.data() + line.size();
-	if (readableEnd != nullptr && readableEnd - end >= 8 && (*end == '\r' || *end == '\n')) {
+	if (followedByBreakAndWord(line, readableEnd)) {
 		const char *p = line.data();
 		if (readUsualObjectField<false>(p, fields[0]) && *p++ == ',' && readUsualObjectField<false>(p, fields[1]) && *p++ == ',' &&
 		    readUsualObjectField<true>(p, fields[2]) && *p++ == ',' && readUsualObjectField<false>(p, fields[3]) && *p++ == ',' &&

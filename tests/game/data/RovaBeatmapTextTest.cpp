@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -225,23 +226,28 @@ TEST(RovaBeatmapText, DigitRunsReadAsDigitByDigit) {
 	}
 }
 
-// The five fields a hit-object line starts with, read by the shortcut where the line break and
-// eight more bytes of the text follow the line, must read as the scanner alone reads them: the
-// same refusals and the same values, the shapes the shortcut leaves to the scanner included.
+// The five fields a hit-object line starts with, read by the shortcut where eight bytes of the
+// text follow from the line break on, must read as the scanner alone reads them: the same
+// refusals and the same values, the shapes the shortcut leaves to the scanner included. Each text
+// sits in a block of exactly its size, so a read past its end is one past the block.
 TEST(RovaBeatmapText, HitObjectFieldsShortcutReadsAsTheScanner) {
 	int shortcutLines = 0;
 	const auto expectSameReading = [&](const std::string &line) {
 		SCOPED_TRACE(line);
-		for (const char *after : {"\r\n[HitObjects]\r\n", "\n1,2,3,1,0\n", "\n1\n", "\r\n", ""}) {
-			const std::string text = line + after;
-			const std::string_view view(text.data(), line.size());
+		// Exactly eight bytes from the break on (the shortcut reads) and seven (the scanner does).
+		for (const char *after : {"\r\n[HitObjects]\r\n", "\n1,2,3,1,0\n", "\n1,2,3,4", "\n1,2,3,", "\n1\n", "\r\n", ""}) {
+			const size_t size = line.size() + std::strlen(after);
+			const std::unique_ptr<char[]> text(new char[size]);
+			std::memcpy(text.get(), line.data(), line.size());
+			std::memcpy(text.get() + line.size(), after, std::strlen(after));
+			const std::string_view view(text.get(), line.size());
 			int32_t scanned[5] = {-1, -1, -1, -1, -1}, shortcut[5] = {-1, -1, -1, -1, -1};
 			LineScanner scanner(view);
 			const bool scannedOk = scanner.readInts(scanned, 5);
-			ASSERT_EQ(RovaBeatmapText::readHitObjectFields(view, shortcut, text.data() + text.size()), scannedOk);
+			ASSERT_EQ(RovaBeatmapText::readHitObjectFields(view, shortcut, text.get() + size), scannedOk);
 			if (!scannedOk) continue;
 			for (int i = 0; i < 5; i++) EXPECT_EQ(shortcut[i], scanned[i]) << "field " << i;
-			shortcutLines += std::strlen(after) >= 9;
+			shortcutLines += std::strlen(after) >= 8;
 		}
 	};
 	for (const char *line : {"256,192,1000,1,0", "256,192,1000,1,0,0:0:0:0:", "0,0,0,5,2,B|1:1,1,70", "511,383,1234567,12,14,0:0:0:0:",
@@ -251,7 +257,7 @@ TEST(RovaBeatmapText, HitObjectFieldsShortcutReadsAsTheScanner) {
 	                         "064,192,1000,1,0", "0x40,192,1000,1,0", "0X40,192,1000,1,0", "08,192,1000,1,0", "64,0192,1000,1,0",
 	                         "64,192,1000,1,0x8", "64,192,1000,1,00", "64,192,1000,1,07", "0,0,0,0,0", "0,0,0,0,0x",
 	                         "64.5,192,1000,1,0", "64,192.5,1000,1,0", "64,192,1000.5,1,0", "64,192,1000,1,0.5", "64,192,1000,1,0e3",
-	                         "64,192,1000,1", "64,192,1000,1,", "64,192,,1,0", ",192,1000,1,0", "64;192;1000;1;0", "64,192,1000,1,-0",
+	                         "64,192,1000,1", "64,192,1000,1,", "1,2,", "64,192,,1,0", ",192,1000,1,0", "64;192;1000;1;0", "64,192,1000,1,-0",
 	                         "64,192,1000,1,\t0", "", "64"})
 		expectSameReading(line);
 	// A NUL byte inside the line ends a field as any other byte that is no digit does.
@@ -272,7 +278,8 @@ TEST(RovaBeatmapText, HitObjectFieldsShortcutReadsAsTheScanner) {
 		if (random() % 2 == 0) line += ",0:0:0:0:";
 		expectSameReading(line);
 	}
-	// Many of the lines read as five fields with enough of the text after them for the shortcut.
+	// The sample holds over a thousand lines that read as five fields with enough of the text after
+	// them for the shortcut to take.
 	EXPECT_GT(shortcutLines, 1000);
 }
 
