@@ -94,10 +94,10 @@ RovaDifficultyHitObject::RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t
 	if (type != TYPE::SLIDER || !rova_stars_quorin_angles_sliders.getBool() || controlPoints.size() < 2) return;
 	// One block for the path's head and the travel path's points, allocated once.
 	if (calculateCurveInConstructor) {
-		// The path's positions are read again after the construction (the stacking reads the ends,
-		// the rating the travel path, both after any restacking), so what they are read from is kept:
-		// for a chain its few resampled points, for an arc its figures. The flattened pieces, the
-		// curve's drawing lists and copies are never needed.
+		// The path's positions are read again after the construction (the stacking reads the
+		// unstacked ends, the rating the travel path once the stack is known), so what they are read
+		// from is kept: for a chain its few resampled points, for an arc its figures. The flattened
+		// pieces, the curve's drawing lists and copies are never needed.
 		RovaSliderCurvePath &path = threadPath();
 		path.build(curveType, controlPoints, pixelLength, rova_stars_slider_curve_points_separation.getFloat());
 		pathHeadPoints = static_cast<uint32_t>(path.keptSize());

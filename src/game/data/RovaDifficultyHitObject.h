@@ -54,10 +54,10 @@ public:
 
 	// pos = originalPos - stack x stackOffset on both axes; the kept path follows.
 	void updateStackPosition(float stackOffset);
-	// Only the kept path, with the stack kept (for a path built after the stacking).
+	// Only the kept path moved to the record's stack, the record's position left as it is.
 	void restackCurve(float stackOffset);
 
-	// Whether the path was built at construction and is kept (a slider with its curve).
+	// Whether the path was built at construction and is kept (a slider of a map of few sliders).
 	bool hasKeptPath() const { return keptPathKind != KEPT_PATH::NONE; }
 	// Position at progress t on the kept path as stacked (the curve's pointAt); pos without one.
 	Vector2 keptPathPointAt(float t) const;

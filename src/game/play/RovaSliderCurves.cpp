@@ -666,7 +666,8 @@ RovaKeptSliderPath RovaSliderCurvePath::keep(std::span<Vector2> out) const {
 	} else {
 		std::copy(m_resampled.begin(), m_resampled.end(), out.begin());
 	}
-	return RovaKeptSliderPath{m_bArc, m_iNCurve, out.first(keptSize())};
+	// An arc is read from its figures alone; it has no resampling steps.
+	return RovaKeptSliderPath{m_bArc, m_bArc ? 0 : m_iNCurve, out.first(keptSize())};
 }
 
 // ---------------------------------------------------------------------------------------------

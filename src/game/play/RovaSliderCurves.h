@@ -1,7 +1,7 @@
 // Slider curves: a slider's path on the playfield from its control points, type letter and pixel
 // length.
 //
-// A curve is built once (by the slider) and then answers the position at a progress 0..1 and the
+// A curve is built once (by its slider, or by whatever else draws one) and then answers the position at a progress 0..1 and the
 // point lists the body renderer draws; the difficulty calculation reads the same positions from a
 // RovaSliderCurvePath, or from what it keeps of one (RovaKeptSliderPath). Stacking moves a curve
 // by an offset without rebuilding it. Curves touch no shared state, so loader threads build them
@@ -27,8 +27,7 @@
 class RovaSliderCurve {
 public:
 	// What a curve keeps: all the slider body draws from, or only what the positions along the path
-	// need, where nothing draws it: then there are no drawing segments and no end angles, and an
-	// arc has no point list.
+	// need: then there are no drawing segments and no end angles, and an arc has no point list.
 	enum class KEEP : uint8_t {
 		FOR_DRAWING,
 		PATH_ONLY,

@@ -105,6 +105,8 @@ TEST(RovaDifficultyHitObjectTest, KeptPathReadsAsTheCurve) {
 		Obj record = sliderRecord(c, true);
 		ASSERT_TRUE(record.hasKeptPath());
 		auto curve = RovaSliderCurve::createCurve(c.type, c.points, c.pixelLength, SEPARATION, RovaSliderCurve::KEEP::PATH_ONLY);
+		// Before any stacking both are read where they were built.
+		for (const float t : progresses) EXPECT_TRUE(sameBits(record.keptPathPointAt(t), curve->pointAt(t))) << t;
 		for (const int stack : {0, 2, -1}) {
 			SCOPED_TRACE(stack);
 			record.stack = stack;
@@ -125,6 +127,17 @@ TEST(RovaDifficultyHitObjectTest, KeptPathReadsAsTheCurve) {
 	}
 }
 
+// Before its first stacking a kept path is read as built, not moved by an offset of 0: a move
+// would turn a signalling NaN among its points into a quiet one, which the curve never did.
+TEST(RovaDifficultyHitObjectTest, KeptPathUnstackedReadsKeepTheirBits) {
+	const float signalling = std::bit_cast<float>(0x7fa00001u);
+	const SliderCase line{"line to a signalling NaN", 'L', {{0, 0}, {signalling, 10}}, 50.0f, 1};
+	const Obj record = sliderRecord(line, true);
+	ASSERT_TRUE(record.hasKeptPath());
+	auto curve = RovaSliderCurve::createCurve(line.type, line.points, line.pixelLength, 20.0f, RovaSliderCurve::KEEP::PATH_ONLY);
+	for (const float t : {0.0f, 0.5f, 1.0f}) EXPECT_TRUE(sameBits(record.keptPathPointAt(t), curve->pointAt(t))) << t;
+}
+
 // The travel path's points lie in the record's own block, just after the path's head (its kept
 // path or its pending control points).
 void expectPathInOwnBlock(const Obj &record) {
@@ -134,7 +147,7 @@ void expectPathInOwnBlock(const Obj &record) {
 }
 
 // The travel path's points live in the record's own block: records moved about (a list growing,
-// a move assignment) keep their paths, and a record whose scoring times changed after its
+// a move assignment) keep their paths (and their kept paths), and a record whose scoring times changed after its
 // construction gets room for all of them.
 TEST(RovaDifficultyHitObjectTest, TravelPathsMoveWithTheirRecords) {
 	std::vector<Obj> records;
@@ -154,6 +167,22 @@ TEST(RovaDifficultyHitObjectTest, TravelPathsMoveWithTheirRecords) {
 		expectSamePath(*moved[i].travelPath, *expected[i].travelPath);
 		EXPECT_FALSE(records[i].travelPath.has_value());
 	}
+	// Records with kept paths carry both the kept path and the travel path with them.
+	std::vector<Obj> kept;
+	for (const SliderCase &c : SLIDERS) {
+		kept.push_back(sliderRecord(c, true));
+		ASSERT_TRUE(kept.back().takeTravelPath());
+	}
+	std::vector<Obj> keptMoved;
+	for (Obj &o : kept) keptMoved.push_back(std::move(o));
+	for (size_t i = 0; i < keptMoved.size(); i++) {
+		SCOPED_TRACE(SLIDERS[i].name);
+		ASSERT_TRUE(keptMoved[i].hasKeptPath());
+		expectPathInOwnBlock(keptMoved[i]);
+		expectSamePath(*keptMoved[i].travelPath, *expected[i].travelPath);
+		for (const float t : {0.0f, 0.3f, 1.0f}) EXPECT_TRUE(sameBits(keptMoved[i].keptPathPointAt(t), expected[i].keptPathPointAt(t))) << t;
+	}
+
 	Obj assigned = sliderRecord(SLIDERS[1], false);
 	assigned = std::move(moved[1]);
 	expectPathInOwnBlock(assigned);
