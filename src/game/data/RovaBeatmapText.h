@@ -121,7 +121,6 @@ template <typename T>
 	return readableEnd != nullptr && readableEnd - end >= 8 && (*end == '\r' || *end == '\n');
 }
 
-
 // A cursor over one line. The scanner reads the line in place: no copy of it or of its fields is
 // made. The conversions nearly every line holds (blanks, literals, decimal integers, numbers
 // without a fraction) are inline here; the rarer forms go to out-of-line readers that take the

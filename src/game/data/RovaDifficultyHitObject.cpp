@@ -171,11 +171,6 @@ void RovaDifficultyHitObject::stackKeptPath(float shift) {
 	keptPathShift = shift;
 }
 
-Vector2 RovaDifficultyHitObject::stackedKeptPathPointAt(float t) const {
-	const RovaKeptSliderPath kept = keptPath();
-	return keptPathStacked ? kept.pointAt(t, keptPathShift) : kept.originalPointAt(t);
-}
-
 void RovaDifficultyHitObject::buildPendingCurve() {
 	// A record has either its kept path or its pending control points, never both (the
 	// constructor keeps one of them, and a move hands both on as they are): one with a kept path
@@ -194,13 +189,14 @@ bool RovaDifficultyHitObject::takeTravelPath() {
 	if (travelPath) return true;
 	if (!hasKeptPath()) return false;
 	const std::span<Vector2> out = travelPointsRoom();
-	travelPath = travelPathOf(*this, out, [this](float t) { return stackedKeptPathPointAt(t); });
+	travelPath = travelPathOf(*this, out, [this](float t) { return keptPathPointAt(t); });
 	return true;
 }
 
 Vector2 RovaDifficultyHitObject::keptPathPointAt(float t) const {
 	if (!hasKeptPath()) return pos;
-	return stackedKeptPathPointAt(t);
+	const RovaKeptSliderPath kept = keptPath();
+	return keptPathStacked ? kept.pointAt(t, keptPathShift) : kept.originalPointAt(t);
 }
 
 Vector2 RovaDifficultyHitObject::getOriginalRawPosAt(int32_t atTime) const {

@@ -132,8 +132,7 @@ private:
 		if (pathPoints.size() != size) pathPoints.resize(size);
 		return std::span<Vector2>(pathPoints).subspan(pathHeadPoints);
 	}
-	// The path kept in the block's head, and its positions as stacked.
+	// The path kept in the block's head, and its stacking.
 	RovaKeptSliderPath keptPath() const;
 	void stackKeptPath(float shift);
-	Vector2 stackedKeptPathPointAt(float t) const;
 };

@@ -496,8 +496,7 @@ bool stackDifficultyObjects(std::vector<DiffObject> &objects, int version, float
 	const float stackThreshold = RovaGameRules::getApproachTimeForStacking(AR) * stackLeniency;
 
 	// Unstacked spots at the start and the end of each object: along the path for a slider, the
-	// object's one spot for the others.
-	// (getOriginalRawPosAt gives any other object its one spot, which is read here directly.)
+	// object's one spot for the others (what getOriginalRawPosAt gives them, read directly).
 	std::vector<Vector2> pos(objects.size()), end(objects.size());
 	for (size_t i = 0; i < objects.size(); i++) {
 		if (dead.load()) return false;

@@ -1,11 +1,12 @@
 // Slider curves: a slider's path on the playfield from its control points, type letter and pixel
 // length.
 //
-// A curve is built once (by its slider, or by whatever else draws one) and then answers the position at a progress 0..1 and the
-// point lists the body renderer draws; the difficulty calculation reads the same positions from a
-// RovaSliderCurvePath, or from what it keeps of one (RovaKeptSliderPath). Stacking moves a curve
-// by an offset without rebuilding it. Curves touch no shared state, so loader threads build them
-// too. All coordinates are playfield units (512 x 384).
+// A curve is built once (by its slider, or by whatever else draws one) and then answers the
+// position at a progress 0..1 and the point lists the body renderer draws; the difficulty
+// calculation reads the same positions from a RovaSliderCurvePath, or from what it keeps of one
+// (RovaKeptSliderPath). Stacking moves a curve by an offset without rebuilding it. Curves touch
+// no shared state, so loader threads build them too. All coordinates are playfield units
+// (512 x 384).
 //
 //   RovaSliderCurve                        common base and the factory createCurve
 //   RovaSliderCurveEqualDistanceMulti      resamples a chain of segments into evenly spaced points
