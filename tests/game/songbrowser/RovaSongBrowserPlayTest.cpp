@@ -272,8 +272,18 @@ TEST_F(RovaSongBrowserPlayTest, TheInfoLabelShowsTheRecalculatedStarsOnceTheyDif
 	showLoaded();
 	RovaDatabaseBeatmap *hard = demo(0, "Hard");
 	RovaUISongBrowserInfoLabel *label = Access::infoLabel(browser);
-	browser->onDifficultySelected(hard, false);
-	EXPECT_EQ(std::string(label->buildDiffInfoString().toUtf8()).back(), '*') << "while it computes";
+	// The calculation runs on a loader thread and may end at any moment, on a small map even before
+	// the label is read: the label counts as read while it computes only if the calculation was
+	// still running after the read; otherwise the difficulty is selected again.
+	bool readWhileComputing = false;
+	for (int attempt = 0; attempt < 50 && !readWhileComputing; attempt++) {
+		browser->onDifficultySelected(hard, false);
+		const std::string text = label->buildDiffInfoString().toUtf8();
+		if (browser->getDynamicStarCalculator()->isAsyncReady()) continue;
+		readWhileComputing = true;
+		EXPECT_EQ(text.back(), '*') << "while it computes";
+	}
+	EXPECT_TRUE(readWhileComputing);
 	RovaDatabaseBeatmapStarCalculator *calc = browser->getDynamicStarCalculator();
 	ASSERT_TRUE(framesUntil([&] { return calculated(calc); }));
 
