@@ -274,10 +274,13 @@ TEST_F(RovaSongBrowserPlayTest, TheInfoLabelShowsTheRecalculatedStarsOnceTheyDif
 	RovaUISongBrowserInfoLabel *label = Access::infoLabel(browser);
 	// The calculation runs on a loader thread and may end at any moment, on a small map even before
 	// the label is read: the label counts as read while it computes only if the calculation was
-	// still running after the read; otherwise the difficulty is selected again.
+	// still running after the read; otherwise the stars are computed again.
 	bool readWhileComputing = false;
 	for (int attempt = 0; attempt < 50 && !readWhileComputing; attempt++) {
-		browser->onDifficultySelected(hard, false);
+		if (attempt == 0)
+			browser->onDifficultySelected(hard, false);
+		else
+			browser->recalculateStarsForSelectedBeatmap(true);
 		const std::string text = label->buildDiffInfoString().toUtf8();
 		if (browser->getDynamicStarCalculator()->isAsyncReady()) continue;
 		readWhileComputing = true;
