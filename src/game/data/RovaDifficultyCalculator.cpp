@@ -685,8 +685,18 @@ double RovaDifficultyCalculator::calculateStars(std::vector<RovaDifficultyHitObj
 	std::vector<StrainObject> &objects = *objectsList;
 	objects.reserve(numObjects);
 	bool inTimeOrder = true;
+	// This loop reads the records first, and over a library they come from memory (it holds far
+	// more of them than the last-level cache). The processor's own prefetching of the list stops at
+	// each page boundary, so every line of the records some objects ahead is asked for here, and
+	// the passes after this one find them in the caches.
+	constexpr size_t RECORD_PREFETCH_AHEAD = 32;
+	constexpr size_t CACHE_LINE = 64;
+	const char *const records = reinterpret_cast<const char *>(difficultyHitObjects.data());
+	size_t fetchedBytes = 0;  // the records' bytes before this have been asked for
 	for (size_t i = 0; i < numObjects; i++) {
 		if (dead.load()) return 0.0;
+		const size_t aheadBytes = std::min(numObjects, i + RECORD_PREFETCH_AHEAD) * sizeof(DiffObject);
+		for (; fetchedBytes < aheadBytes; fetchedBytes += CACHE_LINE) __builtin_prefetch(records + fetchedBytes);
 		if (i > 0 && difficultyHitObjects[i].time < difficultyHitObjects[i - 1].time) inTimeOrder = false;
 		objects.emplace_back(&difficultyHitObjects[i], &objects, static_cast<int32_t>(i), scalingFactor);
 	}
