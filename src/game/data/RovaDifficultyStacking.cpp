@@ -513,12 +513,13 @@ bool stackDifficultyObjects(std::vector<DiffObject> &objects, int version, float
 	// object's one spot for the others (what getOriginalRawPosAt gives them, read directly); and
 	// what the walks read of the object.
 	std::vector<Vector2> pos(objects.size()), end(objects.size());
-	std::vector<StackObject> walked(objects.size());
+	std::vector<StackObject> walked;
+	walked.reserve(objects.size());
 	bool cameStacked = false;  // some record had a level already
 	for (size_t i = 0; i < objects.size(); i++) {
 		if (dead.load()) return false;
 		const DiffObject &o = objects[i];
-		walked[i] = StackObject{o.time, o.endTime, o.stack, o.type};
+		walked.push_back(StackObject{o.time, o.endTime, o.stack, o.type});
 		cameStacked |= o.stack != 0;
 		if (o.isSlider()) {
 			pos[i] = o.getOriginalRawPosAt(o.time);
