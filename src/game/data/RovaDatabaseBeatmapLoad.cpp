@@ -206,6 +206,25 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 	// Coordinates and lengths of sliders stay within the curve bound.
 	auto clampCoordinate = [maxLength](float v) { return std::trunc(std::clamp(v, -maxLength, maxLength)); };
 
+	// The circle list grows to the count the rest of the text projects at the circles' density so
+	// far, not by doubling: a doubled list leaves its old blocks behind, which raises the load's
+	// peak of memory by nearly the list's size again. (The allocator hands a peak of more than
+	// twice a load's largest list back to the system after every load, and the next load faults
+	// it all in again.)
+	const char *hitObjectsStart = nullptr;
+	auto makeRoomForCircle = [&](const char *at) {
+		std::vector<HitCircleData> &list = c.hitcircles;
+		const size_t size = list.size();
+		if (size < list.capacity()) return;
+		if (size < 256 || hitObjectsStart == nullptr || at <= hitObjectsStart) {
+			list.reserve(std::max<size_t>(256, 2 * size));
+			return;
+		}
+		const size_t read = static_cast<size_t>(at - hitObjectsStart), left = static_cast<size_t>(text.data() + text.size() - at);
+		const size_t projected = size + size * left / read + size / 16;
+		list.reserve(std::max(projected, size + size / 8));
+	};
+
 	RovaBeatmapText::BracketLines brackets(text);
 	RovaBeatmapText::forEachLine(text, !filePathIsInMemoryBeatmap, [&](std::string_view lineView) {
 		if (dead.load()) {
@@ -228,8 +247,10 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 				section = Section::TIMINGPOINTS;
 			else if (contains(lineView, "[Colours]"))
 				section = Section::COLOURS;
-			else if (contains(lineView, "[HitObjects]"))
+			else if (contains(lineView, "[HitObjects]")) {
 				section = Section::HITOBJECTS;
+				if (hitObjectsStart == nullptr) hitObjectsStart = lineView.data();
+			}
 		}
 
 		switch (section) {
@@ -305,6 +326,7 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 				}
 
 				if (type & 0x1) {
+					makeRoomForCircle(lineView.data());
 					c.hitcircles.push_back(HitCircleData{x, y, time, hitSound, comboNumber, colorCounter, colorOffset, false});
 					comboNumber++;
 				} else if (type & (0x2 | 0x8)) {
