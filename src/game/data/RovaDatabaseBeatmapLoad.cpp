@@ -653,15 +653,33 @@ RovaDatabaseBeatmap::DifficultyObjectsResult RovaDatabaseBeatmap::loadDifficulty
 	objects.reserve(count);
 	// Beatmaps with very many sliders get their curves one at a time during the star calculation.
 	const bool calculateCurves = c.sliders.size() < 5000;
+	const bool stacking = rova_stars_stacking.getBool() && !calculateStarsInaccurately;
+	const bool scaling = speedMultiplier > 0.0f && speedMultiplier != 1.0f && std::isfinite(speedMultiplier);
+	RovaDifficultyStackingInput stackingInput;
+	if (stacking) stackingInput.reserve(count);
+	// Each record as it is made, while it is at hand: what the stacking reads of it, then its times
+	// divided by the speed. The stacking works in the beatmap's own times from its own lists, and
+	// moves only positions, so the list is walked once.
+	auto finish = [&](DiffObject &o) {
+		if (stacking) stackingInput.add(o);
+		if (!scaling) return;
+		o.time = static_cast<int32_t>(clampTime(o.time / speedMultiplier));
+		o.endTime = static_cast<int32_t>(clampTime(o.endTime / speedMultiplier));
+		if (!calculateStarsInaccurately) {
+			o.spanDuration /= speedMultiplier;
+			for (DiffObject::SLIDER_SCORING_TIME &st : o.scoringTimes) st.time = static_cast<int32_t>(clampTime(st.time / speedMultiplier));
+		}
+	};
 	while (objects.size() < count) {
+		if (dead.load()) {
+			result.errorCode = LOAD_RESULT_INTERRUPTED;
+			return result;
+		}
 		if (circles.nextTime() <= sliders.nextTime() && circles.nextTime() <= spinners.nextTime()) {
 			const HitCircleData &h = circles.take();
-			objects.emplace_back(DiffObject::TYPE::CIRCLE, Vector2(static_cast<float>(h.x), static_cast<float>(h.y)), static_cast<int32_t>(h.time));
+			finish(objects.emplace_back(DiffObject::TYPE::CIRCLE, Vector2(static_cast<float>(h.x), static_cast<float>(h.y)),
+			                            static_cast<int32_t>(h.time)));
 		} else if (sliders.nextTime() <= spinners.nextTime()) {
-			if (dead.load()) {
-				result.errorCode = LOAD_RESULT_INTERRUPTED;
-				return result;
-			}
 			SliderData &s = sliders.take();
 			std::vector<DiffObject::SLIDER_SCORING_TIME> scoringTimes;
 			std::vector<Vector2> points;
@@ -673,36 +691,19 @@ RovaDatabaseBeatmap::DifficultyObjectsResult RovaDatabaseBeatmap::loadDifficulty
 				points = std::move(s.points);
 			}
 			const int32_t endTime = static_cast<int32_t>(clampTime(static_cast<double>(s.time) + clampTime(s.sliderTime)));
-			objects.emplace_back(DiffObject::TYPE::SLIDER, Vector2(static_cast<float>(s.x), static_cast<float>(s.y)), static_cast<int32_t>(s.time),
-			                     endTime, s.sliderTimeWithoutRepeats, s.type, points, s.pixelLength, std::move(scoringTimes), s.repeat,
-			                     !calculateStarsInaccurately && calculateCurves);
+			finish(objects.emplace_back(DiffObject::TYPE::SLIDER, Vector2(static_cast<float>(s.x), static_cast<float>(s.y)),
+			                            static_cast<int32_t>(s.time), endTime, s.sliderTimeWithoutRepeats, s.type, points, s.pixelLength,
+			                            std::move(scoringTimes), s.repeat, !calculateStarsInaccurately && calculateCurves));
 		} else {
 			const SpinnerData &sp = spinners.take();
-			objects.emplace_back(DiffObject::TYPE::SPINNER, Vector2(static_cast<float>(sp.x), static_cast<float>(sp.y)), static_cast<int32_t>(sp.time),
-			                     static_cast<int32_t>(sp.endTime));
+			finish(objects.emplace_back(DiffObject::TYPE::SPINNER, Vector2(static_cast<float>(sp.x), static_cast<float>(sp.y)),
+			                            static_cast<int32_t>(sp.time), static_cast<int32_t>(sp.endTime)));
 		}
 	}
 
-	if (rova_stars_stacking.getBool() && !calculateStarsInaccurately) {
-		if (!stackDifficultyObjects(objects, c.version, AR, CS, c.stackLeniency, dead)) {
-			result.errorCode = LOAD_RESULT_INTERRUPTED;
-			return result;
-		}
-	}
-
-	if (speedMultiplier > 0.0f && speedMultiplier != 1.0f && std::isfinite(speedMultiplier)) {
-		for (DiffObject &o : objects) {
-			if (dead.load()) {
-				result.errorCode = LOAD_RESULT_INTERRUPTED;
-				return result;
-			}
-			o.time = static_cast<int32_t>(clampTime(o.time / speedMultiplier));
-			o.endTime = static_cast<int32_t>(clampTime(o.endTime / speedMultiplier));
-			if (!calculateStarsInaccurately) {
-				o.spanDuration /= speedMultiplier;
-				for (DiffObject::SLIDER_SCORING_TIME &st : o.scoringTimes) st.time = static_cast<int32_t>(clampTime(st.time / speedMultiplier));
-			}
-		}
+	if (stacking && !stackDifficultyObjects(objects, std::move(stackingInput), c.version, AR, CS, c.stackLeniency, dead)) {
+		result.errorCode = LOAD_RESULT_INTERRUPTED;
+		return result;
 	}
 
 	return result;

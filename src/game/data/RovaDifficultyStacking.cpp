@@ -22,6 +22,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 
 #include "SaturatingCast.h"
 #include "data/RovaGameRules.h"
@@ -30,19 +31,10 @@ namespace {
 
 using DiffObject = RovaDifficultyHitObject;
 
-// What the walks read and write of an object, in a list of their own beside the records: its kind,
-// its times and its level. A walk over many objects so reads a short list, and the records are
-// touched again only where an object ends up stacked.
-struct StackObject {
-	int32_t time;
-	int32_t endTime;
-	int32_t stack;
-	DiffObject::TYPE type;
-
-	bool isSlider() const { return type == DiffObject::TYPE::SLIDER; }
-	bool isSpinner() const { return type == DiffObject::TYPE::SPINNER; }
-	bool isCircle() const { return type == DiffObject::TYPE::CIRCLE; }
-};
+// What the walks read and write of an object, in a list of their own beside the records: the
+// walks over many objects so read a short list, and the records are touched again only where an
+// object ends up stacked.
+using StackObject = RovaDifficultyStackingInput::Object;
 
 // Two spots count as one when they are less than 3 playfield units apart. The distance is the
 // root of the squared length, correctly rounded, which is below 3 exactly when the squared length
@@ -505,31 +497,43 @@ bool stackBackward(std::vector<StackObject> &objects, const std::vector<Vector2>
 
 }  // namespace
 
+void RovaDifficultyStackingInput::reserve(size_t count) {
+	pos.reserve(count);
+	end.reserve(count);
+	objects.reserve(count);
+}
+
+void RovaDifficultyStackingInput::add(const DiffObject &o) {
+	// Unstacked spots at the start and the end of the object: along the path for a slider, the
+	// object's one spot for the others (what getOriginalRawPosAt gives them, read directly).
+	if (o.isSlider()) {
+		pos.push_back(o.getOriginalRawPosAt(o.time));
+		end.push_back(o.getOriginalRawPosAt(o.endTime));
+	} else {
+		pos.push_back(o.originalPos);
+		end.push_back(o.originalPos);
+	}
+	objects.push_back(StackObject{o.time, o.endTime, o.stack, o.type});
+	cameStacked |= o.stack != 0;
+}
+
 bool stackDifficultyObjects(std::vector<DiffObject> &objects, int version, float AR, float CS, float stackLeniency,
                             const std::atomic<bool> &dead) {
-	const float stackThreshold = RovaGameRules::getApproachTimeForStacking(AR) * stackLeniency;
-
-	// Unstacked spots at the start and the end of each object: along the path for a slider, the
-	// object's one spot for the others (what getOriginalRawPosAt gives them, read directly); and
-	// what the walks read of the object.
-	std::vector<Vector2> pos(objects.size()), end(objects.size());
-	std::vector<StackObject> walked;
-	walked.reserve(objects.size());
-	bool cameStacked = false;  // some record had a level already
-	for (size_t i = 0; i < objects.size(); i++) {
+	RovaDifficultyStackingInput input;
+	input.reserve(objects.size());
+	for (const DiffObject &o : objects) {
 		if (dead.load()) return false;
-		const DiffObject &o = objects[i];
-		walked.push_back(StackObject{o.time, o.endTime, o.stack, o.type});
-		cameStacked |= o.stack != 0;
-		if (o.isSlider()) {
-			pos[i] = o.getOriginalRawPosAt(o.time);
-			end[i] = o.getOriginalRawPosAt(o.endTime);
-		} else {
-			pos[i] = end[i] = o.originalPos;
-		}
+		input.add(o);
 	}
+	return stackDifficultyObjects(objects, std::move(input), version, AR, CS, stackLeniency, dead);
+}
 
-	const bool done = version < 6 ? stackForward(walked, pos, end, stackThreshold, dead) : stackBackward(walked, pos, end, stackThreshold, dead);
+bool stackDifficultyObjects(std::vector<DiffObject> &objects, RovaDifficultyStackingInput input, int version, float AR, float CS,
+                            float stackLeniency, const std::atomic<bool> &dead) {
+	const float stackThreshold = RovaGameRules::getApproachTimeForStacking(AR) * stackLeniency;
+	std::vector<StackObject> &walked = input.objects;
+	const bool done = version < 6 ? stackForward(walked, input.pos, input.end, stackThreshold, dead)
+	                              : stackBackward(walked, input.pos, input.end, stackThreshold, dead);
 	if (!done) return false;
 
 	// The levels go to the records; a record that came with level 0 and keeps it is not touched.
@@ -537,7 +541,7 @@ bool stackDifficultyObjects(std::vector<DiffObject> &objects, int version, float
 	for (size_t i = 0; i < objects.size(); i++) {
 		if (dead.load()) return false;
 		const int32_t stack = walked[i].stack;
-		if (stack == 0 && !cameStacked) continue;
+		if (stack == 0 && !input.cameStacked) continue;
 		DiffObject &o = objects[i];
 		o.stack = stack;
 		if (stack != 0) o.updateStackPosition(stackOffset);
