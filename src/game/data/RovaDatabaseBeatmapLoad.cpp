@@ -221,8 +221,11 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 			return;
 		}
 		const size_t read = static_cast<size_t>(at - hitObjectsStart), left = static_cast<size_t>(text.data() + text.size() - at);
-		const size_t projected = size + size * left / read + size / 16;
-		list.reserve(std::max(projected, size + size / 8));
+		const size_t projected = std::max(size + size * left / read + size / 16, size + size / 8);
+		// A projection from a dense start is capped by what the rest could hold (an object's line
+		// takes more than 8 bytes) and by the object limit, at which the parse stops.
+		const size_t cap = std::min(size + left / 8, static_cast<size_t>(std::max(0LL, maxObjects))) + 1;
+		list.reserve(std::max(std::min(projected, cap), size + 1));
 	};
 
 	RovaBeatmapText::BracketLines brackets(text);
