@@ -433,38 +433,143 @@ ROVA_AVX_INLINE __m256 pairedSmoothed(const PairedMidpoints &m) {
 	}
 }
 
-// The points gathered for take, a run at a time, as in flattenPacked (RUN of them, and the last
-// control point). One piece's points go in: its first point (front), then its smoothed points
-// unless the budget has run out.
-constexpr int PAIRED_RUN = 96;
+// Where the paired flattening puts its points. piece(front, smoothed, budget) takes one piece's:
+// its first point (the low half of front), then its smoothed points (N - 1 of them, from the
+// low lanes of smoothed) unless the budget has run out, when it spends them; last(point) takes
+// the last control point, which ends the points.
 
+// The points gathered in a run and handed to take a run at a time, as flattenPacked does.
 template <int N, class Take>
-[[gnu::always_inline]] inline void emitPiece(float *run, int &filled, long long &budget, Take &take, __m128 front, __m128 smoothed) {
-	if (filled > PAIRED_RUN - 3) {
-		take(run, filled);
-		filled = 0;
+struct PairedRunSink {
+	static constexpr int RUN = 96;
+	float run[2 * (RUN + 1)];  // each point is written before it is read
+	int filled = 0;
+	Take take;
+
+	explicit PairedRunSink(Take take) : take(take) {}
+
+	[[gnu::always_inline]] void piece(__m128 front, __m128 smoothed, long long &budget) {
+		if (filled > RUN - 3) {
+			take(run, filled);
+			filled = 0;
+		}
+		float *out = run + 2 * filled;
+		_mm_storel_pi(reinterpret_cast<__m64 *>(out), front);
+		if (budget <= 0) {
+			filled++;
+			return;
+		}
+		if constexpr (N == 4)
+			_mm_storeu_ps(out + 2, smoothed);
+		else
+			_mm_storel_pi(reinterpret_cast<__m64 *>(out + 2), smoothed);
+		filled += N - 1;
+		budget -= N - 1;
 	}
-	float *out = run + 2 * filled;
-	_mm_storel_pi(reinterpret_cast<__m64 *>(out), front);
-	if (budget <= 0) {
-		filled++;
-		return;
+
+	void last(Vector2 point) {
+		run[2 * filled] = point.x;
+		run[2 * filled + 1] = point.y;
+		take(run, filled + 1);
 	}
-	if constexpr (N == 4)
-		_mm_storeu_ps(out + 2, smoothed);
-	else
-		_mm_storel_pi(reinterpret_cast<__m64 *>(out + 2), smoothed);
-	filled += N - 1;
-	budget -= N - 1;
-}
+};
+
+// The points added straight to a chain's lists and measured as they come, as addMeasured does:
+// each point's distance from the one before it (none for the piece's first point), added to the
+// piece's own sum and to the walked one, point after point. A piece's distances are worked out
+// together, two to a register: the differences from the points before, their squared lengths
+// in the low lane of each pair and their roots (correctly rounded, as std::sqrt's), each lane the
+// float operations of Vector2::distance. The lists grow a run of points at a time, and are cut
+// to the points written at the end.
+template <int N>
+struct PairedMeasuringSink {
+	static constexpr size_t RUN = 96;
+	RovaPathPoints &points;
+	RovaPathDistances &walked;
+	float &pieceDistanceOut;
+	size_t count;  // the points written
+	size_t room;   // the lists' size
+	float pieceDistance;
+	float walkedSoFar;
+	__m128 before = _mm_setzero_ps();  // the last point written, in the low half
+	bool started = false;
+
+	PairedMeasuringSink(RovaPathPoints &points, RovaPathDistances &walked, float &pieceDistance)
+	    : points(points),
+	      walked(walked),
+	      pieceDistanceOut(pieceDistance),
+	      count(points.size()),
+	      room(count),
+	      pieceDistance(pieceDistance),
+	      walkedSoFar(count > 0 ? walked[count - 1] : 0.0f) {}
+
+	[[gnu::always_inline]] void add(float distance, float *walkedTo) {
+		pieceDistance += distance;
+		walkedSoFar += distance;
+		*walkedTo = walkedSoFar;
+	}
+
+	// Roots of the squared lengths of at - from, in lanes 0 and 2.
+	[[gnu::always_inline]] static __m128 distances(__m128 at, __m128 from) {
+		const __m128 difference = _mm_sub_ps(at, from);
+		const __m128 squares = _mm_mul_ps(difference, difference);
+		return _mm_sqrt_ps(_mm_add_ps(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(2, 3, 0, 1))));
+	}
+
+	[[gnu::always_inline]] void piece(__m128 front, __m128 smoothed, long long &budget) {
+		if (count + N > room) {
+			room = count + RUN;
+			points.resize(room);
+			walked.resize(room);
+		}
+		float *to = &points[count].x;
+		float *walkedTo = &walked[count];
+		// p0 and the first smoothed point, each against the point before it.
+		const __m128 near = distances(_mm_movelh_ps(front, smoothed), _mm_movelh_ps(before, front));
+		_mm_storel_pi(reinterpret_cast<__m64 *>(to), front);
+		if (started)
+			add(_mm_cvtss_f32(near), walkedTo);
+		else
+			*walkedTo = walkedSoFar;
+		started = true;
+		if (budget <= 0) {
+			before = front;
+			count++;
+			return;
+		}
+		add(_mm_cvtss_f32(_mm_movehl_ps(near, near)), walkedTo + 1);
+		if constexpr (N == 4) {
+			_mm_storeu_ps(to + 2, smoothed);
+			add(_mm_cvtss_f32(distances(_mm_movehl_ps(smoothed, smoothed), smoothed)), walkedTo + 2);
+			before = _mm_movehl_ps(smoothed, smoothed);
+		} else {
+			_mm_storel_pi(reinterpret_cast<__m64 *>(to + 2), smoothed);
+			before = smoothed;
+		}
+		count += N - 1;
+		budget -= N - 1;
+	}
+
+	[[gnu::always_inline]] void last(Vector2 point) {
+		if (count + 1 > room) {
+			room = count + 1;
+			points.resize(room);
+			walked.resize(room);
+		}
+		points[count] = point;
+		add(point.distance(points[count - 1]), &walked[count]);
+		count++;
+		points.resize(count);
+		walked.resize(count);
+		pieceDistanceOut = pieceDistance;
+	}
+};
 
 // flatten<N>, two pieces at a time (see above): the same points and budget as flattenPacked,
-// handed to take the same way.
-template <int N, class Take>
-__attribute__((target("avx"))) void flattenPaired(std::span<const Vector2> controlPoints, long long &budgetLeft, Take take) {
+// put in sink.
+template <int N, class Sink>
+__attribute__((target("avx"))) void flattenPaired(std::span<const Vector2> controlPoints, long long &budgetLeft, Sink sink) {
 	long long budget = budgetLeft;  // kept in a register until the piece is done
-	float run[2 * (PAIRED_RUN + 1)];  // each point is written before it is read
-	int filled = 0;
 	// A waiting entry: the halves of a right piece, split when its turn comes (unless the budget
 	// has run out by then), or a flat right piece and its sibling, to visit it again.
 	struct Waiting {
@@ -497,7 +602,7 @@ __attribute__((target("avx"))) void flattenPaired(std::span<const Vector2> contr
 				depth++;
 				continue;
 			}
-			emitPiece<N>(run, filled, budget, take, _mm256_castps256_ps128(pair.front), _mm256_castps256_ps128(pairedSmoothed<N>(m)));
+			sink.piece(_mm256_castps256_ps128(pair.front), _mm256_castps256_ps128(pairedSmoothed<N>(m)), budget);
 		}
 
 		// The right piece.
@@ -509,20 +614,17 @@ __attribute__((target("avx"))) void flattenPaired(std::span<const Vector2> contr
 			leftDone = false;
 			continue;
 		}
-		emitPiece<N>(run, filled, budget, take, _mm256_extractf128_ps(pair.front, 1), _mm256_extractf128_ps(pairedSmoothed<N>(m), 1));
+		sink.piece(_mm256_extractf128_ps(pair.front, 1), _mm256_extractf128_ps(pairedSmoothed<N>(m), 1), budget);
 
 		// The next waiting entry; a split one past the budget gives just its first point.
-		while (top >= 0 && stack[top].split && budget <= 0)
-			emitPiece<N>(run, filled, budget, take, _mm256_castps256_ps128(stack[top--].pair.front), _mm_setzero_ps());
+		while (top >= 0 && stack[top].split && budget <= 0) sink.piece(_mm256_castps256_ps128(stack[top--].pair.front), _mm_setzero_ps(), budget);
 		if (top < 0) break;
 		pair = stack[top].pair;
 		depth = stack[top].depth;
 		leftDone = !stack[top].split;
 		top--;
 	}
-	run[2 * filled] = controlPoints[N - 1].x;
-	run[2 * filled + 1] = controlPoints[N - 1].y;
-	take(run, filled + 1);
+	sink.last(controlPoints[N - 1]);
 	budgetLeft = budget;
 }
 #endif
@@ -552,9 +654,9 @@ bool flattenWide(std::span<const Vector2> controlPoints, long long &budget, Rova
 #if defined(ROVA_BEZIER_PAIRED_FORM)
 	if (form == RovaBezierForm::PAIRED && widestBezierForm() == RovaBezierForm::PAIRED) {
 		if (four)
-			flattenPaired<4>(controlPoints, budget, take);
+			flattenPaired<4>(controlPoints, budget, PairedRunSink<4, Take>(take));
 		else
-			flattenPaired<3>(controlPoints, budget, take);
+			flattenPaired<3>(controlPoints, budget, PairedRunSink<3, Take>(take));
 		return true;
 	}
 #endif
@@ -604,6 +706,17 @@ void RovaSliderCurvePieces::addBezier(std::span<const Vector2> controlPoints, lo
 
 void RovaSliderCurvePieces::addBezier(std::span<const Vector2> controlPoints, long long &budget, RovaBezierForm form) {
 	startPiece();
+#if defined(ROVA_BEZIER_PAIRED_FORM)
+	if (form == RovaBezierForm::PAIRED && widestBezierForm() == RovaBezierForm::PAIRED && packable(controlPoints)) {
+		// Measured point by point as they are flattened, straight into the lists.
+		if (controlPoints.size() == 4)
+			flattenPaired<4>(controlPoints, budget, PairedMeasuringSink<4>(points, walked, m_pieceDistance));
+		else
+			flattenPaired<3>(controlPoints, budget, PairedMeasuringSink<3>(points, walked, m_pieceDistance));
+		endPiece();
+		return;
+	}
+#endif
 	// Each run of flattened points is measured as it arrives, while it is still at hand.
 	auto take = [this](const float *run, int count) { addMeasured(run, static_cast<size_t>(count)); };
 	if (!flattenWide(controlPoints, budget, form, take)) {
