@@ -617,7 +617,8 @@ __attribute__((target("avx"))) void flattenPaired(std::span<const Vector2> contr
 		sink.piece(_mm256_extractf128_ps(pair.front, 1), _mm256_extractf128_ps(pairedSmoothed<N>(m), 1), budget);
 
 		// The next waiting entry; a split one past the budget gives just its first point.
-		while (budget <= 0 && top >= 0 && stack[top].split) sink.piece(_mm256_castps256_ps128(stack[top--].pair.front), _mm_setzero_ps(), budget);
+		while (budget <= 0 && top >= 0 && stack[top].split)
+			sink.piece(_mm256_castps256_ps128(stack[top--].pair.front), _mm_setzero_ps(), budget);
 		if (top < 0) break;
 		pair = stack[top].pair;
 		depth = stack[top].depth;
