@@ -681,7 +681,11 @@ constexpr float CATMULL_KNOTS[4] = {0.0f, 1.0f, 2.0f, 3.0f};
 RovaBezierForm widestBezierForm() {
 #if defined(ROVA_BEZIER_PAIRED_FORM)
 	// AVX needs both the processor and the system (which saves its registers); the check asks both.
-	static const RovaBezierForm widest = __builtin_cpu_supports("avx") ? RovaBezierForm::PAIRED : RovaBezierForm::PACKED;
+	// The processor is read first, as a static constructor may be the first to ask.
+	static const RovaBezierForm widest = [] {
+		__builtin_cpu_init();
+		return __builtin_cpu_supports("avx") ? RovaBezierForm::PAIRED : RovaBezierForm::PACKED;
+	}();
 	return widest;
 #elif defined(__SSE2__)
 	return RovaBezierForm::PACKED;
