@@ -711,8 +711,12 @@ void RovaSliderCurvePieces::addBezier(std::span<const Vector2> controlPoints, lo
 
 void RovaSliderCurvePieces::addBezier(std::span<const Vector2> controlPoints, long long &budget, RovaBezierForm form) {
 	startPiece();
+	// Adding a NaN to a running sum that is already another NaN keeps one of the two, which one
+	// depending on the order each measuring loop's compiled code puts them in; once the chain's
+	// sum is not a number every piece is left to the plain form, so that all forms keep the same.
+	const bool sumIsNumber = walked.empty() || !std::isnan(walked.back());
 #if defined(ROVA_BEZIER_PAIRED_FORM)
-	if (form == RovaBezierForm::PAIRED && widestBezierForm() == RovaBezierForm::PAIRED && packable(controlPoints)) {
+	if (sumIsNumber && form == RovaBezierForm::PAIRED && widestBezierForm() == RovaBezierForm::PAIRED && packable(controlPoints)) {
 		// Measured point by point as they are flattened, straight into the lists.
 		if (controlPoints.size() == 4)
 			flattenPaired<4>(controlPoints, budget, PairedMeasuringSink<4>(points, walked, m_pieceDistance));
@@ -724,7 +728,7 @@ void RovaSliderCurvePieces::addBezier(std::span<const Vector2> controlPoints, lo
 #endif
 	// Each run of flattened points is measured as it arrives, while it is still at hand.
 	auto take = [this](const float *run, int count) { addMeasured(run, static_cast<size_t>(count)); };
-	if (!flattenWide(controlPoints, budget, form, take)) {
+	if (!sumIsNumber || !flattenWide(controlPoints, budget, form, take)) {
 		// Decided once: any other piece goes straight to the plain arithmetic.
 		RovaSliderBezierApproximator(controlPoints).appendBezierPlain(budget, points);
 		measureFrom(m_pieceFirst);

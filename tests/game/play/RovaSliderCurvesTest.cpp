@@ -367,6 +367,27 @@ TEST(RovaSliderCurveTypeTest, PiecesWalkThePlainSumsOfTheirDistances) {
 	};
 	ASSERT_GT(plainWalk(chain, 1 << 17).points.size(), 400u);
 	expectThePlainWalk(chain, 1 << 17);
+
+	// A NaN of its own in one piece, then infinities in the next, whose distances are the NaN the
+	// arithmetic makes. Which of two NaNs a sum keeps depends on how its code was compiled (this
+	// test's plain walk may keep the other one), so here the wide forms are held to the library's
+	// plain form: every form keeps the same NaN.
+	const float ownNaN = std::bit_cast<float>(0x7fc00001u);
+	for (size_t infinities : {3u, 4u}) {
+		SCOPED_TRACE(infinities);
+		const std::vector<std::vector<Vector2>> nanChain = {{{ownNaN, 0}, {1, 0}}, std::vector<Vector2>(infinities, Vector2(INFINITY, 0))};
+		auto walkedBy = [&nanChain](RovaBezierForm form) {
+			RovaSliderCurvePieces pieces;
+			long long budget = 100;
+			for (const std::vector<Vector2> &controlPoints : nanChain) pieces.addBezier(controlPoints, budget, form);
+			std::vector<uint32_t> bits;
+			for (float walked : pieces.walked) bits.push_back(std::bit_cast<uint32_t>(walked));
+			return bits;
+		};
+		const std::vector<uint32_t> plain = walkedBy(RovaBezierForm::PLAIN);
+		ASSERT_TRUE(std::isnan(std::bit_cast<float>(plain.back())));
+		for (RovaBezierForm form : wideBezierForms()) EXPECT_EQ(walkedBy(form), plain) << formName(form);
+	}
 }
 
 // The same over chains of awkward coordinates: pieces that never flatten and spend the budget,
