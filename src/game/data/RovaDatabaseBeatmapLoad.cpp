@@ -206,6 +206,28 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 	// Coordinates and lengths of sliders stay within the curve bound.
 	auto clampCoordinate = [maxLength](float v) { return std::trunc(std::clamp(v, -maxLength, maxLength)); };
 
+	// The circle list grows to the count the rest of the text projects at the circles' density so
+	// far, not by doubling: a doubled list leaves its old blocks behind, which raises the load's
+	// peak of memory by nearly the list's size again. (The allocator hands a peak of more than
+	// twice a load's largest list back to the system after every load, and the next load faults
+	// it all in again.)
+	const char *hitObjectsStart = nullptr;
+	auto makeRoomForCircle = [&](const char *at) {
+		std::vector<HitCircleData> &list = c.hitcircles;
+		const size_t size = list.size();
+		if (size < list.capacity()) return;
+		if (size < 256 || hitObjectsStart == nullptr || at <= hitObjectsStart) {
+			list.reserve(std::max<size_t>(256, 2 * size));
+			return;
+		}
+		const size_t read = static_cast<size_t>(at - hitObjectsStart), left = static_cast<size_t>(text.data() + text.size() - at);
+		const size_t projected = std::max(size + size * left / read + size / 16, size + size / 8);
+		// A projection from a dense start is capped by what the rest could hold (an object's line
+		// takes more than 8 bytes) and by the object limit, at which the parse stops.
+		const size_t cap = std::min(size + left / 8, static_cast<size_t>(std::max(0LL, maxObjects))) + 1;
+		list.reserve(std::max(std::min(projected, cap), size + 1));
+	};
+
 	RovaBeatmapText::BracketLines brackets(text);
 	RovaBeatmapText::forEachLine(text, !filePathIsInMemoryBeatmap, [&](std::string_view lineView) {
 		if (dead.load()) {
@@ -228,8 +250,10 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 				section = Section::TIMINGPOINTS;
 			else if (contains(lineView, "[Colours]"))
 				section = Section::COLOURS;
-			else if (contains(lineView, "[HitObjects]"))
+			else if (contains(lineView, "[HitObjects]")) {
 				section = Section::HITOBJECTS;
+				if (hitObjectsStart == nullptr) hitObjectsStart = lineView.data();
+			}
 		}
 
 		switch (section) {
@@ -305,6 +329,7 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 				}
 
 				if (type & 0x1) {
+					makeRoomForCircle(lineView.data());
 					c.hitcircles.push_back(HitCircleData{x, y, time, hitSound, comboNumber, colorCounter, colorOffset, false});
 					comboNumber++;
 				} else if (type & (0x2 | 0x8)) {
@@ -631,15 +656,33 @@ RovaDatabaseBeatmap::DifficultyObjectsResult RovaDatabaseBeatmap::loadDifficulty
 	objects.reserve(count);
 	// Beatmaps with very many sliders get their curves one at a time during the star calculation.
 	const bool calculateCurves = c.sliders.size() < 5000;
+	const bool stacking = rova_stars_stacking.getBool() && !calculateStarsInaccurately;
+	const bool scaling = speedMultiplier > 0.0f && speedMultiplier != 1.0f && std::isfinite(speedMultiplier);
+	RovaDifficultyStackingInput stackingInput;
+	if (stacking) stackingInput.reserve(count);
+	// Each record as it is made, while it is at hand: what the stacking reads of it, then its times
+	// divided by the speed. The stacking works in the beatmap's own times from its own lists, and
+	// moves only positions, so the list is walked once.
+	auto finish = [&](DiffObject &o) {
+		if (stacking) stackingInput.add(o);
+		if (!scaling) return;
+		o.time = static_cast<int32_t>(clampTime(o.time / speedMultiplier));
+		o.endTime = static_cast<int32_t>(clampTime(o.endTime / speedMultiplier));
+		if (!calculateStarsInaccurately) {
+			o.spanDuration /= speedMultiplier;
+			for (DiffObject::SLIDER_SCORING_TIME &st : o.scoringTimes) st.time = static_cast<int32_t>(clampTime(st.time / speedMultiplier));
+		}
+	};
 	while (objects.size() < count) {
+		if (dead.load()) {
+			result.errorCode = LOAD_RESULT_INTERRUPTED;
+			return result;
+		}
 		if (circles.nextTime() <= sliders.nextTime() && circles.nextTime() <= spinners.nextTime()) {
 			const HitCircleData &h = circles.take();
-			objects.emplace_back(DiffObject::TYPE::CIRCLE, Vector2(static_cast<float>(h.x), static_cast<float>(h.y)), static_cast<int32_t>(h.time));
+			finish(objects.emplace_back(DiffObject::TYPE::CIRCLE, Vector2(static_cast<float>(h.x), static_cast<float>(h.y)),
+			                            static_cast<int32_t>(h.time)));
 		} else if (sliders.nextTime() <= spinners.nextTime()) {
-			if (dead.load()) {
-				result.errorCode = LOAD_RESULT_INTERRUPTED;
-				return result;
-			}
 			SliderData &s = sliders.take();
 			std::vector<DiffObject::SLIDER_SCORING_TIME> scoringTimes;
 			std::vector<Vector2> points;
@@ -651,36 +694,19 @@ RovaDatabaseBeatmap::DifficultyObjectsResult RovaDatabaseBeatmap::loadDifficulty
 				points = std::move(s.points);
 			}
 			const int32_t endTime = static_cast<int32_t>(clampTime(static_cast<double>(s.time) + clampTime(s.sliderTime)));
-			objects.emplace_back(DiffObject::TYPE::SLIDER, Vector2(static_cast<float>(s.x), static_cast<float>(s.y)), static_cast<int32_t>(s.time),
-			                     endTime, s.sliderTimeWithoutRepeats, s.type, points, s.pixelLength, std::move(scoringTimes), s.repeat,
-			                     !calculateStarsInaccurately && calculateCurves);
+			finish(objects.emplace_back(DiffObject::TYPE::SLIDER, Vector2(static_cast<float>(s.x), static_cast<float>(s.y)),
+			                            static_cast<int32_t>(s.time), endTime, s.sliderTimeWithoutRepeats, s.type, points, s.pixelLength,
+			                            std::move(scoringTimes), s.repeat, !calculateStarsInaccurately && calculateCurves));
 		} else {
 			const SpinnerData &sp = spinners.take();
-			objects.emplace_back(DiffObject::TYPE::SPINNER, Vector2(static_cast<float>(sp.x), static_cast<float>(sp.y)), static_cast<int32_t>(sp.time),
-			                     static_cast<int32_t>(sp.endTime));
+			finish(objects.emplace_back(DiffObject::TYPE::SPINNER, Vector2(static_cast<float>(sp.x), static_cast<float>(sp.y)),
+			                            static_cast<int32_t>(sp.time), static_cast<int32_t>(sp.endTime)));
 		}
 	}
 
-	if (rova_stars_stacking.getBool() && !calculateStarsInaccurately) {
-		if (!stackDifficultyObjects(objects, c.version, AR, CS, c.stackLeniency, dead)) {
-			result.errorCode = LOAD_RESULT_INTERRUPTED;
-			return result;
-		}
-	}
-
-	if (speedMultiplier > 0.0f && speedMultiplier != 1.0f && std::isfinite(speedMultiplier)) {
-		for (DiffObject &o : objects) {
-			if (dead.load()) {
-				result.errorCode = LOAD_RESULT_INTERRUPTED;
-				return result;
-			}
-			o.time = static_cast<int32_t>(clampTime(o.time / speedMultiplier));
-			o.endTime = static_cast<int32_t>(clampTime(o.endTime / speedMultiplier));
-			if (!calculateStarsInaccurately) {
-				o.spanDuration /= speedMultiplier;
-				for (DiffObject::SLIDER_SCORING_TIME &st : o.scoringTimes) st.time = static_cast<int32_t>(clampTime(st.time / speedMultiplier));
-			}
-		}
+	if (stacking && !stackDifficultyObjects(objects, std::move(stackingInput), c.version, AR, CS, c.stackLeniency, dead)) {
+		result.errorCode = LOAD_RESULT_INTERRUPTED;
+		return result;
 	}
 
 	return result;

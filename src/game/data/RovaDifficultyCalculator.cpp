@@ -87,12 +87,12 @@ KeptList<T> takeKeptList() {
 void prefetchSliderLists(const DiffObject &o) {
 	if (!o.isSlider()) return;
 	__builtin_prefetch(o.scoringTimes.data());
-	if (o.travelPath) __builtin_prefetch(o.travelPath->atScoringTimes.data());
+	if (o.hasTravelPath) __builtin_prefetch(o.pathPoints.data() + o.pathHeadPoints);
 }
 
 // The position where a slider ends on its path: its tail on an odd span count, its head on an even.
 Vector2 sliderTail(const DiffObject &o) {
-	if (o.travelPath) return o.travelPath->tail;
+	if (o.hasTravelPath) return o.travelTail;
 	return o.keptPathPointAt(o.repeats % 2 != 0 ? 1.0f : 0.0f);
 }
 
@@ -872,7 +872,7 @@ void RovaDifficultyCalculator::computeSliderTravel(StrainObject &slider, float r
 	if (slider.travelComputed) return;
 	DiffObject &o = *slider.record;
 	if (!o.takeTravelPath()) return;
-	const DiffObject::TravelPath &path = *o.travelPath;
+	const DiffObject::TravelPath path = *o.travelPath();
 
 	slider.trackingTime = o.scoringTimes.empty() ? 0.0 : static_cast<double>(static_cast<int64_t>(o.scoringTimes.back().time) - o.time);
 	slider.cursorEndPos = path.cursorEnd;

@@ -37,27 +37,27 @@ std::atomic<uint64_t> s_sortHackCounter{0};
 }
 
 // What the star rating reads of a slider's stacked path, with pointAt(t) the position at progress
-// t on it; the points at the scoring times go to out, one per scoring time.
+// t on it: the record's tail and cursor end, and the points at the scoring times, one per scoring
+// time, in out.
 template <class PointAt>
-RovaDifficultyHitObject::TravelPath travelPathOf(const RovaDifficultyHitObject &o, std::span<Vector2> out, PointAt pointAt) {
+void takeTravelPathOf(RovaDifficultyHitObject &o, std::span<Vector2> out, PointAt pointAt) {
 	auto progressAt = [&](double ms) { return o.spanDuration > 0.0f ? fold(static_cast<float>(ms / o.spanDuration)) : 0.0f; };
-	RovaDifficultyHitObject::TravelPath path;
-	path.tail = pointAt(o.repeats % 2 != 0 ? 1.0f : 0.0f);
+	const Vector2 tail = pointAt(o.repeats % 2 != 0 ? 1.0f : 0.0f);
 	const double trackingTime = o.scoringTimes.empty() ? 0.0 : static_cast<double>(static_cast<int64_t>(o.scoringTimes.back().time) - o.time);
-	path.cursorEnd = pointAt(progressAt(trackingTime));
+	o.travelTail = tail;
+	o.travelCursorEnd = pointAt(progressAt(trackingTime));
 
 	const double duration = std::max(0.0, static_cast<double>(static_cast<int64_t>(o.endTime) - o.time));
 	for (size_t i = 0; i < o.scoringTimes.size(); i++) {
 		const RovaDifficultyHitObject::SLIDER_SCORING_TIME &st = o.scoringTimes[i];
 		if (st.type == RovaDifficultyHitObject::SLIDER_SCORING_TIME::TYPE::END) {
-			out[i] = path.tail;
+			out[i] = tail;
 		} else {
 			const double ms = std::clamp(static_cast<double>(static_cast<int64_t>(st.time) - o.time), 0.0, duration);
 			out[i] = pointAt(progressAt(ms));
 		}
 	}
-	path.atScoringTimes = out.first(o.scoringTimes.size());
-	return path;
+	o.hasTravelPath = true;
 }
 
 // The path a record on this thread builds (one at a time); its lists keep their capacity from
@@ -74,23 +74,23 @@ RovaDifficultyHitObject::RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t
 
 // Circles and spinners have nothing but their place and times: no lists to hand over, no path.
 RovaDifficultyHitObject::RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time, int32_t endTime)
-    : type(type), pos(pos), time(time), endTime(endTime), originalPos(pos), sortHack(s_sortHackCounter++) {}
+    : pos(pos), time(time), endTime(endTime), type(type), originalPos(pos), sortHack(s_sortHackCounter++) {}
 
 RovaDifficultyHitObject::RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t time, int32_t endTime, float spanDuration, char curveType,
                                                  const std::vector<Vector2> &controlPoints, float pixelLength,
                                                  std::vector<SLIDER_SCORING_TIME> scoringTimes, int32_t repeats,
                                                  bool calculateCurveInConstructor)
-    : type(type),
-      pos(pos),
+    : pos(pos),
       time(time),
       endTime(endTime),
-      spanDuration(spanDuration),
+      type(type),
       curveType(curveType),
-      pixelLength(pixelLength),
-      scoringTimes(std::move(scoringTimes)),
-      repeats(repeats),
       originalPos(pos),
-      sortHack(s_sortHackCounter++) {
+      sortHack(s_sortHackCounter++),
+      spanDuration(spanDuration),
+      pixelLength(pixelLength),
+      repeats(repeats),
+      scoringTimes(std::move(scoringTimes)) {
 	if (type != TYPE::SLIDER || !rova_stars_quorin_angles_sliders.getBool() || controlPoints.size() < 2) return;
 	// One block for the path's head and the travel path's points, allocated once.
 	if (calculateCurveInConstructor) {
@@ -105,6 +105,7 @@ RovaDifficultyHitObject::RovaDifficultyHitObject(TYPE type, Vector2 pos, int32_t
 		const RovaKeptSliderPath kept = path.keep(std::span<Vector2>(pathPoints).first(pathHeadPoints));
 		keptPathKind = kept.arc ? KEPT_PATH::ARC : KEPT_PATH::CHAIN;
 		keptPathSteps = kept.steps;
+		keptPathShift = 0.0f;
 	} else {
 		scheduledCurveAlloc = true;
 		pathHeadPoints = static_cast<uint32_t>(controlPoints.size());
@@ -117,35 +118,40 @@ RovaDifficultyHitObject::RovaDifficultyHitObject(RovaDifficultyHitObject &&other
 
 RovaDifficultyHitObject &RovaDifficultyHitObject::operator=(RovaDifficultyHitObject &&other) noexcept {
 	if (this == &other) return *this;
-	type = other.type;
 	pos = other.pos;
 	time = other.time;
 	endTime = other.endTime;
-	spanDuration = other.spanDuration;
+	stack = other.stack;
+	type = other.type;
 	curveType = other.curveType;
-	pixelLength = other.pixelLength;
-	scoringTimes = std::move(other.scoringTimes);
-	repeats = other.repeats;
-	travelPath = std::move(other.travelPath);
-	scheduledCurveAlloc = other.scheduledCurveAlloc;
 	keptPathKind = other.keptPathKind;
-	keptPathSteps = other.keptPathSteps;
+	scheduledCurveAlloc = other.scheduledCurveAlloc;
 	keptPathStacked = other.keptPathStacked;
-	keptPathShift = other.keptPathShift;
+	hasTravelPath = other.hasTravelPath;
+	originalPos = other.originalPos;
+	sortHack = other.sortHack;
+	spanDuration = other.spanDuration;
+	pixelLength = other.pixelLength;
+	repeats = other.repeats;
+	if (other.hasKeptPath())
+		keptPathShift = other.keptPathShift;
+	else
+		scheduledCurveAllocStackOffset = other.scheduledCurveAllocStackOffset;
+	scoringTimes = std::move(other.scoringTimes);
 	// The kept path and the travel path's points stay where they are: the block moves over whole.
 	pathPoints = std::move(other.pathPoints);
 	pathHeadPoints = other.pathHeadPoints;
-	scheduledCurveAllocStackOffset = other.scheduledCurveAllocStackOffset;
-	stack = other.stack;
-	originalPos = other.originalPos;
-	sortHack = other.sortHack;
+	keptPathSteps = other.keptPathSteps;
+	travelTail = other.travelTail;
+	travelCursorEnd = other.travelCursorEnd;
 
-	other.travelPath.reset();
+	other.hasTravelPath = false;
 	other.scheduledCurveAlloc = false;
 	other.keptPathKind = KEPT_PATH::NONE;
 	other.scoringTimes.clear();
 	other.pathPoints.clear();
 	other.pathHeadPoints = 0;
+	other.scheduledCurveAllocStackOffset = 0.0f;  // what a record without a kept path holds
 	return *this;
 }
 
@@ -154,15 +160,18 @@ RovaKeptSliderPath RovaDifficultyHitObject::keptPath() const {
 }
 
 void RovaDifficultyHitObject::updateStackPosition(float stackOffset) {
-	scheduledCurveAllocStackOffset = stackOffset;
-	travelPath.reset();
+	hasTravelPath = false;
 	const float shift = static_cast<float>(stack) * stackOffset;
 	pos = originalPos - Vector2(shift, shift);
-	if (hasKeptPath()) stackKeptPath(shift);
+	// A kept path reads its shift, every other record the offset (see keptPathShift).
+	if (hasKeptPath())
+		stackKeptPath(shift);
+	else
+		scheduledCurveAllocStackOffset = stackOffset;
 }
 
 void RovaDifficultyHitObject::restackCurve(float stackOffset) {
-	travelPath.reset();
+	hasTravelPath = false;
 	if (hasKeptPath()) stackKeptPath(static_cast<float>(stack) * stackOffset);
 }
 
@@ -175,21 +184,21 @@ void RovaDifficultyHitObject::buildPendingCurve() {
 	// A record has either its kept path or its pending control points, never both (the
 	// constructor keeps one of them, and a move hands both on as they are): one with a kept path
 	// takes its travel path through takeTravelPath.
-	if (!scheduledCurveAlloc || travelPath) return;
+	if (!scheduledCurveAlloc || hasTravelPath) return;
 	// The few points read are worked out along the path itself; nothing of it is kept.
 	RovaSliderCurvePath &path = threadPath();
 	const std::span<Vector2> out = travelPointsRoom();
 	path.build(curveType, std::span<const Vector2>(pathPoints).first(pathHeadPoints), pixelLength,
 	           rova_stars_slider_curve_points_separation.getFloat());
 	const float shift = static_cast<float>(stack) * scheduledCurveAllocStackOffset;
-	travelPath = travelPathOf(*this, out, [&](float t) { return path.pointAt(t, shift); });
+	takeTravelPathOf(*this, out, [&](float t) { return path.pointAt(t, shift); });
 }
 
 bool RovaDifficultyHitObject::takeTravelPath() {
-	if (travelPath) return true;
+	if (hasTravelPath) return true;
 	if (!hasKeptPath()) return false;
 	const std::span<Vector2> out = travelPointsRoom();
-	travelPath = travelPathOf(*this, out, [this](float t) { return keptPathPointAt(t); });
+	takeTravelPathOf(*this, out, [this](float t) { return keptPathPointAt(t); });
 	return true;
 }
 

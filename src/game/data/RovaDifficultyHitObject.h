@@ -9,6 +9,7 @@
 // are held by value and moved, never copied: a block has exactly one owner.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -83,6 +84,15 @@ public:
 		std::span<const Vector2> atScoringTimes;
 	};
 
+	// The travel path once taken (dropped when the stack moves), else none. The record keeps its
+	// tail and cursor end; the points at the scoring times are the block's after its head.
+	std::optional<TravelPath> travelPath() const {
+		if (!hasTravelPath) return std::nullopt;
+		// The points taken, one per scoring time (the block has room for as many, see travelPointsRoom).
+		const size_t points = std::min(scoringTimes.size(), pathPoints.size() - pathHeadPoints);
+		return TravelPath{travelTail, travelCursorEnd, std::span<const Vector2>(pathPoints).subspan(pathHeadPoints, points)};
+	}
+
 	// Takes the travel path from the kept path (true once it is there; false without one).
 	bool takeTravelPath();
 	// Takes the travel path along the pending control points' path (the star calculation's lazy
@@ -90,38 +100,48 @@ public:
 	// or once the path is there. A map of many sliders so keeps none of its curves.
 	void buildPendingCurve();
 
-	TYPE type = TYPE::INVALID;
-	Vector2 pos;
-	int32_t time = 0;
-	int32_t endTime = 0;
-	float spanDuration = 0.0f;
-	char curveType = 0;
-	float pixelLength = 0.0f;
-	std::vector<SLIDER_SCORING_TIME> scoringTimes;
-	int32_t repeats = 0;
-
-	std::optional<TravelPath> travelPath;  // dropped when the stack moves
-	bool scheduledCurveAlloc = false;  // the control points wait in the block
 	// What the first pathHeadPoints of pathPoints hold: a path kept at construction (a chain's
 	// resampled points or an arc, see RovaKeptSliderPath), or, with scheduledCurveAlloc, the
 	// pending control points; none for a record without a path.
 	enum class KEPT_PATH : uint8_t { NONE, CHAIN, ARC };
+
+	// The fields are laid out by use, without padding: first what every object has and every pass
+	// over the list reads (the load, the stacking), then a slider's own.
+	Vector2 pos;
+	int32_t time = 0;
+	int32_t endTime = 0;
+	int32_t stack = 0;
+	TYPE type = TYPE::INVALID;
+	char curveType = 0;
 	KEPT_PATH keptPathKind = KEPT_PATH::NONE;
-	int32_t keptPathSteps = 0;  // of a chain's resampling
-	// Whether the kept path is read stacked, and by how much on both axes (stack x stack offset):
-	// as a curve, it is read as it was built until a stacking moves it, by an offset of 0 too.
-	bool keptPathStacked = false;
-	float keptPathShift = 0.0f;
+	bool scheduledCurveAlloc : 1 = false;  // the control points wait in the block
+	// Whether the kept path is read stacked (by keptPathShift): as a curve, it is read as it was
+	// built until a stacking moves it, by an offset of 0 too.
+	bool keptPathStacked : 1 = false;
+	bool hasTravelPath : 1 = false;  // travelTail, travelCursorEnd and the block's travel points are there
+	Vector2 originalPos;
+	uint64_t sortHack = 0;
+
+	float spanDuration = 0.0f;
+	float pixelLength = 0.0f;
+	int32_t repeats = 0;
+	// A record keeps either a path or its pending control points, never both, so the two share
+	// their room: a kept path's shift on both axes once stacked (stack x stack offset), or the
+	// stack offset last applied to pending points (the lazy build shifts them by stack x it).
+	// hasKeptPath() tells which one the record holds.
+	union {
+		float scheduledCurveAllocStackOffset = 0.0f;
+		float keptPathShift;
+	};
+	std::vector<SLIDER_SCORING_TIME> scoringTimes;
 	// A slider's points in one block: its head (the kept path or the pending control points) and
 	// after it the travel path's points at the scoring times, whose room the record gets at its
 	// construction.
 	std::vector<Vector2> pathPoints;
 	uint32_t pathHeadPoints = 0;
-	float scheduledCurveAllocStackOffset = 0.0f;
-
-	int32_t stack = 0;
-	Vector2 originalPos;
-	uint64_t sortHack = 0;
+	int32_t keptPathSteps = 0;  // of a chain's resampling
+	Vector2 travelTail;
+	Vector2 travelCursorEnd;
 
 private:
 	// The travel path's points in pathPoints, one per scoring time. Sized at construction for the
@@ -136,3 +156,6 @@ private:
 	RovaKeptSliderPath keptPath() const;
 	void stackKeptPath(float shift);
 };
+
+// Two cache lines: a list of tens of thousands of records is walked several times by the load.
+static_assert(sizeof(RovaDifficultyHitObject) == 128);

@@ -22,6 +22,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 
 #include "SaturatingCast.h"
 #include "data/RovaGameRules.h"
@@ -29,6 +30,11 @@
 namespace {
 
 using DiffObject = RovaDifficultyHitObject;
+
+// What the walks read and write of an object, in a list of their own beside the records: the
+// walks over many objects so read a short list, and the records are touched again only where an
+// object ends up stacked.
+using StackObject = RovaDifficultyStackingInput::Object;
 
 // Two spots count as one when they are less than 3 playfield units apart. The distance is the
 // root of the squared length, correctly rounded, which is below 3 exactly when the squared length
@@ -235,7 +241,7 @@ constexpr int PLAIN_STEPS = 16;
 
 // The jumps of the forward walk, built by the first walk that runs past its plain steps.
 struct ForwardJumps {
-	ForwardJumps(const std::vector<DiffObject> &objects, const std::vector<Vector2> &pos, const std::vector<float> &starts)
+	ForwardJumps(const std::vector<StackObject> &objects, const std::vector<Vector2> &pos, const std::vector<float> &starts)
 	    : startTree(starts), grid(pos, [](size_t) { return true; }), runEnd(objects.size()) {
 		// Where a run of objects on exactly one spot ends, each within the stack time of the one
 		// before: once the walk gathers the first of them it gathers them all, in the same way.
@@ -256,7 +262,7 @@ struct ForwardJumps {
 // Before version 6, forward: each object gathers the later ones on its start (its level goes up)
 // or on the end of a slider (theirs go down), as long as each next one comes within the stack
 // time of the last one gathered.
-bool stackForward(std::vector<DiffObject> &objects, const std::vector<Vector2> &pos, const std::vector<Vector2> &end, float stackThreshold,
+bool stackForward(std::vector<StackObject> &objects, const std::vector<Vector2> &pos, const std::vector<Vector2> &end, float stackThreshold,
                   const std::atomic<bool> &dead) {
 	const int n = static_cast<int>(objects.size());
 	std::vector<float> starts(objects.size());
@@ -265,7 +271,7 @@ bool stackForward(std::vector<DiffObject> &objects, const std::vector<Vector2> &
 
 	for (int i = 0; i < n; i++) {
 		if (dead.load()) return false;
-		DiffObject &cur = objects[static_cast<size_t>(i)];
+		StackObject &cur = objects[static_cast<size_t>(i)];
 		if (cur.stack != 0 && !cur.isSlider()) continue;
 
 		float startTime = static_cast<float>(cur.endTime);
@@ -324,10 +330,10 @@ bool stackForward(std::vector<DiffObject> &objects, const std::vector<Vector2> &
 struct BackwardTimes {
 	static constexpr float NEVER = std::numeric_limits<float>::infinity();
 
-	BackwardTimes(const std::vector<DiffObject> &objects, const std::vector<Vector2> &pos, const std::vector<Vector2> &end)
+	BackwardTimes(const std::vector<StackObject> &objects, const std::vector<Vector2> &pos, const std::vector<Vector2> &end)
 	    : times(objects.size()), endTimes(objects.size()), tails(objects.size()) {
 		for (size_t i = 0; i < objects.size(); i++) {
-			const DiffObject &o = objects[i];
+			const StackObject &o = objects[i];
 			times[i] = o.isSpinner() ? NEVER : static_cast<float>(o.time);
 			endTimes[i] = o.isSpinner() ? NEVER : static_cast<float>(o.endTime);
 			tails[i] = o.endTime != o.time ? end[i] : pos[i];
@@ -341,7 +347,7 @@ struct BackwardTimes {
 // The jumps of the backward walk, built by the first walk that runs past its plain steps.
 // Spinners are on no grid but the one of every start.
 struct BackwardJumps : BackwardTimes {
-	BackwardJumps(const std::vector<DiffObject> &objects, const std::vector<Vector2> &pos, const std::vector<Vector2> &end)
+	BackwardJumps(const std::vector<StackObject> &objects, const std::vector<Vector2> &pos, const std::vector<Vector2> &end)
 	    : BackwardTimes(objects, pos, end), timeTree(times), endTimeTree(endTimes),
 	      starts(pos, [&](size_t i) { return !objects[i].isSpinner(); }),
 	      ends(end, [&](size_t i) { return !objects[i].isSpinner() && objects[i].endTime != objects[i].time; }),
@@ -356,13 +362,13 @@ struct BackwardJumps : BackwardTimes {
 // slider pushes the objects after that slider on its end down instead, and stops.
 class BackwardWalk {
 public:
-	BackwardWalk(std::vector<DiffObject> &objects, const std::vector<Vector2> &pos, const std::vector<Vector2> &end, float stackThreshold)
+	BackwardWalk(std::vector<StackObject> &objects, const std::vector<Vector2> &pos, const std::vector<Vector2> &end, float stackThreshold)
 	    : objects(objects), pos(pos), end(end), stackThreshold(stackThreshold) {}
 
 	bool run(const std::atomic<bool> &dead) {
 		for (int i = static_cast<int>(objects.size()) - 1; i >= 0; i--) {
 			if (dead.load()) return false;
-			const DiffObject &o = object(i);
+			const StackObject &o = object(i);
 			if (o.stack != 0 || o.isSpinner()) continue;
 			if (o.isCircle())
 				fromCircle(i);
@@ -373,10 +379,10 @@ public:
 	}
 
 private:
-	DiffObject &object(int i) { return objects[static_cast<size_t>(i)]; }
+	StackObject &object(int i) { return objects[static_cast<size_t>(i)]; }
 	Vector2 startOf(int i) const { return pos[static_cast<size_t>(i)]; }
 	Vector2 endOf(int i) const { return end[static_cast<size_t>(i)]; }
-	static bool hasDuration(const DiffObject &o) { return o.endTime != o.time; }
+	static bool hasDuration(const StackObject &o) { return o.endTime != o.time; }
 	// Objects that ended (a circle's walk) or started (a slider's) before this end the walk from i.
 	float stackTimeStartOf(int i) { return static_cast<float>(object(i).time) - stackThreshold; }
 
@@ -402,7 +408,7 @@ private:
 		const int stop = crowded ? i - 1 : std::max(-1, i - 1 - PLAIN_STEPS);
 		int k = i - 1;
 		for (; k > stop; k--) {
-			const DiffObject &n = object(k);
+			const StackObject &n = object(k);
 			if (n.isSpinner()) continue;
 			if (stackTimeStart > static_cast<float>(timeOf(n))) return -1;
 			const Step step = decide(k, n);
@@ -419,7 +425,7 @@ private:
 	// Walks back from circle i, ending at the first earlier object that ended before the stack time.
 	void fromCircle(int i) {
 		int cur = i;
-		const int k = plainSteps(i, cur, [](const DiffObject &n) { return n.endTime; }, [&](int at, const DiffObject &n) {
+		const int k = plainSteps(i, cur, [](const StackObject &n) { return n.endTime; }, [&](int at, const StackObject &n) {
 			if (hasDuration(n) && isNear(endOf(at), startOf(cur))) {
 				pushDownAfter(at, object(cur).stack - n.stack + 1, i);
 				return Step::END;
@@ -430,7 +436,7 @@ private:
 
 		const BackwardJumps &j = jumps();
 		for (int high = k; high >= 0;) {
-			const DiffObject &c = object(cur);
+			const StackObject &c = object(cur);
 			const Vector2 p = startOf(cur);
 			// Of the objects after the first that ended before the stack time, the latest on p
 			// decides (its end checked before its start).
@@ -461,14 +467,14 @@ private:
 	// Walks back from slider i, ending at the first earlier object that started before the stack time.
 	void fromSlider(int i) {
 		int cur = i;
-		const int k = plainSteps(i, cur, [](const DiffObject &n) { return n.time; }, [&](int at, const DiffObject &n) {
+		const int k = plainSteps(i, cur, [](const StackObject &n) { return n.time; }, [&](int at, const StackObject &n) {
 			return isNear(hasDuration(n) ? endOf(at) : startOf(at), startOf(cur)) ? Step::FOLLOW : Step::PASS;
 		});
 		if (k < 0) return;
 
 		const BackwardJumps &j = jumps();
 		for (int high = k; high >= 0;) {
-			const DiffObject &c = object(cur);
+			const StackObject &c = object(cur);
 			const int stop = j.timeTree.lastBelow(high, stackTimeStartOf(cur));
 			const int next = j.tailSpots.highestNear(startOf(cur), stop, high);
 			if (next < 0) return;
@@ -478,44 +484,67 @@ private:
 		}
 	}
 
-	std::vector<DiffObject> &objects;
+	std::vector<StackObject> &objects;
 	const std::vector<Vector2> &pos, &end;
 	const float stackThreshold;
 	std::optional<BackwardJumps> builtJumps;
 };
 
-bool stackBackward(std::vector<DiffObject> &objects, const std::vector<Vector2> &pos, const std::vector<Vector2> &end, float stackThreshold,
+bool stackBackward(std::vector<StackObject> &objects, const std::vector<Vector2> &pos, const std::vector<Vector2> &end, float stackThreshold,
                    const std::atomic<bool> &dead) {
 	return BackwardWalk(objects, pos, end, stackThreshold).run(dead);
 }
 
 }  // namespace
 
+void RovaDifficultyStackingInput::reserve(size_t count) {
+	pos.reserve(count);
+	end.reserve(count);
+	objects.reserve(count);
+}
+
+void RovaDifficultyStackingInput::add(const DiffObject &o) {
+	// Unstacked spots at the start and the end of the object: along the path for a slider, the
+	// object's one spot for the others (what getOriginalRawPosAt gives them, read directly).
+	if (o.isSlider()) {
+		pos.push_back(o.getOriginalRawPosAt(o.time));
+		end.push_back(o.getOriginalRawPosAt(o.endTime));
+	} else {
+		pos.push_back(o.originalPos);
+		end.push_back(o.originalPos);
+	}
+	objects.push_back(StackObject{o.time, o.endTime, o.stack, o.type});
+	cameStacked |= o.stack != 0;
+}
+
 bool stackDifficultyObjects(std::vector<DiffObject> &objects, int version, float AR, float CS, float stackLeniency,
                             const std::atomic<bool> &dead) {
-	const float stackThreshold = RovaGameRules::getApproachTimeForStacking(AR) * stackLeniency;
-
-	// Unstacked spots at the start and the end of each object: along the path for a slider, the
-	// object's one spot for the others (what getOriginalRawPosAt gives them, read directly).
-	std::vector<Vector2> pos(objects.size()), end(objects.size());
-	for (size_t i = 0; i < objects.size(); i++) {
+	RovaDifficultyStackingInput input;
+	input.reserve(objects.size());
+	for (const DiffObject &o : objects) {
 		if (dead.load()) return false;
-		const DiffObject &o = objects[i];
-		if (o.isSlider()) {
-			pos[i] = o.getOriginalRawPosAt(o.time);
-			end[i] = o.getOriginalRawPosAt(o.endTime);
-		} else {
-			pos[i] = end[i] = o.originalPos;
-		}
+		input.add(o);
 	}
+	return stackDifficultyObjects(objects, std::move(input), version, AR, CS, stackLeniency, dead);
+}
 
-	const bool done = version < 6 ? stackForward(objects, pos, end, stackThreshold, dead) : stackBackward(objects, pos, end, stackThreshold, dead);
+bool stackDifficultyObjects(std::vector<DiffObject> &objects, RovaDifficultyStackingInput input, int version, float AR, float CS,
+                            float stackLeniency, const std::atomic<bool> &dead) {
+	const float stackThreshold = RovaGameRules::getApproachTimeForStacking(AR) * stackLeniency;
+	std::vector<StackObject> &walked = input.objects;
+	const bool done = version < 6 ? stackForward(walked, input.pos, input.end, stackThreshold, dead)
+	                              : stackBackward(walked, input.pos, input.end, stackThreshold, dead);
 	if (!done) return false;
 
+	// The levels go to the records; a record that came with level 0 and keeps it is not touched.
 	const float stackOffset = RovaGameRules::getRawHitCircleDiameter(CS) / 128.0f / 1.00041f * 6.4f;
-	for (DiffObject &o : objects) {
+	for (size_t i = 0; i < objects.size(); i++) {
 		if (dead.load()) return false;
-		if (o.stack != 0) o.updateStackPosition(stackOffset);
+		const int32_t stack = walked[i].stack;
+		if (stack == 0 && !input.cameStacked) continue;
+		DiffObject &o = objects[i];
+		o.stack = stack;
+		if (stack != 0) o.updateStackPosition(stackOffset);
 	}
 	return true;
 }

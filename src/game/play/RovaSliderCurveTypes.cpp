@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -319,6 +322,313 @@ void flattenPacked(std::span<const Vector2> controlPoints, long long &budgetLeft
 	take(run, filled + 1);
 	budgetLeft = budget;
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ROVA_BEZIER_PAIRED_FORM 1
+// ---- Bezier flattening of three- and four-point pieces, two pieces at a time (AVX) ------------
+//
+// Two pieces of the same depth, each laid out as in the packed form above, lie in the two halves
+// of a pair of AVX registers (front: both pieces' p0, p1; back: both pieces' p2, p3). Every step of
+// the packed form works within one half of the registers, and the AVX steps below are exactly
+// those steps done in both halves at once: the same adds, multiplies and compares on the same
+// lanes (AVX arithmetic is IEEE single precision as SSE2's, under the same rounding and denormal
+// modes; no fused multiply-add is ever used), and shuffles that move each half's lanes as the
+// SSE2 shuffle does. So each piece gets the bits it gets in the packed form, and so in the plain
+// one. The functions are compiled for AVX alone; they only run where the processor has it.
+//
+// The pieces go two at a time: the left and right halves of one piece (siblings, of one depth)
+// form a pair. Visiting a pair follows flatten<N>'s order: its left piece first (flattened in full,
+// its own halves the next pair, while the right piece waits on the stack), then its right piece.
+// A right piece that waits is already split, since its halves came with its sibling's, unless it
+// was flat; whether it is split once its turn comes depends only on the budget left then (its
+// depth and flatness are known), and when the budget has run out it gives its first point, which
+// is its left half's first point. So the stack holds pairs of halves still to visit, and right
+// pieces that are flat, visited again as the right piece of their pair. The stack never holds more
+// than one entry per depth, as the plain stack holds one piece per depth.
+
+#define ROVA_AVX_INLINE __attribute__((always_inline, target("avx"))) inline
+
+struct PairedPieces {
+	__m256 front;  // p0, p1 of the left piece | p0, p1 of the right piece
+	__m256 back;   // p2, p3 | p2, p3 (p2, p2 for three points)
+};
+
+// _mm_movehl_ps and _mm_movelh_ps in each half.
+ROVA_AVX_INLINE __m256 highsOf(__m256 a, __m256 b) { return _mm256_shuffle_ps(b, a, _MM_SHUFFLE(3, 2, 3, 2)); }
+ROVA_AVX_INLINE __m256 lowsOf(__m256 a, __m256 b) { return _mm256_shuffle_ps(a, b, _MM_SHUFFLE(1, 0, 1, 0)); }
+
+ROVA_AVX_INLINE __m256 broadcastOf(const float *four) { return _mm256_broadcast_ps(reinterpret_cast<const __m128 *>(four)); }
+
+// midpointsOf<N> in each half.
+struct PairedMidpoints {
+	__m256 first, second, third, last;
+};
+
+template <int N>
+ROVA_AVX_INLINE PairedMidpoints pairedMidpointsOf(const PairedPieces &pair) {
+	const __m256 half = broadcastOf(HALVES);
+	const __m256 mid = _mm256_shuffle_ps(pair.front, pair.back, _MM_SHUFFLE(1, 0, 3, 2));
+	PairedMidpoints m;
+	m.first = _mm256_mul_ps(_mm256_add_ps(pair.front, mid), half);
+	if constexpr (N == 4) {
+		m.second = _mm256_mul_ps(_mm256_add_ps(mid, pair.back), half);
+		m.third = _mm256_mul_ps(_mm256_add_ps(m.first, m.second), half);
+		m.last = _mm256_mul_ps(_mm256_add_ps(m.third, highsOf(m.third, m.third)), half);
+	} else {
+		m.second = m.third = m.first;
+		m.last = _mm256_mul_ps(_mm256_add_ps(m.first, highsOf(m.first, m.first)), half);
+	}
+	return m;
+}
+
+// isFlatEnoughPacked<N> in each half: the bits of PAIRED_LEFT set when the left piece is not flat,
+// those of PAIRED_RIGHT when the right one is not.
+template <int N>
+constexpr int PAIRED_LEFT = N == 4 ? 0b0101 : 0b0001;
+template <int N>
+constexpr int PAIRED_RIGHT = PAIRED_LEFT<N> << 4;
+
+template <int N>
+ROVA_AVX_INLINE int pairedCurvedOnes(const PairedPieces &pair) {
+	const __m256 mid = _mm256_shuffle_ps(pair.front, pair.back, _MM_SHUFFLE(1, 0, 3, 2));
+	const __m256 v = _mm256_add_ps(_mm256_sub_ps(pair.front, _mm256_mul_ps(mid, broadcastOf(TWOS))), pair.back);
+	const __m256 squares = _mm256_mul_ps(v, v);
+	const __m256 lengths = _mm256_add_ps(squares, _mm256_shuffle_ps(squares, squares, _MM_SHUFFLE(2, 3, 0, 1)));
+	// Greater and ordered, as SSE2's compare.
+	return _mm256_movemask_ps(_mm256_cmp_ps(lengths, broadcastOf(TOLERANCES), _CMP_GT_OQ));
+}
+
+// subdividePacked<N> in each half: both pieces' left halves, and both pieces' right halves.
+template <int N>
+ROVA_AVX_INLINE void pairedHalves(const PairedPieces &pair, const PairedMidpoints &m, PairedPieces &lefts, PairedPieces &rights) {
+	// _mm256_blend_ps(a, b, 0b11001100) is lowHigh in each half.
+	if constexpr (N == 4) {
+		rights = {_mm256_blend_ps(m.last, m.third, 0b11001100), _mm256_shuffle_ps(m.second, pair.back, _MM_SHUFFLE(3, 2, 3, 2))};
+		lefts = {lowsOf(pair.front, m.first), lowsOf(m.third, m.last)};
+	} else {
+		rights = {_mm256_blend_ps(m.last, m.first, 0b11001100), pair.back};
+		lefts = {lowsOf(pair.front, m.first), lowsOf(m.last, m.last)};
+	}
+}
+
+// The halves of one piece of the pair as a pair of their own: the left piece's (high false) or the
+// right one's.
+ROVA_AVX_INLINE PairedPieces halvesOf(const PairedPieces &lefts, const PairedPieces &rights, bool high) {
+	if (high) return {_mm256_permute2f128_ps(lefts.front, rights.front, 0x31), _mm256_permute2f128_ps(lefts.back, rights.back, 0x31)};
+	return {_mm256_permute2f128_ps(lefts.front, rights.front, 0x20), _mm256_permute2f128_ps(lefts.back, rights.back, 0x20)};
+}
+
+// The smoothed points of approximatePacked<N> in each half.
+template <int N>
+ROVA_AVX_INLINE __m256 pairedSmoothed(const PairedMidpoints &m) {
+	const __m256 twos = broadcastOf(TWOS);
+	const __m256 quarters = broadcastOf(QUARTERS);
+	if constexpr (N == 4) {
+		const __m256 before = lowsOf(m.first, m.last);
+		const __m256 after = _mm256_blend_ps(m.last, m.second, 0b11001100);
+		return _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(before, _mm256_mul_ps(m.third, twos)), after), quarters);
+	} else {
+		const __m256 after = highsOf(m.first, m.first);
+		return _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(m.first, _mm256_mul_ps(m.last, twos)), after), quarters);
+	}
+}
+
+// Where the paired flattening puts its points. piece(front, smoothed, budget) takes one piece's:
+// its first point (the low half of front), then its smoothed points (N - 1 of them, from the
+// low lanes of smoothed) unless the budget has run out, when it spends them; last(point) takes
+// the last control point, which ends the points.
+
+// The points gathered in a run and handed to take a run at a time, as flattenPacked does.
+template <int N, class Take>
+struct PairedRunSink {
+	static constexpr int RUN = 96;
+	float run[2 * (RUN + 1)];  // each point is written before it is read
+	int filled = 0;
+	Take take;
+
+	explicit PairedRunSink(Take take) : take(take) {}
+
+	[[gnu::always_inline]] void piece(__m128 front, __m128 smoothed, long long &budget) {
+		if (filled > RUN - 3) {
+			take(run, filled);
+			filled = 0;
+		}
+		float *out = run + 2 * filled;
+		_mm_storel_pi(reinterpret_cast<__m64 *>(out), front);
+		if (budget <= 0) {
+			filled++;
+			return;
+		}
+		if constexpr (N == 4)
+			_mm_storeu_ps(out + 2, smoothed);
+		else
+			_mm_storel_pi(reinterpret_cast<__m64 *>(out + 2), smoothed);
+		filled += N - 1;
+		budget -= N - 1;
+	}
+
+	void last(Vector2 point) {
+		run[2 * filled] = point.x;
+		run[2 * filled + 1] = point.y;
+		take(run, filled + 1);
+	}
+};
+
+// The points added straight to a chain's lists and measured as they come, as addMeasured does:
+// each point's distance from the one before it (none for the piece's first point), added to the
+// piece's own sum and to the walked one, point after point. A piece's distances are worked out
+// together, two to a register: the differences from the points before, their squared lengths
+// in the low lane of each pair and their roots (correctly rounded, as std::sqrt's), each lane the
+// float operations of Vector2::distance. The lists grow a run of points at a time, and are cut
+// to the points written at the end.
+template <int N>
+struct PairedMeasuringSink {
+	static constexpr size_t RUN = 96;
+	RovaPathPoints &points;
+	RovaPathDistances &walked;
+	float &pieceDistanceOut;
+	size_t count;  // the points written
+	size_t room;   // the lists' size
+	float pieceDistance;
+	float walkedSoFar;
+	__m128 before = _mm_setzero_ps();  // the last point written, in the low half
+	bool started = false;
+
+	PairedMeasuringSink(RovaPathPoints &points, RovaPathDistances &walked, float &pieceDistance)
+	    : points(points),
+	      walked(walked),
+	      pieceDistanceOut(pieceDistance),
+	      count(points.size()),
+	      room(count),
+	      pieceDistance(pieceDistance),
+	      walkedSoFar(count > 0 ? walked[count - 1] : 0.0f) {}
+
+	[[gnu::always_inline]] void add(float distance, float *walkedTo) {
+		pieceDistance += distance;
+		walkedSoFar += distance;
+		*walkedTo = walkedSoFar;
+	}
+
+	// Roots of the squared lengths of at - from, in lanes 0 and 2.
+	[[gnu::always_inline]] static __m128 distances(__m128 at, __m128 from) {
+		const __m128 difference = _mm_sub_ps(at, from);
+		const __m128 squares = _mm_mul_ps(difference, difference);
+		return _mm_sqrt_ps(_mm_add_ps(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(2, 3, 0, 1))));
+	}
+
+	[[gnu::always_inline]] void piece(__m128 front, __m128 smoothed, long long &budget) {
+		if (count + N > room) {
+			room = count + RUN;
+			points.resize(room);
+			walked.resize(room);
+		}
+		float *to = &points[count].x;
+		float *walkedTo = &walked[count];
+		// p0 and the first smoothed point, each against the point before it.
+		const __m128 near = distances(_mm_movelh_ps(front, smoothed), _mm_movelh_ps(before, front));
+		_mm_storel_pi(reinterpret_cast<__m64 *>(to), front);
+		if (started)
+			add(_mm_cvtss_f32(near), walkedTo);
+		else
+			*walkedTo = walkedSoFar;
+		started = true;
+		if (budget <= 0) {
+			before = front;
+			count++;
+			return;
+		}
+		add(_mm_cvtss_f32(_mm_movehl_ps(near, near)), walkedTo + 1);
+		if constexpr (N == 4) {
+			_mm_storeu_ps(to + 2, smoothed);
+			add(_mm_cvtss_f32(distances(_mm_movehl_ps(smoothed, smoothed), smoothed)), walkedTo + 2);
+			before = _mm_movehl_ps(smoothed, smoothed);
+		} else {
+			_mm_storel_pi(reinterpret_cast<__m64 *>(to + 2), smoothed);
+			before = smoothed;
+		}
+		count += N - 1;
+		budget -= N - 1;
+	}
+
+	[[gnu::always_inline]] void last(Vector2 point) {
+		if (count + 1 > room) {
+			room = count + 1;
+			points.resize(room);
+			walked.resize(room);
+		}
+		points[count] = point;
+		add(point.distance(points[count - 1]), &walked[count]);
+		count++;
+		points.resize(count);
+		walked.resize(count);
+		pieceDistanceOut = pieceDistance;
+	}
+};
+
+// flatten<N>, two pieces at a time (see above): the same points and budget as flattenPacked,
+// put in sink.
+template <int N, class Sink>
+__attribute__((target("avx"))) void flattenPaired(std::span<const Vector2> controlPoints, long long &budgetLeft, Sink sink) {
+	long long budget = budgetLeft;  // kept in a register until the piece is done
+	// A waiting entry: the halves of a right piece, split when its turn comes (unless the budget
+	// has run out by then), or a flat right piece and its sibling, to visit it again.
+	struct Waiting {
+		PairedPieces pair;
+		int depth;
+		bool split;
+	};
+	Waiting stack[MAX_STACKED_PIECES];
+	int top = -1;
+
+	// The whole piece starts as the right piece of a pair whose left one is done.
+	const PackedPiece whole = loadPiece<N>(controlPoints.data());
+	PairedPieces pair{_mm256_set_m128(whole.front, whole.front), _mm256_set_m128(whole.back, whole.back)};
+	int depth = 0;
+	bool leftDone = true;
+	for (;;) {
+		const int curved = depth < MAX_BEZIER_HALVINGS ? pairedCurvedOnes<N>(pair) : 0;
+		const PairedMidpoints m = pairedMidpointsOf<N>(pair);
+
+		if (!leftDone) {
+			if (budget > 0 && (curved & PAIRED_LEFT<N>) != 0) {
+				PairedPieces lefts, rights;
+				pairedHalves<N>(pair, m, lefts, rights);
+				Waiting &waiting = stack[++top];
+				if ((curved & PAIRED_RIGHT<N>) != 0)
+					waiting = {halvesOf(lefts, rights, true), depth + 1, true};
+				else
+					waiting = {pair, depth, false};
+				pair = halvesOf(lefts, rights, false);
+				depth++;
+				continue;
+			}
+			sink.piece(_mm256_castps256_ps128(pair.front), _mm256_castps256_ps128(pairedSmoothed<N>(m)), budget);
+		}
+
+		// The right piece.
+		if (budget > 0 && (curved & PAIRED_RIGHT<N>) != 0) {
+			PairedPieces lefts, rights;
+			pairedHalves<N>(pair, m, lefts, rights);
+			pair = halvesOf(lefts, rights, true);
+			depth++;
+			leftDone = false;
+			continue;
+		}
+		sink.piece(_mm256_extractf128_ps(pair.front, 1), _mm256_extractf128_ps(pairedSmoothed<N>(m), 1), budget);
+
+		// The next waiting entry; a split one past the budget gives just its first point.
+		while (budget <= 0 && top >= 0 && stack[top].split)
+			sink.piece(_mm256_castps256_ps128(stack[top--].pair.front), _mm_setzero_ps(), budget);
+		if (top < 0) break;
+		pair = stack[top].pair;
+		depth = stack[top].depth;
+		leftDone = !stack[top].split;
+		top--;
+	}
+	sink.last(controlPoints[N - 1]);
+	budgetLeft = budget;
+}
+#endif
 #endif
 
 // A piece of any size.
@@ -334,11 +644,55 @@ void flattenAny(std::span<const Vector2> controlPoints, long long &budget, Outpu
 	flatten<0>(controlPoints, budget, output, buffers);
 }
 
+// A three- or four-point piece without NaN flattened by the packed or the paired form (form says
+// which; one the processor cannot run gives way to the widest it can), its points handed to take
+// a run at a time. False, with nothing done, for the plain form and for any other piece.
+template <class Take>
+bool flattenWide(std::span<const Vector2> controlPoints, long long &budget, RovaBezierForm form, Take take) {
+#if defined(__SSE2__)
+	if (form == RovaBezierForm::PLAIN || !packable(controlPoints)) return false;
+	const bool four = controlPoints.size() == 4;
+#if defined(ROVA_BEZIER_PAIRED_FORM)
+	if (form == RovaBezierForm::PAIRED && widestBezierForm() == RovaBezierForm::PAIRED) {
+		if (four)
+			flattenPaired<4>(controlPoints, budget, PairedRunSink<4, Take>(take));
+		else
+			flattenPaired<3>(controlPoints, budget, PairedRunSink<3, Take>(take));
+		return true;
+	}
+#endif
+	if (four)
+		flattenPacked<4>(controlPoints, budget, take);
+	else
+		flattenPacked<3>(controlPoints, budget, take);
+	return true;
+#else
+	(void)controlPoints, (void)budget, (void)form, (void)take;
+	return false;
+#endif
+}
+
 // ---- Catmull-Rom ------------------------------------------------------------------------------
 
 constexpr float CATMULL_KNOTS[4] = {0.0f, 1.0f, 2.0f, 3.0f};
 
 }  // namespace
+
+RovaBezierForm widestBezierForm() {
+#if defined(ROVA_BEZIER_PAIRED_FORM)
+	// AVX needs both the processor and the system (which saves its registers); the check asks both.
+	// The processor is read first, as a static constructor may be the first to ask.
+	static const RovaBezierForm widest = [] {
+		__builtin_cpu_init();
+		return __builtin_cpu_supports("avx") ? RovaBezierForm::PAIRED : RovaBezierForm::PACKED;
+	}();
+	return widest;
+#elif defined(__SSE2__)
+	return RovaBezierForm::PACKED;
+#else
+	return RovaBezierForm::PLAIN;
+#endif
+}
 
 // ---------------------------------------------------------------------------------------------
 // RovaSliderCurvePieces
@@ -352,22 +706,33 @@ void RovaSliderCurvePieces::clear() {
 }
 
 void RovaSliderCurvePieces::addBezier(std::span<const Vector2> controlPoints, long long &budget) {
+	addBezier(controlPoints, budget, widestBezierForm());
+}
+
+void RovaSliderCurvePieces::addBezier(std::span<const Vector2> controlPoints, long long &budget, RovaBezierForm form) {
 	startPiece();
-#if defined(__SSE2__)
-	if (packable(controlPoints)) {
-		// Each run of flattened points is measured as it arrives, while it is still at hand.
-		auto take = [this](const float *run, int count) { addMeasured(run, static_cast<size_t>(count)); };
+	// Adding a NaN to a running sum that is already another NaN keeps one of the two, which one
+	// depending on the order each measuring loop's compiled code puts them in; once the chain's
+	// sum is not a number every piece is left to the plain form, so that all forms keep the same.
+	const bool sumIsNumber = walked.empty() || !std::isnan(walked.back());
+#if defined(ROVA_BEZIER_PAIRED_FORM)
+	if (sumIsNumber && form == RovaBezierForm::PAIRED && widestBezierForm() == RovaBezierForm::PAIRED && packable(controlPoints)) {
+		// Measured point by point as they are flattened, straight into the lists.
 		if (controlPoints.size() == 4)
-			flattenPacked<4>(controlPoints, budget, take);
+			flattenPaired<4>(controlPoints, budget, PairedMeasuringSink<4>(points, walked, m_pieceDistance));
 		else
-			flattenPacked<3>(controlPoints, budget, take);
+			flattenPaired<3>(controlPoints, budget, PairedMeasuringSink<3>(points, walked, m_pieceDistance));
 		endPiece();
 		return;
 	}
 #endif
-	// Decided once: any other piece goes straight to the plain arithmetic.
-	RovaSliderBezierApproximator(controlPoints).appendBezierPlain(budget, points);
-	measureFrom(m_pieceFirst);
+	// Each run of flattened points is measured as it arrives, while it is still at hand.
+	auto take = [this](const float *run, int count) { addMeasured(run, static_cast<size_t>(count)); };
+	if (!sumIsNumber || !flattenWide(controlPoints, budget, form, take)) {
+		// Decided once: any other piece goes straight to the plain arithmetic.
+		RovaSliderBezierApproximator(controlPoints).appendBezierPlain(budget, points);
+		measureFrom(m_pieceFirst);
+	}
 	endPiece();
 }
 
@@ -513,28 +878,6 @@ std::vector<Vector2> RovaSliderBezierApproximator::createBezier(long long &budge
 	return output;
 }
 
-void RovaSliderBezierApproximator::appendBezier(long long &budget, std::vector<Vector2> &output) const {
-	switch (m_controlPoints.size()) {
-	case 0: return;
-	case 2: return flattenFixed<2>(m_controlPoints, budget, output);
-#if defined(__SSE2__)
-	case 3:
-	case 4:
-		if (packable(m_controlPoints)) {
-			auto take = [&](const float *run, int count) {
-				for (int i = 0; i < count; i++) output.emplace_back(run[2 * i], run[2 * i + 1]);
-			};
-			return m_controlPoints.size() == 4 ? flattenPacked<4>(m_controlPoints, budget, take) : flattenPacked<3>(m_controlPoints, budget, take);
-		}
-		return m_controlPoints.size() == 4 ? flattenFixed<4>(m_controlPoints, budget, output) : flattenFixed<3>(m_controlPoints, budget, output);
-#else
-	case 3: return flattenFixed<3>(m_controlPoints, budget, output);
-	case 4: return flattenFixed<4>(m_controlPoints, budget, output);
-#endif
-	default: return flattenAny(m_controlPoints, budget, output);
-	}
-}
-
 namespace {
 
 template <class Output>
@@ -549,6 +892,17 @@ void appendPlain(std::span<const Vector2> controlPoints, long long &budget, Outp
 }
 
 }  // namespace
+
+void RovaSliderBezierApproximator::appendBezier(long long &budget, std::vector<Vector2> &output) const {
+	appendBezier(budget, output, widestBezierForm());
+}
+
+void RovaSliderBezierApproximator::appendBezier(long long &budget, std::vector<Vector2> &output, RovaBezierForm form) const {
+	auto take = [&](const float *run, int count) {
+		for (int i = 0; i < count; i++) output.emplace_back(run[2 * i], run[2 * i + 1]);
+	};
+	if (!flattenWide(m_controlPoints, budget, form, take)) appendPlain(m_controlPoints, budget, output);
+}
 
 void RovaSliderBezierApproximator::appendBezierPlain(long long &budget, std::vector<Vector2> &output) const {
 	appendPlain(m_controlPoints, budget, output);

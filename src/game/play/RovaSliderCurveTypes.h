@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <type_traits>
@@ -42,6 +43,17 @@ struct RovaUnsetRoomAllocator {
 using RovaPathPoints = std::vector<Vector2, RovaUnsetRoomAllocator<Vector2>>;
 using RovaPathDistances = std::vector<float, RovaUnsetRoomAllocator<float>>;
 
+// The arithmetic a three- or four-point Bezier piece is flattened by. Every form gives the same
+// points to the bit (see RovaSliderCurveTypes.cpp); the curves use the widest the processor runs,
+// the others are there to be compared with it.
+enum class RovaBezierForm : uint8_t {
+	PLAIN,   // float arithmetic, one coordinate at a time
+	PACKED,  // SSE2, two points of a piece at a time
+	PAIRED,  // AVX, two pieces at a time
+};
+// The widest form this build and processor run.
+RovaBezierForm widestBezierForm();
+
 // The pieces of one path, flattened, end to end: every piece's points, how far along the path each
 // point lies, and where each piece ends. Cleared and refilled from one path to the next, its lists
 // keep their capacity.
@@ -57,6 +69,8 @@ struct RovaSliderCurvePieces {
 	void clear();
 	// A Bezier piece flattened (see RovaSliderBezierApproximator), spending from budget.
 	void addBezier(std::span<const Vector2> controlPoints, long long &budget);
+	// Same, by the given form.
+	void addBezier(std::span<const Vector2> controlPoints, long long &budget, RovaBezierForm form);
 	// The middle span of four points (see RovaSliderCurveTypeCentripetalCatmullRom).
 	void addCatmullRom(std::span<const Vector2, 4> points);
 
@@ -150,8 +164,10 @@ public:
 	std::vector<Vector2> createBezier(long long &budget);
 	// The same points, added to the end of output.
 	void appendBezier(long long &budget, std::vector<Vector2> &output) const;
+	// Same, by the given form.
+	void appendBezier(long long &budget, std::vector<Vector2> &output, RovaBezierForm form) const;
 	// The same points by plain float arithmetic throughout: what appendBezier does where the
-	// target has no SSE2 or the piece is not one for the packed form, and what that packed form of
+	// target has no SSE2 or the piece is not one for the packed forms, and what those forms of
 	// three- and four-point pieces must give to the bit.
 	void appendBezierPlain(long long &budget, std::vector<Vector2> &output) const;
 	void appendBezierPlain(long long &budget, RovaPathPoints &output) const;

@@ -101,12 +101,13 @@ float resampleDistance(int i, float pixelLength, int steps) {
 // below), and all before k are short, so among any eight in a row from k or before, the count of
 // short ones (SSE2's compare is the scalar one) says where the first that is not lies: eight are
 // compared at a time, without a branch on each, the last eight once the end is near.
-size_t firstNotShort(const RovaPathDistances &walked, size_t k, float target) {
+size_t firstNotShort(std::span<const float> walked, size_t k, float target) {
 #if defined(__SSE2__)
 	if (walked.size() >= 8) {
 		const __m128 targets = _mm_set1_ps(target);
+		const size_t lastFrom = walked.size() - 8;
 		for (;;) {
-			const size_t from = std::min(k, walked.size() - 8);
+			const size_t from = std::min(k, lastFrom);
 			const int shortOnes = _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(&walked[from]), targets)) |
 			                      _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(&walked[from + 4]), targets)) << 4;
 			if (shortOnes != 0xff) return from + static_cast<size_t>(__builtin_ctz(~shortOnes));
@@ -613,10 +614,14 @@ void RovaSliderCurvePath::build(char type, std::span<const Vector2> controlPoint
 
 void RovaSliderCurvePath::resample() {
 	// The curve has steps + 1 points, or none without pieces or with a negative step count.
-	const RovaPathPoints &p = m_pieces.points;
-	const RovaPathDistances &walked = m_pieces.walked;
-	if (p.empty() || m_iNCurve < 0) return;
+	if (m_pieces.points.empty() || m_iNCurve < 0) return;
 	m_resampled.resize(static_cast<size_t>(m_iNCurve) + 1);
+	// The lists as spans: the points written below are then known not to move them.
+	const std::span<const Vector2> p = m_pieces.points;
+	const std::span<const float> walked = m_pieces.walked;
+	const std::span<Vector2> resampled = m_resampled;
+	const float pixelLength = m_fPixelLength;
+	const int steps = m_iNCurve;
 
 	// One walk for all the points: the points before the k of point i - 1 all lie short of T(i)
 	// (see above), so the search for the k of point i starts where the one before stopped. There is
@@ -624,9 +629,9 @@ void RovaSliderCurvePath::resample() {
 	// values lies further), so the search needs no bound of its own.
 	const float last = walked.back();
 	size_t k = 0;
-	for (int i = 0; i <= m_iNCurve; i++) {
-		const float target = resampleDistance(i, m_fPixelLength, m_iNCurve);
-		Vector2 &point = m_resampled[static_cast<size_t>(i)];
+	for (int i = 0; i <= steps; i++) {
+		const float target = resampleDistance(i, pixelLength, steps);
+		Vector2 &point = resampled[static_cast<size_t>(i)];
 		if (last < target) {
 			point = p.back();
 			continue;

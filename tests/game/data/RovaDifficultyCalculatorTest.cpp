@@ -386,7 +386,7 @@ TEST(RovaDifficultyCalculatorTest, SlidersKeepTheirTravelPathsBetweenRatings) {
 		int sliders = 0, withPath = 0, withCurve = 0;
 		for (const Obj &o : map) {
 			sliders += o.isSlider();
-			withPath += o.travelPath.has_value();
+			withPath += o.travelPath().has_value();
 			withCurve += o.hasKeptPath();
 		}
 		EXPECT_GT(withPath, sliders * 3 / 4);
@@ -412,9 +412,9 @@ TEST(RovaDifficultyCalculatorTest, SlidersKeepTheirTravelPathsBetweenRatings) {
 		EXPECT_EQ(moved.stars, expected.stars);
 		EXPECT_EQ(moved.aimPeaks, expected.aimPeaks);
 		for (size_t i = 0; i < map.size(); i++)
-			if (map[i].travelPath && fresh[i].travelPath) {
-				EXPECT_EQ(map[i].travelPath->tail.x, fresh[i].travelPath->tail.x) << i;
-				EXPECT_EQ(map[i].travelPath->tail.y, fresh[i].travelPath->tail.y) << i;
+			if (map[i].travelPath() && fresh[i].travelPath()) {
+				EXPECT_EQ(map[i].travelPath()->tail.x, fresh[i].travelPath()->tail.x) << i;
+				EXPECT_EQ(map[i].travelPath()->tail.y, fresh[i].travelPath()->tail.y) << i;
 			}
 	}
 }

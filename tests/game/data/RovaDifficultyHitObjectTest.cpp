@@ -76,19 +76,19 @@ TEST(RovaDifficultyHitObjectTest, PendingPointsGiveTheCurvesTravelPath) {
 			for (Obj *o : {&withCurve, &pending}) {
 				o->stack = stack;
 				o->updateStackPosition(3.2f);
-				EXPECT_FALSE(o->travelPath.has_value());
+				EXPECT_FALSE(o->travelPath().has_value());
 			}
 			ASSERT_TRUE(withCurve.takeTravelPath());
 			pending.buildPendingCurve();
-			ASSERT_TRUE(pending.travelPath.has_value());
-			expectSamePath(*pending.travelPath, *withCurve.travelPath);
+			ASSERT_TRUE(pending.travelPath().has_value());
+			expectSamePath(*pending.travelPath(), *withCurve.travelPath());
 			EXPECT_FALSE(pending.hasKeptPath());  // nothing of the path is kept
 
 			// Taken once: a second call keeps the path, its points where they were and as they were.
-			const Vector2 *firstPoints = pending.travelPath->atScoringTimes.data();
+			const Vector2 *firstPoints = pending.travelPath()->atScoringTimes.data();
 			pending.buildPendingCurve();
-			EXPECT_EQ(pending.travelPath->atScoringTimes.data(), firstPoints);
-			expectSamePath(*pending.travelPath, *withCurve.travelPath);
+			EXPECT_EQ(pending.travelPath()->atScoringTimes.data(), firstPoints);
+			expectSamePath(*pending.travelPath(), *withCurve.travelPath());
 		}
 	}
 }
@@ -141,9 +141,9 @@ TEST(RovaDifficultyHitObjectTest, KeptPathUnstackedReadsKeepTheirBits) {
 // The travel path's points lie in the record's own block, just after the path's head (its kept
 // path or its pending control points).
 void expectPathInOwnBlock(const Obj &record) {
-	ASSERT_TRUE(record.travelPath.has_value());
-	EXPECT_EQ(record.travelPath->atScoringTimes.data(), record.pathPoints.data() + record.pathHeadPoints);
-	EXPECT_EQ(record.travelPath->atScoringTimes.size(), record.scoringTimes.size());
+	ASSERT_TRUE(record.travelPath().has_value());
+	EXPECT_EQ(record.travelPath()->atScoringTimes.data(), record.pathPoints.data() + record.pathHeadPoints);
+	EXPECT_EQ(record.travelPath()->atScoringTimes.size(), record.scoringTimes.size());
 }
 
 // The travel path's points live in the record's own block: records moved about (a list growing,
@@ -162,10 +162,10 @@ TEST(RovaDifficultyHitObjectTest, TravelPathsMoveWithTheirRecords) {
 	for (Obj &o : records) moved.push_back(std::move(o));  // grows, moving the records again
 	for (size_t i = 0; i < moved.size(); i++) {
 		SCOPED_TRACE(SLIDERS[i].name);
-		ASSERT_TRUE(moved[i].travelPath.has_value());
+		ASSERT_TRUE(moved[i].travelPath().has_value());
 		expectPathInOwnBlock(moved[i]);
-		expectSamePath(*moved[i].travelPath, *expected[i].travelPath);
-		EXPECT_FALSE(records[i].travelPath.has_value());
+		expectSamePath(*moved[i].travelPath(), *expected[i].travelPath());
+		EXPECT_FALSE(records[i].travelPath().has_value());
 	}
 	// Records with kept paths carry both the kept path and the travel path with them.
 	std::vector<Obj> kept;
@@ -179,14 +179,14 @@ TEST(RovaDifficultyHitObjectTest, TravelPathsMoveWithTheirRecords) {
 		SCOPED_TRACE(SLIDERS[i].name);
 		ASSERT_TRUE(keptMoved[i].hasKeptPath());
 		expectPathInOwnBlock(keptMoved[i]);
-		expectSamePath(*keptMoved[i].travelPath, *expected[i].travelPath);
+		expectSamePath(*keptMoved[i].travelPath(), *expected[i].travelPath());
 		for (const float t : {0.0f, 0.3f, 1.0f}) EXPECT_TRUE(sameBits(keptMoved[i].keptPathPointAt(t), expected[i].keptPathPointAt(t))) << t;
 	}
 
 	Obj assigned = sliderRecord(SLIDERS[1], false);
 	assigned = std::move(moved[1]);
 	expectPathInOwnBlock(assigned);
-	expectSamePath(*assigned.travelPath, *expected[1].travelPath);
+	expectSamePath(*assigned.travelPath(), *expected[1].travelPath());
 
 	for (const bool curveNow : {false, true}) {
 		SCOPED_TRACE(curveNow);
@@ -196,12 +196,12 @@ TEST(RovaDifficultyHitObjectTest, TravelPathsMoveWithTheirRecords) {
 			ASSERT_TRUE(more.takeTravelPath());
 		else
 			more.buildPendingCurve();
-		ASSERT_TRUE(more.travelPath.has_value());
-		ASSERT_EQ(more.travelPath->atScoringTimes.size(), more.scoringTimes.size());
+		ASSERT_TRUE(more.travelPath().has_value());
+		ASSERT_EQ(more.travelPath()->atScoringTimes.size(), more.scoringTimes.size());
 		Obj fresh = sliderRecord(SLIDERS[4], true);
 		fresh.scoringTimes = more.scoringTimes;
 		ASSERT_TRUE(fresh.takeTravelPath());
-		expectSamePath(*more.travelPath, *fresh.travelPath);
+		expectSamePath(*more.travelPath(), *fresh.travelPath());
 	}
 }
 
@@ -211,7 +211,7 @@ TEST(RovaDifficultyHitObjectTest, TravelPathsMoveWithTheirRecords) {
 TEST(RovaDifficultyHitObjectTest, OnlyPendingPointsAreBuilt) {
 	Obj withCurve = sliderRecord(SLIDERS[0], true);
 	withCurve.buildPendingCurve();
-	EXPECT_FALSE(withCurve.travelPath.has_value());
+	EXPECT_FALSE(withCurve.travelPath().has_value());
 	EXPECT_TRUE(withCurve.hasKeptPath());
 	EXPECT_TRUE(withCurve.takeTravelPath());
 	EXPECT_TRUE(withCurve.hasKeptPath());  // its owner keeps it
@@ -223,7 +223,7 @@ TEST(RovaDifficultyHitObjectTest, OnlyPendingPointsAreBuilt) {
 		EXPECT_FALSE(o->hasKeptPath());
 		EXPECT_EQ(o->keptPathPointAt(0.5f), o->pos);
 		o->buildPendingCurve();
-		EXPECT_FALSE(o->travelPath.has_value());
+		EXPECT_FALSE(o->travelPath().has_value());
 		EXPECT_FALSE(o->takeTravelPath());
 	}
 }

@@ -226,11 +226,23 @@ TEST(RovaSliderCurveTypeTest, QuadraticBezierIsFlattenedWithinTolerance) {
 	}
 }
 
-// Three- and four-point pieces are flattened with two points to a register where the target
-// allows; the points and the budget left must be those of the plain arithmetic to the bit, for
-// every kind of coordinate and with the budget running out anywhere in the piece. Only a NaN may
-// be another NaN: which of two NaNs an operation hands on is the compiler's choice of operand
-// order.
+// The wide forms of flattening three- and four-point pieces this processor runs: two points to a
+// register, and (with AVX) two pieces at a time, the default where it runs. Asking for a form the
+// processor lacks gives the widest it has, so each is named once.
+std::vector<RovaBezierForm> wideBezierForms() {
+	std::vector<RovaBezierForm> forms;
+	if (widestBezierForm() >= RovaBezierForm::PACKED) forms.push_back(RovaBezierForm::PACKED);
+	if (widestBezierForm() >= RovaBezierForm::PAIRED) forms.push_back(RovaBezierForm::PAIRED);
+	return forms;
+}
+
+const char *formName(RovaBezierForm form) { return form == RovaBezierForm::PAIRED ? "paired" : form == RovaBezierForm::PACKED ? "packed" : "plain"; }
+
+// Three- and four-point pieces are flattened by a wide form where the target allows; the points
+// and the budget left must be those of the plain arithmetic to the bit, for every kind of
+// coordinate and with the budget running out anywhere in the piece (the budgets below run out in
+// pieces that keep splitting, while halves still wait their turn). Only a NaN may be another NaN:
+// which of two NaNs an operation hands on is the compiler's choice of operand order.
 TEST(RovaSliderCurveTypeTest, PackedBezierGivesThePlainArithmeticsBits) {
 	auto same = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (std::isnan(a) && std::isnan(b)); };
 	std::mt19937 rng(64);
@@ -261,14 +273,19 @@ TEST(RovaSliderCurveTypeTest, PackedBezierGivesThePlainArithmeticsBits) {
 			if (c % 7 == 0) points[2] = points[1];  // a repeated middle point
 			const long long budgets[] = {1LL << 14, std::uniform_int_distribution<long long>(-2, 200)(rng)};
 			for (long long start : budgets) {
-				long long packedBudget = start, plainBudget = start;
-				std::vector<Vector2> packed = {{7, 7}}, plain = {{7, 7}};  // appended after what is there
-				RovaSliderBezierApproximator(points).appendBezier(packedBudget, packed);
+				long long plainBudget = start;
+				std::vector<Vector2> plain = {{7, 7}};  // appended after what is there
 				RovaSliderBezierApproximator(points).appendBezierPlain(plainBudget, plain);
-				ASSERT_EQ(packedBudget, plainBudget) << "piece " << c << ", budget " << start;
-				ASSERT_EQ(packed.size(), plain.size()) << "piece " << c << ", budget " << start;
-				for (size_t i = 0; i < plain.size(); i++)
-					ASSERT_TRUE(same(packed[i].x, plain[i].x) && same(packed[i].y, plain[i].y)) << "piece " << c << ", point " << i;
+				for (RovaBezierForm form : wideBezierForms()) {
+					SCOPED_TRACE(formName(form));
+					long long packedBudget = start;
+					std::vector<Vector2> packed = {{7, 7}};
+					RovaSliderBezierApproximator(points).appendBezier(packedBudget, packed, form);
+					ASSERT_EQ(packedBudget, plainBudget) << "piece " << c << ", budget " << start;
+					ASSERT_EQ(packed.size(), plain.size()) << "piece " << c << ", budget " << start;
+					for (size_t i = 0; i < plain.size(); i++)
+						ASSERT_TRUE(same(packed[i].x, plain[i].x) && same(packed[i].y, plain[i].y)) << "piece " << c << ", point " << i;
+				}
 			}
 		}
 	}
@@ -309,13 +326,13 @@ PlainWalk plainWalk(const std::vector<std::vector<Vector2>> &chain, long long bu
 	return walk;
 }
 
-// The chain's pieces against the plain walk, every value to the bit.
-void expectThePlainWalk(const std::vector<std::vector<Vector2>> &chain, long long budget) {
+// The chain's pieces by one form against the plain walk, every value to the bit.
+void expectThePlainWalk(const std::vector<std::vector<Vector2>> &chain, long long budget, RovaBezierForm form) {
 	RovaSliderCurvePieces pieces;
 	pieces.points.push_back({1, 1});  // left over from an earlier path: cleared first
 	pieces.clear();
 	long long piecesBudget = budget;
-	for (const std::vector<Vector2> &controlPoints : chain) pieces.addBezier(controlPoints, piecesBudget);
+	for (const std::vector<Vector2> &controlPoints : chain) pieces.addBezier(controlPoints, piecesBudget, form);
 	const PlainWalk plain = plainWalk(chain, budget);
 	ASSERT_EQ(pieces.ends, plain.ends);
 	EXPECT_EQ(piecesBudget, plain.budgetLeft);
@@ -326,6 +343,15 @@ void expectThePlainWalk(const std::vector<std::vector<Vector2>> &chain, long lon
 		ASSERT_EQ(std::bit_cast<uint32_t>(pieces.walked[i]), std::bit_cast<uint32_t>(plain.walked[i])) << i;
 	}
 	EXPECT_EQ(std::bit_cast<uint32_t>(pieces.totalDistance), std::bit_cast<uint32_t>(plain.total));
+}
+
+// The same by each wide form.
+void expectThePlainWalk(const std::vector<std::vector<Vector2>> &chain, long long budget) {
+	for (RovaBezierForm form : wideBezierForms()) {
+		SCOPED_TRACE(formName(form));
+		expectThePlainWalk(chain, budget, form);
+		if (::testing::Test::HasFatalFailure()) return;
+	}
 }
 
 // Three- and four-point pieces are measured as they are flattened, a run at a time (the far-out
@@ -341,6 +367,27 @@ TEST(RovaSliderCurveTypeTest, PiecesWalkThePlainSumsOfTheirDistances) {
 	};
 	ASSERT_GT(plainWalk(chain, 1 << 17).points.size(), 400u);
 	expectThePlainWalk(chain, 1 << 17);
+
+	// A NaN of its own in one piece, then infinities in the next, whose distances are the NaN the
+	// arithmetic makes. Which of two NaNs a sum keeps depends on how its code was compiled (this
+	// test's plain walk may keep the other one), so here the wide forms are held to the library's
+	// plain form: every form keeps the same NaN.
+	const float ownNaN = std::bit_cast<float>(0x7fc00001u);
+	for (size_t infinities : {3u, 4u}) {
+		SCOPED_TRACE(infinities);
+		const std::vector<std::vector<Vector2>> nanChain = {{{ownNaN, 0}, {1, 0}}, std::vector<Vector2>(infinities, Vector2(INFINITY, 0))};
+		auto walkedBy = [&nanChain](RovaBezierForm form) {
+			RovaSliderCurvePieces pieces;
+			long long budget = 100;
+			for (const std::vector<Vector2> &controlPoints : nanChain) pieces.addBezier(controlPoints, budget, form);
+			std::vector<uint32_t> bits;
+			for (float walked : pieces.walked) bits.push_back(std::bit_cast<uint32_t>(walked));
+			return bits;
+		};
+		const std::vector<uint32_t> plain = walkedBy(RovaBezierForm::PLAIN);
+		ASSERT_TRUE(std::isnan(std::bit_cast<float>(plain.back())));
+		for (RovaBezierForm form : wideBezierForms()) EXPECT_EQ(walkedBy(form), plain) << formName(form);
+	}
 }
 
 // The same over chains of awkward coordinates: pieces that never flatten and spend the budget,
