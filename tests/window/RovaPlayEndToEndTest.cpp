@@ -67,6 +67,10 @@ TEST_F(RovaPlayEndToEnd, FourCirclesPressedOnTimeThroughTheXServerAllLandInThe50
 	const std::string key = "x";
 	size_t next = 0;
 	bool screenshotTaken = false;
+	// Written after the play: encoding the picture takes long enough, under the sanitizers, to make
+	// the next press late.
+	std::vector<unsigned char> shot;
+	Vector2 shotSize;
 	const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(12);
 	// The judgements as they come: the automatic end unloads the objects.
 	results.assign(4, RovaScore::HIT_NULL);
@@ -94,10 +98,9 @@ TEST_F(RovaPlayEndToEnd, FourCirclesPressedOnTimeThroughTheXServerAllLandInThe50
 			g->beginScene();
 			app->draw(g);
 			glFinish();
-			const std::vector<unsigned char> shot = g->getScreenshot();
+			shot = g->getScreenshot();
+			shotSize = g->getResolution();
 			g->endScene();
-			Image::saveToImage(shot.data(), static_cast<unsigned int>(g->getResolution().x), static_cast<unsigned int>(g->getResolution().y),
-			                   "play_approach.png");
 			screenshotTaken = true;
 		}
 
@@ -114,6 +117,8 @@ TEST_F(RovaPlayEndToEnd, FourCirclesPressedOnTimeThroughTheXServerAllLandInThe50
 	EXPECT_FALSE(beatmap->isPlaying()) << "the play ends by itself after the last circle";
 	EXPECT_TRUE(screenshotTaken);
 	if (beatmap->isPlaying()) beatmap->stop(true);
+	if (screenshotTaken)
+		Image::saveToImage(shot.data(), static_cast<unsigned int>(shotSize.x), static_cast<unsigned int>(shotSize.y), "play_approach.png");
 
 	ASSERT_EQ(deltas.size(), 4u);
 	for (size_t i = 0; i < deltas.size(); i++) {
