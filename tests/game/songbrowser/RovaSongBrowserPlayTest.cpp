@@ -269,6 +269,14 @@ TEST_F(RovaSongBrowserPlayTest, SwitchedOffAndOnAgainTheWalkResumesAtTheSameSet)
 
 TEST_F(RovaSongBrowserPlayTest, TheInfoLabelShowsTheRecalculatedStarsOnceTheyDifferFromTheStoredOnes) {
 	ScopedConVar walk("rova_songbrowser_background_star_calculation", 0.0f);
+	// A long tail of circles after the Hard maps' last object, so that a calculation of their stars
+	// outlasts a read of the label (the demo map alone is rated within one, under the sanitizers).
+	for (const fs::directory_entry &entry : fs::recursive_directory_iterator(root / "Songs")) {
+		if (entry.path().filename().string().find("[Hard]") == std::string::npos) continue;
+		std::ofstream map(entry.path(), std::ios::app);
+		map << "\n";
+		for (int i = 0; i < 30000; i++) map << 64 + (i * 37) % 384 << ',' << 48 + (i * 53) % 288 << ',' << 70000 + i * 10 << ",1,0\n";
+	}
 	showLoaded();
 	RovaDatabaseBeatmap *hard = demo(0, "Hard");
 	RovaUISongBrowserInfoLabel *label = Access::infoLabel(browser);
