@@ -61,6 +61,24 @@ protected:
 		if (error) return ::testing::AssertionFailure() << "the screenshot could not be copied to " << name << ": " << error.message();
 		return ::testing::AssertionSuccess();
 	}
+	// A click in frames of its own, however long a frame takes: the game reads its buttons once a
+	// frame, so a release that came within the press's frame would be no click. A screenshot saved
+	// while the button is down shows that a frame saw the press; with `awaitRelease` a second one
+	// shows that a frame saw the release too, so what the click opens is there for the next key.
+	::testing::AssertionResult clickHeld(bool awaitRelease = true) {
+		struct {
+			std::vector<unsigned char> rgb;
+			unsigned width = 0, height = 0;
+		} shot;
+		if (xdotool("mousedown 1") != 0) return ::testing::AssertionFailure() << "the press could not be sent";
+		::testing::AssertionResult pressed = screenshot(shot, 100);
+		if (xdotool("mouseup 1") != 0) return ::testing::AssertionFailure() << "the release could not be sent";
+		if (!pressed) return pressed << " (while the button was down)";
+		if (!awaitRelease) return ::testing::AssertionSuccess();
+		::testing::AssertionResult released = screenshot(shot, 100);
+		if (!released) return released << " (after the release)";
+		return ::testing::AssertionSuccess();
+	}
 	// The file of the last screenshot read back.
 	std::string lastScreenshot() const {
 		return game->workingFolder() + "/screenshots/screenshot" + std::to_string(screenshots - 1) + ".png";

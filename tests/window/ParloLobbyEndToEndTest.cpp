@@ -37,15 +37,6 @@ bool waitUntil(Condition condition, int ms) {
 	return condition();
 }
 
-// A press held for a few frames, after the pointer came to rest: the game polls its buttons once
-// a frame.
-void clickHeld() {
-	pause(200);
-	EXPECT_EQ(xdotool("mousedown 1"), 0);
-	pause(100);
-	EXPECT_EQ(xdotool("mouseup 1"), 0);
-}
-
 TEST_F(ParloLobbyEndToEnd, MultiplayerOpensTheLobbyWithTheServersRoomAndJoinRoomReachesTheServer) {
 	ParloTestServer server("parlo_lobby_end_to_end");
 	ASSERT_TRUE(server.running());
@@ -65,7 +56,8 @@ TEST_F(ParloLobbyEndToEnd, MultiplayerOpensTheLobbyWithTheServersRoomAndJoinRoom
 	int bx = 0, by = 0;
 	mainMenuButtonCentre(window, 1, 4, bx, by);
 	EXPECT_EQ(xdotool("mousemove " + std::to_string(bx) + " " + std::to_string(by)), 0);
-	clickHeld();
+	pause(200);
+	ASSERT_TRUE(clickHeld()) << game->output();
 
 	// The server answers JOIN_LOBBY with its room; the request after it shows the reply was read.
 	ASSERT_TRUE(waitUntil([&] { return requestsWith(server, JOIN_LOBBY) > 0; }, 5000)) << game->output();
@@ -77,7 +69,8 @@ TEST_F(ParloLobbyEndToEnd, MultiplayerOpensTheLobbyWithTheServersRoomAndJoinRoom
 	// 10 + 65 down, 120 x 30.
 	const int listX = static_cast<int>(std::lround(window.w * 0.6));
 	EXPECT_EQ(xdotool("mousemove " + std::to_string(window.x + listX + 20 + 60) + " " + std::to_string(window.y + 10 + 65 + 15)), 0);
-	clickHeld();
+	pause(200);
+	ASSERT_TRUE(clickHeld()) << game->output();
 	ASSERT_TRUE(waitUntil([&] { return server.roomRequests().find("{\"join\": 7, \"password\": \"\"}") != std::string::npos; }, 5000))
 	    << server.roomRequests() << "\n"
 	    << game->output();

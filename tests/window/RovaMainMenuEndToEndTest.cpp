@@ -19,12 +19,9 @@ TEST_F(RovaMainMenuEndToEnd, AClickOnTheCubeThenXExitsTheGameAndWritesTheVersion
 
 	// Without a window manager the keys go to the window under the pointer.
 	outputOf("xdotool mousemove " + std::to_string(x + w / 2) + " " + std::to_string(y + h / 2));
-	usleep(500 * 1000);
-	// A press held for a few frames: the game polls its buttons once a frame.
-	outputOf("xdotool mousedown 1");
-	usleep(100 * 1000);
-	outputOf("xdotool mouseup 1");
-	usleep(600 * 1000);  // the buttons slide out
+	pause(500);
+	// The click opens the menu's buttons at once (they slide out after), and X is one of their keys.
+	ASSERT_TRUE(clickHeld()) << game->output();
 	outputOf("xdotool key x");
 
 	const int status = game->waitForExit(10000);

@@ -25,9 +25,7 @@ TEST_F(RovaModSelectorEndToEnd, TheHiddenModsKeyInTheSelectorEndsUpInRovaMods) {
 	const int modsX = static_cast<int>((first + 3.0f + 57.6f) * unit) + bar / 3;
 	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + modsX) + " " + std::to_string(y + h - bar / 2)), 0);
 	pause(300);
-	EXPECT_EQ(xdotool("mousedown 1"), 0);
-	pause(100);
-	EXPECT_EQ(xdotool("mouseup 1"), 0);
+	ASSERT_TRUE(clickHeld()) << game->output();
 	pause(600);
 
 	EXPECT_EQ(xdotool("key f"), 0);  // the hidden mod's default key

@@ -42,10 +42,8 @@ TEST_F(RovaOptionsMenuKeyBindingEndToEnd, AClickOnTheBindingButtonAndAKeyShowThe
 	const int buttonX = static_cast<int>(labelLeft) - 60;
 	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + buttonX) + " " + std::to_string(y + buttonY)), 0);
 	pause(400);
-	// A press held for a few frames: the game polls its buttons once a frame.
-	EXPECT_EQ(xdotool("mousedown 1"), 0);
-	pause(100);
-	EXPECT_EQ(xdotool("mouseup 1"), 0);
+	// The release makes the button wait for a key, so no screenshot key may follow it.
+	ASSERT_TRUE(clickHeld(false)) << game->output();
 	pause(600);
 
 	EXPECT_EQ(xdotool("mousemove " + std::to_string(x + w * 3 / 4) + " " + std::to_string(y + h / 2)), 0);
@@ -56,7 +54,7 @@ TEST_F(RovaOptionsMenuKeyBindingEndToEnd, AClickOnTheBindingButtonAndAKeyShowThe
 
 	Shot after;
 	ASSERT_TRUE(screenshot(after, 0));
-	std::filesystem::copy_file(game->workingFolder() + "/screenshots/screenshot1.png", "options-key-binding.png",
+	std::filesystem::copy_file(lastScreenshot(), "options-key-binding.png",
 	                           std::filesystem::copy_options::overwrite_existing, ignored);
 	// The label right of the button now names the new key: fewer gold pixels than "Escape".
 	long goldAfter = 0;
