@@ -47,13 +47,17 @@ TestBeatmap everyKindAroundABreak() {
 	return spec;
 }
 
+// Two plays are the same when their scores without the spinner's turn points are: under Auto a
+// spinner turns by the time each frame took, in the play and when it is watched back alike, so how
+// many turns it makes before its end depends on how the frames fell (a slow frame turns it less),
+// not on the replay.
 struct Result {
 	int num300s, num100s, num50s, numMisses, comboMax;
-	uint64_t score;
+	uint64_t score, scoreWithoutTurns;
 };
 
 Result resultOf(const RovaScore &s) {
-	return {s.getNum300s(), s.getNum100s(), s.getNum50s(), s.getNumMisses(), s.getComboMax(), s.getScore()};
+	return {s.getNum300s(), s.getNum100s(), s.getNum50s(), s.getNumMisses(), s.getComboMax(), s.getScore(), s.getScore() - s.getBonusPoints()};
 }
 
 void expectSame(const Result &a, const Result &b) {
@@ -62,7 +66,7 @@ void expectSame(const Result &a, const Result &b) {
 	EXPECT_EQ(a.num50s, b.num50s);
 	EXPECT_EQ(a.numMisses, b.numMisses);
 	EXPECT_EQ(a.comboMax, b.comboMax);
-	EXPECT_EQ(a.score, b.score);
+	EXPECT_EQ(a.scoreWithoutTurns, b.scoreWithoutTurns);
 }
 
 // Frames the real game until the running play (or watched replay) ends by itself.
