@@ -193,16 +193,17 @@ std::string StdFile::readLine() {
 const unsigned char *StdFile::readFile() {
 	if (debug_file.getBool()) Engine::debugLog("StdFile::readFile() on %s\n", m_sFilePath.c_str());
 
-	if (m_bFullBufferFilled) return m_fullBuffer.data();
+	if (m_bFullBufferFilled) return m_fullBuffer.get();
 	if (!m_bReady || !canRead()) return nullptr;
 
-	m_fullBuffer.resize(m_iFileSize);
-	m_ifstream.read(reinterpret_cast<char *>(m_fullBuffer.data()), static_cast<std::streamsize>(m_iFileSize));
+	// The buffer is not cleared first: the read fills every byte of it, or it is dropped. (A file
+	// of no bytes has no buffer.)
+	if (m_iFileSize > 0) m_fullBuffer = std::make_unique_for_overwrite<unsigned char[]>(m_iFileSize);
+	m_ifstream.read(reinterpret_cast<char *>(m_fullBuffer.get()), static_cast<std::streamsize>(m_iFileSize));
 	if (m_ifstream.fail() || static_cast<size_t>(m_ifstream.gcount()) != m_iFileSize) {
-		m_fullBuffer.clear();
-		m_fullBuffer.shrink_to_fit();
+		m_fullBuffer.reset();
 		return nullptr;
 	}
 	m_bFullBufferFilled = true;
-	return m_fullBuffer.data();
+	return m_fullBuffer.get();
 }

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "File.h"
 
@@ -47,6 +46,6 @@ private:
 	std::ostream m_ofstream{nullptr};
 
 	size_t m_iFileSize = 0;
-	std::vector<unsigned char> m_fullBuffer;
+	std::unique_ptr<unsigned char[]> m_fullBuffer;  // the whole file, once read
 	bool m_bFullBufferFilled = false;
 };
