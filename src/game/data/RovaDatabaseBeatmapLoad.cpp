@@ -206,14 +206,13 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 	// Coordinates and lengths of sliders stay within the curve bound.
 	auto clampCoordinate = [maxLength](float v) { return std::trunc(std::clamp(v, -maxLength, maxLength)); };
 
-	// The circle list grows to the count the rest of the text projects at the circles' density so
-	// far, not by doubling: a doubled list leaves its old blocks behind, which raises the load's
-	// peak of memory by nearly the list's size again. (The allocator hands a peak of more than
-	// twice a load's largest list back to the system after every load, and the next load faults
-	// it all in again.)
+	// The circle and slider lists grow to the count the rest of the text projects at their density
+	// so far, not by doubling: a doubled list leaves its old blocks behind, which raises the load's
+	// peak of memory by nearly the list's size again, and moves every object once more. (The
+	// allocator hands a peak of more than twice a load's largest list back to the system after
+	// every load, and the next load faults it all in again.)
 	const char *hitObjectsStart = nullptr;
-	auto makeRoomForCircle = [&](const char *at) {
-		std::vector<HitCircleData> &list = c.hitcircles;
+	auto makeRoom = [&](auto &list, const char *at) {
 		const size_t size = list.size();
 		if (size < list.capacity()) return;
 		if (size < 256 || hitObjectsStart == nullptr || at <= hitObjectsStart) {
@@ -329,7 +328,7 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 				}
 
 				if (type & 0x1) {
-					makeRoomForCircle(lineView.data());
+					makeRoom(c.hitcircles, lineView.data());
 					c.hitcircles.push_back(HitCircleData{x, y, time, hitSound, comboNumber, colorCounter, colorOffset, false});
 					comboNumber++;
 				} else if (type & (0x2 | 0x8)) {
@@ -412,6 +411,7 @@ RovaDatabaseBeatmap::ParsedObjects RovaDatabaseBeatmap::parseBeatmapObjects(cons
 						sd.comboNumber = comboNumber++;
 						sd.colorCounter = colorCounter;
 						sd.colorOffset = colorOffset;
+						makeRoom(c.sliders, lineView.data());
 						c.sliders.push_back(std::move(sd));
 					} else {
 						if (tokenCount < 6) {
