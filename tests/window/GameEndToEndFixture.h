@@ -24,9 +24,10 @@ protected:
 	static void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 	// Starts the game (see GameProcess for what the arguments put in its folder), waits up to
-	// startupMs for it to have loaded, and finds its window.
+	// startupMs for it to have loaded (by default as long as a sanitizer build may take), and
+	// finds its window.
 	void startGame(const std::string &log, const std::string &extraConfig, const std::vector<std::string> &copyIn,
-	               GameProcess::Library library, int startupMs = 15000) {
+	               GameProcess::Library library, int startupMs = GameProcess::STARTUP_MS) {
 		ASSERT_TRUE(xserver.isRunning()) << xserver.error();
 		ASSERT_EQ(access(GameProcess::BINARY, X_OK), 0) << "build the game first";
 		game = std::make_unique<GameProcess>(log, extraConfig, copyIn, library);
