@@ -21,6 +21,12 @@
 
 class GameEndToEndTest : public ::testing::Test {
 protected:
+	// A screenshot decoded, for the helpers that only need it taken.
+	struct PlainPicture {
+		std::vector<unsigned char> rgb;
+		unsigned width = 0, height = 0;
+	};
+
 	static void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 	// Starts the game (see GameProcess for what the arguments put in its folder), waits up to
@@ -52,10 +58,7 @@ protected:
 	}
 	// A screenshot kept for a look: taken as above, its picture copied to `name` in the tests' folder.
 	::testing::AssertionResult keepScreenshot(const std::string &name, int pauseMs = 700) {
-		struct {
-			std::vector<unsigned char> rgb;
-			unsigned width = 0, height = 0;
-		} shot;
+		PlainPicture shot;
 		if (::testing::AssertionResult taken = screenshot(shot, pauseMs); !taken) return taken;
 		std::error_code error;
 		std::filesystem::copy_file(lastScreenshot(), name, std::filesystem::copy_options::overwrite_existing, error);
@@ -67,10 +70,7 @@ protected:
 	// while the button is down shows that a frame saw the press; with `awaitRelease` a second one
 	// shows that a frame saw the release too, so what the click opens is there for the next key.
 	::testing::AssertionResult clickHeld(bool awaitRelease = true) {
-		struct {
-			std::vector<unsigned char> rgb;
-			unsigned width = 0, height = 0;
-		} shot;
+		PlainPicture shot;
 		if (xdotool("mousedown 1") != 0) return ::testing::AssertionFailure() << "the press could not be sent";
 		::testing::AssertionResult pressed = screenshot(shot, 100);
 		if (xdotool("mouseup 1") != 0) return ::testing::AssertionFailure() << "the release could not be sent";
