@@ -73,7 +73,7 @@ private:
 };
 
 // The working lists a thread keeps, one of each use.
-enum class WorkingList { OBJECTS, RHYTHM_STEPS, PEAKS, AIM_PEAKS, AIM_NO_SLIDERS_PEAKS, NOTE_STRAINS, SORT_KEYS };
+enum class WorkingList { OBJECTS, RHYTHM_STEPS, PEAKS, AIM_PEAKS, AIM_NO_SLIDERS_PEAKS, NOTE_STRAINS, SORT_COPY };
 
 // The calling thread's list of one use, cleared, held until the returned guard ends.
 template <WorkingList USE, typename T>
@@ -379,72 +379,73 @@ const DecayTable &aimDecay() {
 }
 
 // Sorts finite, non-zero values from the largest to the smallest. A map has about as many 400 ms
-// peaks as objects, so this runs over a few hundred values per skill. Each value has a key whose
-// unsigned order is the values' descending order (sign and magnitude bits turned); equal values
-// have equal bits, so the order is exactly that of a comparison sort.
+// peaks as objects, so this runs over a few hundred values per skill. Strain peaks are positive,
+// and the bits of positive doubles, read as unsigned integers, order as the values do; equal
+// values have equal bits, so the order is exactly that of a comparison sort. A list with any
+// other value, too short for buckets to pay or too long for 16-bit bucket counts, is sorted by
+// comparison.
 //
-// The values are spread over about as many buckets as there are values, by the high bits of
-// their key's offset from the smallest key (a scale of the value's logarithm), placed bucket by
-// bucket, and each bucket is then sorted on its own: a few steps per value, where a byte-wise radix
+// The values are spread over two to four times as many buckets as there are values, by the high
+// bits of their bits' offset from the largest value's (a scale of the value's logarithm), placed
+// bucket by bucket, and each bucket is then sorted on its own: a few steps per value, where a byte-wise radix
 // sort takes eight passes and a comparison sort some log2(n) compares. Values crowded into one
 // bucket are sorted by comparison there, never worse than sorting the whole list so.
 void sortDescending(std::span<double> values) {
+	auto bySorting = [&] { std::sort(values.begin(), values.end(), std::greater<double>()); };
 	const size_t n = values.size();
-	if (n < 64 || n > std::numeric_limits<uint32_t>::max()) {
-		std::sort(values.begin(), values.end(), std::greater<double>());
-		return;
-	}
-	constexpr uint64_t SIGN = uint64_t{1} << 63;
-	const auto keysList = takeKeptList<WorkingList::SORT_KEYS, uint64_t>();
-	std::vector<uint64_t> &keys = *keysList;
-	keys.reserve(n);
+	if (n < 64 || n > std::numeric_limits<uint16_t>::max()) return bySorting();
+	constexpr uint64_t INFINITY_BITS = 0x7FF0000000000000;
 	uint64_t lowest = std::numeric_limits<uint64_t>::max(), highest = 0;
 	for (double v : values) {
 		const uint64_t bits = std::bit_cast<uint64_t>(v);
-		const uint64_t key = ~((bits & SIGN) != 0 ? ~bits : bits ^ SIGN);  // ascending keys, largest value first
-		keys.push_back(key);
-		lowest = std::min(lowest, key);
-		highest = std::max(highest, key);
+		lowest = std::min(lowest, bits);
+		highest = std::max(highest, bits);
 	}
+	// A zero, a negative value (sign bit set), an infinity or a NaN bound the bits outside.
+	if (lowest == 0 || highest >= INFINITY_BITS) return bySorting();
 	if (lowest == highest) return;  // all equal
 
-	// The bucket of a key is its offset from the lowest key shifted down to bucketBits bits.
-	constexpr int MAX_BUCKET_BITS = 12;
-	const int bucketBits = std::min(MAX_BUCKET_BITS, static_cast<int>(std::bit_width(n)));
+	// The bucket of a value is its bits' offset below the highest shifted down to bucketBits bits:
+	// the largest values first.
+	constexpr int MAX_BUCKET_BITS = 13;
+	const int bucketBits = std::min(MAX_BUCKET_BITS, static_cast<int>(std::bit_width(n)) + 1);
 	const int shift = std::max(0, static_cast<int>(std::bit_width(highest - lowest)) - bucketBits);
 	const size_t buckets = size_t{1} << bucketBits;
-	std::array<uint32_t, (size_t{1} << MAX_BUCKET_BITS) + 1> starts;
-	std::memset(starts.data(), 0, (buckets + 1) * sizeof(uint32_t));
-	for (uint64_t k : keys) starts[((k - lowest) >> shift) + 1]++;
-	uint32_t largestBucket = 0, start = 0;
+	auto bucketOf = [&](double v) { return (highest - std::bit_cast<uint64_t>(v)) >> shift; };
+	const auto copyList = takeKeptList<WorkingList::SORT_COPY, double>();
+	std::vector<double> &copy = *copyList;
+	copy.assign(values.begin(), values.end());
+	std::array<uint16_t, (size_t{1} << MAX_BUCKET_BITS) + 1> starts;
+	std::memset(starts.data(), 0, (buckets + 1) * sizeof(uint16_t));
+	for (double v : copy) starts[bucketOf(v) + 1]++;
+	uint16_t largestBucket = 0, start = 0;
 	for (size_t b = 1; b <= buckets; b++) {
 		largestBucket = std::max(largestBucket, starts[b]);
-		start += starts[b];
+		start = static_cast<uint16_t>(start + starts[b]);
 		starts[b] = start;
 	}
 	// Placing a value moves its bucket's start on: afterwards starts[b] is where bucket b ends.
-	for (uint64_t k : keys) {
-		const uint64_t bits = ~k;
-		values[starts[(k - lowest) >> shift]++] = std::bit_cast<double>((bits & SIGN) != 0 ? bits ^ SIGN : ~bits);
-	}
+	for (double v : copy) values[starts[bucketOf(v)]++] = v;
 
 	// Every value of a bucket is larger than every value of the buckets after it, so an insertion
 	// sort over the whole list moves values within their buckets only, each as far as the larger
 	// ones of its bucket placed after it: little while every bucket is small. A larger bucket is
-	// sorted on its own first.
-	constexpr uint32_t SMALL_BUCKET = 16;
+	// sorted on its own first. The largest value goes first, in bucket 0, so that no walk back
+	// needs to watch for the list's start.
+	constexpr uint16_t SMALL_BUCKET = 16;
 	if (largestBucket > SMALL_BUCKET) {
-		uint32_t begin = 0;
+		uint16_t begin = 0;
 		for (size_t b = 0; b < buckets; b++) {
-			const uint32_t end = starts[b];
+			const uint16_t end = starts[b];
 			if (end - begin > SMALL_BUCKET) std::sort(values.begin() + begin, values.begin() + end, std::greater<double>());
 			begin = end;
 		}
 	}
+	std::iter_swap(values.begin(), std::find(values.begin(), values.begin() + starts[0], std::bit_cast<double>(highest)));
 	for (size_t i = 1; i < n; i++) {
 		const double v = values[i];
 		size_t j = i;
-		for (; j > 0 && values[j - 1] < v; j--) values[j] = values[j - 1];
+		for (; values[j - 1] < v; j--) values[j] = values[j - 1];
 		values[j] = v;
 	}
 }
