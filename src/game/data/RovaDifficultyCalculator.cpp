@@ -387,9 +387,9 @@ const DecayTable &aimDecay() {
 //
 // The values are spread over two to four times as many buckets as there are values, by the high
 // bits of their bits' offset from the largest value's (a scale of the value's logarithm), placed
-// bucket by bucket, and each bucket is then sorted on its own: a few steps per value, where a byte-wise radix
-// sort takes eight passes and a comparison sort some log2(n) compares. Values crowded into one
-// bucket are sorted by comparison there, never worse than sorting the whole list so.
+// bucket by bucket, and each bucket is then sorted on its own: a few steps per value, where a
+// byte-wise radix sort takes eight passes and a comparison sort some log2(n) compares. Values
+// crowded into one bucket are sorted by comparison there: no list sorts worse than by comparison.
 void sortDescending(std::span<double> values) {
 	auto bySorting = [&] { std::sort(values.begin(), values.end(), std::greater<double>()); };
 	const size_t n = values.size();
